@@ -1,0 +1,316 @@
+// The table engine: one table (data file, memo file, change log) as TDBF_Data, its
+// field list, the field value codec, record operations, creation, packing, the
+// record cache and the record search.
+//
+// Text: every std::string holds bytes in code page 1251 on the program's side; with
+// the default CodePage 1 the files hold 866. Errors: a failed open is a false result;
+// conversion errors raise EConvertError, log and lost-data I/O failures EInOutError
+// (foundation/Errors.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Errors.h"
+#include "foundation/unitUtils.h"
+
+// ---------------------------------------------------------------------------
+// Variant: the value that crosses the engine's interface.
+// ---------------------------------------------------------------------------
+class Variant {
+public:
+  enum class TKind : uint8_t { Empty, String, Integer, Double, DateTime, Boolean };
+
+  Variant() = default;                      // empty
+  Variant(const std::string& text);         // string
+  Variant(const char* text);                // string
+  Variant(bool value);                      // boolean
+  Variant(int value);                       // integer
+  Variant(int64_t value);                   // integer
+  Variant(uint32_t value);                  // integer
+  Variant(double value);                    // double
+  // A date-time value: days since 30 December 1899 and the time as fraction.
+  static Variant FromDateTime(double value);
+
+  TKind Kind() const { return kind_; }
+  bool IsEmpty() const { return kind_ == TKind::Empty; }
+  bool IsString() const { return kind_ == TKind::String; }
+
+  // The stored value of the kind (no conversion): valid only for that kind.
+  const std::string& StringValue() const { return text_; }
+  int64_t IntegerValue() const { return integer_; }
+  double DoubleValue() const { return number_; }  // also date-time values
+  bool BooleanValue() const { return integer_ != 0; }
+
+  // Conversions the engine relies on. AsBoolean: a boolean as it is, a number true
+  // when not 0, a text "True"/"False" in any case or a number written as text;
+  // any other text throws EConvertError. AsInteger: numbers truncated, booleans
+  // -1/0, texts read as whole numbers (EConvertError otherwise).
+  bool AsBoolean() const;
+  int64_t AsInteger() const;
+
+  bool operator==(const Variant& other) const;
+
+private:
+  TKind kind_ = TKind::Empty;
+  std::string text_;
+  int64_t integer_ = 0;
+  double number_ = 0;
+};
+
+// The text form the table window shows: integers in decimal, floats in general
+// format with up to 15 significant digits and ",", date-time as dd.mm.yyyy
+// [+ " hh:mm:ss" unless midnight], "True"/"False", empty -> "".
+std::string VariantToText(const Variant& v);
+
+// ---------------------------------------------------------------------------
+// Field list
+// ---------------------------------------------------------------------------
+using ar_buf = std::vector<uint8_t>;
+
+// One field: name (at most 10 characters, letter case as read), type letter,
+// position in the record buffer (deletion mark at 0), stored width in the binary
+// format (0 for text-format tables), declared length and decimals.
+struct TDBF_Field {
+  std::string Name;
+  char FieldType = 0;
+  uint16_t Offset = 0;
+  uint8_t BinarySize = 0;
+  uint8_t Length = 0;
+  uint8_t Decimals = 0;
+};
+
+// The field list: Count always equals Items.size() (at most 255).
+struct TDBF_Fields {
+  std::vector<TDBF_Field> Items;
+  uint8_t Count = 0;
+};
+
+// Appends the entry of a 32-byte descriptor (name up to the first zero byte, cut to
+// 10; type byte 11; length byte 16; decimals byte 17). Text format: offsets add
+// lengths; binary: ComputeLastEntry. Returns false (and adds nothing) when the list
+// already holds 255 entries.
+bool AddFieldFromDescriptor(TDBF_Fields& list, const uint8_t* descriptor, bool binary);
+// BinarySize and Offset of the last entry by the binary-format width rule.
+void ComputeLastEntry(TDBF_Fields& list);
+// ComputeLastEntry for every entry in turn.
+void ComputeOffsets(TDBF_Fields& list);
+void ClearFieldList(TDBF_Fields& list);
+// A copy of entry i; an all-zero entry when i >= Count.
+TDBF_Field GetFieldEntry(const TDBF_Fields& list, uint8_t i);
+// Name of entry i; empty when i >= Count.
+std::string FieldNameAt(const TDBF_Fields& list, uint8_t i);
+// Stored width in the binary format of a type letter, length and decimals.
+uint8_t BinaryWidthOf(char type, uint8_t length, uint8_t decimals);
+// Stored width of an entry: BinarySize in a binary table, Length otherwise.
+uint16_t StoredWidth(const TDBF_Field& field, bool binary);
+
+// Appends an entry designed by the user: name cut to 10 characters; N takes the
+// low byte of length and decimals; other types put the 16-bit length into Length
+// (low byte) and Decimals (high byte); length 0 takes the type's default size.
+void AddField(TDBF_Fields& list, const std::string& name, char type,
+              uint16_t length, uint8_t decimals, bool binary);
+
+// ---------------------------------------------------------------------------
+// Whole-file operations
+// ---------------------------------------------------------------------------
+
+// Writes base path + ".dbf" with header and descriptors and no records, and an empty
+// memo file base path + ".dbt" when the list has a B or M field; appends the
+// "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
+// With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
+// Throws EInOutError when the data file cannot be created or written.
+void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary);
+// True at program start; when false, creation writes its log line only where the
+// log file already exists.
+extern bool AlwaysCreateLog;
+
+// Rewrites the data file without the records marked deleted; the number removed.
+// The original is replaced only after the copy is complete and flushed; on any
+// failure the table stays as it was and EInOutError is raised.
+uint32_t PackRecords(const std::string& basePath);
+// Rewrites the memo file with only the texts that records refer to; the number of
+// bytes by which it shrank (0 without a memo file or memo fields). No memo text is
+// lost on failure: the old memo file is restored and EInOutError is raised.
+int32_t PackMemo(const std::string& basePath);
+
+// ---------------------------------------------------------------------------
+// Record search options
+// ---------------------------------------------------------------------------
+enum MatchOption : uint8_t { Context = 1, TrimValue = 2, IgnoreCase = 4, SkipDeleted = 8 };
+using MatchOptions = uint8_t;  // a set of MatchOption bits
+
+class TLog;  // engine/ChangeLog.h
+
+// Parses an open mode text: lower-cased "rw"/"wr" -> 2, "w" -> 1, else 0; writable
+// becomes true for 1 and 2.
+int ParseOpenMode(const std::string& modeText, bool& writable);
+
+// ---------------------------------------------------------------------------
+// TDBF_Data: one open table. Made closed; Open opens it; Close writes the header
+// back (tables opened for writing) and releases the files.
+// ---------------------------------------------------------------------------
+class TDBF_Data {
+public:
+  TDBF_Data();                                             // Create
+  TDBF_Data(const std::string& basePath, const std::string& mode, uint8_t retryKind,
+            bool makeBuffer, bool readFields);             // CreateAndOpen
+  ~TDBF_Data();                                            // Destroy: no header write
+  TDBF_Data(const TDBF_Data&) = delete;
+  TDBF_Data& operator=(const TDBF_Data&) = delete;
+
+  // Opens base path + ".dbf" (and ".dbt" when it exists, and ".log" for writing when
+  // it exists). retryKind: 0 one attempt; 1 attempts until success, bounded by
+  // WaitLimit; 2 attempts until Timeout ms passed (at least one); 3 RetryCount + 1
+  // attempts; 4 RetryCount attempts, each after a wait of Timeout ms. A damaged
+  // header (shorter than 32 bytes, descriptors past the header or the file, a record
+  // size that cannot hold the fields) makes the open fail. Throws EInOutError when
+  // the existing log cannot be opened for appending.
+  bool Open(const std::string& basePath, const std::string& mode, uint8_t retryKind,
+            bool makeBuffer, bool readFields);
+  void Close();
+  // Writes the header back when Writable (stamping today's date when stampDate);
+  // with release, closes the files and the log (dropping queued text) and empties the
+  // buffer; without it, puts the data file back on the current record.
+  void CloseFiles(bool stampDate, bool release);
+  bool IsOpen() const;
+
+  // Cursor. Records count from 1; RecNo() == record count + 1 stands behind the last.
+  void First(bool read);
+  void Next(bool read);
+  bool Eof() const;
+  uint32_t RecNo() const;
+  void SeekRecord(uint32_t n);   // ignores 0 and n > record count
+  void GoToRecord(uint32_t n);   // SeekRecord, then reads the record when it moved
+
+  // Whole records: buffer holds record size + 1 bytes.
+  void ReadRecord(uint8_t* buffer, bool keepPosition);
+  // Writes record Current (appends at record count + 1). Nothing unless Writable.
+  // Throws EInOutError when the record could not be written whole.
+  void WriteRecord(const uint8_t* buffer, bool keepPosition);
+  void ReadCurrent(bool keepPosition);
+  void WriteCurrent(bool keepPosition, bool markDeleted);
+  void CopyRecordBuffer(uint8_t* destination) const;
+  bool IsDeleted() const;
+
+  // Header and fields.
+  void GetHeader(uint8_t* destination) const;              // 32 bytes
+  void GetFieldList(TDBF_Fields& destination) const;
+  uint8_t FieldCount() const;
+  std::string FieldName(uint8_t i) const;
+  uint32_t RecordCount() const;
+  uint16_t HeaderSize() const;
+  uint16_t RecordSize() const;
+  bool IsWritable() const { return Writable_; }
+  bool IsBinaryFormat() const { return BinaryFormat_; }
+  const ar_buf& RecordBuffer() const { return Buffer_; }
+  // Queued change log text (empty without a log).
+  std::string PendingLogText() const;
+
+  // Field values (codec). Gets give an empty string for unknown names/indexes;
+  // sets do nothing unless Writable with a buffer. EConvertError before any byte
+  // of the field changes.
+  void GetFieldValue(const TDBF_Field& field, Variant& result);
+  void SetFieldValue(const Variant& value, const TDBF_Field& field);
+  void GetFieldByIndex(uint8_t i, Variant& result);
+  void SetFieldByIndex(uint8_t i, const Variant& value);
+  void GetFieldByName(const std::string& name, Variant& result);
+  void SetFieldByName(const std::string& name, const Variant& value);
+  void GetField(const Variant& id, Variant& result);
+  void SetField(const Variant& id, const Variant& value);
+  std::string ValueToText(const Variant& value, char type, uint8_t length, uint8_t decimals);
+  Variant TextToVariant(const std::string& text, char type);
+  // Index of the field of that name (Cyrillic-aware upper case), -1 when none; uses
+  // and updates the LastName/LastIndex shortcut.
+  int FindField(const std::string& name);
+
+  // Memo file: text (file code page) of the memo at a block; the first block of the
+  // stored text.
+  std::string ReadMemo(uint32_t block);
+  uint32_t WriteMemo(uint32_t block, const std::string& text);
+
+  // Record operations (buffer only; WriteCurrent/WriteRecord store them).
+  void Append(bool blank);
+  void BlankRecord();
+  void ClearRecord(bool spaces);
+  void SetDeleted(bool deleted);
+
+  // Creates a table from this object's field list (ComputeOffsets when binary).
+  void CreateTable(const std::string& basePath, bool binary);
+  // Replaces this object's field list (the target of a record pack).
+  void SetFieldList(const TDBF_Fields& list);
+
+  // Record cache (CacheBlock records per block; 0 = off).
+  int32_t CacheFind(uint32_t index) const;
+  void CacheLoad(uint32_t index, uint8_t* destination, bool copy);
+  void CacheStore(uint32_t index, const uint8_t* source);
+
+  // Record search.
+  bool FindValue(const std::string& fieldName, const std::string& text,
+                 uint32_t start, MatchOptions options);
+  std::string GetMatchText(const std::vector<std::string>& fieldNames, uint32_t index,
+                           MatchOptions options);
+  static bool TextMatches(const std::string& pattern, const std::string& value,
+                          MatchOptions options);
+
+  // Public settings, set between construction and Open.
+  uint8_t CodePage = 1;
+  bool RawText = false;
+  uint32_t Timeout = 0;
+  uint32_t RetryCount = 0;
+  uint16_t CacheBlock = 0;
+  std::string LogTag;
+  // Milliseconds that retry kind 1 keeps attempting before the open fails.
+  uint32_t WaitLimit = 3000;
+
+private:
+  void Init();
+  void Reset();
+  bool AttemptOpen(const std::string& dataPath, int openMode, uint8_t retryKind);
+  bool ReadDescriptors();
+  void SetRecordCount(uint32_t count);
+  int64_t RecordOffset(uint32_t n) const;  // file offset of record n (from 1)
+
+  // -- change log helpers (engine/ChangeLog*.cpp)
+  std::string RecordPrefix() const;
+  void QueueLogLine(const std::string& text);
+  void FlushLogAfterWrite();
+  void DropPendingLog();
+
+  // -- codec helpers (engine/FieldCodec*.cpp)
+  void GetTextFormatValue(const TDBF_Field& field, Variant& result);
+  void SetTextFormatValue(const Variant& value, const TDBF_Field& field);
+  void GetBinaryFormatValue(const TDBF_Field& field, Variant& result);
+  void SetBinaryFormatValue(const Variant& value, const TDBF_Field& field);
+  std::string FromFileCodePage(const std::string& text) const;
+  std::string ToFileCodePage(const std::string& text) const;
+
+  // -- memo helpers (engine/Memo*.cpp)
+  uint32_t ReadLastBlock();
+  void WriteLastBlock(uint32_t lastBlock);
+  void WriteChainedMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
+  uint32_t WritePlainMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
+
+  // -- record cache (engine/RecordCache.cpp): blocks of CacheBlock records.
+  struct TCacheBlock {
+    uint32_t FirstIndex = 0;
+    ar_buf Bytes;  // CacheBlock records of RecordSize() bytes
+  };
+
+  std::string LastName_;
+  uint8_t LastIndex_ = 255;
+  TDBF_Fields Fields_;
+  bool Writable_ = false;
+  bool BinaryFormat_ = false;
+  uint32_t Current_ = 0;
+  std::unique_ptr<TFileHandle> DataFile_;
+  std::unique_ptr<TFileHandle> MemoFile_;
+  uint8_t Header_[32] = {};
+  uint8_t Descriptor_[32] = {};
+  ar_buf Buffer_;
+  std::vector<TCacheBlock> Cache_;
+  std::unique_ptr<TLog> Log_;
+  std::string BasePath_;
+};

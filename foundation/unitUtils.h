@@ -1,0 +1,166 @@
+// File access layer and the text, number and code page helpers of the table engine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// File access layer
+//
+// Every byte of a table's data and memo files goes through a TFileHandle made by
+// TFileHandle::NewFile(). The concrete class is chosen at one place, the class
+// reference FileClass: C++ has no virtual class methods, so a class reference is an
+// object (TFileClass) whose virtual operations make file objects and answer the
+// operations that work on a file by its name.
+// ---------------------------------------------------------------------------
+
+// Open modes of TFileHandle::Open. Every mode is exclusive: while one file object
+// holds a file open, every other open of it fails, in this process and in others.
+enum TOpenMode : int { OpenRead = 0, OpenWrite = 1, OpenReadWrite = 2 };
+
+// Seek origins.
+enum TSeekOrigin : int { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2 };
+
+class TFileHandle;
+
+// A class reference: makes closed file objects of one class and carries out the
+// class-level operations (by file name) of that class.
+class TFileClass {
+public:
+  virtual ~TFileClass() = default;
+  virtual std::unique_ptr<TFileHandle> NewFile() const = 0;
+  virtual bool Exists(const std::string& fileName) const = 0;
+  // Renames (moves) a file; replaces an existing target. True on success.
+  virtual bool Rename(const std::string& oldName, const std::string& newName) const = 0;
+  virtual bool Delete(const std::string& fileName) const = 0;
+  // Size in bytes; -1 when no file of that name exists.
+  virtual int64_t SizeByName(const std::string& fileName) const = 0;
+};
+
+// The class in use; initially the POSIX class TFile. Tests change it only through
+// TFileClassGuard (tests/support), which restores the previous value.
+extern const TFileClass* FileClass;
+
+// The abstract file object. The creator owns it; destroying it closes the file
+// (every concrete class calls its own Close from its destructor).
+class TFileHandle {
+public:
+  std::string Name;  // file-name part of Path; set by Open/CreateNew also on failure
+  std::string Path;  // the name as given to Open/CreateNew; emptied by Close
+
+  TFileHandle() = default;
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  virtual ~TFileHandle() = default;
+
+  // Closes an open file first, then opens the existing file in the mode (never
+  // creates one). Sets Path and Name also when the open fails. Result: IsOpen().
+  virtual bool Open(const std::string& fileName, int mode) = 0;
+  virtual bool IsOpen() const = 0;
+  // As Open, but creates the file or empties an existing one; read and write.
+  virtual bool CreateNew(const std::string& fileName) = 0;
+  // Reads up to count bytes at the position: the number read (fewer at the end of
+  // the file, 0 behind it), -1 on error or when closed. The position advances by
+  // the number read; after -1 it is unchanged.
+  virtual int32_t Read(void* buffer, int32_t count) = 0;
+  // Writes count bytes at the position, extending the file as needed: the number
+  // written, -1 on error. The position advances by the number written.
+  virtual int32_t Write(const void* buffer, int32_t count) = 0;
+  // Moves the position (origin: TSeekOrigin). The new position, -1 on error (a
+  // negative target, a closed file); after -1 the position is unchanged. A position
+  // that does not fit in 32 bits is an error of Seek, not of Seek64.
+  virtual int32_t Seek(int32_t offset, int origin) = 0;
+  virtual int64_t Seek64(int64_t offset, int origin) = 0;
+  // Hands written data to the storage (fsync for TFile). False on failure.
+  virtual bool Flush() = 0;
+  // Closes the file if open; empties Path and Name. Harmless on a closed object.
+  virtual void Close() = 0;
+  // Size of the open file in bytes (-1 when closed).
+  virtual int64_t Size() = 0;
+
+  // A new, closed object of the class in FileClass.
+  static std::unique_ptr<TFileHandle> NewFile();
+  // Class-level operations, forwarded to FileClass.
+  static bool Exists(const std::string& fileName);
+  static bool Rename(const std::string& oldName, const std::string& newName);
+  static bool Delete(const std::string& fileName);
+  static int64_t SizeByName(const std::string& fileName);
+};
+
+// The POSIX file object. Opening takes flock(LOCK_EX | LOCK_NB) on the new
+// descriptor and holds it until Close: flock belongs to the open file, so a second
+// open fails within this process too. Reads are served from a 64 KiB buffer that
+// writes and seeks keep consistent, so a walk of records costs few system calls.
+// A name that does not exist is looked up without regard to letter case in its
+// folder (DOS tables are DATA.DBF, DATA.DBT), the exact name winning.
+class TFile final : public TFileHandle {
+public:
+  int32_t Handle = 0;  // the descriptor while open, else 0
+
+  TFile();
+  ~TFile() override;
+
+  bool Open(const std::string& fileName, int mode) override;
+  bool IsOpen() const override;
+  bool CreateNew(const std::string& fileName) override;
+  int32_t Read(void* buffer, int32_t count) override;
+  int32_t Write(const void* buffer, int32_t count) override;
+  int32_t Seek(int32_t offset, int origin) override;
+  int64_t Seek64(int64_t offset, int origin) override;
+  bool Flush() override;
+  void Close() override;
+  int64_t Size() override;
+
+  // TFile's own class-level operations (the same letter-case lookup).
+  static bool ExistsByName(const std::string& fileName);
+  static bool RenameByName(const std::string& oldName, const std::string& newName);
+  static bool DeleteByName(const std::string& fileName);
+  static int64_t SizeOfName(const std::string& fileName);
+
+private:
+  struct TReadBuffer;
+  bool OpenDescriptor(const std::string& fileName, int flags);
+  int64_t position_ = 0;
+  std::unique_ptr<TReadBuffer> readBuffer_;
+};
+
+// The class reference of TFile.
+const TFileClass& PosixFileClass();
+
+// ---------------------------------------------------------------------------
+// Text, number and code page helpers. Pure functions, no state.
+// ---------------------------------------------------------------------------
+
+// Fixed-point text of x: the integer part truncated toward zero, padded with blanks
+// on the left to at least width characters ("-0" keeps the sign of -0.5); then, for
+// decimals > 0, "." and the fraction rounded half to even at decimals + 1 places with
+// that last place dropped, carrying into the integer part when it rounds to a whole.
+// Throws EInvalidOp when the integer part does not fit in a signed 64-bit integer
+// (or x is not finite). Decimals above 17: the fraction digits beyond the 17th are
+// "0" (10^(decimals+1) no longer fits in 64 bits), so N fields with up to 30 decimals
+// keep their width and the first 17 fraction digits.
+std::string FloatToFixed(uint8_t width, uint8_t decimals, long double x);
+
+// Adds one to the number written in text at the digit at position (from 1),
+// carrying to the left: a blank becomes "1", "-" becomes "1" with "-" moved left,
+// "." is passed over, "9" becomes "0" and carries; position 0 puts "1" in front.
+void IncrementDigitAt(std::string& text, uint8_t position);
+
+// base to the power exponent by repeated 64-bit multiplication (1 for exponent 0).
+int64_t PowerInt64(uint8_t exponent, int64_t base);
+
+// Reads [blanks][+|-]digits[,digits][(E|e)[+|-]digits][blanks]; the first "." is
+// taken as ",". Any other form gives 0. Never throws.
+long double TextToFloat(const std::string& text);
+
+// Decimal text of value with "0" added on the left up to width characters.
+std::string IntToZeroPadded(uint8_t width, int64_t value);
+
+// text repeated count times (empty for 0).
+std::string RepeatText(const std::string& text, uint16_t count);
+
+// Russian letters between Windows 1251 and DOS 866; every other byte is unchanged,
+// and the result has the length of the input.
+std::string Win1251ToDos866(const std::string& text);
+std::string Dos866ToWin1251(const std::string& text);

@@ -1,0 +1,93 @@
+// A string grid on Qt's model/view: cells addressed as (column, row) with a fixed
+// row 0 and a fixed column 0 (shown as the horizontal and vertical headers), compact
+// per-column byte storage in code page 1251, and an owner-draw hook.
+#pragma once
+
+#include <QTableView>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class TStringGridModel;
+
+// A rectangle of cells, inclusive, in grid coordinates.
+struct TGridRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TStringGrid : public QTableView {
+  Q_OBJECT
+public:
+  explicit TStringGrid(QWidget* parent = nullptr);
+  ~TStringGrid() override;
+
+  // Size: ColCount columns and RowCount rows, fixed ones included (at least 1 each).
+  int ColCount() const;
+  int RowCount() const;
+  void SetColCount(int count);
+  void SetRowCount(int count);  // new rows are empty; rows cut off are dropped
+
+  // Cell text. Cells outside the grid read as empty and ignore writes.
+  QString Cell(int col, int row) const;
+  void SetCell(int col, int row, const QString& text);
+  std::string CellBytes(int col, int row) const;            // code page 1251
+  void SetCellBytes(int col, int row, std::string_view bytes);
+
+  // Bulk filling: resizes to colCount x rowCount with every data cell empty and the
+  // fixed cells kept; SetCellBytes during the fill appends compactly; EndFill resets
+  // the view once. Reads during the fill see what was written so far.
+  void BeginFill(int colCount, int rowCount);
+  void EndFill();
+
+  // The current cell (grid coordinates; data cells start at 1, 1).
+  int Col() const;
+  int Row() const;
+  void SetCol(int col);
+  void SetRow(int row);
+  void SetCurrentCell(int col, int row);
+
+  // Sizes in pixels.
+  int ColWidth(int col) const;
+  void SetColWidth(int col, int width);
+  int RowHeight(int row) const;
+  void SetRowHeight(int row, int height);
+  int DefaultColWidth() const;
+
+  // Selection: whole rows or single cells, and whether a range may be selected.
+  void SetRowSelect(bool rowSelect);
+  void SetRangeSelect(bool rangeSelect);
+  TGridRect Selection() const;  // the selected range (the current cell alone when none)
+  void SetSelection(const TGridRect& rect);
+
+  // Rows movable by dragging the fixed column; LogicalRow gives the row that shows
+  // at visual position row, so readers can take the rows in the order seen.
+  void SetRowsMovable(bool movable);
+  int LogicalRow(int visualRow) const;
+
+  // Owner draw: called for every data cell painted, after the background is filled;
+  // text is the cell's text. When unset, cells are drawn left-aligned with 5 px
+  // margins. The hook must not change cells.
+  using TDrawCell = std::function<void(QPainter& painter, const QRect& rect, int col, int row,
+                                       const QString& text, bool selected)>;
+  void SetDrawCell(TDrawCell draw);
+
+signals:
+  void CellClicked(int col, int row);
+  void CellDoubleClicked(int col, int row);
+  void CurrentCellChanged(int col, int row);
+  void KeyDown(QKeyEvent* event, bool& handled);    // before the grid moves the cell
+  void KeyPress(QKeyEvent* event, bool& handled);   // for a key that gives text
+  void KeyUp(QKeyEvent* event);
+  void MouseEntered();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+
+private:
+  TStringGridModel* model_;
+  TDrawCell draw_;
+};
