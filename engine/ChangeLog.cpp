@@ -1,0 +1,110 @@
+// The change log: the append-only text file base path + ".log", its stamp, the
+// whole-file lines, and the table object's queue of record-change lines.
+#include "engine/ChangeLog.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/DBF_File.h"
+#include "foundation/Clock.h"
+#include "foundation/Errors.h"
+#include "foundation/PathCase.h"
+#include "foundation/RussianLocale.h"
+
+namespace {
+
+const char* const LineEnd = "\r\n";
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+TLog::TLog(const std::string& path) : path_(path) {
+  // No O_CREAT: the log is written only where the user put the file.
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd_ < 0) throw EInOutError("open change log for appending", path, SystemErrorText(errno));
+}
+
+TLog::~TLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// Written straight through (no user-space buffer), so the file is complete whenever
+// the log is closed, also when the table object is destroyed by an exception.
+void TLog::Write(const std::string& text) {
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd_, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw EInOutError("write change log", path_, SystemErrorText(errno));
+    }
+    if (written == 0) throw EInOutError("write change log", path_, SystemErrorText(EIO));
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
+std::string LogStamp() {
+  const TDateParts now = NowParts();
+  std::string stamp = FormatShortDate(now.Year, now.Month, now.Day);
+  // Exactly midnight to the second gives the date alone.
+  if (now.Hour != 0 || now.Minute != 0 || now.Second != 0)
+    stamp += " " + FormatLongTime(now.Hour, now.Minute, now.Second);
+  return stamp;
+}
+
+void AppendWholeFileLogLine(const std::string& basePath, const std::string& text, bool create) {
+  std::string path = ResolveExistingName(basePath + ".log");
+  if (!FileExists(path)) {
+    if (!create) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw EInOutError("create change log", path, SystemErrorText(errno));
+    ::close(fd);
+  }
+  TLog log(path);
+  log.Write(LogStamp() + text + LineEnd);
+}
+
+// ---------------------------------------------------------------------------
+// The table object's side of the log.
+// ---------------------------------------------------------------------------
+
+std::string TDBF_Data::RecordPrefix() const {
+  std::string prefix = LogStamp();
+  prefix += ' ';
+  prefix += std::to_string(Current_);
+  prefix += "|||";
+  if (!LogTag.empty()) {
+    prefix += LogTag;
+    prefix += "|||";
+  }
+  return prefix;
+}
+
+void TDBF_Data::QueueLogLine(const std::string& text) {
+  if (!Log_) return;
+  Log_->PendingText += RecordPrefix() + text + LineEnd;
+}
+
+void TDBF_Data::FlushLogAfterWrite() {
+  if (!Log_ || Log_->PendingText.empty()) return;
+  // One write for the queued lines and their "Write Data" line; the queue is
+  // emptied first, so a failing log never repeats lines on a later write.
+  std::string text;
+  text.swap(Log_->PendingText);
+  text += RecordPrefix() + "Write Data" + LineEnd;
+  Log_->Write(text);
+}
+
+void TDBF_Data::DropPendingLog() {
+  if (Log_) Log_->PendingText.clear();
+}
+
+std::string TDBF_Data::PendingLogText() const { return Log_ ? Log_->PendingText : std::string(); }
