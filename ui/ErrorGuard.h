@@ -1,0 +1,43 @@
+// The general error display and the program's message boxes.
+//
+// Every UI handler runs its body through GuardedCall: an exception that escapes the
+// body is shown in a critical message box (engine texts are code page 1251 bytes and
+// are converted for display) and the handler returns to the event loop. TApplication
+// does the same for anything that escapes an event handler.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QWidget;
+
+// The caption of every message box: the application's display name.
+QString MessageCaption();
+
+// Shows the exception that is being handled (call only inside a catch block) in a
+// critical message box over parent. Never throws.
+void ShowCurrentException(QWidget* parent);
+
+// Runs body; an exception escaping it is shown by ShowCurrentException and swallowed.
+template <class F>
+void GuardedCall(QWidget* parent, F&& body) {
+  try {
+    body();
+  } catch (...) {
+    ShowCurrentException(parent);
+  }
+}
+
+// An information box with the button OK.
+void ShowMessage(QWidget* parent, const QString& text);
+
+// A question box with the question icon and the buttons Yes and No; true only for Yes.
+bool AskYesNo(QWidget* parent, const QString& text);
+
+// The application object: shows errors that escape any event handler and goes on.
+class TApplication : public QApplication {
+  Q_OBJECT
+public:
+  TApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
