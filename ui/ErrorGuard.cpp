@@ -8,7 +8,7 @@
 
 #include <exception>
 
-QString MessageCaption() { return QGuiApplication::applicationDisplayName(); }
+QString MessageCaption() { return QCoreApplication::applicationName(); }
 
 void ShowCurrentException(QWidget* parent) {
   QString text;

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-// The caption of every message box: the application's display name.
+// The caption of every message box: the application name.
 QString MessageCaption();
 
 // Shows the exception that is being handled (call only inside a catch block) in a
