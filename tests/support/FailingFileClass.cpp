@@ -1,0 +1,115 @@
+#include "tests/support/FailingFileClass.h"
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string FileNamePart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class TFailingFile final : public TFileHandle {
+public:
+  TFailingFile(std::unique_ptr<TFileHandle> inner, std::shared_ptr<TFailingFileClass::TState> state)
+      : inner_(std::move(inner)), state_(std::move(state)) {}
+  ~TFailingFile() override { Close(); }
+
+  bool Open(const std::string& fileName, int mode) override {
+    return Opened(fileName, TFileCall::Open, [&] { return inner_->Open(fileName, mode); });
+  }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+  bool CreateNew(const std::string& fileName) override {
+    return Opened(fileName, TFileCall::CreateNew, [&] { return inner_->CreateNew(fileName); });
+  }
+  int32_t Read(void* buffer, int32_t count) override {
+    return Fails(TFileCall::Read) ? -1 : inner_->Read(buffer, count);
+  }
+  int32_t Write(const void* buffer, int32_t count) override {
+    return Fails(TFileCall::Write) ? -1 : inner_->Write(buffer, count);
+  }
+  int32_t Seek(int32_t offset, int origin) override {
+    return Fails(TFileCall::Seek) ? -1 : inner_->Seek(offset, origin);
+  }
+  int64_t Seek64(int64_t offset, int origin) override {
+    return Fails(TFileCall::Seek) ? -1 : inner_->Seek64(offset, origin);
+  }
+  bool Flush() override { return !Fails(TFileCall::Flush) && inner_->Flush(); }
+  void Close() override {
+    inner_->Close();
+    Path.clear();
+    Name.clear();
+  }
+  int64_t Size() override { return inner_->Size(); }
+
+private:
+  template <typename TOpen>
+  bool Opened(const std::string& fileName, TFileCall call, TOpen open) {
+    Close();
+    Path = fileName;
+    Name = FileNamePart(fileName);
+    return !state_->ShouldFail(call, fileName) && open();
+  }
+
+  bool Fails(TFileCall call) { return state_->ShouldFail(call, Path); }
+
+  std::unique_ptr<TFileHandle> inner_;
+  std::shared_ptr<TFailingFileClass::TState> state_;
+};
+
+}  // namespace
+
+bool TFailingFileClass::TState::ShouldFail(TFileCall call, const std::string& fileName,
+                                           const std::string& otherName) {
+  ++counts[static_cast<size_t>(call)];
+  bool fail = false;
+  for (size_t i = 0; i < rules.size(); ++i) {
+    const TFailRule& rule = rules[i];
+    const bool named = EndsWith(fileName, rule.nameSuffix) || (!otherName.empty() && EndsWith(otherName, rule.nameSuffix));
+    if (rule.call != call || !named) continue;
+    const uint32_t count = ++ruleCounts[i];
+    if (count == rule.nth || (rule.sticky && count > rule.nth)) fail = true;
+  }
+  if (fail) ++failures;
+  return fail;
+}
+
+TFailingFileClass::TFailingFileClass(const TFileClass& inner)
+    : inner_(inner), state_(std::make_shared<TState>()) {}
+
+std::unique_ptr<TFileHandle> TFailingFileClass::NewFile() const {
+  return std::make_unique<TFailingFile>(inner_.NewFile(), state_);
+}
+
+bool TFailingFileClass::Exists(const std::string& fileName) const {
+  return !state_->ShouldFail(TFileCall::Exists, fileName) && inner_.Exists(fileName);
+}
+
+bool TFailingFileClass::Rename(const std::string& oldName, const std::string& newName) const {
+  return !state_->ShouldFail(TFileCall::Rename, oldName, newName) && inner_.Rename(oldName, newName);
+}
+
+bool TFailingFileClass::Delete(const std::string& fileName) const {
+  return !state_->ShouldFail(TFileCall::Delete, fileName) && inner_.Delete(fileName);
+}
+
+int64_t TFailingFileClass::SizeByName(const std::string& fileName) const {
+  return state_->ShouldFail(TFileCall::SizeByName, fileName) ? -1 : inner_.SizeByName(fileName);
+}
+
+void TFailingFileClass::AddRule(TFailRule rule) {
+  state_->rules.push_back(std::move(rule));
+  state_->ruleCounts.push_back(0);
+}
+
+void TFailingFileClass::FailNth(TFileCall call, uint32_t nth, const std::string& nameSuffix) {
+  AddRule(TFailRule{call, nth, nameSuffix, false});
+}
+
+void TFailingFileClass::Reset() { *state_ = TState{}; }
+
+uint32_t TFailingFileClass::CallCount(TFileCall call) const { return state_->counts[static_cast<size_t>(call)]; }
+
+uint32_t TFailingFileClass::FailureCount() const { return state_->failures; }
