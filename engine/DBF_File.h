@@ -53,6 +53,13 @@ public:
 
   bool operator==(const Variant& other) const;
 
+  // Set a new value in place, keeping the string's storage (cheap in record walks).
+  void AssignString(const char* data, size_t size);
+  void AssignInteger(int64_t value);
+  void AssignDouble(double value);
+  void AssignDateTime(double value);
+  void AssignBoolean(bool value);
+
 private:
   TKind kind_ = TKind::Empty;
   std::string text_;
@@ -241,6 +248,25 @@ public:
   void CreateTable(const std::string& basePath, bool binary);
   // Replaces this object's field list (the target of a record pack).
   void SetFieldList(const TDBF_Fields& list);
+
+  // Packing support (engine/PackSupport.cpp).
+  // Reads up to count whole records from the cursor on straight from the data file
+  // (the record cache is not used) into destination, which holds count ×
+  // RecordSize() bytes. A deletion byte 0x1A reads as a space, as in ReadRecord.
+  // The cursor advances by the records read, which is the result: fewer at the end
+  // of the table or of the file, 0 behind the last record. Drops queued log text.
+  uint32_t ReadRecordBlock(uint8_t* destination, uint32_t count);
+  // The memo block that a memo field (M, B) of the buffer refers to: in a plain
+  // table its trimmed decimal text (0 when blank or not a whole number), in a binary
+  // table its 32-bit number. 0 means none.
+  uint32_t MemoBlockOf(const TDBF_Field& field) const;
+  // Stores a block number (0: none, blanks in a plain table) into a memo field of
+  // the buffer. False, leaving the field as it was, when the number does not fit.
+  bool StoreMemoBlock(const TDBF_Field& field, uint32_t block);
+  // Closes the memo file; ReopenMemoFile opens base path + ".dbt" again (read and
+  // write when Writable) and tells whether it is open.
+  void CloseMemoFile();
+  bool ReopenMemoFile();
 
   // Record cache (CacheBlock records per block; 0 = off).
   int32_t CacheFind(uint32_t index) const;

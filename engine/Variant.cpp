@@ -1,0 +1,106 @@
+// Variant: the value that crosses the engine's interface, and its text form.
+#include <cmath>
+
+#include "engine/DBF_File.h"
+#include "engine/ValueParse.h"
+#include "foundation/RussianLocale.h"
+
+Variant::Variant(const std::string& text) : kind_(TKind::String), text_(text) {}
+Variant::Variant(const char* text) : kind_(TKind::String), text_(text) {}
+Variant::Variant(bool value) : kind_(TKind::Boolean), integer_(value ? 1 : 0) {}
+Variant::Variant(int value) : kind_(TKind::Integer), integer_(value) {}
+Variant::Variant(int64_t value) : kind_(TKind::Integer), integer_(value) {}
+Variant::Variant(uint32_t value) : kind_(TKind::Integer), integer_(value) {}
+Variant::Variant(double value) : kind_(TKind::Double), number_(value) {}
+
+Variant Variant::FromDateTime(double value) {
+  Variant result;
+  result.AssignDateTime(value);
+  return result;
+}
+
+void Variant::AssignString(const char* data, size_t size) {
+  kind_ = TKind::String;
+  text_.assign(data, size);
+}
+
+void Variant::AssignInteger(int64_t value) {
+  kind_ = TKind::Integer;
+  integer_ = value;
+}
+
+void Variant::AssignDouble(double value) {
+  kind_ = TKind::Double;
+  number_ = value;
+}
+
+void Variant::AssignDateTime(double value) {
+  kind_ = TKind::DateTime;
+  number_ = value;
+}
+
+void Variant::AssignBoolean(bool value) {
+  kind_ = TKind::Boolean;
+  integer_ = value ? 1 : 0;
+}
+
+bool Variant::AsBoolean() const {
+  switch (kind_) {
+    case TKind::Empty: return false;
+    case TKind::Boolean:
+    case TKind::Integer: return integer_ != 0;
+    case TKind::Double:
+    case TKind::DateTime: return number_ != 0;
+    case TKind::String: break;
+  }
+  const std::string trimmed = TrimControl(text_);
+  const std::string lower = AnsiLowerCase(trimmed);
+  if (lower == "true") return true;
+  if (lower == "false") return false;
+  double number = 0;
+  if (ParseLocaleNumber(trimmed, number)) return number != 0;
+  throw EConvertError("Could not convert \"" + text_ + "\" into a logical value");
+}
+
+int64_t Variant::AsInteger() const {
+  switch (kind_) {
+    case TKind::Empty: return 0;
+    case TKind::Boolean: return integer_ != 0 ? -1 : 0;
+    case TKind::Integer: return integer_;
+    case TKind::Double:
+    case TKind::DateTime:
+      // 2^63 as a double: the first magnitude that no longer fits.
+      if (std::isfinite(number_) && std::fabs(number_) < 9223372036854775808.0)
+        return int64_t(number_);
+      throw EConvertError("The number " + FloatToText(number_) + " does not fit a whole number");
+    case TKind::String: break;
+  }
+  int64_t value = 0;
+  if (ParseWholeNumber(TrimControl(text_), value)) return value;
+  throw EConvertError("\"" + text_ + "\" is not a whole number");
+}
+
+bool Variant::operator==(const Variant& other) const {
+  if (kind_ != other.kind_) return false;
+  switch (kind_) {
+    case TKind::Empty: return true;
+    case TKind::String: return text_ == other.text_;
+    case TKind::Integer:
+    case TKind::Boolean: return integer_ == other.integer_;
+    case TKind::Double:
+    case TKind::DateTime: return number_ == other.number_;
+  }
+  return false;
+}
+
+std::string VariantToText(const Variant& v) {
+  switch (v.Kind()) {
+    case Variant::TKind::Empty: return std::string();
+    case Variant::TKind::String: return v.StringValue();
+    case Variant::TKind::Integer: return std::to_string(v.IntegerValue());
+    case Variant::TKind::Double: return FloatToText(v.DoubleValue());
+    case Variant::TKind::DateTime: return DateTimeToText(v.DoubleValue());
+    case Variant::TKind::Boolean: return v.BooleanValue() ? "True" : "False";
+  }
+  return std::string();
+}
