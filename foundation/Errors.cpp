@@ -1,0 +1,12 @@
+#include "foundation/Errors.h"
+
+#include <system_error>
+#include <utility>
+
+EInOutError::EInOutError(std::string operation, std::string path, std::string systemText)
+    : EDbfError(operation + " " + path + ": " + systemText),
+      operation_(std::move(operation)),
+      path_(std::move(path)),
+      systemText_(std::move(systemText)) {}
+
+std::string SystemErrorText(int errorNumber) { return std::generic_category().message(errorNumber); }

@@ -1,0 +1,197 @@
+// TFile: the POSIX file object with an exclusive flock and a read buffer.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "foundation/PathCase.h"
+#include "foundation/unitUtils.h"
+
+// The bytes of one window of the file, read with one pread. Only this object
+// writes the file while it is open (the lock keeps every other open out), so the
+// window stays valid as long as this object's writes are copied into it.
+struct TFile::TReadBuffer {
+  static constexpr int64_t Capacity = 64 * 1024;
+  std::vector<char> bytes = std::vector<char>(Capacity);
+  int64_t start = 0;
+  int64_t length = 0;  // 0: empty
+
+  void Clear() { length = 0; }
+  bool Holds(int64_t position) const { return position >= start && position < start + length; }
+};
+
+namespace {
+
+std::string FileNamePart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// pread that goes on after interruptions; -1 on error.
+ssize_t ReadAt(int fd, char* destination, size_t count, int64_t position) {
+  ssize_t result;
+  do {
+    result = pread(fd, destination, count, static_cast<off_t>(position));
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
+TFile::TFile() : readBuffer_(std::make_unique<TReadBuffer>()) {}
+
+TFile::~TFile() { Close(); }
+
+bool TFile::OpenDescriptor(const std::string& fileName, int flags) {
+  Close();
+  Path = fileName;
+  Name = FileNamePart(fileName);
+  if (flags < 0) return false;  // not an open mode
+  int fd;
+  do {
+    fd = open(ResolveExistingName(fileName).c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  if (fd == 0) {
+    // Handle 0 means closed: move a descriptor that got number 0 (stdin closed).
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    close(fd);
+    if (moved < 0) return false;
+    fd = moved;
+  }
+  struct stat info {};
+  // A folder opens read-only on POSIX but is no file; the lock is what makes the
+  // open exclusive, so without it the open fails.
+  // A created file is emptied only once the lock is held: O_TRUNC would empty a file
+  // that another object holds open before the lock could refuse the open.
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      ((flags & O_CREAT) != 0 && ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return false;
+  }
+  Handle = fd;
+  position_ = 0;
+  readBuffer_->Clear();
+  return true;
+}
+
+bool TFile::Open(const std::string& fileName, int mode) {
+  switch (mode) {
+    case OpenRead: return OpenDescriptor(fileName, O_RDONLY);
+    case OpenWrite: return OpenDescriptor(fileName, O_WRONLY);
+    case OpenReadWrite: return OpenDescriptor(fileName, O_RDWR);
+    default: return OpenDescriptor(fileName, -1);
+  }
+}
+
+bool TFile::IsOpen() const { return Handle > 0; }
+
+bool TFile::CreateNew(const std::string& fileName) { return OpenDescriptor(fileName, O_RDWR | O_CREAT); }
+
+int32_t TFile::Read(void* buffer, int32_t count) {
+  if (!IsOpen() || count < 0) return -1;
+  auto* destination = static_cast<char*>(buffer);
+  int64_t done = 0;
+  TReadBuffer& window = *readBuffer_;
+  while (done < count) {
+    const int64_t at = position_ + done;
+    if (!window.Holds(at)) {
+      const int64_t wanted = count - done;
+      if (wanted >= TReadBuffer::Capacity) {
+        // A large read goes straight to the caller's buffer.
+        const ssize_t n = ReadAt(Handle, destination + done, static_cast<size_t>(wanted), at);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += n;
+        continue;
+      }
+      const ssize_t n = ReadAt(Handle, window.bytes.data(), TReadBuffer::Capacity, at);
+      if (n < 0) {
+        window.Clear();
+        return -1;
+      }
+      window.start = at;
+      window.length = n;
+      if (n == 0) break;  // end of the file
+    }
+    const int64_t n = std::min<int64_t>(count - done, window.start + window.length - at);
+    std::memcpy(destination + done, window.bytes.data() + (at - window.start), static_cast<size_t>(n));
+    done += n;
+  }
+  position_ += done;
+  return static_cast<int32_t>(done);
+}
+
+int32_t TFile::Write(const void* buffer, int32_t count) {
+  if (!IsOpen() || count < 0) return -1;
+  const auto* source = static_cast<const char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = pwrite(Handle, source + done, static_cast<size_t>(count - done),
+                             static_cast<off_t>(position_ + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  // Keep the read window equal to the file where the written bytes overlap it.
+  TReadBuffer& window = *readBuffer_;
+  const int64_t from = std::max(position_, window.start);
+  const int64_t to = std::min(position_ + done, window.start + window.length);
+  if (from < to) {
+    std::memcpy(window.bytes.data() + (from - window.start), source + (from - position_), static_cast<size_t>(to - from));
+  }
+  if (done == 0 && count > 0) return -1;
+  position_ += done;
+  return static_cast<int32_t>(done);
+}
+
+int64_t TFile::Seek64(int64_t offset, int origin) {
+  if (!IsOpen()) return -1;
+  int64_t base;
+  switch (origin) {
+    case SeekFromStart: base = 0; break;
+    case SeekFromCurrent: base = position_; break;
+    case SeekFromEnd: base = Size(); break;
+    default: return -1;
+  }
+  int64_t target;
+  if (base < 0 || __builtin_add_overflow(base, offset, &target) || target < 0) return -1;
+  position_ = target;
+  return target;
+}
+
+int32_t TFile::Seek(int32_t offset, int origin) {
+  const int64_t saved = position_;
+  const int64_t target = Seek64(offset, origin);
+  if (target > std::numeric_limits<int32_t>::max()) {
+    position_ = saved;
+    return -1;
+  }
+  return static_cast<int32_t>(target);
+}
+
+bool TFile::Flush() { return IsOpen() && fsync(Handle) == 0; }
+
+void TFile::Close() {
+  if (Handle > 0) close(Handle);  // closing the descriptor releases the lock
+  Handle = 0;
+  position_ = 0;
+  readBuffer_->Clear();
+  Path.clear();
+  Name.clear();
+}
+
+int64_t TFile::Size() {
+  struct stat info {};
+  if (!IsOpen() || fstat(Handle, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
