@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class TStringGridModel;
 
@@ -86,8 +88,17 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;  // paints the corner cell
 
 private:
+  friend class TStringGridDelegate;
+  void ApplySizes();
+  void RememberSize(Qt::Orientation orientation, int section, int size);
+
   TStringGridModel* model_;
   TDrawCell draw_;
+  std::vector<int> colWidths_;               // per grid column; [0] is the fixed column
+  std::unordered_map<int, int> rowHeights_;  // grid rows whose height is not the default
+  int pendingCol_ = -1, pendingRow_ = -1;    // current cell set during a fill
+  bool applyingSizes_ = false;
 };

@@ -1,0 +1,282 @@
+// TStringGrid: cell storage and addressing, headers, bulk fill, current cell,
+// selection, sizes, movable rows, keys and the owner-draw hook.
+#include "ui/StringGrid.h"
+
+#include "tests/ui/WindowLeakCheck.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TGridTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TWindowLeakCheck> leaks_;
+
+  static std::unique_ptr<TStringGrid> MakeGrid(int cols, int rows) {
+    auto grid = std::make_unique<TStringGrid>();
+    grid->resize(600, 400);
+    grid->SetColCount(cols);
+    grid->SetRowCount(rows);
+    return grid;
+  }
+
+private slots:
+  void init() { leaks_ = std::make_unique<TWindowLeakCheck>(); }
+  void cleanup() { DBF_CHECK_NO_LEAKED_WINDOWS(*leaks_); }
+
+  void StoresCellsAndIgnoresCellsOutside() {
+    auto grid = MakeGrid(4, 5);
+    grid->SetCell(2, 3, QStringLiteral("Иванов"));
+    grid->SetCell(4, 1, QStringLiteral("outside"));
+    grid->SetCell(1, 5, QStringLiteral("outside"));
+    grid->SetCell(-1, 0, QStringLiteral("outside"));
+    QCOMPARE(grid->Cell(2, 3), QStringLiteral("Иванов"));
+    QCOMPARE(grid->CellBytes(2, 3), std::string("\xC8\xE2\xE0\xED\xEE\xE2"));
+    QCOMPARE(grid->Cell(4, 1), QString());
+    QCOMPARE(grid->Cell(1, 5), QString());
+    QCOMPARE(grid->Cell(3, 4), QString());
+    grid->SetCellBytes(1, 1, "\xB9 1");
+    QCOMPARE(grid->Cell(1, 1), QStringLiteral("№ 1"));
+    // Overwriting a stored cell, earlier rows written after later ones.
+    grid->SetCell(2, 1, QStringLiteral("a"));
+    grid->SetCell(2, 3, QStringLiteral("b"));
+    grid->SetCell(2, 1, QStringLiteral("c"));
+    QCOMPARE(grid->Cell(2, 1), QStringLiteral("c"));
+    QCOMPARE(grid->Cell(2, 2), QString());
+    QCOMPARE(grid->Cell(2, 3), QStringLiteral("b"));
+  }
+
+  void ShowsFixedRowAndColumnAsHeaders() {
+    auto grid = MakeGrid(3, 3);
+    grid->SetCell(2, 0, QStringLiteral("NOTES(MEMO)"));
+    grid->SetCell(0, 2, QStringLiteral("2"));
+    grid->SetCell(2, 2, QStringLiteral("текст"));
+    QAbstractItemModel* model = grid->model();
+    QCOMPARE(model->columnCount(), 2);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NOTES(MEMO)"));
+    QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+    QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("текст"));
+    QVERIFY(!(model->flags(model->index(1, 1)) & Qt::ItemIsEditable));
+  }
+
+  void ResizingDropsCutCellsAndAddsEmptyOnes() {
+    auto grid = MakeGrid(3, 4);
+    grid->SetCell(1, 3, QStringLiteral("x"));
+    grid->SetCell(2, 1, QStringLiteral("y"));
+    grid->SetRowCount(3);
+    grid->SetColCount(2);
+    QCOMPARE(grid->RowCount(), 3);
+    QCOMPARE(grid->ColCount(), 2);
+    grid->SetRowCount(4);
+    grid->SetColCount(3);
+    QCOMPARE(grid->Cell(1, 3), QString());
+    QCOMPARE(grid->Cell(2, 1), QString());
+    grid->SetRowCount(0);
+    QCOMPARE(grid->RowCount(), 1);
+    QCOMPARE(grid->model()->rowCount(), 0);
+  }
+
+  void FillKeepsFixedCellsEmptiesDataAndResetsOnce() {
+    auto grid = MakeGrid(3, 4);
+    grid->SetCell(0, 0, QStringLiteral("№"));
+    grid->SetCell(1, 0, QStringLiteral("Удалена"));
+    for (int r = 1; r < 4; ++r) {
+      grid->SetCell(0, r, QString::number(r));
+      grid->SetCell(1, r, QStringLiteral("*"));
+    }
+    QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+    grid->BeginFill(4, 6);
+    QCOMPARE(grid->ColCount(), 4);
+    QCOMPARE(grid->RowCount(), 6);
+    QCOMPARE(grid->model()->rowCount(), 3);  // the view still has the old size
+    QCOMPARE(grid->Cell(0, 0), QStringLiteral("№"));
+    QCOMPARE(grid->Cell(1, 0), QStringLiteral("Удалена"));
+    QCOMPARE(grid->Cell(0, 2), QStringLiteral("2"));
+    QCOMPARE(grid->Cell(1, 2), QString());
+    grid->SetCell(3, 0, QStringLiteral("NAME"));
+    grid->SetCell(0, 3, QStringLiteral("30"));
+    grid->SetCell(3, 5, QStringLiteral("last"));
+    grid->SetCell(3, 1, QStringLiteral("first"));
+    QCOMPARE(grid->Cell(3, 5), QStringLiteral("last"));
+    QCOMPARE(grid->Cell(3, 1), QStringLiteral("first"));
+    QCOMPARE(grid->Cell(0, 1), QStringLiteral("1"));   // kept: not written yet
+    QCOMPARE(grid->Cell(0, 2), QStringLiteral("2"));   // kept: padded over
+    QCOMPARE(grid->Cell(0, 3), QStringLiteral("30"));
+    QCOMPARE(grid->Cell(0, 4), QString());
+    QCOMPARE(resets.count(), 0);
+    grid->EndFill();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(grid->model()->columnCount(), 3);
+    QCOMPARE(grid->model()->index(4, 2).data().toString(), QStringLiteral("last"));
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+  }
+
+  void HoldsMillionRowsOfTenColumns() {
+    auto grid = std::make_unique<TStringGrid>();
+    constexpr int kRows = 1'000'001;
+    grid->BeginFill(11, kRows);
+    std::string text;
+    for (int r = 1; r < kRows; ++r)
+      for (int c = 0; c < 11; ++c) {
+        text = std::to_string(r * 11 + c);
+        grid->SetCellBytes(c, r, text);
+      }
+    grid->EndFill();
+    QCOMPARE(grid->model()->rowCount(), kRows - 1);
+    QCOMPARE(grid->Cell(10, kRows - 1), QString::number((kRows - 1) * 11 + 10));
+    QCOMPARE(grid->Cell(0, 500000), QString::number(500000 * 11));
+    QCOMPARE(grid->model()->index(123456, 4).data().toString(), QString::number(123457 * 11 + 5));
+  }
+
+  void CurrentCellFollowsSettersAndSurvivesFill() {
+    auto grid = MakeGrid(5, 10);
+    QSignalSpy changed(grid.get(), &TStringGrid::CurrentCellChanged);
+    grid->SetCurrentCell(3, 7);
+    QCOMPARE(grid->Col(), 3);
+    QCOMPARE(grid->Row(), 7);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 3);
+    QCOMPARE(changed.at(0).at(1).toInt(), 7);
+    grid->SetCurrentCell(0, 2);   // fixed cells cannot be current
+    grid->SetCurrentCell(5, 2);
+    grid->SetCurrentCell(2, 10);
+    QCOMPARE(grid->Col(), 3);
+    QCOMPARE(grid->Row(), 7);
+    grid->SetRow(9);
+    grid->SetCol(4);
+    QCOMPARE(grid->Row(), 9);
+    QCOMPARE(grid->Col(), 4);
+    grid->BeginFill(5, 10);
+    grid->EndFill();
+    QCOMPARE(grid->Col(), 4);
+    QCOMPARE(grid->Row(), 9);
+    grid->BeginFill(3, 4);
+    grid->EndFill();
+    QCOMPARE(grid->Col(), 2);
+    QCOMPARE(grid->Row(), 3);
+  }
+
+  void SelectionCoversCellRangeOrWholeRows() {
+    auto grid = MakeGrid(5, 10);
+    grid->SetCurrentCell(2, 3);
+    TGridRect single = grid->Selection();
+    QCOMPARE((QList<int>{single.Left, single.Top, single.Right, single.Bottom}), (QList<int>{2, 3, 2, 3}));
+    grid->SetRangeSelect(true);
+    grid->SetSelection({3, 6, 1, 2});
+    TGridRect range = grid->Selection();
+    QCOMPARE((QList<int>{range.Left, range.Top, range.Right, range.Bottom}), (QList<int>{1, 2, 3, 6}));
+    QCOMPARE(grid->Col(), 1);
+    QCOMPARE(grid->Row(), 2);
+    grid->SetRowSelect(true);
+    grid->SetCurrentCell(2, 5);
+    TGridRect row = grid->Selection();
+    QCOMPARE((QList<int>{row.Left, row.Top, row.Right, row.Bottom}), (QList<int>{1, 5, 4, 5}));
+  }
+
+  void SizesApplyToViewAndSurviveFill() {
+    auto grid = MakeGrid(4, 5);
+    QCOMPARE(grid->ColWidth(2), grid->DefaultColWidth());
+    grid->SetColWidth(2, 300);
+    grid->SetColWidth(0, 50);
+    grid->SetRowHeight(3, 40);
+    grid->SetRowHeight(0, 30);
+    QCOMPARE(grid->horizontalHeader()->sectionSize(1), 300);
+    QCOMPARE(grid->verticalHeader()->sectionSize(2), 40);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QCOMPARE(grid->verticalHeader()->width(), 50);
+    QCOMPARE(grid->horizontalHeader()->height(), 30);
+    grid->BeginFill(4, 5);
+    grid->SetColWidth(3, 110);
+    grid->EndFill();
+    QCOMPARE(grid->horizontalHeader()->sectionSize(1), 300);
+    QCOMPARE(grid->horizontalHeader()->sectionSize(2), 110);
+    QCOMPARE(grid->verticalHeader()->sectionSize(2), 40);
+    QCOMPARE(grid->ColWidth(3), 110);
+    QCOMPARE(grid->RowHeight(3), 40);
+    // A width the user drags is what ColWidth reports.
+    grid->horizontalHeader()->resizeSection(0, 77);
+    QCOMPARE(grid->ColWidth(1), 77);
+  }
+
+  void LogicalRowFollowsMovedRows() {
+    auto grid = MakeGrid(2, 5);
+    grid->SetRowsMovable(true);
+    QVERIFY(grid->verticalHeader()->sectionsMovable());
+    grid->verticalHeader()->moveSection(3, 0);  // row 4 dragged to the top
+    QCOMPARE(grid->LogicalRow(0), 0);
+    QCOMPARE(grid->LogicalRow(1), 4);
+    QCOMPARE(grid->LogicalRow(2), 1);
+    QCOMPARE(grid->LogicalRow(4), 3);
+  }
+
+  void KeyDownCanStopTheMoveAndTextKeysGiveKeyPress() {
+    auto grid = MakeGrid(4, 5);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    grid->SetCurrentCell(1, 1);
+    bool stopDown = true;
+    QList<int> downs, presses, ups;
+    connect(grid.get(), &TStringGrid::KeyDown, this, [&](QKeyEvent* e, bool& handled) {
+      downs << e->key();
+      if (e->key() == Qt::Key_Down) handled = stopDown;
+    });
+    connect(grid.get(), &TStringGrid::KeyPress, this,
+            [&](QKeyEvent* e, bool&) { presses << e->text().at(0).unicode(); });
+    connect(grid.get(), &TStringGrid::KeyUp, this, [&](QKeyEvent* e) { ups << e->key(); });
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(grid->Row(), 1);
+    stopDown = false;
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(grid->Row(), 2);
+    QTest::keyClick(grid.get(), Qt::Key_A);        // no keyboard search moves the cell
+    QTest::keyClick(grid.get(), Qt::Key_Return);
+    QTest::keyClick(grid.get(), Qt::Key_Backspace);
+    QTest::keyClick(grid.get(), Qt::Key_Delete);
+    QTest::keyClick(grid.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(grid->Row(), 2);
+    QCOMPARE(grid->Col(), 1);
+    QCOMPARE(presses, (QList<int>{'a', '\r', '\b'}));
+    QCOMPARE(downs.mid(0, 6), (QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_A, Qt::Key_Return,
+                                          Qt::Key_Backspace, Qt::Key_Delete}));
+    QVERIFY(ups.contains(Qt::Key_Delete));
+  }
+
+  void DrawHookPaintsEveryVisibleDataCell() {
+    auto grid = MakeGrid(3, 3);
+    grid->SetCell(2, 1, QStringLiteral("5,5"));
+    QSet<QString> drawn;
+    grid->SetDrawCell([&](QPainter&, const QRect& rect, int col, int row, const QString& text, bool) {
+      QVERIFY(rect.isValid());
+      drawn << QStringLiteral("%1,%2:%3").arg(col).arg(row).arg(text);
+    });
+    grid->grab();
+    QCOMPARE(drawn, (QSet<QString>{"1,1:", "2,1:5,5", "1,2:", "2,2:"}));
+  }
+
+  void ClicksReportGridCoordinates() {
+    auto grid = MakeGrid(3, 4);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QSignalSpy clicks(grid.get(), &TStringGrid::CellClicked);
+    QSignalSpy doubles(grid.get(), &TStringGrid::CellDoubleClicked);
+    const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(clicks.count() >= 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), 2);
+    QCOMPARE(clicks.at(0).at(1).toInt(), 3);
+    QCOMPARE(doubles.count(), 1);
+    QCOMPARE(doubles.at(0).at(0).toInt(), 2);
+    QCOMPARE(doubles.at(0).at(1).toInt(), 3);
+    QCOMPARE(grid->Row(), 3);
+  }
+};
+
+QTEST_MAIN(TGridTest)
+#include "tst_grid.moc"

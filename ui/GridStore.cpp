@@ -1,0 +1,89 @@
+// Compact cell storage of the string grid.
+#include "ui/GridStore.h"
+
+#include "ui/TextCodec.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+std::string_view TGridStore::TColumn::Row(int r) const {
+  const std::uint32_t begin = r == 0 ? 0 : ends[static_cast<std::size_t>(r) - 1];
+  return std::string_view(arena).substr(begin, ends[static_cast<std::size_t>(r)] - begin);
+}
+
+void TGridStore::TColumn::Append(std::string_view bytes) {
+  if (arena.size() + bytes.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error(ToCp1251(QStringLiteral("Слишком много текста в столбце таблицы")));
+  arena.append(bytes);
+  ends.push_back(static_cast<std::uint32_t>(arena.size()));
+}
+
+void TGridStore::TColumn::Truncate(int rows) {
+  if (rows >= Stored()) return;
+  ends.resize(static_cast<std::size_t>(rows));
+  arena.resize(ends.empty() ? 0 : ends.back());
+}
+
+TGridStore::TGridStore() : columns_(1) {}
+TGridStore::~TGridStore() = default;
+
+std::uint64_t TGridStore::Key(int col, int row) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(col)) << 32) |
+         static_cast<std::uint32_t>(row);
+}
+
+void TGridStore::Resize(int cols, int rows) {
+  cols_ = std::max(cols, 1);
+  rows_ = std::max(rows, 1);
+  columns_.resize(static_cast<std::size_t>(cols_));
+  for (TColumn& c : columns_) c.Truncate(rows_);
+  if (keptFixed_) keptFixed_->Truncate(rows_);
+  std::erase_if(overrides_, [this](const auto& entry) {
+    return static_cast<int>(entry.first >> 32) >= cols_ ||
+           static_cast<int>(entry.first & 0xFFFFFFFFu) >= rows_;
+  });
+}
+
+void TGridStore::ClearData(int cols, int rows) {
+  // Column 0 is compacted into keptFixed_ (overrides folded in) and read from there
+  // until the fill writes its rows again; the other columns keep only row 0.
+  auto kept = std::make_unique<TColumn>();
+  for (int r = 0; r < rows_; ++r) kept->Append(Get(0, r));
+  std::vector<std::string> header;
+  for (int c = 0; c < cols_; ++c) header.emplace_back(Get(c, 0));
+  overrides_.clear();
+  columns_.assign(static_cast<std::size_t>(cols_), TColumn{});
+  for (int c = 0; c < cols_; ++c) columns_[static_cast<std::size_t>(c)].Append(header[static_cast<std::size_t>(c)]);
+  keptFixed_ = std::move(kept);
+  Resize(cols, rows);
+}
+
+std::string_view TGridStore::Lookup(int col, int row) const {
+  if (!overrides_.empty()) {
+    auto it = overrides_.find(Key(col, row));
+    if (it != overrides_.end()) return it->second;
+  }
+  const TColumn& c = columns_[static_cast<std::size_t>(col)];
+  if (row < c.Stored()) return c.Row(row);
+  if (col == 0 && keptFixed_ && row < keptFixed_->Stored()) return keptFixed_->Row(row);
+  return {};
+}
+
+std::string_view TGridStore::Get(int col, int row) const {
+  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
+  return Lookup(col, row);
+}
+
+void TGridStore::Set(int col, int row, std::string_view bytes) {
+  if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+  TColumn& c = columns_[static_cast<std::size_t>(col)];
+  if (row < c.Stored()) {
+    overrides_[Key(col, row)] = std::string(bytes);
+    return;
+  }
+  // The gap up to row is padded with what the cells show now (empty, or column 0's kept text).
+  while (c.Stored() < row) c.Append(Lookup(col, c.Stored()));
+  c.Append(bytes);
+  if (col == 0 && keptFixed_ && keptFixed_->Stored() <= c.Stored()) keptFixed_.reset();
+}

@@ -1,0 +1,327 @@
+// TStringGrid: a QTableView over TStringGridModel. The fixed row 0 and column 0 are
+// the view's headers (column 0's width is the vertical header's width, row 0's height
+// the horizontal header's height); cell (0, 0) is painted on the corner button.
+#include "ui/StringGrid.h"
+
+#include "ui/StringGridModel.h"
+#include "ui/TextCodec.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kDefaultColWidth = 64;
+constexpr int kDefaultRowHeight = 24;
+constexpr int kTextMargin = 5;
+
+void DrawPlainText(QPainter& painter, const QRect& rect, const QString& text) {
+  painter.drawText(rect.adjusted(kTextMargin, kTextMargin, 0, 0),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+// Keys that the grid reports as KeyPress instead of moving: printable characters and
+// the control characters Enter and Backspace, without Ctrl, Alt or Meta (Delete, whose
+// text is DEL, and Escape and Tab are not text keys here).
+bool IsTextKey(const QKeyEvent* event) {
+  if (event->text().isEmpty()) return false;
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const char16_t c = event->text().at(0).unicode();
+  return c == u'\r' || c == u'\b' || (c >= 0x20 && c != 0x7F);
+}
+
+}  // namespace
+
+// Paints every data cell: background, then the owner-draw hook or the plain text.
+class TStringGridDelegate : public QStyledItemDelegate {
+public:
+  explicit TStringGridDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+    painter->setPen(selected ? option.palette.highlightedText().color()
+                             : option.palette.text().color());
+    painter->setFont(option.font);
+    if (grid_->draw_)
+      grid_->draw_(*painter, option.rect, index.column() + 1, index.row() + 1, text, selected);
+    else
+      DrawPlainText(*painter, option.rect, text);
+    painter->restore();
+  }
+
+private:
+  TStringGrid* grid_;
+};
+
+TStringGrid::TStringGrid(QWidget* parent)
+    : QTableView(parent), model_(new TStringGridModel(this)), colWidths_(1, kDefaultColWidth) {
+  setModel(model_);
+  setItemDelegate(new TStringGridDelegate(this));
+  setEditTriggers(NoEditTriggers);
+  setTabKeyNavigation(false);
+  setWordWrap(false);
+  setSelectionMode(SingleSelection);
+  setSelectionBehavior(SelectItems);
+  for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setHighlightSections(false);
+  }
+  horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
+  verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+  verticalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setMinimumSectionSize(1);
+  ApplySizes();
+
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) { RememberSize(Qt::Horizontal, section, size); });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) { RememberSize(Qt::Vertical, section, size); });
+  connect(this, &QAbstractItemView::clicked, this,
+          [this](const QModelIndex& i) { emit CellClicked(i.column() + 1, i.row() + 1); });
+  connect(this, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& i) { emit CellDoubleClicked(i.column() + 1, i.row() + 1); });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& i) {
+            if (i.isValid()) emit CurrentCellChanged(i.column() + 1, i.row() + 1);
+          });
+  if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
+  connect(model_, &TStringGridModel::CornerChanged, this, [this] {
+    if (auto* corner = findChild<QAbstractButton*>()) corner->update();
+  });
+}
+
+TStringGrid::~TStringGrid() = default;
+
+int TStringGrid::ColCount() const { return model_->Store().ColCount(); }
+int TStringGrid::RowCount() const { return model_->Store().RowCount(); }
+
+void TStringGrid::SetColCount(int count) {
+  model_->SetSize(count, RowCount());
+  colWidths_.resize(static_cast<std::size_t>(ColCount()), kDefaultColWidth);
+  if (!model_->Filling()) ApplySizes();
+}
+
+void TStringGrid::SetRowCount(int count) {
+  model_->SetSize(ColCount(), count);
+  std::erase_if(rowHeights_, [this](const auto& e) { return e.first >= RowCount(); });
+  if (!model_->Filling()) ApplySizes();
+}
+
+QString TStringGrid::Cell(int col, int row) const { return FromCp1251(model_->Store().Get(col, row)); }
+
+void TStringGrid::SetCell(int col, int row, const QString& text) {
+  model_->SetCellBytes(col, row, ToCp1251(text));
+}
+
+std::string TStringGrid::CellBytes(int col, int row) const {
+  return std::string(model_->Store().Get(col, row));
+}
+
+void TStringGrid::SetCellBytes(int col, int row, std::string_view bytes) {
+  model_->SetCellBytes(col, row, bytes);
+}
+
+void TStringGrid::BeginFill(int colCount, int rowCount) {
+  if (!model_->Filling()) {
+    pendingCol_ = Col();
+    pendingRow_ = Row();
+  }
+  model_->BeginFill(colCount, rowCount);
+  colWidths_.resize(static_cast<std::size_t>(ColCount()), kDefaultColWidth);
+  std::erase_if(rowHeights_, [this](const auto& e) { return e.first >= RowCount(); });
+}
+
+void TStringGrid::EndFill() {
+  if (!model_->Filling()) return;
+  const int col = pendingCol_, row = pendingRow_;
+  const int hScroll = horizontalScrollBar()->value(), vScroll = verticalScrollBar()->value();
+  model_->EndFill();
+  pendingCol_ = pendingRow_ = -1;
+  ApplySizes();
+  // The reset forgets the current cell and the scroll position; both come back,
+  // limited to the new size.
+  if (ColCount() > 1 && RowCount() > 1)
+    SetCurrentCell(std::clamp(col, 1, ColCount() - 1), std::clamp(row, 1, RowCount() - 1));
+  executeDelayedItemsLayout();
+  updateGeometries();
+  horizontalScrollBar()->setValue(hScroll);
+  verticalScrollBar()->setValue(vScroll);
+}
+
+int TStringGrid::Col() const {
+  if (model_->Filling() && pendingCol_ >= 0) return pendingCol_;
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.column() + 1 : 1;
+}
+
+int TStringGrid::Row() const {
+  if (model_->Filling() && pendingRow_ >= 0) return pendingRow_;
+  const QModelIndex i = currentIndex();
+  return i.isValid() ? i.row() + 1 : 1;
+}
+
+void TStringGrid::SetCol(int col) { SetCurrentCell(col, Row()); }
+void TStringGrid::SetRow(int row) { SetCurrentCell(Col(), row); }
+
+void TStringGrid::SetCurrentCell(int col, int row) {
+  if (col < 1 || row < 1 || col >= ColCount() || row >= RowCount()) return;
+  if (model_->Filling()) {
+    pendingCol_ = col;
+    pendingRow_ = row;
+    return;
+  }
+  const QModelIndex i = model_->index(row - 1, col - 1);
+  QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+  if (selectionBehavior() == SelectRows) flags |= QItemSelectionModel::Rows;
+  selectionModel()->setCurrentIndex(i, flags);
+  scrollTo(i);
+}
+
+int TStringGrid::ColWidth(int col) const {
+  return col >= 0 && col < ColCount() ? colWidths_[static_cast<std::size_t>(col)] : 0;
+}
+
+void TStringGrid::SetColWidth(int col, int width) {
+  if (col < 0 || col >= ColCount()) return;
+  colWidths_[static_cast<std::size_t>(col)] = std::max(width, 0);
+  if (!model_->Filling()) ApplySizes();
+}
+
+int TStringGrid::RowHeight(int row) const {
+  if (row < 0 || row >= RowCount()) return 0;
+  auto it = rowHeights_.find(row);
+  return it == rowHeights_.end() ? kDefaultRowHeight : it->second;
+}
+
+void TStringGrid::SetRowHeight(int row, int height) {
+  if (row < 0 || row >= RowCount()) return;
+  rowHeights_[row] = std::max(height, 0);
+  if (!model_->Filling()) ApplySizes();
+}
+
+int TStringGrid::DefaultColWidth() const { return kDefaultColWidth; }
+
+void TStringGrid::ApplySizes() {
+  applyingSizes_ = true;
+  verticalHeader()->setFixedWidth(colWidths_[0]);
+  for (int c = 1; c < ColCount(); ++c)
+    horizontalHeader()->resizeSection(c - 1, colWidths_[static_cast<std::size_t>(c)]);
+  horizontalHeader()->setFixedHeight(RowHeight(0));
+  for (const auto& [row, height] : rowHeights_)
+    if (row > 0) verticalHeader()->resizeSection(row - 1, height);
+  applyingSizes_ = false;
+}
+
+void TStringGrid::RememberSize(Qt::Orientation orientation, int section, int size) {
+  if (applyingSizes_ || model_->Filling()) return;
+  if (orientation == Qt::Horizontal) {
+    if (section + 1 < ColCount()) colWidths_[static_cast<std::size_t>(section + 1)] = size;
+  } else if (section + 1 < RowCount()) {
+    if (size == kDefaultRowHeight)
+      rowHeights_.erase(section + 1);
+    else
+      rowHeights_[section + 1] = size;
+  }
+}
+
+void TStringGrid::SetRowSelect(bool rowSelect) {
+  setSelectionBehavior(rowSelect ? SelectRows : SelectItems);
+}
+
+void TStringGrid::SetRangeSelect(bool rangeSelect) {
+  setSelectionMode(rangeSelect ? ExtendedSelection : SingleSelection);
+}
+
+TGridRect TStringGrid::Selection() const {
+  const QItemSelection selection = selectionModel()->selection();
+  if (selection.isEmpty()) return {Col(), Row(), Col(), Row()};
+  TGridRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (const QItemSelectionRange& range : selection) {
+    r.Left = std::min(r.Left, range.left() + 1);
+    r.Top = std::min(r.Top, range.top() + 1);
+    r.Right = std::max(r.Right, range.right() + 1);
+    r.Bottom = std::max(r.Bottom, range.bottom() + 1);
+  }
+  return r;
+}
+
+void TStringGrid::SetSelection(const TGridRect& rect) {
+  if (ColCount() < 2 || RowCount() < 2) return;
+  const int left = std::clamp(std::min(rect.Left, rect.Right), 1, ColCount() - 1);
+  const int right = std::clamp(std::max(rect.Left, rect.Right), 1, ColCount() - 1);
+  const int top = std::clamp(std::min(rect.Top, rect.Bottom), 1, RowCount() - 1);
+  const int bottom = std::clamp(std::max(rect.Top, rect.Bottom), 1, RowCount() - 1);
+  const QModelIndex topLeft = model_->index(top - 1, left - 1);
+  selectionModel()->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
+  selectionModel()->select(QItemSelection(topLeft, model_->index(bottom - 1, right - 1)),
+                           QItemSelectionModel::ClearAndSelect);
+}
+
+void TStringGrid::SetRowsMovable(bool movable) { verticalHeader()->setSectionsMovable(movable); }
+
+int TStringGrid::LogicalRow(int visualRow) const {
+  if (visualRow < 1 || visualRow >= RowCount()) return visualRow;
+  const int logical = verticalHeader()->logicalIndex(visualRow - 1);
+  return logical < 0 ? visualRow : logical + 1;
+}
+
+void TStringGrid::SetDrawCell(TDrawCell draw) {
+  draw_ = std::move(draw);
+  viewport()->update();
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  bool handled = false;
+  emit KeyDown(event, handled);
+  if (handled) {
+    event->accept();
+    return;
+  }
+  if (IsTextKey(event)) {
+    emit KeyPress(event, handled);
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TStringGrid::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) emit KeyUp(event);
+  QTableView::keyReleaseEvent(event);
+}
+
+void TStringGrid::enterEvent(QEnterEvent* event) {
+  emit MouseEntered();
+  QTableView::enterEvent(event);
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+  auto* corner = qobject_cast<QAbstractButton*>(watched);
+  if (corner && event->type() == QEvent::Paint) {
+    QStylePainter painter(corner);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.text = Cell(0, 0);
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    painter.drawControl(QStyle::CE_Header, option);
+    return true;
+  }
+  return QTableView::eventFilter(watched, event);
+}

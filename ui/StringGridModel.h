@@ -1,0 +1,43 @@
+// The table model behind TStringGrid: grid cell (col, row) with col, row >= 1 is model
+// cell (row - 1, col - 1); row 0 is the horizontal header and column 0 the vertical
+// header. Texts live in a TGridStore as code page 1251 bytes and are decoded in
+// data() and headerData().
+#pragma once
+
+#include "ui/GridStore.h"
+
+#include <QAbstractTableModel>
+
+class TStringGridModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  explicit TStringGridModel(QObject* parent = nullptr);
+
+  const TGridStore& Store() const { return store_; }
+
+  // Grid size (fixed row and column included), with the row and column signals.
+  void SetSize(int cols, int rows);
+  // Stores a cell and tells the views, unless a fill is running.
+  void SetCellBytes(int col, int row, std::string_view bytes);
+
+  // During a fill the views keep the old size (texts read as stored so far); EndFill
+  // resets them once.
+  void BeginFill(int cols, int rows);
+  void EndFill();
+  bool Filling() const { return filling_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+  void CornerChanged();
+
+private:
+  TGridStore store_;
+  int shownCols_ = 1, shownRows_ = 1;  // the size the views know
+  bool filling_ = false;
+};
