@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Errors.h"
@@ -55,6 +56,9 @@ public:
 
   // Set a new value in place, keeping the string's storage (cheap in record walks).
   void AssignString(const char* data, size_t size);
+  // Makes the value a string of size bytes and returns its storage to be filled;
+  // valid until the value changes again.
+  char* AssignStringSpace(size_t size);
   void AssignInteger(int64_t value);
   void AssignDouble(double value);
   void AssignDateTime(double value);
@@ -171,10 +175,15 @@ public:
   // Opens base path + ".dbf" (and ".dbt" when it exists, and ".log" for writing when
   // it exists). retryKind: 0 one attempt; 1 attempts until success, bounded by
   // WaitLimit; 2 attempts until Timeout ms passed (at least one); 3 RetryCount + 1
-  // attempts; 4 RetryCount attempts, each after a wait of Timeout ms. A damaged
-  // header (shorter than 32 bytes, descriptors past the header or the file, a record
-  // size that cannot hold the fields) makes the open fail. Throws EInOutError when
-  // the existing log cannot be opened for appending.
+  // attempts; 4 RetryCount attempts, each after a wait of Timeout ms.
+  // Descriptors are read up to the 0x0D block or the header size, at most 255 fields
+  // (further ones are not read). A record count larger than the file can hold is
+  // lowered to the records the file holds (a cut last record included). The open
+  // fails (false, object closed, log released) for a header that cannot be read: a
+  // file shorter than 32 bytes (also every write-only "w" open, which cannot read
+  // it), a header size below 33, a file that ends inside the descriptors, a record
+  // size 0 or one that cannot hold the fields. Throws EInOutError when the existing
+  // log cannot be opened for appending.
   bool Open(const std::string& basePath, const std::string& mode, uint8_t retryKind,
             bool makeBuffer, bool readFields);
   void Close();
@@ -192,10 +201,12 @@ public:
   void SeekRecord(uint32_t n);   // ignores 0 and n > record count
   void GoToRecord(uint32_t n);   // SeekRecord, then reads the record when it moved
 
-  // Whole records: buffer holds record size + 1 bytes.
+  // Whole records: buffer holds record size + 1 bytes. A read that meets the end of
+  // the file gives spaces for the bytes the file does not hold.
   void ReadRecord(uint8_t* buffer, bool keepPosition);
   // Writes record Current (appends at record count + 1). Nothing unless Writable.
-  // Throws EInOutError when the record could not be written whole.
+  // Throws EInOutError when the record could not be written whole, and when Current
+  // lies more than one record behind the last (a write there would leave a gap).
   void WriteRecord(const uint8_t* buffer, bool keepPosition);
   void ReadCurrent(bool keepPosition);
   void WriteCurrent(bool keepPosition, bool markDeleted);
@@ -263,12 +274,17 @@ public:
   // Stores a block number (0: none, blanks in a plain table) into a memo field of
   // the buffer. False, leaving the field as it was, when the number does not fit.
   bool StoreMemoBlock(const TDBF_Field& field, uint32_t block);
-  // Closes the memo file; ReopenMemoFile opens base path + ".dbt" again (read and
-  // write when Writable) and tells whether it is open.
+  // Hands the memo file's written data to the storage; false on failure or when no
+  // memo file is open. CloseMemoFile closes it; ReopenMemoFile opens base path +
+  // ".dbt" again (read and write when Writable) and tells whether it is open.
+  bool FlushMemoFile();
   void CloseMemoFile();
   bool ReopenMemoFile();
 
-  // Record cache (CacheBlock records per block; 0 = off).
+  // Record cache (CacheBlock records per block; 0 = off). Indexes count from 0.
+  // CacheFind: position in the cache of the block that holds the record, -1 when it
+  // is not cached. CacheStore writes through and throws EInOutError when the record
+  // could not be written whole.
   int32_t CacheFind(uint32_t index) const;
   void CacheLoad(uint32_t index, uint8_t* destination, bool copy);
   void CacheStore(uint32_t index, const uint8_t* source);
@@ -296,6 +312,9 @@ private:
   void Reset();
   bool AttemptOpen(const std::string& dataPath, int openMode, uint8_t retryKind);
   bool ReadDescriptors();
+  bool FieldsFitRecord() const;
+  void FitRecordCountToFile();
+  void WriteRecordBytes(const uint8_t* buffer);  // throws EInOutError unless whole
   void SetRecordCount(uint32_t count);
   int64_t RecordOffset(uint32_t n) const;  // file offset of record n (from 1)
 
@@ -319,11 +338,17 @@ private:
   void WriteChainedMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
   uint32_t WritePlainMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
 
+  // -- record search (engine/RecordSearch.cpp): the match text of field i (-1: no
+  // such field, an empty text).
+  std::string MatchTextOf(int fieldIndex, MatchOptions options);
+
   // -- record cache (engine/RecordCache.cpp): blocks of CacheBlock records.
   struct TCacheBlock {
     uint32_t FirstIndex = 0;
     ar_buf Bytes;  // CacheBlock records of RecordSize() bytes
   };
+  void ClearCache();
+  uint32_t LoadCacheBlock(uint32_t blockNumber);  // position of the new block
 
   std::string LastName_;
   uint8_t LastIndex_ = 255;
@@ -337,6 +362,7 @@ private:
   uint8_t Descriptor_[32] = {};
   ar_buf Buffer_;
   std::vector<TCacheBlock> Cache_;
+  std::unordered_map<uint32_t, uint32_t> CacheIndex_;  // block number -> position in Cache_
   std::unique_ptr<TLog> Log_;
   std::string BasePath_;
 };

@@ -1,0 +1,34 @@
+// Checked file steps of the whole-file operations.
+#include "engine/FileSteps.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "foundation/Errors.h"
+
+void RaiseFileError(const std::string& operation, const std::string& path) {
+  // The file layer reports failure by its results only; errno is the best account
+  // of the cause that is left, and EIO stands in when it holds nothing.
+  const int cause = errno != 0 ? errno : EIO;
+  throw EInOutError(operation, path, SystemErrorText(cause));
+}
+
+void WriteAllBytes(TFileHandle& file, const std::string& path, const void* bytes, size_t count) {
+  errno = 0;
+  if (file.Write(bytes, static_cast<int32_t>(count)) != static_cast<int32_t>(count))
+    RaiseFileError("write", path);
+}
+
+void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_t count) {
+  errno = 0;
+  if (file.Read(bytes, static_cast<int32_t>(count)) != static_cast<int32_t>(count))
+    RaiseFileError("read", path);
+}
+
+void CreateEmptyMemoFile(const std::string& path) {
+  std::unique_ptr<TFileHandle> memo = TFileHandle::NewFile();
+  errno = 0;
+  if (!memo->CreateNew(path)) RaiseFileError("create memo file", path);
+  const uint8_t header[512] = {};
+  WriteAllBytes(*memo, path, header, sizeof header);
+}

@@ -1,0 +1,19 @@
+// Checked file steps of the whole-file operations (creation, packing): every failure
+// raises EInOutError with the operation, the path and the system's error text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "foundation/unitUtils.h"
+
+// Raises EInOutError for operation on path with the text of errno (EIO when errno
+// says nothing).
+[[noreturn]] void RaiseFileError(const std::string& operation, const std::string& path);
+// Writes count bytes at the file's position; raises unless all were written.
+void WriteAllBytes(TFileHandle& file, const std::string& path, const void* bytes, size_t count);
+// Reads count bytes at the file's position; raises unless all were read.
+void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_t count);
+// Creates (or empties) path as an empty memo file: one 512-byte header block of
+// zero bytes, LastBlock 0. Raises when it cannot be created or written.
+void CreateEmptyMemoFile(const std::string& path);

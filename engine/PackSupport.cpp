@@ -1,0 +1,71 @@
+// Members of the table object that the record and memo packs use: raw reading of
+// record blocks and direct access to memo block numbers and the memo file.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/DBF_File.h"
+#include "engine/MemoLayout.h"
+#include "engine/ValueParse.h"
+#include "foundation/RussianLocale.h"
+
+uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
+  DropPendingLog();
+  const uint32_t records = RecordCount();
+  const uint16_t size = RecordSize();
+  if (!IsOpen() || size == 0 || Current_ == 0 || Current_ > records) return 0;
+  const uint32_t wanted = std::min(count, records - Current_ + 1);
+  const int64_t bytes = int64_t(wanted) * size;
+  const int32_t got = DataFile_->Read(destination, int32_t(bytes));
+  if (got <= 0) return 0;
+  const uint32_t whole = uint32_t(got) / size;
+  // A record cut short by the end of the file is not taken; the position goes back
+  // to its start so that the cursor and the file agree.
+  const int32_t partial = got - int32_t(whole * size);
+  if (partial > 0) DataFile_->Seek64(-int64_t(partial), SeekFromCurrent);
+  for (uint32_t i = 0; i < whole; ++i) {
+    uint8_t& mark = destination[size_t(i) * size];
+    if (mark == 0x1A) mark = ' ';
+  }
+  Current_ += whole;
+  return whole;
+}
+
+uint32_t TDBF_Data::MemoBlockOf(const TDBF_Field& field) const {
+  const size_t width = StoredWidth(field, BinaryFormat_);
+  if (field.Offset == 0 || size_t(field.Offset) + width > Buffer_.size()) return 0;
+  const uint8_t* bytes = Buffer_.data() + field.Offset;
+  if (BinaryFormat_) return width >= 4 ? MemoLoadUInt32(bytes) : 0;
+  const std::string text(reinterpret_cast<const char*>(bytes), width);
+  int64_t block = 0;
+  if (!ParseWholeNumber(TrimControl(text.substr(0, text.find('\0'))), block)) return 0;
+  return block > 0 && block <= int64_t(UINT32_MAX) ? uint32_t(block) : 0;
+}
+
+bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
+  const size_t width = StoredWidth(field, BinaryFormat_);
+  if (field.Offset == 0 || size_t(field.Offset) + width > Buffer_.size()) return false;
+  uint8_t* bytes = Buffer_.data() + field.Offset;
+  if (BinaryFormat_) {
+    if (width < 4) return false;
+    MemoStoreUInt32(bytes, block);
+    return true;
+  }
+  // Right-aligned decimal text over the field's width, blanks for none.
+  const std::string digits = block == 0 ? std::string() : std::to_string(block);
+  if (digits.size() > width) return false;
+  std::memset(bytes, ' ', width);
+  std::memcpy(bytes + width - digits.size(), digits.data(), digits.size());
+  return true;
+}
+
+bool TDBF_Data::FlushMemoFile() { return MemoFile_ && MemoFile_->IsOpen() && MemoFile_->Flush(); }
+
+void TDBF_Data::CloseMemoFile() {
+  if (MemoFile_) MemoFile_->Close();
+}
+
+bool TDBF_Data::ReopenMemoFile() {
+  if (!MemoFile_) return false;
+  return MemoFile_->Open(BasePath_ + ".dbt", Writable_ ? OpenReadWrite : OpenRead);
+}

@@ -1,0 +1,148 @@
+// Table creation: designing a field list (AddField) and writing a new, empty table
+// (data file, and a memo file when a field needs one) from it.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/ChangeLog.h"
+#include "engine/DBF_File.h"
+#include "engine/FileSteps.h"
+#include "foundation/Clock.h"
+
+bool AlwaysCreateLog = true;
+
+namespace {
+
+struct TDefaultSize {
+  uint8_t Length;
+  uint8_t Decimals;
+};
+
+// The size a field gets when it is added with length 0.
+TDefaultSize DefaultSizeOf(char type) {
+  switch (type) {
+    case 'B': case 'C': case 'M': case 'P': return {10, 0};
+    case 'D': case 'd': return {8, 0};
+    case 'F': return {15, 4};
+    case 'I': return {10, 0};
+    case 'L': return {1, 0};
+    case 'N': return {11, 1};
+    case 'T': return {4, 0};
+    default: return {0, 0};
+  }
+}
+
+const size_t BlockSize = 32;
+void PutUint16(uint8_t* bytes, uint16_t value) {
+  bytes[0] = static_cast<uint8_t>(value);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The descriptor of one field: name and zero bytes (0-10), type (11), four spaces,
+// length (16), decimals (17), thirteen spaces, 0x0A.
+void MakeDescriptor(const TDBF_Field& field, uint8_t* descriptor) {
+  std::memset(descriptor, 0, BlockSize);
+  std::memcpy(descriptor, field.Name.data(), std::min<size_t>(field.Name.size(), 10));
+  descriptor[11] = static_cast<uint8_t>(field.FieldType);
+  std::memset(descriptor + 12, ' ', 4);
+  descriptor[16] = field.Length;
+  descriptor[17] = field.Decimals;
+  std::memset(descriptor + 18, ' ', 13);
+  descriptor[31] = 0x0A;
+}
+
+bool IsMemoType(char type) { return type == 'B' || type == 'M'; }
+
+}  // namespace
+
+void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t length,
+              uint8_t decimals, bool binary) {
+  TDBF_Field field;
+  field.Name = name.substr(0, 10);
+  field.FieldType = type;
+  if (length == 0) {
+    const TDefaultSize size = DefaultSizeOf(type);
+    field.Length = size.Length;
+    field.Decimals = size.Decimals;
+  } else if (type == 'N') {
+    field.Length = static_cast<uint8_t>(length);
+    field.Decimals = decimals;
+  } else {
+    // Character fields longer than 255 keep the high byte of the length in the
+    // decimals byte; the table's own width is the low byte.
+    field.Length = static_cast<uint8_t>(length & 0xFF);
+    field.Decimals = static_cast<uint8_t>(length >> 8);
+  }
+  list.Items.push_back(field);
+  list.Count = static_cast<uint8_t>(list.Items.size());
+  if (binary) {
+    ComputeLastEntry(list);
+  } else if (list.Items.size() == 1) {
+    list.Items.back().Offset = 1;
+  } else {
+    const TDBF_Field& previous = list.Items[list.Items.size() - 2];
+    list.Items.back().Offset = static_cast<uint16_t>(previous.Offset + previous.Length);
+  }
+}
+
+void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary) {
+  const std::string dataPath = basePath + ".dbf";
+  std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
+  errno = 0;
+  if (!data->CreateNew(dataPath)) RaiseFileError("create table file", dataPath);
+  const uint8_t zeros[BlockSize] = {};
+  WriteAllBytes(*data, dataPath, zeros, BlockSize);  // room for the header, written last
+
+  if (binary) ComputeOffsets(list);
+
+  uint8_t header[BlockSize] = {};
+  header[0] = binary ? 0x7F : 0x03;
+  const TDateParts today = NowParts();
+  header[1] = static_cast<uint8_t>(today.Year % 100);
+  header[2] = static_cast<uint8_t>(today.Month);
+  header[3] = static_cast<uint8_t>(today.Day);
+  PutUint16(header + 8, static_cast<uint16_t>((list.Items.size() + 1) * BlockSize + 1));
+  header[31] = 0x0A;
+
+  AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);
+
+  uint16_t recordSize = 1;  // the deletion mark
+  bool memoMade = false;
+  for (const TDBF_Field& field : list.Items) {
+    uint8_t descriptor[BlockSize];
+    MakeDescriptor(field, descriptor);
+    WriteAllBytes(*data, dataPath, descriptor, BlockSize);
+    recordSize = static_cast<uint16_t>(recordSize + (binary ? field.BinarySize : field.Length));
+    if (IsMemoType(field.FieldType) && !memoMade) {
+      header[0] |= 0x80;
+      CreateEmptyMemoFile(basePath + ".dbt");
+      memoMade = true;
+    }
+  }
+  PutUint16(header + 10, recordSize);
+
+  // 0x0D ends the descriptors; the 0x1A behind it is the end mark of the (empty)
+  // data area that the first record overwrites.
+  uint8_t terminator[BlockSize] = {};
+  terminator[0] = 0x0D;
+  terminator[1] = 0x1A;
+  WriteAllBytes(*data, dataPath, terminator, BlockSize);
+
+  errno = 0;
+  if (data->Seek(0, SeekFromStart) != 0) RaiseFileError("seek", dataPath);
+  WriteAllBytes(*data, dataPath, header, BlockSize);
+}
+
+void TDBF_Data::CreateTable(const std::string& basePath, bool binary) {
+  if (binary) ComputeOffsets(Fields_);
+  CreateTableFile(basePath, Fields_, binary);
+}
+
+void TDBF_Data::SetFieldList(const TDBF_Fields& list) {
+  Fields_ = list;
+  Fields_.Count = static_cast<uint8_t>(Fields_.Items.size());
+  LastName_.clear();
+  LastIndex_ = 255;
+}
