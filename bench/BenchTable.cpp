@@ -1,0 +1,164 @@
+#include "bench/BenchTable.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace {
+
+constexpr uint16_t kRecordSize = 1 + 10 + 40 + 20 + 12 + 8 + 1 + 30;
+constexpr uint32_t kRecordsPerWrite = 8192;
+
+// UTF-8 text of the lists below to code page 866 (Russian letters, ASCII as is).
+std::string ToDos866(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    const unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    if (code >= 0x410 && code <= 0x43F) {
+      out += static_cast<char>(0x80 + code - 0x410);  // А..п
+    } else if (code >= 0x440 && code <= 0x44F) {
+      out += static_cast<char>(0xE0 + code - 0x440);  // р..я
+    } else if (code == 0x401) {
+      out += static_cast<char>(0xF0);  // Ё
+    } else if (code == 0x451) {
+      out += static_cast<char>(0xF1);  // ё
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Padded(const std::vector<const char*>& words, size_t width) {
+  std::vector<std::string> result;
+  for (const char* word : words) {
+    std::string text = ToDos866(word).substr(0, width);
+    text.resize(width, ' ');
+    result.push_back(text);
+  }
+  return result;
+}
+
+std::string Header() {
+  struct TFieldSpec {
+    const char* name;
+    char type;
+    uint8_t length, decimals;
+  };
+  const std::array<TFieldSpec, 7> fields{{{"ID", 'N', 10, 0}, {"NAME", 'C', 40, 0},
+                                           {"CITY", 'C', 20, 0}, {"SUM", 'N', 12, 2},
+                                           {"DATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0},
+                                           {"NOTE", 'C', 30, 0}}};
+  const uint16_t headerSize = 32 * (fields.size() + 1) + 1;
+  std::string h(32, '\0');
+  h[0] = 0x03;
+  h[1] = 124;  // years since 1900, as dBase III writers put it
+  h[2] = 3;
+  h[3] = 5;
+  for (int k = 0; k < 4; ++k) h[4 + k] = static_cast<char>(BenchTableRecords >> (8 * k));
+  h[8] = static_cast<char>(headerSize & 0xFF);
+  h[9] = static_cast<char>(headerSize >> 8);
+  h[10] = static_cast<char>(kRecordSize & 0xFF);
+  h[11] = static_cast<char>(kRecordSize >> 8);
+  h[29] = 0x26;  // language driver: code page 866
+  for (const TFieldSpec& f : fields) {
+    std::string d(32, '\0');
+    d.replace(0, std::char_traits<char>::length(f.name), f.name);
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.length);
+    d[17] = static_cast<char>(f.decimals);
+    h += d;
+  }
+  return h + '\x0D';
+}
+
+void WriteTable(const std::string& dataPath) {
+  const auto surnames = Padded({"Иванов", "Смирнов", "Кузнецов", "Попов", "Васильев", "Петров",
+                                "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков",
+                                "Алексеев", "Лебедев", "Семёнов", "Егоров"}, 40);
+  const auto firstNames = Padded({"Александр", "Алексей", "Андрей", "Борис", "Дмитрий", "Иван",
+                                  "Михаил", "Пётр", "Сергей", "Юрий"}, 40);
+  const auto cities = Padded({"Москва", "Санкт-Петербург", "Новосибирск", "Екатеринбург",
+                              "Казань", "Нижний Новгород", "Самара", "Омск", "Орёл", "Тверь"}, 20);
+  const auto notes = Padded({"оплачено", "ждёт подтверждения", "возврат", "доставка курьером",
+                             "самовывоз", "скидка 5%", "счёт № 17/3", "Latin note"}, 30);
+
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(dataPath.c_str(), "wb"), &std::fclose);
+  if (!out) throw std::runtime_error("cannot write " + dataPath);
+  const std::string header = Header();
+  std::fwrite(header.data(), 1, header.size(), out.get());
+
+  std::mt19937 random(1);  // fixed seed: the same table in every run
+  std::vector<char> chunk;
+  chunk.reserve(static_cast<size_t>(kRecordsPerWrite) * kRecordSize);
+  char text[64];
+  for (uint32_t n = 1; n <= BenchTableRecords; ++n) {
+    chunk.push_back(random() % 100 < 3 ? '*' : ' ');
+    std::snprintf(text, sizeof text, "%10u", n);
+    chunk.insert(chunk.end(), text, text + 10);
+    // Surname and first name share the 40 characters of NAME.
+    std::string name = surnames[random() % surnames.size()];
+    const std::string& first = firstNames[random() % firstNames.size()];
+    const size_t end = name.find_last_not_of(' ') + 1;
+    name.replace(end + 1, 40 - end - 1, first.substr(0, 40 - end - 1));
+    chunk.insert(chunk.end(), name.begin(), name.end());
+    const std::string& city = cities[random() % cities.size()];
+    chunk.insert(chunk.end(), city.begin(), city.end());
+    const long cents = static_cast<long>(random() % 101000000) - 1000000;
+    std::snprintf(text, sizeof text, "%12.2f", cents / 100.0);
+    chunk.insert(chunk.end(), text, text + 12);
+    const auto year = static_cast<unsigned>(1990 + random() % 35);
+    const auto month = static_cast<unsigned>(1 + random() % 12);
+    const auto day = static_cast<unsigned>(1 + random() % 28);
+    std::snprintf(text, sizeof text, "%04u%02u%02u", year, month, day);
+    chunk.insert(chunk.end(), text, text + 8);
+    chunk.push_back("TF?"[random() % 3]);
+    const std::string& note = notes[random() % notes.size()];
+    chunk.insert(chunk.end(), note.begin(), note.end());
+    if (n % kRecordsPerWrite == 0 || n == BenchTableRecords) {
+      std::fwrite(chunk.data(), 1, chunk.size(), out.get());
+      chunk.clear();
+    }
+  }
+  std::fputc(0x1A, out.get());
+  if (std::fflush(out.get()) != 0) throw std::runtime_error("cannot write " + dataPath);
+}
+
+// The temporary folder with the table, removed when the process ends.
+class TBenchFolder {
+public:
+  TBenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dbf-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    basePath_ = (folder_ / "big").string();
+    WriteTable(basePath_ + ".dbf");
+  }
+  ~TBenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::string& BasePath() const { return basePath_; }
+
+private:
+  std::filesystem::path folder_;
+  std::string basePath_;
+};
+
+}  // namespace
+
+const std::string& BenchTableBasePath() {
+  static const TBenchFolder folder;
+  return folder.BasePath();
+}

@@ -1,0 +1,56 @@
+// Walking a large table record by record against reading its data file in 64 KiB
+// blocks, the floor that any walk is measured against.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "bench/BenchTable.h"
+#include "engine/DBF_File.h"
+
+namespace {
+
+void BM_SequentialRead64K(benchmark::State& state) {
+  const std::string dataPath = BenchTableBasePath() + ".dbf";
+  std::vector<char> block(64 * 1024);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const int fd = ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      state.SkipWithError("cannot open the table");
+      return;
+    }
+    ssize_t got;
+    while ((got = ::read(fd, block.data(), block.size())) > 0) {
+      bytes += got;
+      benchmark::DoNotOptimize(block.data());
+    }
+    ::close(fd);
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_SequentialRead64K)->Unit(benchmark::kMillisecond);
+
+void BM_RecordWalk(benchmark::State& state) {
+  const std::string& basePath = BenchTableBasePath();
+  int64_t records = 0;
+  for (auto _ : state) {
+    TDBF_Data table(basePath, "r", 0, true, true);
+    if (!table.IsOpen()) {
+      state.SkipWithError("cannot open the table");
+      return;
+    }
+    uint32_t deleted = 0;
+    for (table.First(true); !table.Eof(); table.Next(true)) {
+      deleted += table.IsDeleted() ? 1 : 0;
+      ++records;
+    }
+    benchmark::DoNotOptimize(deleted);
+  }
+  state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_RecordWalk)->Unit(benchmark::kMillisecond);
+
+}  // namespace

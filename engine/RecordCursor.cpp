@@ -1,0 +1,133 @@
+// The record cursor and whole-record reads and writes. Between two operations the
+// data file stands at the start of record Current (without the record cache), so
+// reads, writes and Next move relatively.
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine/DBF_File.h"
+
+namespace {
+
+constexpr uint8_t kEndOfData = 0x1A;
+constexpr uint8_t kDeletedMark = '*';
+
+}  // namespace
+
+int64_t TDBF_Data::RecordOffset(uint32_t n) const {
+  return static_cast<int64_t>(HeaderSize()) +
+         (static_cast<int64_t>(n) - 1) * static_cast<int64_t>(RecordSize());
+}
+
+void TDBF_Data::SetRecordCount(uint32_t count) {
+  Header_[4] = static_cast<uint8_t>(count);
+  Header_[5] = static_cast<uint8_t>(count >> 8);
+  Header_[6] = static_cast<uint8_t>(count >> 16);
+  Header_[7] = static_cast<uint8_t>(count >> 24);
+}
+
+void TDBF_Data::SeekRecord(uint32_t n) {
+  if (n < 1 || n > RecordCount()) return;
+  Current_ = n;
+  DataFile_->Seek64(RecordOffset(n), SeekFromStart);
+}
+
+void TDBF_Data::GoToRecord(uint32_t n) {
+  if (n < 1 || n > RecordCount()) return;
+  SeekRecord(n);
+  ReadCurrent(true);
+}
+
+void TDBF_Data::First(bool read) {
+  // With the record cache on, cached reads position the file themselves.
+  if (CacheBlock == 0) DataFile_->Seek64(HeaderSize(), SeekFromStart);
+  Current_ = 1;
+  if (read) ReadCurrent(true);
+}
+
+void TDBF_Data::Next(bool read) {
+  // The cursor stops one step behind the end-of-table position (record count + 2).
+  if (static_cast<uint64_t>(RecordCount()) + 1 < Current_) return;
+  if (CacheBlock == 0) DataFile_->Seek64(RecordSize(), SeekFromCurrent);
+  ++Current_;
+  if (read) ReadCurrent(true);
+}
+
+bool TDBF_Data::Eof() const { return Current_ > RecordCount(); }
+
+uint32_t TDBF_Data::RecNo() const { return Current_; }
+
+void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
+  if (CacheBlock > 0) {
+    // The bytes as cached: no 0x1A replacement, as cached reads always gave.
+    CacheLoad(Current_ - 1, buffer, true);
+    if (!keepPosition) ++Current_;
+  } else {
+    const uint16_t size = RecordSize();
+    // A short read is normal at the end of the file (the record behind the last, a
+    // cut last record): what the file does not hold reads as spaces.
+    const int32_t got = std::max<int32_t>(0, DataFile_->Read(buffer, size));
+    std::memset(buffer + got, ' ', size - got);
+    // The end byte, met when reading the record behind the last, is no deletion mark.
+    if (buffer[0] == kEndOfData) buffer[0] = ' ';
+    if (keepPosition) {
+      if (got > 0) DataFile_->Seek64(-got, SeekFromCurrent);
+    } else {
+      ++Current_;
+    }
+  }
+  DropPendingLog();
+}
+
+void TDBF_Data::WriteRecordBytes(const uint8_t* buffer) {
+  const uint16_t size = RecordSize();
+  const int32_t written = DataFile_->Write(buffer, size);
+  if (written != size) {
+    // A short write without an error code means the storage is full.
+    throw EInOutError("write record " + std::to_string(Current_), DataFile_->Path,
+                      SystemErrorText(written < 0 ? errno : ENOSPC));
+  }
+}
+
+void TDBF_Data::WriteRecord(const uint8_t* buffer, bool keepPosition) {
+  if (!Writable_) return;
+  const uint32_t count = RecordCount();
+  if (Current_ == 0 || static_cast<uint64_t>(Current_) > static_cast<uint64_t>(count) + 1) {
+    throw EInOutError("write record " + std::to_string(Current_), DataFile_->Path,
+                      "the record lies behind the end of the table");
+  }
+  if (CacheBlock > 0) {
+    CacheStore(Current_ - 1, buffer);
+  } else {
+    WriteRecordBytes(buffer);
+  }
+  if (Current_ > count) {
+    SetRecordCount(count + 1);
+    // The end byte goes right behind the new record. It is a marker, not data (the
+    // header's count decides what is a record), so a failed write of it is passed
+    // over; the position moves back over it only when it was written.
+    if (DataFile_->Write(&kEndOfData, 1) == 1) DataFile_->Seek64(-1, SeekFromCurrent);
+  }
+  if (!keepPosition) {
+    ++Current_;
+  } else if (CacheBlock == 0) {
+    DataFile_->Seek64(-static_cast<int64_t>(RecordSize()), SeekFromCurrent);
+  }
+  FlushLogAfterWrite();
+}
+
+void TDBF_Data::ReadCurrent(bool keepPosition) {
+  if (!Buffer_.empty()) ReadRecord(Buffer_.data(), keepPosition);
+}
+
+void TDBF_Data::WriteCurrent(bool keepPosition, bool markDeleted) {
+  if (!Writable_ || Buffer_.empty()) return;
+  if (markDeleted) Buffer_[0] = kDeletedMark;
+  WriteRecord(Buffer_.data(), keepPosition);
+}
+
+void TDBF_Data::CopyRecordBuffer(uint8_t* destination) const {
+  if (!Buffer_.empty()) std::memcpy(destination, Buffer_.data(), Buffer_.size());
+}
+
+bool TDBF_Data::IsDeleted() const { return !Buffer_.empty() && Buffer_[0] == kDeletedMark; }

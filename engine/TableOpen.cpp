@@ -1,0 +1,264 @@
+// TDBF_Data's life: construction, opening (mode text, retry kinds, header and
+// descriptors, the checks a damaged header needs), closing with the header rewrite,
+// and the header facts.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "engine/ChangeLog.h"
+#include "engine/DBF_File.h"
+#include "foundation/Clock.h"
+#include "foundation/PathCase.h"
+#include "foundation/RussianLocale.h"
+
+namespace {
+
+constexpr int kHeaderBytes = 32;
+constexpr int kDescriptorBytes = 32;
+constexpr uint8_t kDescriptorsEnd = 0x0D;
+constexpr uint8_t kEndOfData = 0x1A;
+// Pause between the attempts of the waiting retry kinds, so that a wait for a
+// table held by someone else does not keep a processor busy.
+constexpr auto kRetryPause = std::chrono::milliseconds(2);
+
+uint32_t LoadU32(const uint8_t* bytes) {
+  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+uint16_t LoadU16(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+bool LogFileExists(const std::string& path) {
+  std::error_code ignored;  // an unreadable folder counts as no log
+  return std::filesystem::exists(path, ignored);
+}
+
+}  // namespace
+
+int ParseOpenMode(const std::string& modeText, bool& writable) {
+  const std::string mode = AnsiLowerCase(modeText);
+  int openMode = OpenRead;
+  if (mode == "rw" || mode == "wr") {
+    openMode = OpenReadWrite;
+  } else if (mode == "w") {
+    openMode = OpenWrite;
+  }
+  writable = openMode != OpenRead;
+  return openMode;
+}
+
+TDBF_Data::TDBF_Data() : DataFile_(TFileHandle::NewFile()), MemoFile_(TFileHandle::NewFile()) {
+  Init();
+}
+
+TDBF_Data::TDBF_Data(const std::string& basePath, const std::string& mode, uint8_t retryKind,
+                     bool makeBuffer, bool readFields)
+    : TDBF_Data() {
+  Open(basePath, mode, retryKind, makeBuffer, readFields);
+}
+
+TDBF_Data::~TDBF_Data() {
+  Buffer_.clear();
+  Reset();
+  Log_.reset();  // closes the log file; queued text is dropped unwritten
+}
+
+void TDBF_Data::Init() {
+  Buffer_.clear();
+  CodePage = 1;
+  RawText = false;
+  Reset();
+  Timeout = 0;
+  RetryCount = 0;
+  LogTag.clear();
+  Log_.reset();
+}
+
+void TDBF_Data::Reset() {
+  ClearFieldList(Fields_);
+  LastName_.clear();
+  LastIndex_ = 255;
+  DataFile_->Close();
+  MemoFile_->Close();
+  ClearCache();
+}
+
+bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8_t retryKind,
+                     bool makeBuffer, bool readFields) {
+  Reset();
+  // A log left open by an earlier open of this object belongs to that open.
+  Log_.reset();
+  BasePath_ = basePath;
+  const std::string dataPath = basePath + ".dbf";
+  if (!TFileHandle::Exists(dataPath)) return false;
+  const int openMode = ParseOpenMode(mode, Writable_);
+
+  // The log goes straight to the operating system, not through FileClass; it is
+  // found in any letter case (DATA.LOG beside DATA.DBF).
+  const std::string logPath = ResolveExistingName(basePath + ".log");
+  if (Writable_ && LogFileExists(logPath)) Log_ = std::make_unique<TLog>(logPath);
+
+  const auto fail = [this] {
+    Reset();
+    Log_.reset();
+    return false;
+  };
+  if (!AttemptOpen(dataPath, openMode, retryKind)) return fail();
+
+  const std::string memoPath = basePath + ".dbt";
+  // A memo file that cannot be opened is not reported: memo reads find it closed.
+  if (TFileHandle::Exists(memoPath)) MemoFile_->Open(memoPath, openMode);
+
+  DataFile_->Seek64(0, SeekFromStart);
+  // A file shorter than the header, or one opened write-only, gives no header to
+  // trust; writing a guessed one back at close would destroy the table.
+  if (DataFile_->Read(Header_, kHeaderBytes) != kHeaderBytes) return fail();
+  BinaryFormat_ = (Header_[0] & 0x7F) == 0x7F;
+  // Records cannot begin inside the header, and a record holds at least its mark.
+  if (HeaderSize() <= kHeaderBytes || RecordSize() == 0) return fail();
+  if (readFields && !ReadDescriptors()) return fail();
+  if (!FieldsFitRecord()) return fail();
+  FitRecordCountToFile();
+
+  DataFile_->Seek64(HeaderSize(), SeekFromStart);
+  Current_ = 1;
+  if (makeBuffer) {
+    Buffer_.assign(static_cast<size_t>(RecordSize()) + 1, ' ');
+    ReadCurrent(true);
+  }
+  return true;
+}
+
+bool TDBF_Data::AttemptOpen(const std::string& dataPath, int openMode, uint8_t retryKind) {
+  const auto attempt = [&] { return DataFile_->Open(dataPath, openMode); };
+  // Waits are measured on the monotonic clock: a deadline in time of day would never
+  // be reached across midnight, and a clock change must not stretch or cut a wait.
+  const auto waitUntil = [&](uint32_t milliseconds) {
+    const auto deadline = TMonotonicClock::now() + std::chrono::milliseconds(milliseconds);
+    while (!attempt()) {
+      const auto now = TMonotonicClock::now();
+      if (now >= deadline) return false;
+      std::this_thread::sleep_for(std::min<TMonotonicClock::duration>(kRetryPause, deadline - now));
+    }
+    return true;
+  };
+  switch (retryKind) {
+    case 1:
+      // Until success, but bounded: a table that can never be opened in the mode
+      // asked for (a read-only file opened "rw") must not hang the caller.
+      return waitUntil(WaitLimit);
+    case 2:
+      return waitUntil(Timeout);
+    case 3:
+      for (uint64_t k = 0; k <= RetryCount; ++k) {
+        if (attempt()) return true;
+      }
+      return false;
+    case 4:
+      for (uint32_t k = 0; k < RetryCount; ++k) {
+        std::this_thread::sleep_until(TMonotonicClock::now() + std::chrono::milliseconds(Timeout));
+        if (attempt()) return true;
+      }
+      return false;
+    default:
+      return attempt();
+  }
+}
+
+bool TDBF_Data::ReadDescriptors() {
+  ClearFieldList(Fields_);
+  std::memset(Descriptor_, 0, 11);
+  DataFile_->Seek64(kHeaderBytes, SeekFromStart);
+  // Descriptors end at a block that begins with 0x0D, or where the next one would
+  // pass the header size: files whose writers left out the 0x0D, or whose header
+  // size is one byte larger than needed, put the records right there.
+  for (int64_t at = kHeaderBytes; at + kDescriptorBytes <= HeaderSize(); at += kDescriptorBytes) {
+    const int32_t got = DataFile_->Read(Descriptor_, kDescriptorBytes);
+    if (got >= 1 && Descriptor_[0] == kDescriptorsEnd) return true;
+    // The file ends inside the descriptors: the fields cannot be known.
+    if (got != kDescriptorBytes) return false;
+    // More than 255 descriptors (written by programs without the byte-wide limit):
+    // the first 255 fields are read, the record size still spans the rest.
+    if (!AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_)) return true;
+  }
+  return true;
+}
+
+bool TDBF_Data::FieldsFitRecord() const {
+  return std::all_of(Fields_.Items.begin(), Fields_.Items.end(), [this](const TDBF_Field& f) {
+    return static_cast<uint32_t>(f.Offset) + StoredWidth(f, BinaryFormat_) <= RecordSize();
+  });
+}
+
+void TDBF_Data::FitRecordCountToFile() {
+  const int64_t fileSize = DataFile_->Size();
+  if (fileSize < 0) return;
+  const int64_t dataBytes = std::max<int64_t>(0, fileSize - HeaderSize());
+  int64_t held = dataBytes / RecordSize();
+  const int64_t tail = dataBytes % RecordSize();
+  bool tailIsRecord = tail > 1;
+  if (tail == 1) {
+    uint8_t last = 0;
+    DataFile_->Seek64(fileSize - 1, SeekFromStart);
+    tailIsRecord = DataFile_->Read(&last, 1) == 1 && last != kEndOfData;
+  }
+  if (tailIsRecord) ++held;
+  // Tables cut short (a copy broken off, a writer that crashed) keep a count the
+  // file cannot hold: the records the file has are the table, the last one possibly
+  // cut, whose missing bytes read as spaces. A count smaller than the file is kept:
+  // the bytes behind it are not records (padding, leftovers of a shortened table).
+  if (RecordCount() > held) SetRecordCount(static_cast<uint32_t>(held));
+}
+
+void TDBF_Data::Close() { CloseFiles(Writable_, true); }
+
+void TDBF_Data::CloseFiles(bool stampDate, bool release) {
+  bool headerWritten = true;
+  int writeError = 0;
+  if (Writable_ && DataFile_->IsOpen()) {
+    if (stampDate) {
+      const TDateParts today = NowParts();
+      Header_[1] = static_cast<uint8_t>(today.Year % 100);
+      Header_[2] = static_cast<uint8_t>(today.Month);
+      Header_[3] = static_cast<uint8_t>(today.Day);
+    }
+    // The header carries the record count of appended records: losing it loses them.
+    headerWritten = DataFile_->Seek64(0, SeekFromStart) == 0 &&
+                    DataFile_->Write(Header_, kHeaderBytes) == kHeaderBytes;
+    if (!headerWritten) writeError = errno;
+  }
+  const std::string dataPath = DataFile_->Path;
+  if (release) {
+    DataFile_->Close();
+    MemoFile_->Close();
+    Log_.reset();
+    Buffer_.clear();
+  } else if (Writable_ && DataFile_->IsOpen() && Current_ >= 1) {
+    // Straight to record Current, also when it stands behind the last record: an
+    // append written next must not land on the header.
+    DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
+  }
+  if (!headerWritten) throw EInOutError("write table header", dataPath, SystemErrorText(writeError));
+}
+
+bool TDBF_Data::IsOpen() const { return DataFile_->IsOpen(); }
+
+void TDBF_Data::GetHeader(uint8_t* destination) const {
+  std::memcpy(destination, Header_, kHeaderBytes);
+}
+
+void TDBF_Data::GetFieldList(TDBF_Fields& destination) const { destination = Fields_; }
+
+uint8_t TDBF_Data::FieldCount() const { return Fields_.Count; }
+
+std::string TDBF_Data::FieldName(uint8_t i) const { return FieldNameAt(Fields_, i); }
+
+uint32_t TDBF_Data::RecordCount() const { return LoadU32(Header_ + 4); }
+
+uint16_t TDBF_Data::HeaderSize() const { return LoadU16(Header_ + 8); }
+
+uint16_t TDBF_Data::RecordSize() const { return LoadU16(Header_ + 10); }
