@@ -24,6 +24,12 @@ void Variant::AssignString(const char* data, size_t size) {
   text_.assign(data, size);
 }
 
+char* Variant::AssignStringSpace(size_t size) {
+  kind_ = TKind::String;
+  text_.resize(size);
+  return text_.data();
+}
+
 void Variant::AssignInteger(int64_t value) {
   kind_ = TKind::Integer;
   integer_ = value;

@@ -1,0 +1,246 @@
+// The field value codec of the text format (every field stored as text), and the
+// code page conversion between the files and the program.
+#include <algorithm>
+#include <array>
+
+#include "engine/DBF_File.h"
+#include "engine/FieldBytes.h"
+#include "engine/ValueParse.h"
+#include "foundation/RussianLocale.h"
+
+namespace {
+
+// Byte tables of the two conversion helpers (they map byte for byte), so that a
+// field is converted in one pass without a temporary string.
+struct TCodeTable {
+  std::array<uint8_t, 256> Bytes;
+};
+
+TCodeTable MakeTable(std::string (*convert)(const std::string&)) {
+  std::string all(256, '\0');
+  for (int i = 0; i < 256; ++i) all[size_t(i)] = char(i);
+  const std::string converted = convert(all);
+  TCodeTable table{};
+  for (int i = 0; i < 256; ++i) table.Bytes[size_t(i)] = uint8_t(converted[size_t(i)]);
+  return table;
+}
+
+const TCodeTable& DosToWinTable() {
+  static const TCodeTable table = MakeTable(Dos866ToWin1251);
+  return table;
+}
+
+const TCodeTable& WinToDosTable() {
+  static const TCodeTable table = MakeTable(Win1251ToDos866);
+  return table;
+}
+
+// The table of a direction: CodePage 1 reads 866 and writes 866, 2 the reverse,
+// every other value leaves the bytes unchanged (null).
+const TCodeTable* TableFor(uint8_t codePage, bool fromFile) {
+  if (codePage == 1) return fromFile ? &DosToWinTable() : &WinToDosTable();
+  if (codePage == 2) return fromFile ? &WinToDosTable() : &DosToWinTable();
+  return nullptr;
+}
+
+void CopyConverted(char* target, const char* source, size_t size, const TCodeTable* table) {
+  if (!table) {
+    std::copy(source, source + size, target);
+    return;
+  }
+  for (size_t i = 0; i < size; ++i)
+    target[i] = char(table->Bytes[static_cast<unsigned char>(source[i])]);
+}
+
+std::string Converted(const std::string& text, const TCodeTable* table) {
+  std::string result(text.size(), '\0');
+  CopyConverted(result.data(), text.data(), text.size(), table);
+  return result;
+}
+
+bool IsTrueLetter(char c) { return c == '1' || c == 'T' || c == 'Y' || c == 't' || c == 'y'; }
+
+// A part of a stored date (year 1-4, month 5-6, day 7-8): a whole number with
+// leading spaces allowed; false when missing or unreadable.
+bool DatePart(std::string_view text, size_t first, size_t count, int& value) {
+  if (first >= text.size()) return false;
+  int64_t number = 0;
+  if (!ParseWholeNumber(text.substr(first, count), number) || number < -99999 || number > 99999)
+    return false;
+  value = int(number);
+  return true;
+}
+
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) <= 32; });
+}
+
+// The date of a stored D text. Unreadable parts default to year 1900, month 1, day
+// 1, so a blank date is 1 January 1900; so is 00000000, the empty date that other
+// programs store (GDAL, shapelib). False for a date that does not exist.
+bool StoredDate(std::string_view text, double& value) {
+  int year = 1900, month = 1, day = 1;
+  const bool hasYear = DatePart(text, 0, 4, year);
+  const bool hasMonth = DatePart(text, 4, 2, month);
+  const bool hasDay = DatePart(text, 6, 2, day);
+  if (!hasYear) year = 1900;
+  if (!hasMonth) month = 1;
+  if (!hasDay) day = 1;
+  if (hasYear && hasMonth && hasDay && year == 0 && month == 0 && day == 0) {
+    year = 1900;
+    month = 1;
+    day = 1;
+  }
+  if (!IsValidDate(year, month, day)) return false;
+  value = EncodeDate(year, month, day);
+  return true;
+}
+
+}  // namespace
+
+std::string TDBF_Data::FromFileCodePage(const std::string& text) const {
+  return Converted(text, TableFor(CodePage, true));
+}
+
+std::string TDBF_Data::ToFileCodePage(const std::string& text) const {
+  return Converted(text, TableFor(CodePage, false));
+}
+
+Variant TDBF_Data::TextToVariant(const std::string& text, char type) {
+  if (type == 'D') {
+    double date = 0;
+    if (!StoredDate(text, date))
+      throw EConvertError("\"" + text + "\" is not a valid date (YYYYMMDD)");
+    return Variant::FromDateTime(date);
+  }
+  if (type == 'L') return Variant(!text.empty() && IsTrueLetter(text[0]));
+  if (type == 'N') return Variant(double(TextToFloat(text)));
+  return Variant(text);
+}
+
+// Reading. A stored date that does not exist (month 13, 31 April) reads as its
+// stored text, a string, so that the rest of the record and the table can still be
+// shown; TextToVariant itself refuses it.
+void TDBF_Data::GetTextFormatValue(const TDBF_Field& field, Variant& result) {
+  const TFieldBytes bytes = FieldBytesOf(Buffer_, field.Offset, field.Length);
+  const char* data = reinterpret_cast<const char*>(bytes.Data);
+  const size_t size = TextLength(bytes);
+  const TCodeTable* table = TableFor(CodePage, true);
+
+  if (field.FieldType == 'M') {
+    const std::string_view stored(data, size);
+    if (!IsBlank(stored)) {
+      const std::string memo = ReadMemo(MemoBlockNumber(stored));
+      CopyConverted(result.AssignStringSpace(memo.size()), memo.data(), memo.size(), table);
+      return;
+    }
+  } else if (!RawText) {
+    switch (field.FieldType) {
+      case 'D': {
+        double date = 0;
+        if (StoredDate(std::string_view(data, size), date)) {
+          result.AssignDateTime(date);
+          return;
+        }
+        break;
+      }
+      case 'L':
+        result.AssignBoolean(size > 0 && IsTrueLetter(data[0]));
+        return;
+      case 'N': {
+        thread_local std::string number;
+        number.assign(data, size);
+        result.AssignDouble(double(TextToFloat(number)));
+        return;
+      }
+      default:
+        break;
+    }
+  }
+  CopyConverted(result.AssignStringSpace(size), data, size, table);
+}
+
+std::string TDBF_Data::ValueToText(const Variant& value, char type, uint8_t length,
+                                   uint8_t decimals) {
+  std::string text;
+  switch (value.Kind()) {
+    case Variant::TKind::Boolean: text = value.BooleanValue() ? "T" : "F"; break;
+    case Variant::TKind::Integer:
+    case Variant::TKind::Double: text = VariantToText(value); break;
+    case Variant::TKind::DateTime: {
+      const TDateParts parts = DecodeDateTime(value.DoubleValue());
+      text = IntToZeroPadded(4, parts.Year) + IntToZeroPadded(2, parts.Month) +
+             IntToZeroPadded(2, parts.Day);
+      break;
+    }
+    case Variant::TKind::String: text = value.StringValue(); break;
+    case Variant::TKind::Empty: text = RepeatText(" ", length); break;
+  }
+
+  switch (type) {
+    case 'D': {
+      // A blank text clears the date (stored as blanks).
+      if (IsBlank(text)) return std::string();
+      int year = 0, month = 0, day = 0;
+      if (!DatePart(text, 0, 4, year) || !DatePart(text, 4, 2, month) ||
+          !DatePart(text, 6, 2, day) || !IsValidDate(year, month, day))
+        throw EConvertError("\"" + text + "\" is not a valid date (YYYYMMDD)");
+      return IntToZeroPadded(4, year) + IntToZeroPadded(2, month) + IntToZeroPadded(2, day);
+    }
+    case 'L': return !text.empty() && IsTrueLetter(text[0]) ? "T" : "F";
+    case 'N': {
+      const long double x = TextToFloat(text);
+      std::string fixed;
+      try {
+        fixed = decimals == 0
+                    ? FloatToFixed(length, 0, x)
+                    : FloatToFixed(uint8_t(std::max(0, int(length) - int(decimals) - 1)),
+                                   decimals, x);
+      } catch (const EInvalidOp&) {
+        throw EConvertError("The number \"" + text + "\" is too large for a numeric field");
+      }
+      if (fixed.size() < length) fixed.insert(0, length - fixed.size(), ' ');
+      return fixed;
+    }
+    default: return text;
+  }
+}
+
+// Writing. The new bytes are made completely (and the memo stored) before the Edit
+// line is queued and the field changes, so a conversion error changes nothing.
+void TDBF_Data::SetTextFormatValue(const Variant& value, const TDBF_Field& field) {
+  const TFieldBytes bytes = FieldBytesOf(Buffer_, field.Offset, field.Length);
+  const size_t width = bytes.Size;
+  const std::string text = ValueToText(value, field.FieldType, field.Length, field.Decimals);
+  const std::string stored(reinterpret_cast<const char*>(bytes.Data), width);
+
+  std::string fieldText;
+  if (field.FieldType == 'M') {
+    // No value, or an empty text, refers to no memo; the memo file is not touched.
+    if (value.IsEmpty() || text.empty()) {
+      fieldText.assign(width, ' ');
+    } else {
+      const uint32_t block = WriteMemo(MemoBlockNumber(stored), ToFileCodePage(text));
+      fieldText = block == 0 ? std::string() : std::to_string(block);
+      // The block number is right-aligned in the field's own width; a number that
+      // does not fit would point elsewhere when cut, so the field is left alone.
+      if (fieldText.size() > width)
+        throw EConvertError("The memo block number " + fieldText + " does not fit field " +
+                            field.Name);
+      fieldText.insert(0, width - fieldText.size(), ' ');
+    }
+  } else {
+    fieldText = ToFileCodePage(text);
+    if (fieldText.size() < width) {
+      if (field.FieldType == 'N')
+        fieldText.insert(0, width - fieldText.size(), ' ');
+      else
+        fieldText.append(width - fieldText.size(), ' ');
+    }
+  }
+
+  if (Log_)
+    QueueLogLine("Edit " + field.Name + "{[" + TrimControl(text) + "]} => {[" +
+                 TrimControl(stored) + "]}");
+  std::copy(fieldText.begin(), fieldText.begin() + std::ptrdiff_t(width), bytes.Data);
+}
