@@ -178,8 +178,11 @@ TEST_F(TableSort, LoadCopiesEveryRecordWithItsMark) {
   Write(kNameAndNumber, records);
   sort_.Load(Base(), "NAME", "", "", "");
   ASSERT_EQ(sort_.Count, 2u);
+  // The record buffer is one byte longer than the record.
   for (size_t k = 0; k < 2; ++k) {
-    EXPECT_EQ(std::string(sort_.Buf[k].Rec.begin(), sort_.Buf[k].Rec.end()), records[k]);
+    const ar_buf& rec = sort_.Buf[k].Rec;
+    ASSERT_EQ(rec.size(), records[k].size() + 1);
+    EXPECT_EQ(std::string(rec.begin(), rec.end() - 1), records[k]);
   }
 }
 
