@@ -1,0 +1,183 @@
+// Designing a field list and writing a new table byte for byte.
+#include <gtest/gtest.h>
+
+#include "engine/DBF_File.h"
+#include "foundation/Clock.h"
+#include "tests/engine/MaintenanceTables.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::string Descriptor(const std::string& name, char type, uint8_t length, uint8_t decimals) {
+  std::string d = name + std::string(11 - name.size(), '\0');
+  d += type;
+  d += "    ";
+  d += char(length);
+  d += char(decimals);
+  d += std::string(13, ' ');
+  d += '\x0A';
+  return d;
+}
+
+std::string Header(uint8_t version, uint16_t headerSize, uint16_t recordSize) {
+  std::string h(32, '\0');
+  h[0] = char(version);
+  h[1] = 9;
+  h[2] = 3;
+  h[3] = 14;
+  h[8] = char(headerSize & 0xFF);
+  h[9] = char(headerSize >> 8);
+  h[10] = char(recordSize & 0xFF);
+  h[11] = char(recordSize >> 8);
+  h[31] = '\x0A';
+  return h;
+}
+
+const std::string DescriptorsEnd = std::string("\x0D\x1A", 2) + std::string(30, '\0');
+
+struct TTableCreateTest : ::testing::Test {
+  TTempDir dir;
+  std::string base = dir.Path("t");
+  TClockGuard clock{[] { return FixedMoment(); }};
+  bool savedAlways = AlwaysCreateLog;
+  void SetUp() override { AlwaysCreateLog = false; }
+  void TearDown() override { AlwaysCreateLog = savedAlways; }
+};
+
+TEST_F(TTableCreateTest, PlainTableIsWrittenByteForByte) {
+  MakeTable(base, {{"NAME", 'C', 20, 0}, {"SUM", 'N', 10, 2}});
+  const std::string bytes = ReadFileBytes(base + ".dbf");
+  EXPECT_EQ(bytes, Header(0x03, 97, 31) + Descriptor("NAME", 'C', 20, 0) +
+                       Descriptor("SUM", 'N', 10, 2) + DescriptorsEnd);
+  EXPECT_EQ(bytes.size(), 128u);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+}
+
+TEST_F(TTableCreateTest, MemoFieldSetsMemoBitAndMakesEmptyMemoFile) {
+  MakeTable(base, {{"NAME", 'C', 20, 0}, {"SUM", 'N', 10, 2}, {"NOTE", 'M', 10, 0}});
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"),
+            Header(0x83, 129, 41) + Descriptor("NAME", 'C', 20, 0) +
+                Descriptor("SUM", 'N', 10, 2) + Descriptor("NOTE", 'M', 10, 0) + DescriptorsEnd);
+  EXPECT_EQ(ReadFileBytes(base + ".dbt"), std::string(512, '\0'));
+}
+
+TEST_F(TTableCreateTest, BinaryTableWithMemoHasVersionFFAndBinarySizes) {
+  MakeTable(base, {{"NAME", 'C', 20, 0}, {"SUM", 'N', 10, 2}, {"NOTE", 'M', 10, 0}}, true);
+  const std::string bytes = ReadFileBytes(base + ".dbf");
+  EXPECT_EQ(bytes.substr(0, 32), Header(0xFF, 129, 1 + 20 + 6 + 4));
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  EXPECT_TRUE(table.IsBinaryFormat());
+  EXPECT_EQ(table.RecordSize(), 31u);
+}
+
+TEST_F(TTableCreateTest, TenCharacterNameEndsWithZeroByte) {
+  MakeTable(base, {{"ABCDEFGHIJ", 'C', 5, 0}, {"KLMNOPQRSTUV", 'C', 5, 0}});
+  const std::string bytes = ReadFileBytes(base + ".dbf");
+  EXPECT_EQ(bytes.substr(32, 11), std::string("ABCDEFGHIJ\0", 11));
+  EXPECT_EQ(bytes.substr(64, 11), std::string("KLMNOPQRST\0", 11));
+}
+
+TEST_F(TTableCreateTest, AddFieldPacksLengthsAndTakesDefaults) {
+  struct TCase {
+    char type;
+    uint16_t length;
+    uint8_t decimals;
+    uint8_t wantLength;
+    uint8_t wantDecimals;
+  } cases[] = {
+      {'C', 300, 7, 44, 1}, {'N', 12, 2, 12, 2},  {'N', 300, 2, 44, 2}, {'D', 0, 3, 8, 0},
+      {'B', 0, 0, 10, 0},   {'C', 0, 0, 10, 0},   {'M', 0, 0, 10, 0},   {'P', 0, 0, 10, 0},
+      {'d', 0, 0, 8, 0},    {'F', 0, 0, 15, 4},   {'I', 0, 0, 10, 0},   {'L', 0, 0, 1, 0},
+      {'N', 0, 5, 11, 1},   {'T', 0, 0, 4, 0},    {'X', 0, 0, 0, 0},    {'F', 20, 5, 20, 0},
+  };
+  for (const TCase& c : cases) {
+    TDBF_Fields list;
+    AddField(list, "F", c.type, c.length, c.decimals, false);
+    ASSERT_EQ(list.Count, 1);
+    EXPECT_EQ(list.Items[0].Length, c.wantLength) << c.type << c.length;
+    EXPECT_EQ(list.Items[0].Decimals, c.wantDecimals) << c.type << c.length;
+  }
+}
+
+TEST_F(TTableCreateTest, AddFieldComputesOffsetsOfBothFormats) {
+  TDBF_Fields plain;
+  AddField(plain, "A", 'C', 20, 0, false);
+  AddField(plain, "B", 'N', 10, 2, false);
+  AddField(plain, "C", 'D', 8, 0, false);
+  EXPECT_EQ(plain.Items[1].Offset, 21);
+  EXPECT_EQ(plain.Items[2].Offset, 31);
+  EXPECT_EQ(plain.Items[2].BinarySize, 0);
+  TDBF_Fields binary;
+  AddField(binary, "A", 'C', 20, 0, true);
+  AddField(binary, "B", 'N', 10, 2, true);
+  AddField(binary, "C", 'D', 8, 0, true);
+  EXPECT_EQ(binary.Items[1].Offset, 21);
+  EXPECT_EQ(binary.Items[2].Offset, 27);
+  EXPECT_EQ(binary.Items[2].BinarySize, 4);
+}
+
+// A character field longer than 255 keeps its length's high byte in the decimals
+// byte, and the record grows by the low byte only: C(300) takes 44 bytes.
+TEST_F(TTableCreateTest, LongCharacterFieldTakesLowByteOfLength) {
+  MakeTable(base, {{"TEXT", 'C', 300, 0}});
+  const std::string bytes = ReadFileBytes(base + ".dbf");
+  EXPECT_EQ(uint8_t(bytes[10]), 45);
+  EXPECT_EQ(uint8_t(bytes[32 + 16]), 44);
+  EXPECT_EQ(uint8_t(bytes[32 + 17]), 1);
+}
+
+TEST_F(TTableCreateTest, CreationLogLineFollowsAlwaysCreateLog) {
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 5, 0, false);
+  CreateTableFile(base, list, false);
+  EXPECT_FALSE(std::filesystem::exists(base + ".log"));  // off, and no log file
+
+  AlwaysCreateLog = true;
+  CreateTableFile(base, list, false);
+  EXPECT_EQ(ReadFileBytes(base + ".log"), "14.03.2009 10:22:05 Create New Base\r\n");
+
+  AlwaysCreateLog = false;
+  CreateTableFile(base, list, false);  // the log exists now: appended
+  EXPECT_EQ(ReadFileBytes(base + ".log"),
+            "14.03.2009 10:22:05 Create New Base\r\n14.03.2009 10:22:05 Create New Base\r\n");
+}
+
+TEST_F(TTableCreateTest, CreateTableRecomputesBinarySizesOfOwnList) {
+  TDBF_Fields list;
+  AddField(list, "A", 'N', 5, 0, false);
+  AddField(list, "B", 'D', 8, 0, false);
+  TDBF_Data designer;
+  designer.SetFieldList(list);
+  designer.CreateTable(base, true);
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  EXPECT_EQ(table.RecordSize(), 1 + 3 + 4);
+  EXPECT_EQ(table.FieldName(1), "B");
+}
+
+TEST_F(TTableCreateTest, FailedCreateOrWriteReachesTheCaller) {
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 5, 0, false);
+  AddField(list, "N", 'M', 10, 0, false);
+  TFailingFileClass failing(PosixFileClass());
+  TFileClassGuard guard(failing);
+  CreateTableFile(base, list, false);
+  const uint32_t creates = failing.CallCount(TFileCall::CreateNew);
+  const uint32_t writes = failing.CallCount(TFileCall::Write);
+  ASSERT_EQ(creates, 2u);  // data file and memo file
+  for (uint32_t n = 1; n <= creates; ++n) {
+    failing.Reset();
+    failing.FailNth(TFileCall::CreateNew, n);
+    EXPECT_THROW(CreateTableFile(base, list, false), EInOutError) << "create " << n;
+  }
+  for (uint32_t n = 1; n <= writes; ++n) {
+    failing.Reset();
+    failing.FailNth(TFileCall::Write, n);
+    EXPECT_THROW(CreateTableFile(base, list, false), EInOutError) << "write " << n;
+  }
+}
+
+}  // namespace
