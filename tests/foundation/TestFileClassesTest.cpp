@@ -1,0 +1,129 @@
+// The in-memory and the failing file classes that engine tests build on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/unitUtils.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
+#include "tests/support/MemoryFileClass.h"
+
+namespace {
+
+std::string ReadAll(TFileHandle& file, int32_t count) {
+  std::string bytes(static_cast<size_t>(count), '\0');
+  const int32_t n = file.Read(bytes.data(), count);
+  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
+  return bytes;
+}
+
+TEST(MemoryFileClassTest, BehavesLikeTFile) {
+  TMemoryFileClass memory;
+  auto a = memory.NewFile();
+  auto b = memory.NewFile();
+  EXPECT_FALSE(a->Open("dir/t.dbf", OpenRead));
+  EXPECT_EQ(a->Path, "dir/t.dbf");
+  EXPECT_EQ(a->Name, "t.dbf");
+  EXPECT_FALSE(memory.Exists("dir/t.dbf")) << "Open created a file";
+
+  ASSERT_TRUE(a->CreateNew("dir/t.dbf"));
+  EXPECT_FALSE(b->Open("dir/t.dbf", OpenReadWrite)) << "opens are exclusive";
+  EXPECT_FALSE(b->CreateNew("dir/t.dbf"));
+  EXPECT_EQ(a->Seek(3, SeekFromStart), 3);
+  EXPECT_EQ(a->Write("xy", 2), 2);
+  EXPECT_EQ(a->Size(), 5);
+  EXPECT_EQ(a->Seek(-2, SeekFromCurrent), 3);
+  EXPECT_EQ(ReadAll(*a, 10), "xy") << "short read at the end";
+  EXPECT_EQ(ReadAll(*a, 10), "");
+  EXPECT_EQ(a->Seek(-6, SeekFromEnd), -1);
+  EXPECT_EQ(a->Seek(0, SeekFromCurrent), 5) << "a failed seek moved the position";
+  a.reset();
+
+  EXPECT_EQ(memory.FileBytes("dir/t.dbf"), std::string("\0\0\0xy", 5));
+  ASSERT_TRUE(b->Open("dir/t.dbf", OpenRead));
+  EXPECT_TRUE(memory.IsFileOpen("dir/t.dbf"));
+  EXPECT_EQ(b->Write("z", 1), -1) << "read-only";
+  b->Close();
+  EXPECT_FALSE(memory.IsFileOpen("dir/t.dbf"));
+  EXPECT_EQ(b->Path, "");
+}
+
+TEST(MemoryFileClassTest, OperationsByName) {
+  TMemoryFileClass memory;
+  memory.SetFile("a.dbf", "abc");
+  memory.SetFile("b.dbf", "b");
+  EXPECT_EQ(memory.SizeByName("a.dbf"), 3);
+  EXPECT_EQ(memory.SizeByName("c.dbf"), -1);
+  EXPECT_TRUE(memory.Rename("a.dbf", "b.dbf")) << "replaces the target";
+  EXPECT_EQ(memory.FileNames(), std::vector<std::string>{"b.dbf"});
+  EXPECT_EQ(memory.FileBytes("b.dbf"), "abc");
+  EXPECT_FALSE(memory.Rename("a.dbf", "c.dbf"));
+  EXPECT_TRUE(memory.Delete("b.dbf"));
+  EXPECT_FALSE(memory.Delete("b.dbf"));
+  EXPECT_THROW(memory.FileBytes("b.dbf"), std::out_of_range);
+}
+
+TEST(FailingFileClassTest, FailsTheChosenCallOnly) {
+  TMemoryFileClass memory;
+  TFailingFileClass failing(memory);
+  failing.FailNth(TFileCall::Write, 2);
+  TFileClassGuard guard(failing);
+  auto file = TFileHandle::NewFile();
+  ASSERT_TRUE(file->CreateNew("t.dbf"));
+  EXPECT_EQ(file->Write("a", 1), 1);
+  EXPECT_EQ(file->Write("b", 1), -1);
+  EXPECT_EQ(file->Write("c", 1), 1);
+  file->Close();
+  EXPECT_EQ(memory.FileBytes("t.dbf"), "ac") << "the failed write must do nothing";
+  EXPECT_EQ(failing.CallCount(TFileCall::Write), 3u);
+  EXPECT_EQ(failing.FailureCount(), 1u);
+}
+
+TEST(FailingFileClassTest, RulesNarrowByNameAndCanStick) {
+  TMemoryFileClass memory;
+  memory.SetFile("t.dbf", "data");
+  memory.SetFile("t.dbt", "memo");
+  TFailingFileClass failing(memory);
+  failing.AddRule({TFileCall::Seek, 2, ".dbt", true});
+  failing.FailNth(TFileCall::Open, 1, ".log");
+  failing.FailNth(TFileCall::Rename, 1, "t.dbf");
+  failing.FailNth(TFileCall::Delete, 1);
+  failing.FailNth(TFileCall::Flush, 1);
+  failing.FailNth(TFileCall::CreateNew, 1);
+
+  auto data = failing.NewFile();
+  auto memo = failing.NewFile();
+  ASSERT_TRUE(data->Open("t.dbf", OpenReadWrite));
+  ASSERT_TRUE(memo->Open("t.dbt", OpenReadWrite));
+  EXPECT_EQ(memo->Seek(1, SeekFromStart), 1);
+  EXPECT_EQ(data->Seek(1, SeekFromStart), 1);
+  EXPECT_EQ(memo->Seek64(2, SeekFromStart), -1);
+  EXPECT_EQ(memo->Seek(3, SeekFromStart), -1) << "sticky";
+  EXPECT_EQ(data->Seek(2, SeekFromStart), 2);
+  EXPECT_FALSE(data->Flush());
+  EXPECT_TRUE(data->Flush());
+
+  auto log = failing.NewFile();
+  memory.SetFile("t.log", "");
+  EXPECT_FALSE(log->Open("t.log", OpenWrite));
+  EXPECT_FALSE(log->IsOpen());
+  EXPECT_EQ(log->Name, "t.log");
+  EXPECT_FALSE(log->CreateNew("new.dbf"));
+  EXPECT_FALSE(memory.Exists("new.dbf")) << "a failed create must create nothing";
+
+  data->Close();
+  memory.SetFile("t_tmp.dbf", "packed");
+  EXPECT_FALSE(failing.Rename("t_tmp.dbf", "t.dbf")) << "a rename matches by its target too";
+  EXPECT_EQ(memory.FileBytes("t.dbf"), "data");
+  EXPECT_TRUE(failing.Rename("t_tmp.dbf", "t.dbf"));
+  EXPECT_EQ(memory.FileBytes("t.dbf"), "packed");
+  EXPECT_FALSE(failing.Delete("t.dbt"));
+  EXPECT_TRUE(failing.Exists("t.dbt"));
+  EXPECT_EQ(failing.SizeByName("t.dbt"), 4);
+  failing.Reset();
+  EXPECT_TRUE(failing.Delete("t.dbt"));
+  EXPECT_EQ(failing.CallCount(TFileCall::Delete), 1u);
+}
+
+}  // namespace
