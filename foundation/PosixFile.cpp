@@ -66,10 +66,9 @@ bool TFile::OpenDescriptor(const std::string& fileName, int flags) {
     fd = moved;
   }
   struct stat info {};
-  // A folder opens read-only on POSIX but is no file; the lock is what makes the
-  // open exclusive, so without it the open fails.
-  // A created file is emptied only once the lock is held: O_TRUNC would empty a file
-  // that another object holds open before the lock could refuse the open.
+  // A folder opens read-only on POSIX but is no file. The lock is what makes the open
+  // exclusive: without it the open fails. A created file is emptied only once the
+  // lock is held, as O_TRUNC would empty a file that another object holds open.
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
       ((flags & O_CREAT) != 0 && ftruncate(fd, 0) != 0)) {
     close(fd);

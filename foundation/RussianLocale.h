@@ -32,7 +32,9 @@ bool IsValidDate(int year, int month, int day);
 double EncodeDate(int year, int month, int day);
 // Fraction of a day. Throws EConvertError outside 0:00:00.000..23:59:59.999.
 double EncodeTime(int hour, int minute, int second, int millisecond);
-// The parts of a date-time value, the time rounded to the millisecond.
+// The parts of a date-time value, the time rounded to the millisecond (the
+// fraction is the time of day also for negative values: -1.25 is 29.12.1899 6:00).
+// Throws EConvertError for a value outside the years 1..9999 or not finite.
 TDateParts DecodeDateTime(double value);
 
 // "dd.mm.yyyy" and "hh:mm:ss".
@@ -45,4 +47,6 @@ std::string DateTimeToText(double value);
 bool TryTextToDateTime(const std::string& text, double& value);
 
 // General format with up to 15 significant digits and ",": 12,5; 3; 1,5E20; 1E-7.
+// Fixed notation for decimal exponents -5..14, else scientific (no "+", no leading
+// zeros in the exponent); trailing zeros removed; "0" for zero; "NAN", "INF", "-INF".
 std::string FloatToText(double value);

@@ -145,16 +145,19 @@ std::string FloatToFixed(uint8_t width, uint8_t decimals, long double x);
 // Adds one to the number written in text at the digit at position (from 1),
 // carrying to the left: a blank becomes "1", "-" becomes "1" with "-" moved left,
 // "." is passed over, "9" becomes "0" and carries; position 0 puts "1" in front.
+// A position past the end of text changes nothing.
 void IncrementDigitAt(std::string& text, uint8_t position);
 
 // base to the power exponent by repeated 64-bit multiplication (1 for exponent 0).
 int64_t PowerInt64(uint8_t exponent, int64_t base);
 
 // Reads [blanks][+|-]digits[,digits][(E|e)[+|-]digits][blanks]; the first "." is
-// taken as ",". Any other form gives 0. Never throws.
+// taken as ",". Any other form gives 0, and so does a magnitude beyond the range of
+// long double. Never throws; independent of the process locale.
 long double TextToFloat(const std::string& text);
 
-// Decimal text of value with "0" added on the left up to width characters.
+// Decimal text of value with "0" added on the left up to width characters (after
+// the "-" of a negative value).
 std::string IntToZeroPadded(uint8_t width, int64_t value);
 
 // text repeated count times (empty for 0).
