@@ -39,7 +39,7 @@ uint32_t TDBF_Data::LoadCacheBlock(uint32_t blockNumber) {
   for (int64_t done = 0; done < blockBytes;) {
     const auto piece = static_cast<int32_t>(std::min(kMaxReadPiece, blockBytes - done));
     const int32_t got = DataFile_->Read(block.Bytes.data() + done, piece);
-    if (got <= 0) break;  // the end of the file: the rest stays zero
+    if (got < piece) break;  // the end of the file: the rest stays zero
     done += got;
   }
   Cache_.push_back(std::move(block));
