@@ -55,7 +55,9 @@ public:
   virtual ~TFileHandle() = default;
 
   // Closes an open file first, then opens the existing file in the mode (never
-  // creates one). Sets Path and Name also when the open fails. Result: IsOpen().
+  // creates one). Sets Path and Name also when the open fails, and a failed open
+  // leaves the object closed (the previous file stays closed). Result: IsOpen().
+  // The position of a newly opened file is 0.
   virtual bool Open(const std::string& fileName, int mode) = 0;
   virtual bool IsOpen() const = 0;
   // As Open, but creates the file or empties an existing one; read and write.
@@ -64,19 +66,22 @@ public:
   // the file, 0 behind it), -1 on error or when closed. The position advances by
   // the number read; after -1 it is unchanged.
   virtual int32_t Read(void* buffer, int32_t count) = 0;
-  // Writes count bytes at the position, extending the file as needed: the number
-  // written, -1 on error. The position advances by the number written.
+  // Writes count bytes at the position, extending the file as needed (a gap behind
+  // the end reads as zero bytes): the number written, fewer when the storage failed
+  // part-way (disk full), -1 when nothing was written (error, closed, read-only
+  // mode). The position advances by the number written; after -1 it is unchanged.
   virtual int32_t Write(const void* buffer, int32_t count) = 0;
   // Moves the position (origin: TSeekOrigin). The new position, -1 on error (a
   // negative target, a closed file); after -1 the position is unchanged. A position
   // that does not fit in 32 bits is an error of Seek, not of Seek64.
   virtual int32_t Seek(int32_t offset, int origin) = 0;
   virtual int64_t Seek64(int64_t offset, int origin) = 0;
-  // Hands written data to the storage (fsync for TFile). False on failure.
+  // Hands written data to the storage (fsync for TFile). False on failure or when
+  // closed; the file stays open and the position unchanged either way.
   virtual bool Flush() = 0;
   // Closes the file if open; empties Path and Name. Harmless on a closed object.
   virtual void Close() = 0;
-  // Size of the open file in bytes (-1 when closed).
+  // Size of the open file in bytes (-1 when closed); the position is unchanged.
   virtual int64_t Size() = 0;
 
   // A new, closed object of the class in FileClass.
