@@ -179,8 +179,10 @@ int32_t PackMemo(const std::string& basePath) {
     swap.Restore();
     throw;
   }
-  table.Close();
+  // Every record refers into the new, flushed memo file now; a failure of the
+  // header write at close cannot make the old file needed again.
   swap.Commit();
+  table.Close();
 
   const int64_t after = TFileHandle::SizeByName(memoName);
   const int32_t shrunk = int32_t(uint32_t(before) - uint32_t(after));
