@@ -1,0 +1,305 @@
+// The table window: loading a table into its grids and information page, the
+// numeric normalisation, the status line, the layout and the menu commands' keys.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "tests/ui/tst_tablewindow_support.h"
+#include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+const std::vector<TFieldSpec> PeopleFields = {{"NAME", 'C', 30, 0},
+                                              {"AMOUNT", 'N', 8, 2},
+                                              {"FLAG", 'L', 1, 0},
+                                              {"BORN", 'D', 8, 0},
+                                              {"NOTES", 'M', 10, 0}};
+
+std::string PeopleImage(uint8_t version = 0x83) {
+  return TableImage(
+      version, PeopleFields,
+      {RecordImage(PeopleFields, false, {"Иванов", "5", "T", "20240309"}),
+       RecordImage(PeopleFields, true, {"Петров", "5.5", "F", "20231231"}),
+       RecordImage(PeopleFields, false, {"Smith", "5.1234", "F", "20000101"})},
+      5, 3, 9);
+}
+
+QString Padded(const QString& text, int width) { return text.leftJustified(width, ' '); }
+
+}  // namespace
+
+class TTableWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  QString Value(int i) const {
+    return f_.Window->findChild<QLabel*>(QString("L%1").arg(i))->text();
+  }
+  TForm2* Open(const std::string& basePath) { return f_.Open(basePath); }
+
+  TTableWindowFixture f_;
+
+private slots:
+  void init() { f_.Init(); }
+  void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
+
+  void FillsDataGridWithRecordsMarksAndHeaders() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+
+    QCOMPARE(w->SG->ColCount(), 7);
+    QCOMPARE(w->SG->RowCount(), 4);
+    QCOMPARE(w->SG->Cell(0, 0), QString("№"));
+    QCOMPARE(w->SG->Cell(1, 0), QString("Удалена"));
+    QCOMPARE(w->SG->Cell(2, 0), QString("NAME"));
+    QCOMPARE(w->SG->Cell(6, 0), QString("NOTES(MEMO)"));
+    for (int row = 1; row <= 3; ++row) QCOMPARE(w->SG->Cell(0, row), QString::number(row));
+    QCOMPARE(w->SG->Cell(1, 1), QString());
+    QCOMPARE(w->SG->Cell(1, 2), QString("*"));
+    QCOMPARE(w->SG->Cell(1, 3), QString());
+    QCOMPARE(w->SG->Cell(2, 1), Padded("Иванов", 30));
+    QCOMPARE(w->SG->Cell(2, 3), Padded("Smith", 30));
+    QCOMPARE(w->SG->Cell(4, 1), QString("True"));
+    QCOMPARE(w->SG->Cell(4, 2), QString("False"));
+    QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
+    QCOMPARE(w->SG->Cell(6, 1), QString(10, ' '));
+    QVERIFY(!w->NoRecords());
+    // 10 px per character of the header or the field length, whichever is larger.
+    QCOMPARE(w->SG->ColWidth(2), 300);
+    QCOMPARE(w->SG->ColWidth(3), 80);
+    QCOMPARE(w->SG->ColWidth(6), 110);
+    QCOMPARE(w->SG->ColWidth(0), w->SG->DefaultColWidth());
+    QCOMPARE(w->SG->ColWidth(1), w->SG->DefaultColWidth());
+  }
+
+  void FillsFieldGridNumberedFromZero() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+
+    QCOMPARE(w->SG2->RowCount(), 6);
+    const QStringList header = {"№", "Имя", "Тип", "Размер", "Dec"};
+    for (int c = 0; c < 5; ++c) QCOMPARE(w->SG2->Cell(c, 0), header[c]);
+    const QStringList amount = {"1", "AMOUNT", "N", "8", "2"};
+    for (int c = 0; c < 5; ++c) QCOMPARE(w->SG2->Cell(c, 2), amount[c]);
+    QCOMPARE(w->SG2->Cell(0, 1), QString("0"));
+    QCOMPARE(w->SG2->Cell(2, 5), QString("M"));
+    const int widths[5] = {38, 121, 48, 49, 55};
+    for (int c = 0; c < 5; ++c) QCOMPARE(w->SG2->ColWidth(c), widths[c]);
+  }
+
+  void InfoPageReadsHeader_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("memo flag, type 3") << 0x83 << "Есть" << "3";
+    QTest::newRow("type 3 without memo") << 0x03 << "Нет" << "3";
+    QTest::newRow("type 0") << 0x30 << "Нет" << "0";
+  }
+
+  void InfoPageReadsHeader() {
+    QFETCH(int, version);
+    QFETCH(QString, memo);
+    QFETCH(QString, type);
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage(static_cast<uint8_t>(version)));
+    Open(base);
+
+    QCOMPARE(Value(1), QString("people"));
+    QCOMPARE(Value(2), QString("5"));
+    QCOMPARE(Value(3), QString("3"));
+    QCOMPARE(Value(4), memo);
+    QCOMPARE(Value(5), QString("58"));
+    QCOMPARE(Value(6), QString::number(32 + 5 * 32 + 1));
+    QCOMPARE(Value(7), QString("09/03/05"));
+    QCOMPARE(Value(8), type);
+    const QStringList captions = {"Имя БД:",         "Кол-во полей:",
+                                  "Кол-во записей:", "Наличие МЕМО-полей:",
+                                  "Размер  записи:", "Смещение к первой записи:",
+                                  "Дата последнего изменения:", "Тип БД:"};
+    for (int i = 0; i < 8; ++i)
+      QCOMPARE(f_.Window->findChild<QLabel*>(QString("Label%1").arg(i + 1))->text(), captions[i]);
+  }
+
+  void NormalisesNumericText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no comma") << "5" << 2 << "5,00";
+    QTest::newRow("short fraction padded") << "5,5" << 2 << "5,50";
+    QTest::newRow("long fraction cut, not rounded") << "5,1299" << 2 << "5,12";
+    QTest::newRow("empty") << "" << 2 << ",00";
+    QTest::newRow("exact") << "-1,25" << 2 << "-1,25";
+    QTest::newRow("comma without digits") << "1," << 3 << "1,000";
+    QTest::newRow("first comma counts") << "1,2,3" << 2 << "1,2,";
+    QTest::newRow("no decimals untouched") << "5,1234" << 0 << "5,1234";
+  }
+
+  void NormalisesNumericText() {
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    std::string bytes = ToCp1251(text);
+    NormaliseNumericText(bytes, decimals);
+    QCOMPARE(FromCp1251(bytes), expected);
+  }
+
+  void NumericCellsHoldTheirDecimalsAfterLoad() {
+    const std::vector<TFieldSpec> fields = {{"SUM", 'N', 8, 2}, {"COUNT", 'N', 6, 0}};
+    const std::string base = f_.Path("sums");
+    WriteFileBytes(base + ".dbf",
+                   TableImage(0x03, fields,
+                              {RecordImage(fields, false, {"5", "12"}),
+                               RecordImage(fields, false, {"5.5", "7"}),
+                               RecordImage(fields, false, {"5.1234", "3"})}));
+    TForm2* w = Open(base);
+    QCOMPARE(w->SG->Cell(2, 1), QString("5,00"));
+    QCOMPARE(w->SG->Cell(2, 2), QString("5,50"));
+    QCOMPARE(w->SG->Cell(2, 3), QString("5,12"));
+    QCOMPARE(w->SG->Cell(3, 1), QString("12"));
+    // What the status line shows is the normalised text.
+    w->ShowCellInfo(2, 2);
+    QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("5,50"));
+  }
+
+  void MissingTableGivesEmptyGridsAndNoMessage() {
+    TForm2* w = Open(f_.Path("absent"));
+    QTest::qWait(50);
+    QVERIFY(f_.Modal->Messages.isEmpty());
+    QCOMPARE(w->SG->RowCount(), 2);
+    QCOMPARE(w->SG->ColCount(), 2);
+    QCOMPARE(w->SG->Cell(1, 1), QString());
+    QCOMPARE(w->SG2->RowCount(), 2);
+    QCOMPARE(w->SG2->Cell(1, 0), QString("Имя"));
+    QCOMPARE(w->SG2->Cell(1, 1), QString());
+  }
+
+  void FailedReloadLeavesWindowAsItWas() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+    std::filesystem::remove(base + ".dbf");
+    w->LoadTable(0);
+    QCOMPARE(w->SG->RowCount(), 4);
+    QCOMPARE(w->SG->Cell(2, 1), Padded("Иванов", 30));
+    QCOMPARE(Value(3), QString("3"));
+  }
+
+  void ReloadOfEmptiedTableLeavesOneEmptyRow() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+    w->SG->SetCurrentCell(3, 3);
+    WriteFileBytes(base + ".dbf", TableImage(0x03, PeopleFields, {}));
+    w->LoadTable(1);
+    QVERIFY(w->NoRecords());
+    QCOMPARE(w->SG->RowCount(), 2);
+    for (int c = 0; c < w->SG->ColCount(); ++c) QCOMPARE(w->SG->Cell(c, 1), QString());
+    QCOMPARE(w->SG->Cell(2, 0), QString("NAME"));
+    QCOMPARE(w->SG->Row(), 1);
+    QCOMPARE(w->SG->Col(), 3);
+  }
+
+  void ReloadKeepsCurrentCell() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+    w->SG->SetCurrentCell(4, 2);
+    w->LoadTable(1);
+    QCOMPARE(w->SG->Col(), 4);
+    QCOMPARE(w->SG->Row(), 2);
+  }
+
+  void StatusLineShowsCellOrDeletionMark() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+    auto* m = w->findChild<QPlainTextEdit*>("M");
+    w->ShowCellInfo(2, 1);
+    QCOMPARE(m->toPlainText(), QString("Иванов"));
+    w->ShowCellInfo(1, 2);
+    QCOMPARE(m->toPlainText(), QString("Строка помечена на удаление"));
+    w->ShowCellInfo(1, 1);
+    QCOMPARE(m->toPlainText(), QString());
+  }
+
+  void CheckBoxShowsAndHidesStatusLine() {
+    TForm2* w = Open(f_.Path("absent"));
+    auto* cb = w->findChild<QCheckBox*>("CB1");
+    auto* m = w->findChild<QPlainTextEdit*>("M");
+    QVERIFY(cb->isChecked());
+    QCOMPARE(cb->text(), QString("Показывать полный текст"));
+    QCOMPARE(cb->x(), 200);
+    QVERIFY(m->isVisible());
+    QCOMPARE(m->height(), 64);
+    QVERIFY(m->isReadOnly());
+    cb->setChecked(false);
+    QVERIFY(!m->isVisible());
+    cb->setChecked(true);
+    QVERIFY(m->isVisible());
+  }
+
+  void PagesAndMenusCarryTheirCaptions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("N2") << "N2" << "Сортировка" << QKeySequence("Alt+S");
+    QTest::newRow("N4") << "N4" << "Замена" << QKeySequence("Ctrl+R");
+    QTest::newRow("N13") << "N13" << "Поиск" << QKeySequence("Ctrl+F");
+    QTest::newRow("N14") << "N14" << "Искасть дальше" << QKeySequence("F3");
+    QTest::newRow("N6") << "N6" << "Все пункты" << QKeySequence("Alt+C");
+    QTest::newRow("N7") << "N7" << "Удалить помеченые поля" << QKeySequence("Alt+R");
+    QTest::newRow("N8") << "N8" << "Удалить мусор в мемо-полях" << QKeySequence("Alt+M");
+    QTest::newRow("N11") << "N11" << "Добавить строку (с нулевыми значениями)"
+                         << QKeySequence("Alt+I");
+    QTest::newRow("N12") << "N12" << "Добавить строку" << QKeySequence("Ctrl+I");
+    QTest::newRow("N21") << "N21" << "Дублировать строку" << QKeySequence("Ctrl+D");
+    QTest::newRow("N17") << "N17" << "В начало" << QKeySequence("Alt+Up");
+    QTest::newRow("N18") << "N18" << "В конец" << QKeySequence("Alt+Down");
+    QTest::newRow("N22") << "N22" << "Построчный просмотр" << QKeySequence("F4");
+  }
+
+  void PagesAndMenusCarryTheirCaptions() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    TForm2* w = Open(f_.Path("absent"));
+    auto* action = w->findChild<QAction*>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    QVERIFY(w->actions().contains(action));
+    const QList<QMenu*> menus = w->Menus();
+    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus[0]->title(), QString("Правка БД"));
+    QCOMPARE(menus[1]->title(), QString("Навигация"));
+    auto* pages = w->findChild<QTabWidget*>("PageControl1");
+    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->tabText(0), QString("Данные"));
+    QCOMPARE(pages->tabText(1), QString("Информация"));
+    QCOMPARE(pages->tabText(2), QString("Поля"));
+    QCOMPARE(pages->currentIndex(), 0);
+  }
+
+  void NavigationMovesToFirstAndLastRow() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+    w->N18Click();
+    QCOMPARE(w->SG->Row(), 3);
+    w->N17Click();
+    QCOMPARE(w->SG->Row(), 1);
+  }
+};
+
+QTEST_MAIN(TTableWindowTest)
+#include "tst_tablewindow.moc"

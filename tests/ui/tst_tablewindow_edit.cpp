@@ -1,0 +1,344 @@
+// The table window's editing: cell edits through the input dialog, the clear and
+// deletion-mark keys, appending, duplicating and packing, and what the window does
+// when the table cannot be written.
+#include <QAction>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <filesystem>
+
+#include "engine/DBF_File.h"
+#include "tests/ui/tst_tablewindow_support.h"
+#include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
+
+namespace {
+
+const std::vector<TFieldSpec> Fields = {{"NAME", 'C', 10, 0},
+                                        {"AMOUNT", 'N', 8, 2},
+                                        {"FLAG", 'L', 1, 0},
+                                        {"BORN", 'D', 8, 0}};
+constexpr std::size_t NameAt = 1, AmountAt = 11, FlagAt = 19, BornAt = 20;
+
+std::string ThreeRecords() {
+  return TableImage(0x03, Fields,
+                    {RecordImage(Fields, false, {"Иванов", "1.50", "T", "20240309"}),
+                     RecordImage(Fields, true, {"Петров", "2.00", "F", "20231231"}),
+                     RecordImage(Fields, false, {"Smith", "3.25", "F", "20000101"})});
+}
+
+// A typed character the way the keyboard gives it (also letters QTest cannot name).
+void TypeCharacter(QWidget* widget, const QString& character) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+  QApplication::sendEvent(widget, &release);
+}
+
+std::string Dos(const QString& text) { return Win1251ToDos866(ToCp1251(text)); }
+
+}  // namespace
+
+class TTableWindowEditTest : public QObject {
+  Q_OBJECT
+
+private:
+  TForm2* OpenThree() {
+    base_ = f_.Path("people");
+    WriteFileBytes(Data(), ThreeRecords());
+    TForm2* w = f_.Open(base_);
+    w->SG->setFocus();
+    return w;
+  }
+  std::string Data() const { return base_ + ".dbf"; }
+  std::string FileNow() const { return ReadFileBytes(Data()); }
+
+  TTableWindowFixture f_;
+  std::string base_;
+
+private slots:
+  void init() { f_.Init(); }
+  void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
+
+  void TypedLetterStartsDialogAndConfirmedTextIsWritten() {
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(2, 3);
+    f_.Modal->Expect(f_.Modal->Type("Жуков"));
+    TypeCharacter(w->SG, "Ж");
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"Ж"});
+    QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Жуков") + "     ");
+    QCOMPARE(w->SG->Cell(2, 3), QString("Жуков"));
+    QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("Жуков"));
+    // The other records are untouched.
+    QCOMPARE(RecordBytes(FileNow(), 1), RecordBytes(ThreeRecords(), 1));
+  }
+
+  void CancelledDialogWritesNothing() {
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    w->SG->SetCurrentCell(2, 1);
+    f_.Modal->Expect(f_.Modal->Type("other", false));
+    QTest::keyClick(w->SG, Qt::Key_X);
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"x"});
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(w->SG->Cell(2, 1), QString("Иванов    "));
+  }
+
+  void ConfirmingTheCellTextWritesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("unchanged") << QString();
+    QTest::newRow("only trailing blanks added") << QString("Иванов   ");
+  }
+
+  void ConfirmingTheCellTextWritesNothing() {
+    QFETCH(QString, typed);
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    w->SG->SetCurrentCell(2, 1);
+    f_.Modal->Expect(typed.isEmpty() ? f_.Modal->Confirm() : f_.Modal->Type(typed));
+    QTest::keyClick(w->SG, Qt::Key_Return);
+    QVERIFY(f_.Modal->AllAnswered());
+    // Enter starts from the cell's text without its trailing blanks.
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"Иванов"});
+    QCOMPARE(FileNow(), before);
+  }
+
+  void NumericValueIsStoredAndShownWithItsDecimals() {
+    TForm2* w = OpenThree();
+    f_.Modal->Expect(f_.Modal->Type("7"));
+    w->EditCell(3, 2, QString());
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"2,00"});
+    QCOMPARE(RecordBytes(FileNow(), 2).substr(AmountAt, 8), std::string("    7.00"));
+    QCOMPARE(w->SG->Cell(3, 2), QString("7,00"));
+  }
+
+  void ConversionErrorLeavesCellAndFileUnchanged() {
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    f_.Modal->Expect(f_.Modal->Type("20241399"));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
+    w->SG->SetCurrentCell(5, 1);
+    QTest::keyClick(w->SG, Qt::Key_Return);
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
+  }
+
+  void ClearKeysEmptyTheFieldWithoutAsking_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Delete") << int(Qt::Key_Delete);
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+  }
+
+  void ClearKeysEmptyTheFieldWithoutAsking() {
+    QFETCH(int, key);
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(2, 1);
+    QTest::keyClick(w->SG, static_cast<Qt::Key>(key));
+    QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), std::string(10, ' '));
+    QCOMPARE(w->SG->Cell(2, 1), QString());
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());
+  }
+
+  void CtrlDeleteTurnsDeletionMarkOverInAnyColumn() {
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(4, 1);
+    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(RecordBytes(FileNow(), 1)[0], '*');
+    QCOMPARE(w->SG->Cell(1, 1), QString("*"));
+    QCOMPARE(w->SG->Cell(4, 1), QString("True"));
+    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(RecordBytes(FileNow(), 1)[0], ' ');
+    QCOMPARE(w->SG->Cell(1, 1), QString());
+  }
+
+  void DoubleClickInMarkColumnTogglesWithoutQuestion() {
+    TForm2* w = OpenThree();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect cell = w->SG->visualRect(w->SG->model()->index(2, 0));
+    QVERIFY(cell.isValid());
+    // Item views take a double click as a press followed by the double-click event.
+    QTest::mousePress(w->SG->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(w->SG->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(RecordBytes(FileNow(), 3)[0], '*');
+    QCOMPARE(w->SG->Cell(1, 3), QString("*"));
+  }
+
+  void LeftArrowInMarkColumnAsksBeforeTurningMarkOver_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes removes the mark") << true;
+    QTest::newRow("No keeps it") << false;
+  }
+
+  void LeftArrowInMarkColumnAsksBeforeTurningMarkOver() {
+    QFETCH(bool, yes);
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(1, 2);
+    f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
+    QTest::keyClick(w->SG, Qt::Key_Left);
+    QCOMPARE(f_.Modal->Messages, QStringList{"Пометить строку как удаленную?"});
+    QCOMPARE(RecordBytes(FileNow(), 2)[0], yes ? ' ' : '*');
+    QCOMPARE(w->SG->Cell(1, 2), yes ? QString() : QString("*"));
+  }
+
+  void InsertAppendsRecordOfBlanks() {
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(2, 1);
+    QTest::keyClick(w->SG, Qt::Key_Insert);
+    const std::string now = FileNow();
+    QCOMPARE(RecordCountOf(now), 4u);
+    QCOMPARE(RecordBytes(now, 4), std::string(28, ' '));
+    QCOMPARE(w->SG->RowCount(), 5);
+    QCOMPARE(w->SG->Cell(0, 4), QString("4"));
+    QCOMPARE(w->SG->Row(), 1);
+  }
+
+  void DownOnLastRowAsksToAppend_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes appends and moves onto the new row") << true;
+    QTest::newRow("No leaves the table") << false;
+  }
+
+  void DownOnLastRowAsksToAppend() {
+    QFETCH(bool, yes);
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    w->SG->SetCurrentCell(2, 3);
+    f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
+    QTest::keyClick(w->SG, Qt::Key_Down);
+    QCOMPARE(f_.Modal->Messages, QStringList{"Добавить строку в базу?"});
+    if (yes) {
+      QCOMPARE(RecordCountOf(FileNow()), 4u);
+      QCOMPARE(w->SG->RowCount(), 5);
+      QCOMPARE(w->SG->Row(), 4);
+    } else {
+      QCOMPARE(FileNow(), before);
+      QCOMPARE(w->SG->Row(), 3);
+    }
+  }
+
+  void AppendWithDefaultsStoresEachFieldsEmptyValue() {
+    TForm2* w = OpenThree();
+    w->N11Click();
+    const std::string record = RecordBytes(FileNow(), 4);
+    QCOMPARE(record.substr(NameAt, 10), std::string(10, ' '));
+    QCOMPARE(record.substr(AmountAt, 8), std::string("       0"));
+    QCOMPARE(record.substr(FlagAt, 1), std::string("F"));
+    QCOMPARE(record.substr(BornAt, 8).find_first_not_of("0123456789"), std::string::npos);
+    QCOMPARE(w->SG->Cell(3, 4), QString("0,00"));
+    QCOMPARE(w->SG->Cell(4, 4), QString("False"));
+  }
+
+  void DuplicateCopiesTheRecordWithItsMark() {
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(2, 2);
+    w->N21Click();
+    const std::string now = FileNow();
+    QCOMPARE(RecordCountOf(now), 4u);
+    QCOMPARE(RecordBytes(now, 4), RecordBytes(now, 2));
+    QCOMPARE(RecordBytes(now, 4)[0], '*');
+    QCOMPARE(w->SG->Cell(1, 4), QString("*"));
+  }
+
+  void EmptyTableBlocksEditingButAppendsWork() {
+    base_ = f_.Path("empty");
+    WriteFileBytes(Data(), TableImage(0x03, Fields, {}));
+    TForm2* w = f_.Open(base_);
+    QVERIFY(w->NoRecords());
+    QCOMPARE(w->SG->RowCount(), 2);
+    const std::string before = FileNow();
+    w->SG->SetCurrentCell(2, 1);
+    QTest::keyClick(w->SG, Qt::Key_A);
+    QTest::keyClick(w->SG, Qt::Key_Return);
+    QTest::keyClick(w->SG, Qt::Key_Delete);
+    QTest::keyClick(w->SG, Qt::Key_Backspace);
+    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);
+    w->EditCell(2, 1, QString());
+    w->N21Click();  // no record to copy
+    QCOMPARE(FileNow(), before);
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());
+
+    QTest::keyClick(w->SG, Qt::Key_Insert);
+    QCOMPARE(RecordCountOf(FileNow()), 1u);
+    QVERIFY(!w->NoRecords());
+    QCOMPARE(w->SG->Cell(0, 1), QString("1"));
+  }
+
+  void PackReportsRemovedRecordsAfterReload() {
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(2, 1);
+    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);  // marks record 1 too
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->N6Click();
+    QCOMPARE(f_.Modal->Messages,
+             QStringList{"Было удалено: 2 записей\nОчистка DBT составила: 0 байт"});
+    QCOMPARE(RecordCountOf(FileNow()), 1u);
+    QCOMPARE(w->SG->RowCount(), 2);
+    QCOMPARE(w->SG->Cell(2, 1), QString("Smith     "));
+
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->N7Click();
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->N8Click();
+    QCOMPARE(f_.Modal->Messages.mid(1),
+             (QStringList{"Было удалено: 0 записей", "Очистка DBT составила: 0 байт"}));
+  }
+
+  void EditOfRecordPastShortenedTableWritesNothing() {
+    TForm2* w = OpenThree();
+    const std::string shortened = TableImage(0x03, Fields, {RecordImage(Fields, false, {"A"})});
+    WriteFileBytes(Data(), shortened);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(2, 3, ClearMarker());
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(1, 3, QString());
+    QCOMPARE(f_.Modal->Messages,
+             (QStringList{"Запись не найдена в таблице", "Запись не найдена в таблице"}));
+    QCOMPARE(FileNow(), shortened);
+    QCOMPARE(w->SG->Cell(2, 3), QString("Smith     "));
+  }
+
+  void LockedTableCannotBeEdited() {
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    TDBF_Data holder(base_, "r", 0, true, true);
+    QVERIFY(holder.IsOpen());
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(2, 1, ClearMarker());
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(1, 1, QString());
+    QCOMPARE(f_.Modal->Messages, (QStringList{"БД не доступна для редактирования",
+                                              "БД не доступна для редактирования"}));
+    holder.Close();
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(w->SG->Cell(2, 1), QString("Иванов    "));
+    QCOMPARE(w->SG->Cell(1, 1), QString());
+  }
+
+  void AppendToMissingTableSaysNotEditable() {
+    base_ = f_.Path("absent");
+    TForm2* w = f_.Open(base_);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->N12Click();
+    QCOMPARE(f_.Modal->Messages, QStringList{"БД не доступна для редактирования"});
+    QVERIFY(!std::filesystem::exists(Data()));
+    QCOMPARE(w->SG->RowCount(), 2);
+  }
+
+  void ShortcutWorksWhileWindowIsActive() {
+    TForm2* w = OpenThree();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->SG->setFocus();
+    QTest::keyClick(w->SG, Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(RecordCountOf(FileNow()), 4u);
+    QTest::keyClick(w->SG, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(w->SG->Row(), 1);
+    QTest::keyClick(w->SG, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(w->SG->Row(), 4);
+  }
+};
+
+QTEST_MAIN(TTableWindowEditTest)
+#include "tst_tablewindow_edit.moc"

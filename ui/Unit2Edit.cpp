@@ -1,0 +1,210 @@
+// Unit2: editing a cell, marking records deleted, appending and duplicating records
+// and the keys of the data grid. Every write opens its own table object, changes one
+// record and frees the object before any message is shown, so a message box never
+// holds the table locked.
+#include "ui/Unit2.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "engine/DBF_File.h"
+#include "ui/ErrorGuard.h"
+#include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
+#include "ui/TextCodec.h"
+#include "ui/dlg.h"
+
+namespace {
+
+QString NotEditableText() { return QString::fromUtf8("БД не доступна для редактирования"); }
+// The table was shortened by another program since the window was loaded.
+QString RecordMissingText() { return QString::fromUtf8("Запись не найдена в таблице"); }
+
+enum class TWriteResult { Written, NotOpen, NoRecord };
+
+void ReportFailure(QWidget* parent, TWriteResult result) {
+  if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
+  if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
+}
+
+bool HoldsRecord(const TDBF_Data& db, uint32_t n) { return n >= 1 && n <= db.RecordCount(); }
+
+}  // namespace
+
+uint32_t TForm2::RecordOfRow(int row) const {
+  const std::string text = SG->CellBytes(0, row);
+  uint32_t n = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), n);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() ? n : 0;
+}
+
+void TForm2::EditCell(int col, int row, const QString& text) {
+  if (noRecords_) return;
+  if (col == 1)
+    ToggleDeletionMark(row);
+  else if (col >= 2)
+    EditFieldCell(col, row, text);
+  M->setPlainText(SG->Cell(col, row));
+}
+
+void TForm2::ToggleDeletionMark(int row) {
+  const bool mark = SG->CellBytes(1, row) != "*";
+  TWriteResult result = TWriteResult::Written;
+  {
+    TDBF_Data db(EngineBasePath(), "rw", 0, true, true);
+    const uint32_t n = RecordOfRow(row);
+    if (!db.IsOpen()) {
+      result = TWriteResult::NotOpen;
+    } else if (!HoldsRecord(db, n)) {
+      result = TWriteResult::NoRecord;
+    } else {
+      db.GoToRecord(n);
+      db.SetDeleted(mark);
+      db.WriteCurrent(true, false);
+      db.Close();
+    }
+  }
+  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  SG->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
+}
+
+void TForm2::EditFieldCell(int col, int row, const QString& text) {
+  const QString current = TrimRightBlanks(SG->Cell(col, row));
+  const QString start = text.isEmpty() ? current : text;
+  QString value;
+  if (!IsClearMarker(start)) {
+    const bool multiLine = SG->Cell(col, 0).toLower().contains(QLatin1String("memo"));
+    value = start;
+    // A cancelled dialog writes nothing, also when it was opened by a typed character.
+    if (!InputTextQuery(QString::fromUtf8("Изменение данных"), QString::fromUtf8("Введите текст"),
+                        value, multiLine))
+      return;
+    value = TrimRightBlanks(value);
+  }
+  if (value == current) return;
+
+  std::string bytes = ToCp1251(value);
+  TWriteResult result = TWriteResult::Written;
+  {
+    TDBF_Data db(EngineBasePath(), "rw", 0, true, true);
+    const uint32_t n = RecordOfRow(row);
+    if (!db.IsOpen()) {
+      result = TWriteResult::NotOpen;
+    } else if (!HoldsRecord(db, n)) {
+      result = TWriteResult::NoRecord;
+    } else {
+      db.GoToRecord(n);
+      db.SetFieldByIndex(static_cast<uint8_t>(col - 2), Variant(bytes));
+      db.WriteCurrent(true, false);
+      db.Close();
+    }
+  }
+  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  // The cell shows the value as entered, brought to the field's decimals as drawn.
+  NormaliseNumericText(bytes, CachedDecimals(col));
+  SG->SetCellBytes(col, row, bytes);
+}
+
+void TForm2::AppendRecord(bool blanks) {
+  bool opened = false;
+  {
+    TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
+    opened = db.IsOpen();
+    if (opened) {
+      db.Append(true);
+      if (blanks) db.ClearRecord(true);
+      db.WriteCurrent(true, false);
+      db.Close();
+    }
+  }
+  if (!opened) return ShowMessage(this, NotEditableText());
+  LoadTable(1);
+}
+
+void TForm2::N11Click() { AppendRecord(false); }
+
+void TForm2::N12Click() { AppendRecord(true); }
+
+void TForm2::N21Click() {
+  TWriteResult result = TWriteResult::Written;
+  bool appended = false;
+  {
+    TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
+    const uint32_t n = RecordOfRow(SG->Row());
+    if (!db.IsOpen()) {
+      result = TWriteResult::NotOpen;
+    } else if (db.RecordCount() > 0) {
+      // Nothing to copy in a table without records: nothing is appended.
+      if (!HoldsRecord(db, n)) {
+        result = TWriteResult::NoRecord;
+      } else {
+        uint8_t header[32];
+        db.GetHeader(header);
+        const std::size_t recordLength = header[10] | (header[11] << 8);
+        // The engine's record buffers hold the record and one spare byte.
+        ar_buf copy(std::max<std::size_t>(recordLength, db.RecordSize()) + 1, 0);
+        db.SeekRecord(n);
+        db.ReadRecord(copy.data(), true);
+        db.Append(true);
+        db.WriteRecord(copy.data(), true);
+        db.Close();
+        appended = true;
+      }
+    }
+  }
+  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  if (appended) LoadTable(1);
+}
+
+void TForm2::SGKeyDown(QKeyEvent* event, bool&) {
+  GuardedCall(this, [this, event] {
+    if (event->key() == Qt::Key_Down && SG->Row() == SG->RowCount() - 1) {
+      // The grid then moves down as usual: onto the new row after Yes.
+      if (AskYesNo(this, QString::fromUtf8("Добавить строку в базу?"))) N12Click();
+    } else if (event->key() == Qt::Key_Left && SG->Col() == 1) {
+      if (AskYesNo(this, QString::fromUtf8("Пометить строку как удаленную?")))
+        EditCell(1, SG->Row(), QString());
+    }
+  });
+}
+
+void TForm2::SGKeyPress(QKeyEvent* event, bool& handled) {
+  GuardedCall(this, [this, event, &handled] {
+    if (noRecords_) return;
+    const QString typed = event->text();
+    if (typed.isEmpty()) return;
+    const char16_t first = typed.at(0).unicode();
+    if (first == u'\r' || first == u' ') {
+      handled = true;
+      EditCell(SG->Col(), SG->Row(), QString());
+    } else if (first == u'\b') {
+      handled = true;
+      EditCell(SG->Col(), SG->Row(), ClearMarker());
+    } else if (typed.size() == 1) {
+      // A character the table's code page holds, codes 33 to 255 (Cyrillic included).
+      const std::string bytes = ToCp1251(typed);
+      const auto code = static_cast<unsigned char>(bytes.empty() ? 0 : bytes[0]);
+      const bool representable = code != '?' || first == u'?';
+      if (bytes.size() == 1 && code >= 33 && representable) {
+        handled = true;
+        EditCell(SG->Col(), SG->Row(), typed);
+      }
+    }
+  });
+}
+
+void TForm2::SGKeyUp(QKeyEvent* event) {
+  GuardedCall(this, [this, event] {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (event->key() == Qt::Key_Delete && !ctrl)
+      EditCell(SG->Col(), SG->Row(), ClearMarker());
+    else if (event->key() == Qt::Key_Insert && !ctrl)
+      N12Click();
+    else if (event->key() == Qt::Key_Delete && ctrl)
+      EditCell(1, SG->Row(), QString());
+  });
+}

@@ -1,0 +1,188 @@
+// Unit2: loading the table into the window's grids and pages, the drawing of the
+// data grid and the status line.
+#include "ui/Unit2.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/DBF_File.h"
+#include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
+#include "ui/TextCodec.h"
+#include "ui/Unit1.h"
+#include "ui/Unit9.h"
+
+namespace {
+
+constexpr int TextMargin = 5;
+constexpr int PixelsPerCharacter = 10;
+const char* const MemoSuffix = "(MEMO)";
+
+// Ends a grid fill also when the walk is left by an error, so the grid never stays
+// half filled.
+class TFillScope {
+public:
+  explicit TFillScope(TStringGrid* grid) : grid_(grid) {}
+  ~TFillScope() { grid_->EndFill(); }
+  TFillScope(const TFillScope&) = delete;
+  TFillScope& operator=(const TFillScope&) = delete;
+
+private:
+  TStringGrid* grid_;
+};
+
+std::string DecimalText(uint64_t value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+QString TwoDigits(unsigned value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
+
+unsigned Word16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
+
+uint32_t Word32(const uint8_t* bytes) {
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+}  // namespace
+
+std::string TForm2::EngineBasePath() const { return QFile::encodeName(BasePath()).toStdString(); }
+
+TForm1* TForm2::MainForm() const { return mainForm_ ? mainForm_ : TForm1::Instance(); }
+
+void TForm2::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
+  L_[0]->setText(QFileInfo(BasePath()).completeBaseName());
+  L_[1]->setText(QString::number(fieldCount));
+  L_[2]->setText(QString::number(Word32(header + 4)));
+  L_[3]->setText(QString::fromUtf8((header[0] & 0x80) ? "Есть" : "Нет"));
+  L_[4]->setText(QString::number(Word16(header + 10)));
+  L_[5]->setText(QString::number(Word16(header + 8)));
+  // Day, month and year from bytes 3, 2 and 1.
+  L_[6]->setText(TwoDigits(header[3]) + "/" + TwoDigits(header[2]) + "/" + TwoDigits(header[1]));
+  L_[7]->setText(QString::number(header[0] & 0x07));
+}
+
+int TForm2::NumericDecimals(int col) const {
+  if (col < 2 || SG2->Cell(2, col - 1) != QLatin1String("N")) return -1;
+  bool ok = false;
+  const int decimals = SG2->Cell(4, col - 1).toInt(&ok);
+  return ok ? decimals : 0;
+}
+
+int TForm2::CachedDecimals(int col) const {
+  return col >= 0 && col < static_cast<int>(numericDecimals_.size()) ? numericDecimals_[col] : -1;
+}
+
+void TForm2::LoadTable(uint8_t retryKind) {
+  TDBF_Data db(EngineBasePath(), "r", retryKind, true, true);
+  if (!db.IsOpen()) return;
+
+  uint8_t header[32];
+  db.GetHeader(header);
+  TDBF_Fields fields;
+  db.GetFieldList(fields);
+  const unsigned fieldCount = db.FieldCount();
+  FillInfoPage(header, fieldCount);
+
+  const uint32_t recordCount = db.RecordCount();
+  noRecords_ = recordCount == 0;
+  const int rowCount =
+      noRecords_ ? 2 : static_cast<int>(std::min<uint64_t>(uint64_t(recordCount) + 1, INT_MAX));
+  const int colCount = static_cast<int>(fieldCount) + 2;
+
+  // The grid keeps its current cell and scroll position through the fill, limited
+  // to the new size; widths set during the fill are applied at its end.
+  {
+    TFillScope fieldsFill(SG2);
+    SG2->BeginFill(5, static_cast<int>(fieldCount) + 1);
+    TFillScope dataFill(SG);
+    SG->BeginFill(colCount, rowCount);
+    SG->SetCell(0, 0, QString::fromUtf8("№"));
+    SG->SetCell(1, 0, QString::fromUtf8("Удалена"));
+    for (unsigned i = 0; i < fieldCount; ++i) {
+      const TDBF_Field field = GetFieldEntry(fields, static_cast<uint8_t>(i));
+      const std::string name = db.FieldName(static_cast<uint8_t>(i));
+      const int row = static_cast<int>(i) + 1;
+      SG2->SetCellBytes(0, row, DecimalText(i));
+      SG2->SetCellBytes(1, row, name);
+      SG2->SetCellBytes(2, row, std::string(1, field.FieldType));
+      SG2->SetCellBytes(3, row, DecimalText(field.Length));
+      SG2->SetCellBytes(4, row, DecimalText(field.Decimals));
+      const std::string caption = field.FieldType == 'M' ? name + MemoSuffix : name;
+      SG->SetCellBytes(static_cast<int>(i) + 2, 0, caption);
+      SG->SetColWidth(static_cast<int>(i) + 2,
+                      PixelsPerCharacter *
+                          std::max<int>(static_cast<int>(caption.size()), field.Length));
+    }
+    numericDecimals_.assign(colCount, -1);
+    for (int c = 2; c < colCount; ++c) numericDecimals_[c] = NumericDecimals(c);
+
+    int lastRow = 0;
+    if (!noRecords_) {
+      Variant value;
+      std::string text;
+      for (db.First(true); !db.Eof(); db.Next(true)) {
+        const uint32_t n = db.RecNo();
+        if (n == 0 || n >= static_cast<uint32_t>(rowCount)) break;
+        const int row = static_cast<int>(n);
+        SG->SetCellBytes(0, row, DecimalText(n));
+        SG->SetCellBytes(1, row, db.IsDeleted() ? std::string_view("*") : std::string_view());
+        for (unsigned j = 0; j < fieldCount; ++j) {
+          const int col = static_cast<int>(j) + 2;
+          // One value that cannot be read leaves its cell empty, not the rest unread.
+          try {
+            db.GetFieldByIndex(static_cast<uint8_t>(j), value);
+            text = VariantToText(value);
+          } catch (const EConvertError&) {
+            text.clear();
+          }
+          if (numericDecimals_[col] > 0) NormaliseNumericText(text, numericDecimals_[col]);
+          SG->SetCellBytes(col, row, text);
+        }
+        lastRow = row;
+      }
+    }
+    // Rows the walk did not reach (and the empty row of a table without records)
+    // hold no record number.
+    for (int row = lastRow + 1; row < rowCount; ++row) SG->SetCellBytes(0, row, {});
+  }
+  db.Close();
+}
+
+void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, const QString& text,
+                        bool) {
+  // The grid has filled the background, set the pen for the selection state and
+  // clipped to the cell. Numeric cells hold their normalised text already (set at load and at an edit);
+  // they are drawn against the right edge.
+  if (CachedDecimals(col) >= 0)
+    painter.drawText(rect.adjusted(0, TextMargin, 0, 0), Qt::AlignRight | Qt::AlignTop, text);
+  else
+    painter.drawText(rect.adjusted(TextMargin, TextMargin, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                     text);
+}
+
+void TForm2::ShowCellInfo(int col, int row) {
+  if (col == 1)
+    M->setPlainText(SG->Cell(1, row) == QLatin1String("*")
+                        ? QString::fromUtf8("Строка помечена на удаление")
+                        : QString());
+  else
+    M->setPlainText(TrimRightBlanks(SG->Cell(col, row)));
+
+  TForm1* mainForm = MainForm();
+  TForm9* rowView = mainForm ? mainForm->RowView() : nullptr;
+  if (rowView && rowView->isVisible()) {
+    rowView->TableWindow = this;
+    rowView->FormActivate();
+    if (col > 1) rowView->SetCurrentLine(col - 1);
+  }
+}
