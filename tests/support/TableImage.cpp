@@ -131,6 +131,12 @@ TTableImage& TTableImage::AppendBytes(const std::string& bytes) {
   return *this;
 }
 
+TTableImage& TTableImage::InsertBytes(size_t offset, const std::string& bytes) {
+  Build();
+  bytes_.insert(std::min(offset, bytes_.size()), bytes);
+  return *this;
+}
+
 void TTableImage::WriteTo(const std::string& basePath, const std::string& dataExtension,
                           const std::string& memoExtension) {
   Build();

@@ -43,6 +43,7 @@ public:
   TTableImage& SetU32(size_t offset, uint32_t value);
   TTableImage& Truncate(size_t size);
   TTableImage& AppendBytes(const std::string& bytes);
+  TTableImage& InsertBytes(size_t offset, const std::string& bytes);
   TTableImage& SetRecordCount(uint32_t count) { return SetU32(4, count); }
   TTableImage& SetHeaderSize(uint16_t size) { return SetU16(8, size); }
   TTableImage& SetRecordSize(uint16_t size) { return SetU16(10, size); }
