@@ -1,0 +1,27 @@
+// A record search that matches nothing walks the whole large table comparing one
+// field's stored text; measured against the plain record walk (bench_walk.cpp).
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchTable.h"
+#include "engine/DBF_File.h"
+
+namespace {
+
+void BM_FindValueNoMatch(benchmark::State& state) {
+  const std::string& basePath = BenchTableBasePath();
+  int64_t records = 0;
+  for (auto _ : state) {
+    TDBF_Data table(basePath, "r", 0, true, true);
+    if (!table.IsOpen()) {
+      state.SkipWithError("cannot open the table");
+      return;
+    }
+    const bool found = table.FindValue("NAME", "no such name", 1, Context | IgnoreCase);
+    benchmark::DoNotOptimize(found);
+    records += BenchTableRecords;
+  }
+  state.SetItemsProcessed(records);
+}
+BENCHMARK(BM_FindValueNoMatch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
