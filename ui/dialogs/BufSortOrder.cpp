@@ -14,8 +14,9 @@
 // an append inserts just before it. Rotations are counted lazily: a group of rank g
 // owes one rotation for each insertion of a lower rank since it became non-empty, a
 // prefix count over ranks (Fenwick tree). The insertion indexes are computed first;
-// the cut cycles are then rebuilt from them backwards (the element inserted last sits
-// at its index among the free slots), and each is unrolled from its first element.
+// each cut cycle is then rebuilt from them backwards (the element inserted last sits
+// at its index among the free slots, a Fenwick tree over the group's slots) and
+// unrolled from its first element.
 #include "ui/dialogs/BufSortOrder.h"
 
 #include <utility>
@@ -26,11 +27,10 @@ namespace {
 class TFenwick {
 public:
   explicit TFenwick(uint32_t size) : tree_(size + 1, 0) {}
-  // Every position holding 1.
-  static TFenwick Ones(uint32_t size) {
-    TFenwick result(size);
-    for (uint32_t k = 1; k <= size; ++k) result.tree_[k] = k & (0u - k);
-    return result;
+  // Makes it size positions, each holding 1 (reusing the storage).
+  void FillOnes(uint32_t size) {
+    tree_.resize(size_t(size) + 1);
+    for (uint32_t k = 1; k <= size; ++k) tree_[k] = k & (0u - k);
   }
   void Add(uint32_t position, uint32_t delta) {
     for (size_t k = size_t(position) + 1; k < tree_.size(); k += k & (0 - k)) tree_[k] += delta;
@@ -50,11 +50,13 @@ public:
     size_t position = 0;
     size_t step = 1;
     while (step * 2 < tree_.size()) step *= 2;
+    // Written without branches: which way the search goes is unpredictable.
     for (; step > 0; step /= 2) {
-      if (position + step < tree_.size() && tree_[position + step] <= rank) {
-        position += step;
-        rank -= tree_[position];
-      }
+      const size_t next = position + step;
+      const uint32_t count = next < tree_.size() ? tree_[next] : UINT32_MAX;
+      const bool forward = count <= rank;
+      position = forward ? next : position;
+      rank -= forward ? count : 0;
     }
     return uint32_t(position);
   }
@@ -132,6 +134,7 @@ std::vector<uint32_t> ExchangePassOrder(const std::vector<uint32_t>& ranks, uint
     reporter.PassDone(i + 1);
   }
 
+  // Each group's insertions in order, the groups one after the other in rank order.
   std::vector<uint32_t> groupStart(rankCount);
   uint32_t start = 0;
   for (uint32_t rank = 0; rank < rankCount; ++rank) {
@@ -139,17 +142,34 @@ std::vector<uint32_t> ExchangePassOrder(const std::vector<uint32_t>& ranks, uint
     groupStart[rank] = start;
     start += groups[rank].Size;
   }
+  struct TInsertion {
+    uint32_t Index;  // in the cut cycle at the time of insertion
+    uint32_t Entry;
+  };
+  std::vector<TInsertion> byGroup(n);
+  {
+    std::vector<uint32_t> filled(groupStart);
+    for (uint32_t i = 0; i < n; ++i) {
+      byGroup[filled[ranks[passOrder[i]]]++] = {insertIndex[i], passOrder[i]};
+    }
+  }
 
+  // Rebuilt one group at a time, so that the slot counts of a group stay together.
   std::vector<uint32_t> order(n);
-  TFenwick freeSlots = TFenwick::Ones(n);
-  for (uint32_t i = n; i-- > 0;) {
-    const uint32_t entry = passOrder[i];
-    const uint32_t rank = ranks[entry];
+  TFenwick freeSlots(0);
+  for (uint32_t rank = 0; rank < rankCount; ++rank) {
     const TGroup& group = groups[rank];
-    const uint32_t slot = freeSlots.FindNth(freeSlots.PrefixSum(groupStart[rank]) + insertIndex[i]);
-    freeSlots.Remove(slot);
-    const uint32_t cycleIndex = slot - groupStart[rank];
-    order[groupStart[rank] + (cycleIndex + group.Size - group.First) % group.Size] = entry;
+    const TInsertion* insertions = byGroup.data() + groupStart[rank];
+    uint32_t* placed = order.data() + groupStart[rank];
+    freeSlots.FillOnes(group.Size);
+    for (uint32_t k = group.Size; k-- > 0;) {
+      const uint32_t cycleIndex = freeSlots.FindNth(insertions[k].Index);
+      freeSlots.Remove(cycleIndex);
+      // Unrolled from the group's first element.
+      uint32_t position = cycleIndex + (group.Size - group.First);
+      if (position >= group.Size) position -= group.Size;
+      placed[position] = insertions[k].Entry;
+    }
   }
   reporter.Finish();
   return order;
