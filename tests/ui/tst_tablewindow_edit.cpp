@@ -74,6 +74,47 @@ private slots:
     QCOMPARE(RecordBytes(FileNow(), 1), RecordBytes(ThreeRecords(), 1));
   }
 
+  void CharactersOutsideTheCodePageStartNothing() {
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    w->SG->SetCurrentCell(2, 1);
+    TypeCharacter(w->SG, QString::fromUtf8("中"));
+    f_.Modal->Expect(f_.Modal->Type("€", false));
+    TypeCharacter(w->SG, QString::fromUtf8("€"));  // in code page 1251 (0x88)
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"€"});
+    QCOMPARE(FileNow(), before);
+  }
+
+  void MemoColumnsEditInTheMultiLineBox_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("multiLine");
+    QTest::newRow("memo field") << 3 << true;
+    QTest::newRow("name containing memo") << 4 << true;
+    QTest::newRow("plain character field") << 2 << false;
+  }
+
+  void MemoColumnsEditInTheMultiLineBox() {
+    QFETCH(int, col);
+    QFETCH(bool, multiLine);
+    base_ = f_.Path("notes");
+    TDBF_Fields list;
+    AddField(list, "NAME", 'C', 10, 0, false);
+    AddField(list, "NOTES", 'M', 10, 0, false);
+    AddField(list, "MyMemo", 'C', 20, 0, false);
+    CreateTableFile(base_, list, false);
+    TForm2* w = f_.Open(base_);
+    w->N12Click();
+    QCOMPARE(w->SG->Cell(3, 0), QString("NOTES(MEMO)"));
+
+    const QString text = multiLine ? QString("первая\nвторая") : QString("одна");
+    f_.Modal->Expect(f_.Modal->Type(text));
+    w->EditCell(col, 1, QString());
+    QCOMPARE(f_.Modal->MultiLine, QList<bool>{multiLine});
+    w->LoadTable(1);
+    QCOMPARE(w->SG->Cell(col, 1).trimmed(),
+             multiLine ? QString("первая\r\nвторая") : QString("одна"));
+  }
+
   void CancelledDialogWritesNothing() {
     TForm2* w = OpenThree();
     const std::string before = FileNow();

@@ -115,6 +115,7 @@ public:
 
   QStringList Messages;      // texts of the message boxes, in order
   QStringList InitialTexts;  // initial texts of the input dialogs
+  QList<bool> MultiLine;     // whether each input dialog had the multi-line box
   QStringList Unexpected;
 
   // A message box: click the button.
@@ -132,6 +133,7 @@ public:
     return [this, text, confirm](QWidget* w) {
       auto* line = w->findChild<QLineEdit*>();
       auto* memo = w->findChild<QPlainTextEdit*>();
+      MultiLine << (memo != nullptr);
       if (line) {
         InitialTexts << line->text();
         line->setText(text);
