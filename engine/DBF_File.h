@@ -218,9 +218,14 @@ public:
   void GetFieldList(TDBF_Fields& destination) const;
   uint8_t FieldCount() const;
   std::string FieldName(uint8_t i) const;
-  uint32_t RecordCount() const;
-  uint16_t HeaderSize() const;
-  uint16_t RecordSize() const;
+  // Header bytes 4-7, 8-9 and 10-11 (little-endian); inline, as every record step
+  // asks for them.
+  uint32_t RecordCount() const {
+    return static_cast<uint32_t>(Header_[4]) | static_cast<uint32_t>(Header_[5]) << 8 |
+           static_cast<uint32_t>(Header_[6]) << 16 | static_cast<uint32_t>(Header_[7]) << 24;
+  }
+  uint16_t HeaderSize() const { return static_cast<uint16_t>(Header_[8] | Header_[9] << 8); }
+  uint16_t RecordSize() const { return static_cast<uint16_t>(Header_[10] | Header_[11] << 8); }
   bool IsWritable() const { return Writable_; }
   bool IsBinaryFormat() const { return BinaryFormat_; }
   const ar_buf& RecordBuffer() const { return Buffer_; }

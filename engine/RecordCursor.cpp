@@ -67,7 +67,7 @@ void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
     // A short read is normal at the end of the file (the record behind the last, a
     // cut last record): what the file does not hold reads as spaces.
     const int32_t got = std::max<int32_t>(0, DataFile_->Read(buffer, size));
-    std::memset(buffer + got, ' ', size - got);
+    if (got < size) std::memset(buffer + got, ' ', size - got);
     // The end byte, met when reading the record behind the last, is no deletion mark.
     if (buffer[0] == kEndOfData) buffer[0] = ' ';
     if (keepPosition) {

@@ -23,15 +23,6 @@ constexpr uint8_t kEndOfData = 0x1A;
 // table held by someone else does not keep a processor busy.
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
-uint32_t LoadU32(const uint8_t* bytes) {
-  return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-         static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-uint16_t LoadU16(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
 bool LogFileExists(const std::string& path) {
   std::error_code ignored;  // an unreadable folder counts as no log
   return std::filesystem::exists(path, ignored);
@@ -256,9 +247,3 @@ void TDBF_Data::GetFieldList(TDBF_Fields& destination) const { destination = Fie
 uint8_t TDBF_Data::FieldCount() const { return Fields_.Count; }
 
 std::string TDBF_Data::FieldName(uint8_t i) const { return FieldNameAt(Fields_, i); }
-
-uint32_t TDBF_Data::RecordCount() const { return LoadU32(Header_ + 4); }
-
-uint16_t TDBF_Data::HeaderSize() const { return LoadU16(Header_ + 8); }
-
-uint16_t TDBF_Data::RecordSize() const { return LoadU16(Header_ + 10); }
