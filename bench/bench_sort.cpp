@@ -1,22 +1,21 @@
-// Sorting the large table by its C(40) NAME field (load, sort, write back) against
-// copying its data file and flushing the copy, the floor of any in-place rewrite.
+// Sorting the large table by its C(40) NAME field (load, sort, write back). Its
+// baseline is BM_CopyAndFsync (bench_pack.cpp): copying the data file and flushing
+// the copy, the floor of any rewrite of the table.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "bench/BenchTable.h"
 #include "ui/dialogs/BufSort.h"
 
 namespace {
 
-// A temporary folder for this benchmark's copies, removed with them.
+// A temporary folder for this benchmark's copy of the table, removed with it.
 class TScratchDir {
 public:
   TScratchDir() {
@@ -34,54 +33,47 @@ private:
   std::filesystem::path dir_;
 };
 
-// Copies a file in 1 MiB blocks and flushes the copy to the disk; the bytes copied.
-int64_t CopyAndFsync(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (in < 0 || out < 0) throw std::runtime_error("cannot copy " + from);
-  std::vector<char> block(1 << 20);
-  int64_t bytes = 0;
-  ssize_t got;
-  while ((got = ::read(in, block.data(), block.size())) > 0) {
-    if (::write(out, block.data(), size_t(got)) != got) throw std::runtime_error("short write");
-    bytes += got;
-  }
-  if (::fsync(out) != 0) throw std::runtime_error("fsync failed");
-  ::close(in);
-  ::close(out);
-  return bytes;
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_CopyAndFsyncForSort(benchmark::State& state) {
-  const std::string source = BenchTableBasePath() + ".dbf";
-  TScratchDir scratch;
-  int64_t bytes = 0;
-  for (auto _ : state) bytes += CopyAndFsync(source, scratch.Path("copy.dbf"));
-  state.SetBytesProcessed(bytes);
-}
-BENCHMARK(BM_CopyAndFsyncForSort)->Unit(benchmark::kMillisecond);
-
+// Load, Sort and WriteBack on a fresh copy each time; the counters split the time
+// between the three steps (milliseconds per iteration).
 void BM_BufSortByName(benchmark::State& state) {
   const std::string source = BenchTableBasePath() + ".dbf";
   TScratchDir scratch;
   const std::string basePath = scratch.Path("sorted");
   CBufSort sort;
+  double loadMs = 0, sortMs = 0, writeMs = 0;
   int64_t records = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    CopyAndFsync(source, basePath + ".dbf");
+    std::filesystem::copy_file(source, basePath + ".dbf", std::filesystem::copy_options::overwrite_existing);
     state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
     sort.Load(basePath, "NAME", "", "", "");
+    loadMs += MillisecondsSince(start);
     if (sort.Count != BenchTableRecords) {
       state.SkipWithError("the table did not load whole");
       return;
     }
+    start = std::chrono::steady_clock::now();
     sort.Sort(false, nullptr);
+    sortMs += MillisecondsSince(start);
+    start = std::chrono::steady_clock::now();
     sort.WriteBack(basePath);
+    writeMs += MillisecondsSince(start);
     records += sort.Count;
+    state.PauseTiming();
+    sort.Clear();  // frees the entries outside the timing
+    state.ResumeTiming();
   }
+  const double rounds = double(state.iterations());
+  state.counters["load_ms"] = loadMs / rounds;
+  state.counters["sort_ms"] = sortMs / rounds;
+  state.counters["write_ms"] = writeMs / rounds;
   state.SetItemsProcessed(records);
 }
-BENCHMARK(BM_BufSortByName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BufSortByName)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
