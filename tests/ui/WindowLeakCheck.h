@@ -32,7 +32,8 @@ private:
 };
 
 // Calls answer with the modal dialog once one is shown (polling every 10 ms, for up to
-// five seconds); the dialog must be closed by answer.
+// five seconds). answer must close the dialog; when it does not (a failed check inside
+// it), the dialog is closed so that the test goes on and reports the failure.
 inline void AnswerModal(std::function<void(QWidget*)> answer) {
   auto* timer = new QTimer;
   auto deadline = std::make_shared<int>(500);
@@ -41,7 +42,10 @@ inline void AnswerModal(std::function<void(QWidget*)> answer) {
     if (modal == nullptr && --*deadline > 0) return;
     timer->stop();
     timer->deleteLater();
-    if (modal != nullptr) answer(modal);
+    if (modal == nullptr) return;
+    QPointer<QWidget> guard(modal);
+    answer(modal);
+    if (guard && guard->isVisible()) guard->close();
   });
   timer->start(10);
 }

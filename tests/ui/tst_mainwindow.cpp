@@ -1,0 +1,235 @@
+// The main window: caption, menus and shortcuts, the dialogs, opening tables from the
+// command line and the open dialog, the window list and the merged table menus.
+#include "ui/Unit1.h"
+
+#include "tests/support/TempDir.h"
+#include "tests/ui/WindowLeakCheck.h"
+#include "ui/Unit2.h"
+#include "ui/Unit9.h"
+#include "ui/dialogs/Unit3.h"
+#include "ui/dialogs/Unit4.h"
+#include "ui/dialogs/Unit5.h"
+#include "ui/dialogs/Unit6.h"
+#include "ui/dialogs/Unit8.h"
+
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList Captions(const TForm1& form) {
+  QStringList captions;
+  for (TForm2* t : form.TableWindows()) captions << t->windowTitle();
+  return captions;
+}
+
+QStringList MenuBarTexts(const TForm1& form) {
+  QStringList texts;
+  for (QAction* a : form.menuBar()->actions()) texts << a->text();
+  return texts;
+}
+
+QStringList MenuTexts(const QMenu* menu) {
+  QStringList texts;
+  for (QAction* a : menu->actions())
+    if (a->isVisible()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  return texts;
+}
+
+// An item of the main window's own menus (table windows use the same names).
+QAction* Item(const TForm1& form, const char* name) {
+  return form.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void ShowAndActivate(TForm1& form) {
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+}
+
+}  // namespace
+
+class TMainWindowTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TWindowLeakCheck> leaks_;
+
+private slots:
+  void init() { leaks_ = std::make_unique<TWindowLeakCheck>(); }
+  void cleanup() { DBF_CHECK_NO_LEAKED_WINDOWS(*leaks_); }
+
+  void RemoveExtensionCutsFromLastDotAfterSeparators_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("dbf") << "/data/a.dbf" << "/data/a";
+    QTest::newRow("upper case") << "/data/b.DBF" << "/data/b";
+    QTest::newRow("other extension") << "/data/a.txt" << "/data/a";
+    QTest::newRow("dot in folder only") << "/my.folder/table" << "/my.folder/table";
+    QTest::newRow("two dots") << "/d/a.b.dbf" << "/d/a.b";
+    QTest::newRow("backslash") << "C:\\my.folder\\table" << "C:\\my.folder\\table";
+    QTest::newRow("drive") << "C:a.dbf" << "C:a";
+    QTest::newRow("no folder") << "table.dbf" << "table";
+    QTest::newRow("trailing dot") << "/d/table." << "/d/table";
+    QTest::newRow("none") << "table" << "table";
+  }
+  void RemoveExtensionCutsFromLastDotAfterSeparators() {
+    QFETCH(QString, name);
+    QFETCH(QString, base);
+    QCOMPARE(RemoveExtension(name), base);
+  }
+
+  void HasCaptionMenusAndClientSize() {
+    TForm1 form({});
+    QCOMPARE(TForm1::Instance(), &form);
+    QCOMPARE(form.windowTitle(), QStringLiteral("DBF-Дербалон"));
+    QCOMPARE(MenuBarTexts(form), (QStringList{"Файл", "Окна", "|"}));
+    auto* n1 = form.menuBar()->findChild<QMenu*>("N1");
+    auto* win = form.menuBar()->findChild<QMenu*>("win");
+    QVERIFY(n1 && win);
+    QCOMPARE(MenuTexts(n1), (QStringList{"Создать", "Открыть", "-", "Выход"}));
+    QCOMPARE(MenuTexts(win), (QStringList{"каскад", "-"}));
+    for (const char* name : {"N2", "N3", "N5", "N6", "N7", "N8", "N9"}) QVERIFY2(Item(form, name), name);
+    QAction* n9 = Item(form, "N9");
+    QVERIFY(!n9->isEnabled());
+    QAction* script1 = form.findChild<QAction*>("Script1", Qt::FindDirectChildrenOnly);
+    QVERIFY(script1);
+    QCOMPARE(script1->text(), QStringLiteral("Макросы"));
+    QCOMPARE(script1->shortcut(), QKeySequence(Qt::Key_F8));
+    QVERIFY(form.actions().contains(script1));
+    QVERIFY(!win->actions().contains(script1));
+    ShowAndActivate(form);
+    QCOMPARE(form.MdiArea()->size(), QSize(662, 563));
+  }
+
+  void CreatesEachDialogOnceHiddenAsToolWindow() {
+    TForm1 form({});
+    const QList<std::pair<QWidget*, QString>> dialogs = {
+        {form.SortDialog(), "Сортировка"},     {form.ReplaceDialog(), "Замена"},
+        {form.SearchDialog(), "Поиск"},        {form.MacroDialog(), "Макросы"},
+        {form.CreateDialog(), "Создание БД"}, {form.RowView(), "Построчный просмотр"}};
+    for (const auto& [dialog, caption] : dialogs) {
+      QVERIFY(dialog != nullptr);
+      QCOMPARE(dialog->windowTitle(), caption);
+      QCOMPARE(dialog->parentWidget(), &form);
+      QCOMPARE(dialog->windowType(), Qt::Tool);
+      QVERIFY(dialog->isHidden());
+    }
+    form.N2Click();
+    QVERIFY(form.CreateDialog()->isVisible());
+    QVERIFY(!form.CreateDialog()->isModal());
+    form.close();
+    QVERIFY(form.CreateDialog()->isHidden());
+  }
+
+  void F8OpensMacroDialogWhileHiddenInMenu() {
+    TForm1 form({});
+    ShowAndActivate(form);
+    QVERIFY(form.MacroDialog()->isHidden());
+    QTest::keyClick(&form, Qt::Key_F8);
+    QVERIFY(form.MacroDialog()->isVisible());
+  }
+
+  void OpensCommandLineTablesOnceInOrder() {
+    TForm1 form({"/data/a.dbf", "/data/b.DBF", "/my.folder/table"});
+    QVERIFY(form.TableWindows().isEmpty());
+    form.show();
+    QCOMPARE(Captions(form), (QStringList{"/data/a", "/data/b", "/my.folder/table"}));
+    QStringList subCaptions;
+    for (QMdiSubWindow* sub : form.MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+      subCaptions << sub->windowTitle();
+      QVERIFY(sub->testAttribute(Qt::WA_DeleteOnClose));
+    }
+    QCOMPARE(subCaptions, Captions(form));
+    QVERIFY(form.MdiArea()->activeSubWindow() == nullptr ||
+            form.MdiArea()->activeSubWindow()->isMaximized());
+    form.showMinimized();
+    form.showNormal();
+    form.hide();
+    form.show();
+    QCOMPARE(form.TableWindows().size(), 3);
+  }
+
+  void OpenDialogOpensChosenTableEachTime() {
+    TTempDir dir;
+    const QString file = QString::fromStdString(dir.Path("clients.dbf"));
+    WriteFileBytes(file.toStdString(), std::string());  // the dialog takes existing files only
+    QStringList filters;
+    TForm1 form({});
+    ShowAndActivate(form);
+    for (int i = 0; i < 2; ++i) {
+      AnswerModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      form.N3Click();
+    }
+    QCOMPARE(filters, QStringList{"DBF (*.dbf)"});
+    const QString base = QString::fromStdString(dir.Path("clients"));
+    QCOMPARE(Captions(form), (QStringList{base, base}));
+    AnswerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    form.N3Click();
+    QCOMPARE(form.TableWindows().size(), 2);
+  }
+
+  void MergesMenusOfActiveTableWindowOnly() {
+    TForm1 form({"/data/a", "/data/b"});
+    ShowAndActivate(form);
+    const QList<TForm2*> tables = form.TableWindows();
+    QCOMPARE(tables.size(), 2);
+    auto barAfterN9 = [&form] {
+      QList<QAction*> actions = form.menuBar()->actions();
+      return actions.mid(actions.indexOf(Item(form, "N9")) + 1);
+    };
+    auto menuActions = [](TForm2* t) {
+      QList<QAction*> actions;
+      for (QMenu* m : t->Menus()) actions << m->menuAction();
+      return actions;
+    };
+    QVERIFY(!tables[0]->Menus().isEmpty());
+    QMdiArea* area = form.MdiArea();
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(tables[0]->parentWidget()));
+    QCOMPARE(barAfterN9(), menuActions(tables[0]));
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(tables[1]->parentWidget()));
+    QCOMPARE(barAfterN9(), menuActions(tables[1]));
+    for (QAction* a : barAfterN9()) QVERIFY(a->isEnabled());
+    area->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(form.TableWindows().isEmpty());
+    QCOMPARE(MenuBarTexts(form), (QStringList{"Файл", "Окна", "|"}));
+  }
+
+  void WindowMenuListsTablesAndActivatesChosen() {
+    TForm1 form({"/data/a", "/data/b"});
+    ShowAndActivate(form);
+    auto* win = form.menuBar()->findChild<QMenu*>("win");
+    for (int round = 0; round < 2; ++round) emit win->aboutToShow();
+    QCOMPARE(MenuTexts(win), (QStringList{"каскад", "-", "/data/a", "/data/b"}));
+    win->actions().at(win->actions().size() - 2)->trigger();
+    QCOMPARE(form.MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("/data/a"));
+    Item(form, "N7")->trigger();
+    QCOMPARE(form.MdiArea()->subWindowList().size(), 2);
+  }
+
+  void ClosingMainWindowClosesEveryTableWindow() {
+    TForm1 form({"/data/a", "/data/b"});
+    form.show();
+    QList<QPointer<TForm2>> tables;
+    for (TForm2* t : form.TableWindows()) tables << t;
+    QCOMPARE(tables.size(), 2);
+    Item(form, "N6")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!form.isVisible());
+    for (const QPointer<TForm2>& t : tables) QVERIFY(t.isNull());
+  }
+};
+
+QTEST_MAIN(TMainWindowTest)
+#include "tst_mainwindow.moc"
