@@ -13,9 +13,9 @@ TDateParts FixedMoment(int year, int month, int day) {
   return parts;
 }
 
-void MakeTable(const std::string& basePath, const std::vector<TFieldSpec>& fields, bool binary) {
+void MakeTable(const std::string& basePath, const std::vector<TFieldDesign>& fields, bool binary) {
   TDBF_Fields list;
-  for (const TFieldSpec& field : fields)
+  for (const TFieldDesign& field : fields)
     AddField(list, field.Name, field.Type, field.Length, field.Decimals, binary);
   const bool savedAlways = AlwaysCreateLog;
   AlwaysCreateLog = false;

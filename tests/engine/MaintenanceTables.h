@@ -9,7 +9,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/RussianLocale.h"
 
-struct TFieldSpec {
+struct TFieldDesign {
   std::string Name;
   char Type;
   uint16_t Length;
@@ -20,7 +20,7 @@ struct TFieldSpec {
 TDateParts FixedMoment(int year = 2009, int month = 3, int day = 14);
 
 // Creates base path + ".dbf" (and ".dbt") with the fields.
-void MakeTable(const std::string& basePath, const std::vector<TFieldSpec>& fields,
+void MakeTable(const std::string& basePath, const std::vector<TFieldDesign>& fields,
                bool binary = false);
 // Appends one record: values[i] goes into field i (1251 text), then the mark.
 void AppendRecord(const std::string& basePath, const std::vector<std::string>& values,

@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::vector<TFieldSpec> MixedFields = {
+const std::vector<TFieldDesign> MixedFields = {
     {"NAME", 'C', 10, 0}, {"SUM", 'N', 8, 2}, {"OK", 'L', 1, 0}, {"DAY", 'D', 8, 0},
     {"NOTE", 'M', 10, 0}};
 
