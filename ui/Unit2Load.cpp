@@ -161,13 +161,12 @@ void TForm2::LoadTable(uint8_t retryKind) {
 void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, const QString& text,
                         bool) {
   // The grid has filled the background, set the pen for the selection state and
-  // clipped to the cell. Numeric cells hold their normalised text already (set at load and at an edit);
-  // they are drawn against the right edge.
-  if (CachedDecimals(col) >= 0)
-    painter.drawText(rect.adjusted(0, TextMargin, 0, 0), Qt::AlignRight | Qt::AlignTop, text);
-  else
-    painter.drawText(rect.adjusted(TextMargin, TextMargin, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                     text);
+  // clipped to the cell. Numeric cells hold their normalised text already (set at
+  // load and at an edit); they are drawn against the right edge.
+  const bool numeric = CachedDecimals(col) >= 0;
+  const QRect area = rect.adjusted(numeric ? 0 : TextMargin, TextMargin, 0, 0);
+  const Qt::Alignment alignment = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+  painter.drawText(area, static_cast<int>(alignment) | Qt::TextSingleLine, text);
 }
 
 void TForm2::ShowCellInfo(int col, int row) {
