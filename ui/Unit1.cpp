@@ -58,6 +58,8 @@ TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  // The MDI area still reports activations while the base classes tear it down.
+  disconnect(mdiArea_, nullptr, this, nullptr);
   if (instance == this) instance = nullptr;
 }
 
