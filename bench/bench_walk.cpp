@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <vector>
@@ -52,5 +53,34 @@ void BM_RecordWalk(benchmark::State& state) {
   state.SetItemsProcessed(records);
 }
 BENCHMARK(BM_RecordWalk)->Unit(benchmark::kMillisecond);
+
+// The same walk through the record cache. heap_per_table_byte: the heap that the
+// open table holds at the end of the walk, per byte of the data file (at most about
+// 1 plus one block: blocks are kept compactly).
+void BM_CachedRecordWalk(benchmark::State& state) {
+  const std::string& basePath = BenchTableBasePath();
+  const int64_t tableBytes = TFileHandle::SizeByName(basePath + ".dbf");
+  int64_t records = 0;
+  double heapPerTableByte = 0;
+  for (auto _ : state) {
+    const size_t heapBefore = mallinfo2().uordblks;
+    TDBF_Data table;
+    table.CacheBlock = static_cast<uint16_t>(state.range(0));
+    if (!table.Open(basePath, "r", 0, true, true)) {
+      state.SkipWithError("cannot open the table");
+      return;
+    }
+    uint32_t deleted = 0;
+    for (table.First(true); !table.Eof(); table.Next(true)) {
+      deleted += table.IsDeleted() ? 1 : 0;
+      ++records;
+    }
+    benchmark::DoNotOptimize(deleted);
+    heapPerTableByte = static_cast<double>(mallinfo2().uordblks - heapBefore) / tableBytes;
+  }
+  state.SetItemsProcessed(records);
+  state.counters["heap_per_table_byte"] = heapPerTableByte;
+}
+BENCHMARK(BM_CachedRecordWalk)->Arg(1000)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
