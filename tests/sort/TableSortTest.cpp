@@ -12,7 +12,7 @@
 
 namespace {
 
-struct TFieldSpec {
+struct TFieldLayout {
   std::string Name;
   char Type;
   uint8_t Length;
@@ -24,10 +24,10 @@ void PutUInt(std::string& bytes, size_t at, uint32_t value, int width) {
 
 // A text-format table dated 1 January 2000: records are the deletion mark followed by
 // the field bytes; the fields' lengths must add up.
-std::string TableImage(const std::vector<TFieldSpec>& fields, const std::vector<std::string>& records) {
+std::string TableImage(const std::vector<TFieldLayout>& fields, const std::vector<std::string>& records) {
   bool memo = false;
   size_t recordSize = 1;
-  for (const TFieldSpec& field : fields) {
+  for (const TFieldLayout& field : fields) {
     recordSize += field.Length;
     memo = memo || field.Type == 'M';
   }
@@ -40,7 +40,7 @@ std::string TableImage(const std::vector<TFieldSpec>& fields, const std::vector<
   PutUInt(bytes, 4, uint32_t(records.size()), 4);
   PutUInt(bytes, 8, uint32_t(headerSize), 2);
   PutUInt(bytes, 10, uint32_t(recordSize), 2);
-  for (const TFieldSpec& field : fields) {
+  for (const TFieldLayout& field : fields) {
     std::string descriptor(32, '\0');
     descriptor.replace(0, field.Name.size(), field.Name);
     descriptor[11] = field.Type;
@@ -77,7 +77,7 @@ class TableSort : public ::testing::Test {
 protected:
   std::string Base() const { return dir_.Path("t"); }
   std::string Data() const { return Base() + ".dbf"; }
-  void Write(const std::vector<TFieldSpec>& fields, const std::vector<std::string>& records) {
+  void Write(const std::vector<TFieldLayout>& fields, const std::vector<std::string>& records) {
     WriteFileBytes(Data(), TableImage(fields, records));
   }
   // The records of the data file as they stand, from the header's sizes.
@@ -101,7 +101,7 @@ protected:
   CBufSort sort_;
 };
 
-const std::vector<TFieldSpec> kNameAndNumber = {{"NAME", 'C', 6}, {"NUM", 'N', 4}};
+const std::vector<TFieldLayout> kNameAndNumber = {{"NAME", 'C', 6}, {"NUM", 'N', 4}};
 
 std::string NameAndNumber(const std::string& name, const std::string& number, char mark = ' ') {
   return mark + Padded(name, 6) + Padded(number, 4, true);
@@ -196,7 +196,7 @@ TEST_F(TableSort, UnknownFieldGivesAnEmptyKeyPart) {
 }
 
 TEST_F(TableSort, MemoBlockNumbersMoveWithTheirRecords) {
-  const std::vector<TFieldSpec> fields = {{"NAME", 'C', 5}, {"NOTE", 'M', 10}};
+  const std::vector<TFieldLayout> fields = {{"NAME", 'C', 5}, {"NOTE", 'M', 10}};
   std::vector<std::string> records;
   const std::vector<std::string> names = {"cc", "aa", "bb"};
   for (size_t k = 0; k < names.size(); ++k) {
