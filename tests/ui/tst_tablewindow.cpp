@@ -171,6 +171,33 @@ private slots:
     QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("5,50"));
   }
 
+  void NumericCellsAreDrawnAgainstTheRightEdge() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->SG->SetCurrentCell(6, 3);  // keep the selection away from the cells looked at
+    const QImage image = w->SG->viewport()->grab().toImage();
+    // The columns of pixels that hold text (darker than the cell's background).
+    const auto inkColumns = [&image](const QRect& cell) {
+      int first = -1, last = -1;
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y)
+          if (qGray(image.pixel(x, y)) < 128) {
+            if (first < 0) first = x;
+            last = x;
+            break;
+          }
+      return std::pair<int, int>(first - cell.left(), cell.right() - last);
+    };
+    const QRect amount = w->SG->visualRect(w->SG->model()->index(0, 2));
+    const QRect name = w->SG->visualRect(w->SG->model()->index(0, 1));
+    const auto [amountLeft, amountRight] = inkColumns(amount);
+    const auto [nameLeft, nameRight] = inkColumns(name);
+    QVERIFY2(amountLeft > 0 && amountRight <= 3, qPrintable(QString::number(amountRight)));
+    QVERIFY2(nameLeft >= 5 && nameLeft <= 8, qPrintable(QString::number(nameLeft)));
+  }
+
   void MissingTableGivesEmptyGridsAndNoMessage() {
     TForm2* w = Open(f_.Path("absent"));
     QTest::qWait(50);
