@@ -182,8 +182,9 @@ public:
   // fails (false, object closed, log released) for a header that cannot be read: a
   // file shorter than 32 bytes (also every write-only "w" open, which cannot read
   // it), a header size below 33, a file that ends inside the descriptors, a record
-  // size 0 or one that cannot hold the fields. Throws EInOutError when the existing
-  // log cannot be opened for appending.
+  // size 0 or one that cannot hold the fields. A log or record buffer of an earlier
+  // open is released first; without makeBuffer the buffer stays empty. Throws
+  // EInOutError when the existing log cannot be opened for appending.
   bool Open(const std::string& basePath, const std::string& mode, uint8_t retryKind,
             bool makeBuffer, bool readFields);
   void Close();
@@ -357,6 +358,9 @@ private:
 
   std::string LastName_;
   uint8_t LastIndex_ = 255;
+  // LastName_ is made from field LastIndex_ when a name lookup needs it, so that a
+  // walk by index does not upper-case every name.
+  bool LastNamePending_ = false;
   TDBF_Fields Fields_;
   bool Writable_ = false;
   bool BinaryFormat_ = false;

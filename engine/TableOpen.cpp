@@ -81,8 +81,10 @@ void TDBF_Data::Reset() {
 bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8_t retryKind,
                      bool makeBuffer, bool readFields) {
   Reset();
-  // A log left open by an earlier open of this object belongs to that open.
+  // A log or a record buffer left by an earlier open of this object belongs to that
+  // open: a buffer of another table's record size must never receive this one's.
   Log_.reset();
+  Buffer_.clear();
   BasePath_ = basePath;
   const std::string dataPath = basePath + ".dbf";
   if (!TFileHandle::Exists(dataPath)) return false;
