@@ -36,8 +36,8 @@ class TStringGrid;
 class TForm2 : public QWidget {
   Q_OBJECT
 public:
-  // mainForm gives the dialogs the window's commands open (may be null: then the
-  // dialog commands do nothing).
+  // mainForm holds the dialogs the window's commands open; when null, the main
+  // window of TForm1::Instance() is used, and without one those commands do nothing.
   explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
   ~TForm2() override;
 
@@ -67,7 +67,16 @@ public:
   TStringGrid* SG = nullptr;
   TStringGrid* SG2 = nullptr;
 
-  // Menu commands.
+  // Menu commands. Engine errors (EInOutError of a failed pack, EConvertError)
+  // reach the caller; the window's menu actions and keys run them through GuardedCall.
+  //
+  // N2, N4, N13, N22: the dialog gets this window as TableWindow and is shown,
+  // modeless. N14: the search dialog searches on, only while the window it was
+  // last opened for still exists. N11/N12/N21 append a record (default values,
+  // blanks, a byte copy of the current row's record with its mark) and reload; their
+  // open retries within the engine's WaitLimit and, failing, says "БД не доступна
+  // для редактирования". N21 appends nothing in a table without records. N6/N7/N8
+  // pack, reload, then report the records removed and the memo bytes freed.
   void N2Click();   // sort dialog
   void N4Click();   // replace dialog
   void N13Click();  // search dialog
