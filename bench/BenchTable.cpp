@@ -51,12 +51,12 @@ std::vector<std::string> Padded(const std::vector<const char*>& words, size_t wi
 }
 
 std::string Header() {
-  struct TFieldSpec {
+  struct TFieldLayout {
     const char* name;
     char type;
     uint8_t length, decimals;
   };
-  const std::array<TFieldSpec, 7> fields{{{"ID", 'N', 10, 0}, {"NAME", 'C', 40, 0},
+  const std::array<TFieldLayout, 7> fields{{{"ID", 'N', 10, 0}, {"NAME", 'C', 40, 0},
                                            {"CITY", 'C', 20, 0}, {"SUM", 'N', 12, 2},
                                            {"DATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0},
                                            {"NOTE", 'C', 30, 0}}};
@@ -72,7 +72,7 @@ std::string Header() {
   h[10] = static_cast<char>(kRecordSize & 0xFF);
   h[11] = static_cast<char>(kRecordSize >> 8);
   h[29] = 0x26;  // language driver: code page 866
-  for (const TFieldSpec& f : fields) {
+  for (const TFieldLayout& f : fields) {
     std::string d(32, '\0');
     d.replace(0, std::char_traits<char>::length(f.name), f.name);
     d[11] = f.type;

@@ -53,7 +53,7 @@ uint16_t TTableImage::RecordSize() const {
   if (built_) return LoadU16(bytes_, 10);
   const bool binary = (version_ & 0x7F) == 0x7F;
   size_t size = 1;
-  for (const TFieldSpec& f : fields_) size += binary ? BinaryWidthOf(f.type, f.length, f.decimals) : f.length;
+  for (const TFieldLayout& f : fields_) size += binary ? BinaryWidthOf(f.type, f.length, f.decimals) : f.length;
   return static_cast<uint16_t>(size);
 }
 
@@ -70,7 +70,7 @@ void TTableImage::Build() {
   SetRecordCount(static_cast<uint32_t>(records_.size()));
   SetHeaderSize(headerSize);
   SetRecordSize(recordSize);
-  for (const TFieldSpec& f : fields_) {
+  for (const TFieldLayout& f : fields_) {
     std::string d(32, '\0');
     d.replace(0, std::min<size_t>(f.name.size(), 11), f.name.substr(0, 11));
     d[11] = f.type;

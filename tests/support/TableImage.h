@@ -58,7 +58,7 @@ public:
   void WriteTo(TMemoryFileClass& files, const std::string& basePath);
 
 private:
-  struct TFieldSpec {
+  struct TFieldLayout {
     std::string name;
     char type;
     uint8_t length, decimals;
@@ -67,7 +67,7 @@ private:
   void RequireLayout() const;
 
   uint8_t version_;
-  std::vector<TFieldSpec> fields_;
+  std::vector<TFieldLayout> fields_;
   std::vector<std::string> records_;
   std::string memo_;
   std::string bytes_;
