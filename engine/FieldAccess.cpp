@@ -12,9 +12,30 @@ void UpperInto(std::string& target, const std::string& name) {
     target[i] = char(AnsiUpperChar(static_cast<unsigned char>(name[i])));
 }
 
+// A string id names a field; any other id is an index (numbers truncated; an index
+// that is not a byte finds no field).
+bool IndexOf(const Variant& id, uint8_t& index) {
+  int64_t number = 0;
+  try {
+    number = id.AsInteger();
+  } catch (const EConvertError&) {
+    return false;
+  }
+  if (number < 0 || number > 255) return false;
+  index = uint8_t(number);
+  return true;
+}
+
 }  // namespace
 
 int TDBF_Data::FindField(const std::string& name) {
+  if (LastNamePending_) {
+    LastNamePending_ = false;
+    if (LastIndex_ < Fields_.Count)
+      UpperInto(LastName_, Fields_.Items[LastIndex_].Name);
+    else
+      LastName_.clear();
+  }
   std::string upper;
   UpperInto(upper, name);
   if (!LastName_.empty() && LastName_ == upper && LastIndex_ < Fields_.Count) return LastIndex_;
@@ -47,40 +68,18 @@ void TDBF_Data::GetFieldByIndex(uint8_t i, Variant& result) {
   result.AssignString("", 0);
   if (Buffer_.empty() || i >= Fields_.Count) return;
   const TDBF_Field& field = Fields_.Items[i];
-  if (LastIndex_ != i) {
-    UpperInto(LastName_, field.Name);
-    LastIndex_ = i;
-  }
+  LastIndex_ = i;
+  LastNamePending_ = true;
   GetFieldValue(field, result);
 }
 
 void TDBF_Data::SetFieldByIndex(uint8_t i, const Variant& value) {
   if (!Writable_ || Buffer_.empty() || i >= Fields_.Count) return;
   const TDBF_Field& field = Fields_.Items[i];
-  if (LastIndex_ != i) {
-    UpperInto(LastName_, field.Name);
-    LastIndex_ = i;
-  }
+  LastIndex_ = i;
+  LastNamePending_ = true;
   SetFieldValue(value, field);
 }
-
-// A string id names a field; any other id is an index (numbers truncated; an index
-// that is not a byte finds no field).
-namespace {
-
-bool IndexOf(const Variant& id, uint8_t& index) {
-  int64_t number = 0;
-  try {
-    number = id.AsInteger();
-  } catch (const EConvertError&) {
-    return false;
-  }
-  if (number < 0 || number > 255) return false;
-  index = uint8_t(number);
-  return true;
-}
-
-}  // namespace
 
 void TDBF_Data::GetField(const Variant& id, Variant& result) {
   if (id.IsString()) return GetFieldByName(id.StringValue(), result);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/DBF_File.h"
+#include "engine/FastNumberText.h"
 #include "engine/FieldBytes.h"
 #include "engine/ValueParse.h"
 #include "foundation/RussianLocale.h"
@@ -80,9 +81,24 @@ bool IsBlank(std::string_view text) {
 // programs store (GDAL, shapelib). False for a date that does not exist.
 bool StoredDate(std::string_view text, double& value) {
   int year = 1900, month = 1, day = 1;
-  const bool hasYear = DatePart(text, 0, 4, year);
-  const bool hasMonth = DatePart(text, 4, 2, month);
-  const bool hasDay = DatePart(text, 6, 2, day);
+  bool hasYear, hasMonth, hasDay;
+  if (text.size() == 8 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // The usual eight digits, read without the general part reader.
+    const auto number = [&](size_t first, size_t count) {
+      int n = 0;
+      for (size_t i = first; i < first + count; ++i) n = n * 10 + (text[i] - '0');
+      return n;
+    };
+    year = number(0, 4);
+    month = number(4, 2);
+    day = number(6, 2);
+    hasYear = hasMonth = hasDay = true;
+  } else {
+    hasYear = DatePart(text, 0, 4, year);
+    hasMonth = DatePart(text, 4, 2, month);
+    hasDay = DatePart(text, 6, 2, day);
+  }
   if (!hasYear) year = 1900;
   if (!hasMonth) month = 1;
   if (!hasDay) day = 1;
@@ -148,9 +164,13 @@ void TDBF_Data::GetTextFormatValue(const TDBF_Field& field, Variant& result) {
         result.AssignBoolean(size > 0 && IsTrueLetter(data[0]));
         return;
       case 'N': {
-        thread_local std::string number;
-        number.assign(data, size);
-        result.AssignDouble(double(TextToFloat(number)));
+        double number = 0;
+        if (!FastDecimalToDouble(data, size, number)) {
+          thread_local std::string text;
+          text.assign(data, size);
+          number = double(TextToFloat(text));
+        }
+        result.AssignDouble(number);
         return;
       }
       default:

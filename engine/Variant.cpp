@@ -2,8 +2,33 @@
 #include <cmath>
 
 #include "engine/DBF_File.h"
+#include "engine/FastNumberText.h"
 #include "engine/ValueParse.h"
 #include "foundation/RussianLocale.h"
+
+namespace {
+
+void PutDigits(char* at, int value, int count) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = char('0' + value % 10);
+}
+
+}  // namespace
+
+// DateTimeToText's dd.mm.yyyy[ hh:mm:ss], written into one buffer: the table window
+// turns every date of a table into text.
+std::string DateTimeText(double value) {
+  const TDateParts p = DecodeDateTime(value);
+  char text[19] = {'0', '0', '.', '0', '0', '.', '0', '0', '0', '0',
+                   ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  PutDigits(text, p.Day, 2);
+  PutDigits(text + 3, p.Month, 2);
+  PutDigits(text + 6, p.Year, 4);
+  if (p.Hour == 0 && p.Minute == 0 && p.Second == 0) return std::string(text, 10);
+  PutDigits(text + 11, p.Hour, 2);
+  PutDigits(text + 14, p.Minute, 2);
+  PutDigits(text + 17, p.Second, 2);
+  return std::string(text, 19);
+}
 
 Variant::Variant(const std::string& text) : kind_(TKind::String), text_(text) {}
 Variant::Variant(const char* text) : kind_(TKind::String), text_(text) {}
@@ -104,8 +129,12 @@ std::string VariantToText(const Variant& v) {
     case Variant::TKind::Empty: return std::string();
     case Variant::TKind::String: return v.StringValue();
     case Variant::TKind::Integer: return std::to_string(v.IntegerValue());
-    case Variant::TKind::Double: return FloatToText(v.DoubleValue());
-    case Variant::TKind::DateTime: return DateTimeToText(v.DoubleValue());
+    case Variant::TKind::Double: {
+      std::string text;
+      if (FastDoubleToText(v.DoubleValue(), text)) return text;
+      return FloatToText(v.DoubleValue());
+    }
+    case Variant::TKind::DateTime: return DateTimeText(v.DoubleValue());
     case Variant::TKind::Boolean: return v.BooleanValue() ? "True" : "False";
   }
   return std::string();
