@@ -1,4 +1,5 @@
-// TFile: the POSIX file object with an exclusive flock and a read buffer.
+// TFile: the POSIX file object with an exclusive flock, a read buffer and a
+// write-behind buffer for runs of back-to-back writes.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,6 +27,22 @@ struct TFile::TReadBuffer {
   bool Holds(int64_t position) const { return position >= start && position < start + length; }
 };
 
+// Bytes written back to back after a first write that went to the file: a run of
+// records (a sort writing the table back) becomes a few large writes. The first
+// write of a run is never held, so whoever writes at a new place (the header at
+// close, a memo header) learns of a failure of the held bytes before its own write.
+struct TFile::TWriteBuffer {
+  static constexpr int64_t Capacity = 64 * 1024;
+  std::vector<char> bytes = std::vector<char>(Capacity);
+  int64_t start = 0;
+  int64_t length = 0;    // held bytes at start
+  int64_t runEnd = -1;   // where the last write ended; -1 when no run
+
+  bool Continues(int64_t position, int64_t count) const {
+    return position == runEnd && length + count <= Capacity && (length == 0 || start + length == position);
+  }
+};
+
 namespace {
 
 std::string FileNamePart(const std::string& path) {
@@ -44,7 +61,8 @@ ssize_t ReadAt(int fd, char* destination, size_t count, int64_t position) {
 
 }  // namespace
 
-TFile::TFile() : readBuffer_(std::make_unique<TReadBuffer>()) {}
+TFile::TFile()
+    : readBuffer_(std::make_unique<TReadBuffer>()), writeBuffer_(std::make_unique<TWriteBuffer>()) {}
 
 TFile::~TFile() { Close(); }
 
@@ -77,6 +95,8 @@ bool TFile::OpenDescriptor(const std::string& fileName, int flags) {
   Handle = fd;
   position_ = 0;
   readBuffer_->Clear();
+  writeBuffer_->length = 0;
+  writeBuffer_->runEnd = -1;
   return true;
 }
 
@@ -94,7 +114,7 @@ bool TFile::IsOpen() const { return Handle > 0; }
 bool TFile::CreateNew(const std::string& fileName) { return OpenDescriptor(fileName, O_RDWR | O_CREAT); }
 
 int32_t TFile::Read(void* buffer, int32_t count) {
-  if (!IsOpen() || count < 0) return -1;
+  if (!IsOpen() || count < 0 || !WriteHeldBytes()) return -1;
   auto* destination = static_cast<char*>(buffer);
   int64_t done = 0;
   TReadBuffer& window = *readBuffer_;
@@ -127,13 +147,19 @@ int32_t TFile::Read(void* buffer, int32_t count) {
   return static_cast<int32_t>(done);
 }
 
-int32_t TFile::Write(const void* buffer, int32_t count) {
-  if (!IsOpen() || count < 0) return -1;
-  const auto* source = static_cast<const char*>(buffer);
+bool TFile::WriteHeldBytes() {
+  TWriteBuffer& held = *writeBuffer_;
+  if (held.length == 0) return true;
+  const int64_t length = held.length;
+  held.length = 0;
+  return WriteAt(held.bytes.data(), length, held.start) == length;
+}
+
+int64_t TFile::WriteAt(const char* source, int64_t count, int64_t position) {
   int64_t done = 0;
   while (done < count) {
     const ssize_t n = pwrite(Handle, source + done, static_cast<size_t>(count - done),
-                             static_cast<off_t>(position_ + done));
+                             static_cast<off_t>(position + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
@@ -141,6 +167,28 @@ int32_t TFile::Write(const void* buffer, int32_t count) {
     if (n == 0) break;
     done += n;
   }
+  return done;
+}
+
+int32_t TFile::Write(const void* buffer, int32_t count) {
+  if (!IsOpen() || count < 0) return -1;
+  const auto* source = static_cast<const char*>(buffer);
+  TWriteBuffer& held = *writeBuffer_;
+  int64_t done;
+  if (count > 0 && held.Continues(position_, count)) {
+    if (held.length == 0) held.start = position_;
+    std::memcpy(held.bytes.data() + held.length, source, static_cast<size_t>(count));
+    held.length += count;
+    done = count;
+  } else {
+    // Bytes held from the run before go first; their failure is this write's failure.
+    if (!WriteHeldBytes()) {
+      held.runEnd = -1;
+      return -1;
+    }
+    done = WriteAt(source, count, position_);
+  }
+  held.runEnd = position_ + done;
   // Keep the read window equal to the file where the written bytes overlap it.
   TReadBuffer& window = *readBuffer_;
   const int64_t from = std::max(position_, window.start);
@@ -178,19 +226,26 @@ int32_t TFile::Seek(int32_t offset, int origin) {
   return static_cast<int32_t>(target);
 }
 
-bool TFile::Flush() { return IsOpen() && fsync(Handle) == 0; }
+bool TFile::Flush() { return IsOpen() && WriteHeldBytes() && fsync(Handle) == 0; }
 
 void TFile::Close() {
-  if (Handle > 0) close(Handle);  // closing the descriptor releases the lock
+  if (Handle > 0) {
+    // Held bytes remain only when no write at another place followed them; such a
+    // caller did not ask to learn of their failure beyond the count it was given.
+    WriteHeldBytes();
+    close(Handle);  // closing the descriptor releases the lock
+  }
   Handle = 0;
   position_ = 0;
   readBuffer_->Clear();
+  writeBuffer_->length = 0;
+  writeBuffer_->runEnd = -1;
   Path.clear();
   Name.clear();
 }
 
 int64_t TFile::Size() {
   struct stat info {};
-  if (!IsOpen() || fstat(Handle, &info) != 0) return -1;
+  if (!IsOpen() || !WriteHeldBytes() || fstat(Handle, &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
 }

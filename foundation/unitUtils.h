@@ -97,6 +97,8 @@ public:
 // descriptor and holds it until Close: flock belongs to the open file, so a second
 // open fails within this process too. Reads are served from a 64 KiB buffer that
 // writes and seeks keep consistent, so a walk of records costs few system calls.
+// Writes that continue the previous write are held in a 64 KiB buffer until a read,
+// a write elsewhere, Size, Flush or Close; the first write of a run goes to the file.
 // A name that does not exist is looked up without regard to letter case in its
 // folder (DOS tables are DATA.DBF, DATA.DBT), the exact name winning.
 class TFile final : public TFileHandle {
@@ -125,9 +127,13 @@ public:
 
 private:
   struct TReadBuffer;
+  struct TWriteBuffer;
   bool OpenDescriptor(const std::string& fileName, int flags);
+  bool WriteHeldBytes();
+  int64_t WriteAt(const char* source, int64_t count, int64_t position);
   int64_t position_ = 0;
   std::unique_ptr<TReadBuffer> readBuffer_;
+  std::unique_ptr<TWriteBuffer> writeBuffer_;
 };
 
 // The class reference of TFile.
