@@ -56,6 +56,10 @@ public:
 
   // Set a new value in place, keeping the string's storage (cheap in record walks).
   void AssignString(const char* data, size_t size);
+  void AssignEmptyString() {
+    kind_ = TKind::String;
+    text_.clear();
+  }
   // Makes the value a string of size bytes and returns its storage to be filled;
   // valid until the value changes again.
   char* AssignStringSpace(size_t size);

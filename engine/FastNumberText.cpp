@@ -47,6 +47,11 @@ bool FastDecimalToDouble(const char* text, size_t size, double& value) {
   }
   while (i < size && text[i] == ' ') ++i;
   if (i != size || digits > 19) return false;
+  if (decimals == 0 && mantissa < (uint64_t(1) << 53)) {
+    // A whole number below 2^53 is exact in double and in long double.
+    value = negative ? -double(mantissa) : double(mantissa);
+    return true;
+  }
   static const long double powers[] = {PowerOfTen(0),  PowerOfTen(1),  PowerOfTen(2),
                                        PowerOfTen(3),  PowerOfTen(4),  PowerOfTen(5),
                                        PowerOfTen(6),  PowerOfTen(7),  PowerOfTen(8),

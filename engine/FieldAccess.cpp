@@ -52,7 +52,7 @@ int TDBF_Data::FindField(const std::string& name) {
 }
 
 void TDBF_Data::GetFieldByName(const std::string& name, Variant& result) {
-  result.AssignString("", 0);
+  result.AssignEmptyString();
   if (Buffer_.empty()) return;
   const int index = FindField(name);
   if (index >= 0) GetFieldValue(Fields_.Items[size_t(index)], result);
@@ -65,7 +65,7 @@ void TDBF_Data::SetFieldByName(const std::string& name, const Variant& value) {
 }
 
 void TDBF_Data::GetFieldByIndex(uint8_t i, Variant& result) {
-  result.AssignString("", 0);
+  result.AssignEmptyString();
   if (Buffer_.empty() || i >= Fields_.Count) return;
   const TDBF_Field& field = Fields_.Items[i];
   LastIndex_ = i;
@@ -85,7 +85,7 @@ void TDBF_Data::GetField(const Variant& id, Variant& result) {
   if (id.IsString()) return GetFieldByName(id.StringValue(), result);
   uint8_t index = 0;
   if (IndexOf(id, index)) return GetFieldByIndex(index, result);
-  result.AssignString("", 0);
+  result.AssignEmptyString();
 }
 
 void TDBF_Data::SetField(const Variant& id, const Variant& value) {

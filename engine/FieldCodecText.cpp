@@ -2,6 +2,7 @@
 // code page conversion between the files and the program.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/DBF_File.h"
 #include "engine/FastNumberText.h"
@@ -49,8 +50,20 @@ void CopyConverted(char* target, const char* source, size_t size, const TCodeTab
     std::copy(source, source + size, target);
     return;
   }
-  for (size_t i = 0; i < size; ++i)
-    target[i] = char(table->Bytes[static_cast<unsigned char>(source[i])]);
+  size_t i = 0;
+  // Words of ASCII bytes (blanks, digits, Latin letters) are the same in every code
+  // page and are copied whole.
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, source + i, 8);
+    if ((word & 0x8080808080808080ull) == 0) {
+      std::memcpy(target + i, &word, 8);
+      continue;
+    }
+    for (size_t k = i; k < i + 8; ++k)
+      target[k] = char(table->Bytes[static_cast<unsigned char>(source[k])]);
+  }
+  for (; i < size; ++i) target[i] = char(table->Bytes[static_cast<unsigned char>(source[i])]);
 }
 
 std::string Converted(const std::string& text, const TCodeTable* table) {
