@@ -39,11 +39,17 @@ private:
   TStringGrid* grid_;
 };
 
-std::string DecimalText(uint64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, result.ptr);
-}
+// Decimal digits of a number, written into a caller's buffer (no allocation per row).
+class TDecimal {
+public:
+  explicit TDecimal(uint64_t value)
+      : end_(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr) {}
+  operator std::string_view() const { return std::string_view(digits_, end_ - digits_); }
+
+private:
+  char digits_[24];
+  char* end_;
+};
 
 QString TwoDigits(unsigned value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
 
@@ -112,11 +118,11 @@ void TForm2::LoadTable(uint8_t retryKind) {
       const TDBF_Field field = GetFieldEntry(fields, static_cast<uint8_t>(i));
       const std::string name = db.FieldName(static_cast<uint8_t>(i));
       const int row = static_cast<int>(i) + 1;
-      SG2->SetCellBytes(0, row, DecimalText(i));
+      SG2->SetCellBytes(0, row, TDecimal(i));
       SG2->SetCellBytes(1, row, name);
       SG2->SetCellBytes(2, row, std::string(1, field.FieldType));
-      SG2->SetCellBytes(3, row, DecimalText(field.Length));
-      SG2->SetCellBytes(4, row, DecimalText(field.Decimals));
+      SG2->SetCellBytes(3, row, TDecimal(field.Length));
+      SG2->SetCellBytes(4, row, TDecimal(field.Decimals));
       const std::string caption = field.FieldType == 'M' ? name + MemoSuffix : name;
       SG->SetCellBytes(static_cast<int>(i) + 2, 0, caption);
       SG->SetColWidth(static_cast<int>(i) + 2,
@@ -134,17 +140,22 @@ void TForm2::LoadTable(uint8_t retryKind) {
         const uint32_t n = db.RecNo();
         if (n == 0 || n >= static_cast<uint32_t>(rowCount)) break;
         const int row = static_cast<int>(n);
-        SG->SetCellBytes(0, row, DecimalText(n));
+        SG->SetCellBytes(0, row, TDecimal(n));
         SG->SetCellBytes(1, row, db.IsDeleted() ? std::string_view("*") : std::string_view());
         for (unsigned j = 0; j < fieldCount; ++j) {
           const int col = static_cast<int>(j) + 2;
           // One value that cannot be read leaves its cell empty, not the rest unread.
           try {
             db.GetFieldByIndex(static_cast<uint8_t>(j), value);
-            text = VariantToText(value);
           } catch (const EConvertError&) {
-            text.clear();
+            value = Variant();
           }
+          // A string's text form is the string itself: stored without a copy.
+          if (value.IsString() && numericDecimals_[col] <= 0) {
+            SG->SetCellBytes(col, row, value.StringValue());
+            continue;
+          }
+          text = VariantToText(value);
           if (numericDecimals_[col] > 0) NormaliseNumericText(text, numericDecimals_[col]);
           SG->SetCellBytes(col, row, text);
         }

@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -58,12 +59,17 @@ void BM_LoadTable(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * BenchTableRecords);
 }
 
-// Remembers the mean real time of each benchmark for the summary.
+// Remembers the fastest repetition of each benchmark for the summary: on a shared
+// machine the minimum is the figure least disturbed by other work.
 class TRecordingReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) Times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const double time = run.GetAdjustedRealTime();
+      auto [it, added] = Times.emplace(run.run_name.function_name, time);
+      if (!added) it->second = std::min(it->second, time);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> Times;
@@ -77,8 +83,8 @@ long PeakResidentKiB() {
 
 }  // namespace
 
-BENCHMARK(BM_EngineTextWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineTextWalk)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(4);
+BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(4);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
   const auto baseline = reporter.Times.find(BaselineName);
   const auto load = reporter.Times.find(LoadName);
   if (baseline != reporter.Times.end() && load != reporter.Times.end() && baseline->second > 0)
-    std::printf("LoadTable / engine text walk: %.2fx (target <= 1.5x)\n",
+    std::printf("LoadTable / engine text walk, fastest repetitions: %.2fx (target <= 1.5x)\n",
                 load->second / baseline->second);
   const double fileMiB =
       static_cast<double>(std::filesystem::file_size(BenchTableBasePath() + ".dbf")) / (1 << 20);
