@@ -2,6 +2,7 @@
 // data grid and the status line.
 #include "ui/Unit2.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
