@@ -1,6 +1,8 @@
 // Unit2: the table window's layout, menus and small event handlers.
 #include "ui/Unit2.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,7 +30,9 @@ const char* const FieldHeaders[5] = {"№", "Имя", "Тип", "Размер", 
 const int FieldWidths[5] = {38, 121, 48, 49, 55};
 
 constexpr int StatusLineHeight = 64;
+// 200 px from the left, or just right of the tabs where the font makes them wider.
 constexpr int CheckBoxLeft = 200;
+constexpr int CheckBoxGap = 8;
 
 }  // namespace
 
@@ -59,7 +64,9 @@ TForm2::TForm2(TForm1* mainForm, QWidget* parent) : QWidget(parent), mainForm_(m
   CB1->setObjectName("CB1");
   CB1->setChecked(true);
   CB1->adjustSize();
-  CB1->move(CheckBoxLeft, 0);
+  const int tabsRight = PageControl1->tabBar()->sizeHint().width() + CheckBoxGap;
+  CB1->move(std::max(CheckBoxLeft, tabsRight),
+            std::max(0, (PageControl1->tabBar()->sizeHint().height() - CB1->height()) / 2));
   CB1->raise();
   connect(CB1, &QCheckBox::toggled, this, &TForm2::CB1Click);
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -265,7 +266,10 @@ private slots:
     auto* m = w->findChild<QPlainTextEdit*>("M");
     QVERIFY(cb->isChecked());
     QCOMPARE(cb->text(), QString("Показывать полный текст"));
-    QCOMPARE(cb->x(), 200);
+    // 200 px from the left, never over the page tabs.
+    QVERIFY(cb->x() >= 200);
+    auto* tabs = w->findChild<QTabWidget*>("PageControl1");
+    QVERIFY(cb->x() >= tabs->tabBar()->sizeHint().width());
     QVERIFY(m->isVisible());
     QCOMPARE(m->height(), 64);
     QVERIFY(m->isReadOnly());
