@@ -16,15 +16,17 @@ struct TFieldBytes {
 };
 
 // width bytes at offset, cut to the record (the buffer's last byte lies beyond it);
-// empty for a field that begins behind the record.
+// no bytes (at a valid address) for a field that begins behind the record.
 inline TFieldBytes FieldBytesOf(ar_buf& buffer, size_t offset, size_t width) {
-  if (buffer.size() < 2 || offset >= buffer.size() - 1) return TFieldBytes{};
+  static uint8_t none = 0;
+  if (buffer.size() < 2 || offset >= buffer.size() - 1) return TFieldBytes{&none, 0};
   const size_t record = buffer.size() - 1;
   return TFieldBytes{buffer.data() + offset, std::min(width, record - offset)};
 }
 
 // Length of the field's text: up to the first zero byte.
 inline size_t TextLength(const TFieldBytes& bytes) {
+  if (bytes.Size == 0) return 0;
   const void* zero = std::memchr(bytes.Data, 0, bytes.Size);
   return zero ? size_t(static_cast<const uint8_t*>(zero) - bytes.Data) : bytes.Size;
 }

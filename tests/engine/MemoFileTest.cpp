@@ -3,6 +3,8 @@
 
 #include "engine/DBF_File.h"
 #include "tests/engine/CodecTables.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
 
 namespace {
 
@@ -182,6 +184,30 @@ TEST(Memo, WithoutMemoFileBlockNumbersPassThrough) {
     EXPECT_EQ(data.WriteMemo(12, "text"), 12u);
     data.Close();
     EXPECT_FALSE(std::filesystem::exists(table.MemoPath()));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MemoWriteFailure, MemoThatCannotBeWrittenLeavesTheFieldUnchanged) {
+  for (bool binary : {false, true}) {
+    const std::string blank = binary ? std::string(4, '\0') : std::string(10, ' ');
+    TTestTable table(MemoField, {blank}, binary);
+    table.SetMemo(FreshMemoFile());
+    TFailingFileClass failing(PosixFileClass());
+    TFileClassGuard guard(failing);
+    failing.FailNth(TFileCall::Write, 1, ".dbt");
+    TDBF_Data data(table.Base(), "rw", 0, true, true);
+    ASSERT_TRUE(data.IsOpen());
+    EXPECT_THROW(data.SetFieldByIndex(0, Variant("text")), EInOutError);
+    EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().end() - 1), blank);
+    // The header write failing after the text: still nothing in the record.
+    failing.Reset();
+    failing.FailNth(TFileCall::Write, 2, ".dbt");
+    EXPECT_THROW(data.SetFieldByIndex(0, Variant("text")), EInOutError);
+    EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().end() - 1), blank);
   }
 }
 
