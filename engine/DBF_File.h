@@ -239,7 +239,11 @@ public:
 
   // Field values (codec). Gets give an empty string for unknown names/indexes;
   // sets do nothing unless Writable with a buffer. EConvertError before any byte
-  // of the field changes.
+  // of the field changes. Reads never fail on stored bytes: a text-format date that
+  // does not exist reads as its stored text (a string), blanks and 00000000 as
+  // 1 January 1900; a binary D, T or d without a valid value (the zero bytes of a
+  // blank record) reads as an empty string; a binary B field shows its memo text
+  // like M (writes store block 0).
   void GetFieldValue(const TDBF_Field& field, Variant& result);
   void SetFieldValue(const Variant& value, const TDBF_Field& field);
   void GetFieldByIndex(uint8_t i, Variant& result);
