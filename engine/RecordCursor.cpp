@@ -12,6 +12,21 @@ namespace {
 constexpr uint8_t kEndOfData = 0x1A;
 constexpr uint8_t kDeletedMark = '*';
 
+// A last record that the file holds only in part (a copy broken off) reads with
+// spaces for its missing bytes. An append behind it first writes those spaces: the
+// gap would otherwise read as zero bytes and change a record nobody wrote. Leaves
+// the position at recordEnd when it writes.
+void CompleteCutRecord(TFileHandle& file, int64_t recordStart, int64_t recordEnd) {
+  const int64_t size = file.Size();
+  if (size <= recordStart || size >= recordEnd) return;
+  const std::string spaces(static_cast<size_t>(recordEnd - size), ' ');
+  if (file.Seek64(size, SeekFromStart) != size ||
+      file.Write(spaces.data(), static_cast<int32_t>(spaces.size())) !=
+          static_cast<int32_t>(spaces.size()))
+    throw EInOutError("complete the cut last record", file.Path,
+                      SystemErrorText(errno != 0 ? errno : ENOSPC));
+}
+
 }  // namespace
 
 int64_t TDBF_Data::RecordOffset(uint32_t n) const {
@@ -96,6 +111,8 @@ void TDBF_Data::WriteRecord(const uint8_t* buffer, bool keepPosition) {
     throw EInOutError("write record " + std::to_string(Current_), DataFile_->Path,
                       "the record lies behind the end of the table");
   }
+  if (Current_ > count && count > 0)
+    CompleteCutRecord(*DataFile_, RecordOffset(count), RecordOffset(Current_));
   if (CacheBlock > 0) {
     CacheStore(Current_ - 1, buffer);
   } else {
