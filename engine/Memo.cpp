@@ -1,5 +1,6 @@
 // Reading memo texts and the memo file header (LastBlock). The block layouts are
 // described in docs/dbt-and-log-format.md; writing is in MemoWrite.cpp.
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -11,7 +12,15 @@ uint32_t TDBF_Data::ReadLastBlock() {
   uint8_t bytes[4] = {};
   // A memo file shorter than 4 bytes reads as LastBlock 0: the bytes not read stay 0.
   if (MemoFile_->Seek64(0, SeekFromStart) == 0) MemoFile_->Read(bytes, 4);
-  return MemoLoadUInt32(bytes);
+  const uint32_t lastBlock = MemoLoadUInt32(bytes);
+  // A damaged LastBlock far behind the end of the file would make the next memo
+  // start there (a file of up to 2 TB). No block past the end holds text, so the
+  // count is taken as at most the blocks the file has, its last one begun included
+  // (which keeps files that count the first free block as they are).
+  const int64_t size = MemoFile_->Size();
+  if (size < 0) return lastBlock;
+  const uint64_t fileBlocks = (uint64_t(size) + MemoBlockSize - 1) / MemoBlockSize;
+  return uint32_t(std::min<uint64_t>(lastBlock, fileBlocks));
 }
 
 void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
