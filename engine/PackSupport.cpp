@@ -18,16 +18,21 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   const int64_t bytes = int64_t(wanted) * size;
   const int32_t got = DataFile_->Read(destination, int32_t(bytes));
   if (got <= 0) return 0;
-  const uint32_t whole = uint32_t(got) / size;
-  // A record cut short by the end of the file is not taken; the position goes back
-  // to its start so that the cursor and the file agree.
+  uint32_t whole = uint32_t(got) / size;
+  // A record cut short by the end of the file (a copy broken off) is the table's
+  // last record: it is taken as ReadRecord gives it, its missing bytes as spaces.
   const int32_t partial = got - int32_t(whole * size);
-  if (partial > 0) DataFile_->Seek64(-int64_t(partial), SeekFromCurrent);
+  if (partial > 0) {
+    std::memset(destination + size_t(got), ' ', size_t(size - partial));
+    ++whole;
+  }
   for (uint32_t i = 0; i < whole; ++i) {
     uint8_t& mark = destination[size_t(i) * size];
     if (mark == 0x1A) mark = ' ';
   }
   Current_ += whole;
+  // The cursor and the file agree again: the file stands at record Current.
+  if (partial > 0) DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
   return whole;
 }
 
