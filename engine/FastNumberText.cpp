@@ -5,6 +5,7 @@
 // prints as that decimal at 15 digits, which is what FloatToText writes.
 #include "engine/FastNumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -71,8 +72,15 @@ bool FastDoubleToText(double value, std::string& text) {
   static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   for (int k = 0; k <= 15; ++k) {
-    const double scaled = std::nearbyint(magnitude * powers[k]);
+    const double product = magnitude * powers[k];
+    if (product >= 1e15) return false;
+    // Rounded by an integer conversion (inline, unlike nearbyint); ties do not matter,
+    // they are far from a whole number.
+    const double scaled = double(int64_t(product + 0.5));
     if (scaled >= 1e15) return false;
+    // The nearest double to m / 10^k, times 10^k, lies within two units of the last
+    // place of m: a product farther from a whole number needs no division to reject.
+    if (std::fabs(product - scaled) > product * 4.5e-16) continue;
     if (scaled / powers[k] != magnitude) continue;
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, uint64_t(scaled)).ptr;
@@ -80,20 +88,23 @@ bool FastDoubleToText(double value, std::string& text) {
     // At most 15 digits (scaled < 10^15); the decimal exponent must be one that
     // FloatToText writes in fixed notation.
     if (count - 1 - k < -5) return false;
-    text.clear();
-    if (value < 0) text += '-';
+    // Written into one buffer and handed over at once.
+    char out[40];
+    char* at = out;
+    if (value < 0) *at++ = '-';
     if (count <= k) {
-      text += '0';
-      text += DecimalSeparator;
-      text.append(size_t(k - count), '0');
-      text.append(digits, end);
+      *at++ = '0';
+      *at++ = DecimalSeparator;
+      for (int z = count; z < k; ++z) *at++ = '0';
+      at = std::copy(digits, end, at);
     } else {
-      text.append(digits, end - k);
+      at = std::copy(digits, end - k, at);
       if (k > 0) {
-        text += DecimalSeparator;
-        text.append(end - k, end);
+        *at++ = DecimalSeparator;
+        at = std::copy(end - k, end, at);
       }
     }
+    text.assign(out, size_t(at - out));
     return true;
   }
   return false;
