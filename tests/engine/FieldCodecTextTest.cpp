@@ -137,12 +137,35 @@ TEST(TextCodec, MemoBlockNumberIsFittedToTheFieldWidth) {
     data.SetFieldByIndex(0, Variant("text"));
     EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().begin() + 5), "   8");
   }
+  // Twelve characters: right-aligned in all twelve, not in ten.
+  TTestTable wide({{"NOTE", 'M', 12}}, {std::string(12, ' ')}, false);
+  wide.SetMemo(MemoFileWith(7, std::string(7 * 512, '\0')));
+  {
+    TDBF_Data data(wide.Base(), "rw", 0, true, true);
+    data.SetFieldByIndex(0, Variant("text"));
+    EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().begin() + 13),
+              "           8");
+    Variant v;
+    data.GetFieldByIndex(0, v);
+    EXPECT_EQ(v, Variant("text"));
+  }
   // One character cannot hold block 12: the field is left as it was.
   TTestTable tiny({{"NOTE", 'M', 1}}, {" "}, false);
   tiny.SetMemo(MemoFileWith(11, std::string(11 * 512, '\0')));
   TDBF_Data data(tiny.Base(), "rw", 0, true, true);
   EXPECT_THROW(data.SetFieldByIndex(0, Variant("text")), EConvertError);
   EXPECT_EQ(data.RecordBuffer()[1], ' ');
+}
+
+TEST(TextCodec, MemoFieldWithoutMemoFileShowsAndKeepsItsBlockNumber) {
+  TTestTable table({{"NOTE", 'M', 10}}, {"        12"}, false);
+  TDBF_Data data(table.Base(), "rw", 0, true, true);
+  Variant v;
+  data.GetFieldByIndex(0, v);
+  EXPECT_EQ(v, Variant("12"));
+  data.SetFieldByIndex(0, Variant("new text"));
+  EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().begin() + 11),
+            "        12");
 }
 
 TEST(TextCodec, RawTextGivesTheStoredCharacters) {
