@@ -66,8 +66,10 @@ uint32_t CopyLiveRecords(TDBF_Data& source, const std::string& tempPath) {
   ReadAllBytes(*target, tempPath, header, sizeof header);
 
   const uint16_t recordSize = source.RecordSize();
-  const uint32_t perChunk =
-      uint32_t(std::max<size_t>(1, CopyBufferBytes / std::max<uint16_t>(1, recordSize)));
+  // No bigger than the table: a small table does not fill megabytes of zeros.
+  const uint32_t perChunk = std::max<uint32_t>(
+      1, uint32_t(std::min<size_t>(source.RecordCount(),
+                                   CopyBufferBytes / std::max<uint16_t>(1, recordSize))));
   std::vector<uint8_t> chunk(size_t(perChunk) * recordSize);
   errno = 0;
   if (target->Seek64(GetUint16(header + 8), SeekFromStart) != GetUint16(header + 8))
