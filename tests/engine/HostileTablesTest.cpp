@@ -23,6 +23,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -741,5 +742,111 @@ std::string SourceName(const ::testing::TestParamInfo<TSource>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, HostileTables, ::testing::ValuesIn(Sources()), SourceName);
+
+
+// ---------------------------------------------------------------------------
+// Memory: a damaged header must not make the engine allocate by what it claims.
+// ---------------------------------------------------------------------------
+#if defined(__SANITIZE_ADDRESS__)
+#define DBF_HOSTILE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DBF_HOSTILE_ASAN 1
+#endif
+#endif
+
+// Caps the heap (RLIMIT_DATA) at what the process uses now plus headroom while it
+// lives: an allocation beyond it raises std::bad_alloc instead of succeeding.
+class THeapCap {
+public:
+  explicit THeapCap(uint64_t headroom) {
+    getrlimit(RLIMIT_DATA, &saved_);
+    rlimit capped = saved_;
+    capped.rlim_cur = std::min<uint64_t>(saved_.rlim_max, DataInUse() + headroom);
+    setrlimit(RLIMIT_DATA, &capped);
+  }
+  ~THeapCap() { setrlimit(RLIMIT_DATA, &saved_); }
+  THeapCap(const THeapCap&) = delete;
+  THeapCap& operator=(const THeapCap&) = delete;
+
+private:
+  static uint64_t DataInUse() {
+    const std::string status = ReadFileBytes("/proc/self/status");
+    const size_t at = status.find("VmData:");
+    return at == std::string::npos ? 0 : std::stoull(status.substr(at + 7)) * 1024;
+  }
+  rlimit saved_{};
+};
+
+// Two records of 65535 bytes under a header that claims 0xFFFFFFFF of them, with a
+// memo: open, walks with and without the record cache, an append, the record pack
+// and the memo pack work within a few megabytes (the file, one record buffer, a
+// cache block of 64 records, the pack's copy buffer), far below the 256 TB claimed.
+TEST(HostileTableMemory, HugeRecordSizeAndCountAllocateOnlyWhatTheFileHolds) {
+#ifdef DBF_HOSTILE_ASAN
+  GTEST_SKIP() << "the sanitizer's shadow memory counts against the heap cap";
+#else
+  std::string dbf(32, '\0');
+  dbf[0] = char(0x83);
+  StoreLE(dbf, 4, 4, 0xFFFFFFFF);
+  StoreLE(dbf, 8, 2, 32 * 3 + 1);
+  StoreLE(dbf, 10, 2, 0xFFFF);
+  for (const auto& [name, type, length] : {std::tuple{"TEXT", 'C', 255}, std::tuple{"NOTE", 'M', 10}}) {
+    std::string descriptor(32, '\0');
+    std::memcpy(descriptor.data(), name, std::strlen(name));
+    descriptor[11] = type;
+    descriptor[16] = char(length);
+    dbf += descriptor;
+  }
+  dbf += '\x0D';
+  for (char mark : {' ', '*'}) {
+    std::string record(0xFFFF, ' ');
+    record[0] = mark;
+    record.replace(256, 10, "         1");
+    dbf += record;
+  }
+  std::string dbt(512, '\0');
+  StoreLE(dbt, 0, 4, 1);
+  dbt += "memo text\x1A";
+
+  TMemoryFileClass files;
+  const TFileClassGuard guard(files);
+  files.SetFile(kBase + ".dbf", dbf);
+  files.SetFile(kBase + ".dbt", dbt);
+  const THeapCap cap(uint64_t(256) << 20);
+  for (const uint16_t cacheBlock : {uint16_t(0), uint16_t(64)}) {
+    TDBF_Data table;
+    table.CacheBlock = cacheBlock;
+    ASSERT_TRUE(Guarded("open", [&] { ASSERT_TRUE(table.Open(kBase, "rw", 0, true, true)); }));
+    EXPECT_EQ(table.RecordCount(), 2u);
+    uint32_t walked = 0;
+    EXPECT_TRUE(Guarded("walk", [&] {
+      for (table.First(true); !table.Eof() && walked < 3; table.Next(true)) {
+        Variant value;
+        for (uint8_t i = 0; i < table.FieldCount(); ++i) table.GetFieldByIndex(i, value);
+        ++walked;
+      }
+    }));
+    EXPECT_EQ(walked, 2u);
+    table.Close();
+  }
+  EXPECT_TRUE(Guarded("append", [&] {
+    TDBF_Data table(kBase, "rw", 0, true, true);
+    table.Append(true);
+    table.WriteCurrent(true, false);
+    table.Close();
+  }));
+  uint32_t removed = 0;
+  EXPECT_TRUE(Guarded("PackRecords", [&] { removed = PackRecords(kBase); }));
+  EXPECT_EQ(removed, 1u);
+  EXPECT_TRUE(Guarded("PackMemo", [&] { PackMemo(kBase); }));
+  TDBF_Data packed(kBase, "r", 0, true, true);
+  ASSERT_TRUE(packed.IsOpen());
+  EXPECT_EQ(packed.RecordCount(), 2u);
+  Variant memo;
+  packed.GetFieldByIndex(1, memo);
+  EXPECT_EQ(VariantToText(memo), "memo text");
+#endif
+}
 
 }  // namespace
