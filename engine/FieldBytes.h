@@ -25,10 +25,16 @@ inline TFieldBytes FieldBytesOf(ar_buf& buffer, size_t offset, size_t width) {
 }
 
 // Length of the field's text: up to the first zero byte.
+// Fields are short: a scan by words inline is cheaper than a call of memchr.
 inline size_t TextLength(const TFieldBytes& bytes) {
-  if (bytes.Size == 0) return 0;
-  const void* zero = std::memchr(bytes.Data, 0, bytes.Size);
-  return zero ? size_t(static_cast<const uint8_t*>(zero) - bytes.Data) : bytes.Size;
+  size_t i = 0;
+  for (; i + 8 <= bytes.Size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.Data + i, 8);
+    if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0) break;
+  }
+  while (i < bytes.Size && bytes.Data[i] != 0) ++i;
+  return i;
 }
 
 // The block number written in a text-format memo field: its trimmed decimal text, 0
