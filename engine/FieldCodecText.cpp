@@ -16,6 +16,7 @@ namespace {
 // field is converted in one pass without a temporary string.
 struct TCodeTable {
   std::array<uint8_t, 256> Bytes;
+  bool AsciiUnchanged;  // bytes below 0x80 map to themselves
 };
 
 TCodeTable MakeTable(std::string (*convert)(const std::string&)) {
@@ -23,7 +24,11 @@ TCodeTable MakeTable(std::string (*convert)(const std::string&)) {
   for (int i = 0; i < 256; ++i) all[size_t(i)] = char(i);
   const std::string converted = convert(all);
   TCodeTable table{};
-  for (int i = 0; i < 256; ++i) table.Bytes[size_t(i)] = uint8_t(converted[size_t(i)]);
+  table.AsciiUnchanged = true;
+  for (int i = 0; i < 256; ++i) {
+    table.Bytes[size_t(i)] = uint8_t(converted[size_t(i)]);
+    if (i < 0x80 && table.Bytes[size_t(i)] != i) table.AsciiUnchanged = false;
+  }
   return table;
 }
 
@@ -51,9 +56,9 @@ void CopyConverted(char* target, const char* source, size_t size, const TCodeTab
     return;
   }
   size_t i = 0;
-  // Words of ASCII bytes (blanks, digits, Latin letters) are the same in every code
-  // page and are copied whole.
-  for (; i + 8 <= size; i += 8) {
+  // Words of ASCII bytes (blanks, digits, Latin letters), which the conversions
+  // leave as they are, are copied whole.
+  for (; table->AsciiUnchanged && i + 8 <= size; i += 8) {
     uint64_t word;
     std::memcpy(&word, source + i, 8);
     if ((word & 0x8080808080808080ull) == 0) {
