@@ -4,9 +4,10 @@
 // - reads ("r") and writes ("rw") end, raise nothing but EDbfError, and never read
 //   outside the files (the sanitizer build catches out-of-bounds access);
 // - a walk visits exactly the records the open reports, no more than the file holds;
-// - a record write, an append, a record pack and a memo pack either succeed or raise
-//   EDbfError, and the records that could be read before are still there: after a
-//   pack the live records in their order, byte for byte, with their memo texts.
+// - a record write, an append, a record pack, a memo pack and a sort either succeed
+//   or raise EDbfError, and the records that could be read before are still there:
+//   after a pack the live records in their order, byte for byte, with their memo
+//   texts; after a sort the same records.
 // A case that hangs (a memo chain that loops) shows as the timeout of its test: the
 // cases are split by source table, one test each.
 #include <gtest/gtest-spi.h>
@@ -31,6 +32,7 @@
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
 #include "tests/support/TempDir.h"
+#include "ui/dialogs/BufSort.h"
 
 namespace {
 
@@ -491,6 +493,12 @@ TSnapshot Walk(const TMemoryFileClass& files, const std::string& mode, uint16_t 
     Guarded("ReadMemo", [&] { text = table.ReadMemo(block); });
     EXPECT_LE(text.size(), std::max<size_t>(dbtSize, 10)) << "memo block " << block;
   }
+  if (table.FieldCount() > 0) {
+    Guarded("FindValue", [&] {
+      EXPECT_FALSE(table.FindValue(table.FieldName(0), "\xFF\xFE\xFD", 1,
+                                   Context | TrimValue | IgnoreCase | SkipDeleted));
+    });
+  }
   Guarded("cursor", [&] {
     table.GoToRecord(0xFFFFFFFF);
     table.GoToRecord(table.RecordCount());
@@ -520,12 +528,15 @@ std::vector<std::string> LiveRecords(const TSnapshot& s) {
 }
 
 // Writes record 1 unchanged and with a new memo text, then appends a blank record:
-// the records read before are all still there.
-void CheckRecordWrites(TMemoryFileClass& files, const TSnapshot& before) {
+// the records read before are all still there. Record 1 is written back as the
+// writing object read it (firstRead: through the record cache when it is on).
+void CheckRecordWrites(TMemoryFileClass& files, const TSnapshot& before,
+                       const TSnapshot& firstRead, uint16_t cacheBlock) {
   bool appended = false;
   bool memoEdited = false;
   {
     TDBF_Data table;
+    table.CacheBlock = cacheBlock;
     bool opened = false;
     Guarded("open rw", [&] { opened = table.Open(kBase, "rw", 0, true, true); });
     EXPECT_EQ(opened, before.opened) << "opens for reading but not for writing, or back";
@@ -557,9 +568,17 @@ void CheckRecordWrites(TMemoryFileClass& files, const TSnapshot& before) {
     EXPECT_EQ(after.records.size(), before.records.size() + 1);
   }
   for (size_t r = 0; r < before.records.size(); ++r) {
-    if (r == 0 && memoEdited) {
-      EXPECT_EQ(WithoutMemoFields(after.records[r], before.fields, before.binary),
-                WithoutMemoFields(before.records[r], before.fields, before.binary));
+    if (r == 0) {
+      ASSERT_FALSE(firstRead.records.empty());
+      // The walk after it reads without the cache: a 0x1A mark shows as a space.
+      std::string written = firstRead.records[0];
+      if (written[0] == 0x1A) written[0] = ' ';
+      if (memoEdited) {
+        EXPECT_EQ(WithoutMemoFields(after.records[r], before.fields, before.binary),
+                  WithoutMemoFields(written, before.fields, before.binary));
+      } else {
+        EXPECT_EQ(after.records[r], written) << "record 1 changed by writing it back";
+      }
     } else {
       EXPECT_EQ(after.records[r], before.records[r]) << "record " << r + 1 << " changed";
     }
@@ -617,13 +636,34 @@ void CheckMemoPack(TMemoryFileClass& files) {
   }
 }
 
+// Sorts the table in place by its first two fields: the same records come back,
+// byte for byte, only their order may change.
+void CheckSort(TMemoryFileClass& files) {
+  const TSnapshot before = Walk(files, "r", 0);
+  if (!before.opened || before.fields.Items.empty()) return;
+  CBufSort sort;
+  Guarded("sort", [&] {
+    sort.Load(kBase, before.fields.Items[0].Name,
+              before.fields.Items.size() > 1 ? before.fields.Items[1].Name : "", "", "");
+    sort.Sort(false, nullptr);
+    sort.WriteBack(kBase);
+  });
+  const TSnapshot after = Walk(files, "r", 0);
+  ASSERT_TRUE(after.opened) << "the sorted table does not open";
+  std::vector<std::string> was = before.records, is = after.records;
+  std::sort(was.begin(), was.end());
+  std::sort(is.begin(), is.end());
+  EXPECT_EQ(is, was) << "the sort lost or changed records";
+}
+
 void InstallFiles(TMemoryFileClass& files, const TTableBytes& t) {
   files.SetFile(kBase + ".dbf", t.dbf);
   if (t.hasMemo) files.SetFile(kBase + ".dbt", t.dbt);
 }
 
-// The packs run on the damaged table as it is, and once more after the writes.
-void RunCase(const TCase& c) {
+// The packs run on the damaged table as it is, and once more after the writes;
+// the writes go through the record cache in every other case.
+void RunCase(const TCase& c, uint16_t writeCacheBlock) {
   {
     TMemoryFileClass files;
     const TFileClassGuard guard(files);
@@ -631,12 +671,20 @@ void RunCase(const TCase& c) {
     CheckRecordPack(files);
     CheckMemoPack(files);
   }
+  {
+    TMemoryFileClass files;
+    const TFileClassGuard guard(files);
+    InstallFiles(files, c.table);
+    CheckSort(files);
+  }
   TMemoryFileClass files;
   const TFileClassGuard guard(files);
   InstallFiles(files, c.table);
   const TSnapshot before = Walk(files, "r", 0);
-  Walk(files, "r", 3);  // the record cache over the same damage
-  CheckRecordWrites(files, before);
+  // The record cache over the same damage. Its blocks hold zero bytes where the
+  // file has none, so a cut last record written back through it keeps zeros there.
+  const TSnapshot cached = Walk(files, "r", 3);
+  CheckRecordWrites(files, before, writeCacheBlock == 0 ? before : cached, writeCacheBlock);
   CheckRecordPack(files);
   CheckMemoPack(files);
 }
@@ -723,7 +771,7 @@ TEST_P(HostileTables, DamagedCopiesNeverCrashHangOrLoseRecords) {
     {
       const ::testing::ScopedFakeTestPartResultReporter collect(
           ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-      RunCase(cases[k]);
+      RunCase(cases[k], k % 2 == 0 ? 0 : 3);
       if (k % 20 == 0) RunCaseOnDisk(cases[k]);
     }
     if (results.size() > 0) ++failedCases;
