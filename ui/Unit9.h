@@ -1,22 +1,69 @@
-// Unit9: the row view TForm9.
-// Its controls are not built yet: the window says that it is not available.
+// Unit9: the row view TForm9. Shows the current record of a table window as field
+// name / value lines and moves that window's current row and column.
+//
+// It never opens table files: names and types come from TableWindow's SG2, values
+// from its SG (line r is field r - 1: SG2 row r, SG column r + 1). Created once,
+// hidden, with the main window as parent. The table window's F4 command, or a click
+// in a table window's grid while the view is visible, sets TableWindow; the view is
+// refreshed on activation, on its own moves and on those clicks. When its table
+// window is destroyed the view hides and touches it no more.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
+#include <QString>
 
+class QPainter;
+class QPushButton;
+class QRect;
+class QScrollBar;
 class TForm2;
+class TStringGrid;
 
 class TForm9 : public QDialog {
   Q_OBJECT
 public:
   explicit TForm9(QWidget* parent = nullptr);
+  ~TForm9() override;
 
-  // The table window the dialog works on; set by its menu command before showing.
+  // The table window being viewed; set before the view is shown or refreshed.
   QPointer<TForm2> TableWindow;
 
-  // Refreshes the view from TableWindow as on activation; not available yet.
+  // Rebuilds the field lines when TableWindow shows another table than they were
+  // built for, then shows its current record. Nothing without a table window.
   void FormActivate();
-  // Makes line (a field's line, from 1) the current one; not available yet.
+  // Makes line (a field's line, from 1) the current one; lines outside are ignored.
   void SetCurrentLine(int line);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+  void Button1Click();
+  void Button2Click();
+  void SBChange(int position);
+  void SGClick(int col, int row);
+  void SGMouseEnter();
+  void TableWindowDestroyed();
+
+private:
+  // Builds the field lines for TableWindow and remembers its caption in ShownPath.
+  void FormShow();
+  // Copies TableWindow's current row into the values; caption, buttons, scroll bar.
+  void ShowRecord();
+  // Moves TableWindow's current row and shows that record.
+  void MoveToRow(int row);
+  // A wheel turn over the view: one record back (towards the user) or on.
+  void FormMouseWheel(int delta);
+  void SGDrawCell(QPainter& painter, const QRect& rect, int col, int row, const QString& text);
+  void WatchTableWindow();
+
+  QString ShownPath;
+  bool placed_ = false;
+  TStringGrid* SG = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QScrollBar* SB = nullptr;
 };

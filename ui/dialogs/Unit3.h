@@ -1,17 +1,54 @@
-// Unit3: the sort dialog TForm3.
-// Its controls are not built yet: the window says that it is not available.
+// Unit3: the sort dialog TForm3. Sorts the table of a table window in place by up to
+// four fields (CB1..CB4, in that priority; an empty choice is skipped), ascending
+// (RB1 "<") or descending (RB2 ">"), with the pie gauge G showing progress, then
+// reloads the window and hides.
+//
+// Created once, hidden, with the main window as parent. The window's menu command
+// sets TableWindow and shows the dialog; each showing offers that window's fields
+// with none chosen, while the direction is kept. The dialog hides when its table
+// window is destroyed and never touches a closed one: Button1 then only hides.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 
+#include "ui/dialogs/BufSort.h"
+
+class QComboBox;
+class QPushButton;
+class QRadioButton;
 class TForm2;
+class TPieGauge;
 
 class TForm3 : public QDialog {
   Q_OBJECT
 public:
   explicit TForm3(QWidget* parent = nullptr);
+  ~TForm3() override;
 
   // The table window the dialog works on; set by its menu command before showing.
   QPointer<TForm2> TableWindow;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private slots:
+  // Sorts TableWindow's table by the chosen fields and direction, reloads the window
+  // and hides the dialog. Refuses (only hides) when the window is gone; when the
+  // lists show another window's fields, refills them and sorts nothing.
+  void Button1Click();
+  void TableWindowDestroyed();
+
+private:
+  void FormShow();
+  void WatchTableWindow();
+
+  CBufSort sort_;
+  QPointer<TForm2> listsWindow_;  // the window whose fields the lists offer
+  QComboBox* CB_[4] = {};
+  QRadioButton* RB1 = nullptr;
+  QRadioButton* RB2 = nullptr;
+  QPushButton* Button1 = nullptr;
+  TPieGauge* G = nullptr;
 };
