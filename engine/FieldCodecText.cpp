@@ -56,19 +56,20 @@ void CopyConverted(char* target, const char* source, size_t size, const TCodeTab
     return;
   }
   size_t i = 0;
+  const uint8_t* bytes = table->Bytes.data();
   // Words of ASCII bytes (blanks, digits, Latin letters), which the conversions
   // leave as they are, are copied whole.
-  for (; table->AsciiUnchanged && i + 8 <= size; i += 8) {
+  const size_t words = table->AsciiUnchanged ? size - size % 8 : 0;
+  for (; i < words; i += 8) {
     uint64_t word;
     std::memcpy(&word, source + i, 8);
     if ((word & 0x8080808080808080ull) == 0) {
       std::memcpy(target + i, &word, 8);
       continue;
     }
-    for (size_t k = i; k < i + 8; ++k)
-      target[k] = char(table->Bytes[static_cast<unsigned char>(source[k])]);
+    for (size_t k = i; k < i + 8; ++k) target[k] = char(bytes[static_cast<unsigned char>(source[k])]);
   }
-  for (; i < size; ++i) target[i] = char(table->Bytes[static_cast<unsigned char>(source[i])]);
+  for (; i < size; ++i) target[i] = char(bytes[static_cast<unsigned char>(source[i])]);
 }
 
 std::string Converted(const std::string& text, const TCodeTable* table) {
