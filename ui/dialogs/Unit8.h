@@ -1,11 +1,88 @@
 // Unit8: the create-table dialog TForm8.
-// Its controls are not built yet: the window says that it is not available.
+//
+// The user defines the fields of a new table row by row in the grid SG (name, type
+// item, size, decimals), then picks a file name; Create writes an empty text-format
+// table through CreateTableFile and opens it in a table window of the main window.
+// Created once with the main window as parent and shown modeless; nothing clears the
+// field rows, not even a successful creation. Every handler runs through GuardedCall:
+// an engine error is shown in the general error box and the dialog stays shown.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/DBF_File.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TStringGrid;
 
 class TForm8 : public QDialog {
   Q_OBJECT
 public:
   explicit TForm8(QWidget* parent = nullptr);
+
+  // The file chooser of Create: returns the chosen file name, empty when cancelled.
+  // By default the save dialog (filter "DBF (*.dbf)", no overwrite question; this
+  // dialog asks its own question about the data file that would be replaced).
+  using TSaveDialog = std::function<QString(QWidget* parent)>;
+  void SetSaveDialog(TSaveDialog saveDialog);
+
+  // The field list that Create writes: grid rows 1 to FieldCount() in the order they
+  // are shown; names with a-z upper-cased, the type letter from the item text, size
+  // and decimals from their cells (0 when not a number, so AddField takes its default).
+  TDBF_Fields FieldList() const;
+
+  uint8_t FieldCount() const { return fieldCount_; }
+  bool EditMode() const { return editMode_; }
+
+  TStringGrid* SG = nullptr;
+  QLineEdit* E = nullptr;
+  QComboBox* CB = nullptr;
+  QSpinBox* SE1 = nullptr;
+  QSpinBox* SE2 = nullptr;
+  QPushButton* Button1 = nullptr;  // "Создать"
+  QPushButton* Button2 = nullptr;  // "Закрыть"
+  QPushButton* Button3 = nullptr;  // "Добавить"
+  QPushButton* Button4 = nullptr;  // "Изменить"
+  QPushButton* Button5 = nullptr;  // "Удалить"
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+  void EChange();
+  void CBChange();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void SGSelectCell(int col, int row);
+  void SGRowMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+
+private:
+  void FormCreate();
+  void BuildControls();
+  void ConnectHandlers();
+  void UpdateButtons();
+  // Grid row row gets the name, type item, size and decimals shown in the inputs.
+  void FillRow(int row);
+  // Enter in E, CB, SE1 or SE2: Change in EditMode, else Add.
+  void EKeyPress();
+  // True when base path's files may be written: nothing there would be replaced, or
+  // the user agreed to replace it.
+  bool MayReplace(const QString& basePath, const TDBF_Fields& list);
+
+  QLabel* sizeLabel_ = nullptr;  // shown with SE1
+  uint8_t fieldCount_ = 0;
+  bool editMode_ = false;
+  bool movingRows_ = false;
+  TSaveDialog saveDialog_;
 };
