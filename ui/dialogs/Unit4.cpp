@@ -1,9 +1,144 @@
 // Unit4: the replace dialog TForm4.
 #include "ui/dialogs/Unit4.h"
 
-#include "ui/dialogs/PendingDialog.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
-  BuildPendingDialog(this, "Form4", QStringLiteral("Замена"));
+#include "ui/ErrorGuard.h"
+#include "ui/StringGrid.h"
+#include "ui/TextCodec.h"
+#include "ui/Unit2.h"
+
+bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request) {
+  TDBF_Data db(basePath, "rw", 1, true, true);
+  if (!db.IsOpen()) return false;
+  const Variant field(request.FieldName);
+  const Variant value(request.NewText);
+  try {
+    uint32_t start = 1;
+    while (db.FindValue(request.FieldName, request.SearchText, start, request.Options)) {
+      const uint32_t n = db.RecNo();
+      db.SetField(field, value);
+      db.WriteCurrent(true, false);
+      // Each record once: a new value that still matches is not visited again.
+      if (n >= db.RecordCount()) break;
+      start = n + 1;
+    }
+  } catch (...) {
+    // The records written so far stay changed, so the header gets its date as after
+    // any change. A failure of that write must not hide the error that stopped us;
+    // the files are released either way.
+    try {
+      db.Close();
+    } catch (...) {
+    }
+    throw;
+  }
+  db.Close();
+  return true;
 }
 
+namespace {
+
+template <class TWidget>
+TWidget* Named(TWidget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QCheckBox* OptionBox(QWidget* parent, const char* name, const char* caption, bool checked) {
+  auto* box = Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+  box->setChecked(checked);
+  return box;
+}
+
+}  // namespace
+
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Form4"));
+  setWindowFlags(Qt::Tool);
+  setWindowTitle(QStringLiteral("Замена"));
+
+  CB = Named(new QComboBox(this), "CB");
+  CB->setEditable(false);
+  E1 = Named(new QLineEdit(this), "E1");
+  E2 = Named(new QLineEdit(this), "E2");
+  auto* options = Named(new QGroupBox(QStringLiteral("Параметры"), this), "GroupBox1");
+  CB1 = OptionBox(options, "CB1", "Очистить от пробелов (Trim)", true);
+  CB2 = OptionBox(options, "CB2", "Контекстный поиск", true);
+  CB3 = OptionBox(options, "CB3", "Игнорировать регистр букв", true);
+  CB4 = OptionBox(options, "CB4", "Заменять в удаленных записях", false);
+  auto* optionsLayout = new QVBoxLayout(options);
+  for (QCheckBox* box : {CB1, CB2, CB3, CB4}) optionsLayout->addWidget(box);
+  Button1 = Named(new QPushButton(QStringLiteral("Найти и заменить"), this), "Button1");
+  // Enter in a text box must not start a replace.
+  Button1->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("В поле"), this));
+  layout->addWidget(CB);
+  layout->addWidget(new QLabel(QStringLiteral("Искать"), this));
+  layout->addWidget(E1);
+  layout->addWidget(new QLabel(QStringLiteral("Заменить найденое на"), this));
+  layout->addWidget(E2);
+  layout->addWidget(options);
+  layout->addStretch(1);
+  layout->addWidget(Button1);
+  resize(260, 330);
+}
+
+TReplaceRequest TForm4::Request() const {
+  TReplaceRequest request;
+  if (CB->currentIndex() >= 0) request.FieldName = ToCp1251(CB->currentText());
+  request.SearchText = ToCp1251(E1->text());
+  request.NewText = ToCp1251(E2->text());
+  if (CB1->isChecked()) request.Options |= TrimValue;
+  if (CB2->isChecked()) request.Options |= Context;
+  if (CB3->isChecked()) request.Options |= IgnoreCase;
+  if (!CB4->isChecked()) request.Options |= SkipDeleted;
+  return request;
+}
+
+void TForm4::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A window restored by the system is no new showing.
+  if (!event->spontaneous()) GuardedCall(this, [this] { FormShow(); });
+}
+
+void TForm4::FormShow() {
+  CB->clear();
+  listsWindow_ = TableWindow;
+  if (TableWindow) {
+    connect(TableWindow.data(), &QObject::destroyed, this, &TForm4::TableWindowDestroyed,
+            Qt::UniqueConnection);
+    const TStringGrid* fields = TableWindow->SG2;
+    for (int row = 1; row < fields->RowCount(); ++row) CB->addItem(fields->Cell(1, row));
+  }
+  CB->setCurrentIndex(-1);
+  E1->clear();
+  E2->clear();
+}
+
+void TForm4::Button1Click() {
+  GuardedCall(this, [this] {
+    if (!TableWindow) return hide();
+    if (TableWindow != listsWindow_) return FormShow();  // the lists are another table's
+    if (CB->currentIndex() < 0) return;
+    if (!ReplaceMatches(TableWindow->EngineBasePath(), Request()))
+      return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    TableWindow->LoadTable(1);
+    hide();
+  });
+}
+
+void TForm4::TableWindowDestroyed(QObject* window) {
+  // The guarded pointer may not be cleared yet while the window is being destroyed.
+  if (!TableWindow || TableWindow.data() == window) hide();
+}

@@ -1,10 +1,205 @@
 // Unit5: the search dialog TForm5.
 #include "ui/dialogs/Unit5.h"
 
-#include "ui/dialogs/PendingDialog.h"
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
-  BuildPendingDialog(this, "Form5", QStringLiteral("Поиск"));
+#include <algorithm>
+
+#include "ui/ErrorGuard.h"
+#include "ui/StringGrid.h"
+#include "ui/TextCodec.h"
+#include "ui/Unit2.h"
+
+namespace {
+
+// The items of RG, in the order of its item indexes.
+const TGridMatchMode PartModes[] = {TGridMatchMode::Left, TGridMatchMode::Right,
+                                    TGridMatchMode::Middle, TGridMatchMode::LeftAndRight};
+
+template <class TWidget>
+TWidget* Named(TWidget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
 }
 
-void TForm5::Button2Click() {}
+QCheckBox* CheckedBox(QWidget* parent, const char* name, const char* caption) {
+  auto* box = Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+  box->setChecked(true);
+  return box;
+}
+
+}  // namespace
+
+TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("Form5"));
+  setWindowFlags(Qt::Window);
+  setWindowTitle(QStringLiteral("Поиск"));
+
+  CLB = Named(new QListWidget(this), "CLB");
+  E = Named(new QLineEdit(this), "E");
+  E->installEventFilter(this);
+  CB1 = CheckedBox(this, "CB1", "Очистить от пробелов (Trim)");
+  CB2 = CheckedBox(this, "CB2", "Игнорировать регистр букв");
+  RB1 = Named(new QRadioButton(QStringLiteral("Контекстный поиск"), this), "RB1");
+  RB2 = Named(new QRadioButton(QStringLiteral("Равное значение"), this), "RB2");
+  RB3 = Named(new QRadioButton(this), "RB3");
+  RB1->setChecked(true);
+  auto* modes = new QButtonGroup(this);
+  for (QRadioButton* rb : {RB1, RB2, RB3}) modes->addButton(rb);
+
+  RG = Named(new QGroupBox(QStringLiteral("Часть значения"), this), "RG");
+  auto* rgLayout = new QVBoxLayout(RG);
+  rgItems_ = new QButtonGroup(RG);
+  const char* const items[] = {"Слева", "Справа", "В середине", "Слева и справа"};
+  for (int i = 0; i < 4; ++i) {
+    auto* item = new QRadioButton(QString::fromUtf8(items[i]), RG);
+    rgItems_->addButton(item, i);
+    rgLayout->addWidget(item);
+  }
+  rgItems_->button(0)->setChecked(true);
+  RG->setEnabled(false);
+  // RB1 and RB2 disable the group, RB3 enables it: RB3 is toggled off by either.
+  connect(RB3, &QAbstractButton::toggled, RG, &QWidget::setEnabled);
+
+  Button1 = Named(new QPushButton(QStringLiteral("Искать"), this), "Button1");
+  Button2 = Named(new QPushButton(QStringLiteral("Искать далее"), this), "Button2");
+  // Enter in E searches from the start; it must not also press a default button.
+  for (QPushButton* button : {Button1, Button2}) button->setAutoDefault(false);
+  connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("искать в полях:"), this));
+  layout->addWidget(CLB, 1);
+  layout->addWidget(new QLabel(QStringLiteral("Искать:"), this));
+  layout->addWidget(E);
+  layout->addWidget(CB1);
+  layout->addWidget(CB2);
+  layout->addWidget(RB1);
+  layout->addWidget(RB2);
+  auto* partRow = new QHBoxLayout;
+  partRow->addWidget(RB3, 0, Qt::AlignTop);
+  partRow->addWidget(RG, 1);
+  layout->addLayout(partRow);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Button1);
+  buttons->addWidget(Button2);
+  layout->addLayout(buttons);
+  resize(260, 440);
+}
+
+TGridSearchOptions TForm5::Options() const {
+  TGridSearchOptions options;
+  options.Trim = CB1->isChecked();
+  options.IgnoreCase = CB2->isChecked();
+  if (RB2->isChecked())
+    options.Mode = TGridMatchMode::Equal;
+  else if (RB3->isChecked())
+    options.Mode = PartModes[std::clamp(rgItems_->checkedId(), 0, 3)];
+  else
+    options.Mode = TGridMatchMode::Context;
+  return options;
+}
+
+void TForm5::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A window restored by the system is no new showing.
+  if (!event->spontaneous()) GuardedCall(this, [this] { FormShow(); });
+}
+
+void TForm5::FormShow() {
+  CLB->clear();
+  listsWindow_ = TableWindow;
+  if (!TableWindow) {
+    E->clear();
+    return;
+  }
+  connect(TableWindow.data(), &QObject::destroyed, this, &TForm5::TableWindowDestroyed,
+          Qt::UniqueConnection);
+  const TStringGrid* fields = TableWindow->SG2;
+  for (int row = 1; row < fields->RowCount(); ++row) {
+    auto* item = new QListWidgetItem(fields->Cell(1, row), CLB);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  const TStringGrid* grid = TableWindow->SG;
+  const int item = grid->Col() - 2;
+  if (item >= 0 && item < CLB->count()) {
+    CLB->item(item)->setCheckState(Qt::Checked);
+    E->setText(grid->Cell(grid->Col(), grid->Row()));
+  } else {
+    E->clear();
+  }
+  E->setFocus();
+  E->selectAll();
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == E && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Button1Click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TForm5::Button1Click() {
+  GuardedCall(this, [this] {
+    if (!TableWindow) return hide();
+    if (TableWindow == listsWindow_) TableWindow->SG->SetCurrentCell(1, 1);
+    SearchFurther();
+  });
+}
+
+void TForm5::Button2Click() {
+  GuardedCall(this, [this] { SearchFurther(); });
+}
+
+std::vector<bool> TForm5::TickedItems() const {
+  std::vector<bool> ticked(static_cast<std::size_t>(CLB->count()));
+  for (int i = 0; i < CLB->count(); ++i)
+    ticked[static_cast<std::size_t>(i)] = CLB->item(i)->checkState() == Qt::Checked;
+  return ticked;
+}
+
+void TForm5::SearchFurther() {
+  if (!TableWindow) return;
+  // Pointed at another window while shown: the lists are another table's. Hidden, the
+  // dialog has not been shown for this window yet, and its empty text finds nothing.
+  if (TableWindow != listsWindow_) {
+    if (isVisible()) FormShow();
+    return;
+  }
+  // F3 searches while the dialog is hidden: its boxes then belong to the table window.
+  QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : TableWindow.data();
+  TGridSearch search;
+  search.Options = Options();
+  search.Pattern = PrepareSearchText(ToCp1251(E->text()), search.Options);
+  if (search.Pattern.empty()) return;
+  search.Ticked = TickedItems();
+  if (std::find(search.Ticked.begin(), search.Ticked.end(), true) == search.Ticked.end())
+    return ShowMessage(owner, QStringLiteral("Не выбрано(ы) поле(я) для поиска"));
+  TStringGrid* grid = TableWindow->SG;
+  const auto found = FindNextCell(search, grid->Col(), grid->Row(), grid->RowCount(),
+                                  [grid](int col, int row) { return grid->CellBytes(col, row); });
+  if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
+  grid->SetCurrentCell(found->Col, found->Row);
+}
+
+void TForm5::TableWindowDestroyed(QObject* window) {
+  // The guarded pointer may not be cleared yet while the window is being destroyed.
+  if (!TableWindow || TableWindow.data() == window) hide();
+}

@@ -1,10 +1,28 @@
-// Unit5: the search dialog TForm5.
-// Its controls are not built yet: the window says that it is not available.
+// Unit5: the search dialog TForm5. Searches the texts of a table window's data grid
+// SG in the columns of the ticked fields and moves the grid's current cell to the
+// first match after it; it never reads the table files.
+//
+// Created once, hidden, with the main window as parent; an ordinary resizable window.
+// The table window's "Поиск" sets TableWindow and shows the dialog; its "Искасть
+// дальше" (F3) calls Button2Click directly, also while the dialog is hidden. At each
+// showing the field list CLB is refilled from TableWindow's SG2 (item k stands for SG
+// column k + 2), the field of the current column ticked and its text put into E.
+// When that window is destroyed the dialog hides; a dialog pointed at another window
+// while shown refills its lists at the next search instead of searching.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 
+#include "ui/dialogs/GridSearch.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
 class TForm2;
 
 class TForm5 : public QDialog {
@@ -15,7 +33,41 @@ public:
   // The table window the dialog works on; set by its menu command before showing.
   QPointer<TForm2> TableWindow;
 
-  // Searches further from the current cell of TableWindow (F3); not available yet, so
-  // it does nothing.
+  // "Искать далее": searches from the cell right of TableWindow's current cell, row
+  // by row to the end of the grid. An empty search text does nothing; no ticked field
+  // says "Не выбрано(ы) поле(я) для поиска", no match "Поиск не дал результатов".
+  // Does nothing without a table window. Errors go to the general error display.
   void Button2Click();
+
+  // The options the controls choose (CB1, CB2, RB1/RB2/RB3 with RG).
+  TGridSearchOptions Options() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+  // "Искать": the current cell becomes (1, 1), then Button2Click.
+  void Button1Click();
+  void TableWindowDestroyed(QObject* window);
+
+private:
+  void FormShow();
+  void SearchFurther();
+  // The ticked state of every item of CLB, in order.
+  std::vector<bool> TickedItems() const;
+
+  QListWidget* CLB = nullptr;
+  QLineEdit* E = nullptr;
+  QCheckBox* CB1 = nullptr;
+  QCheckBox* CB2 = nullptr;
+  QRadioButton* RB1 = nullptr;
+  QRadioButton* RB2 = nullptr;
+  QRadioButton* RB3 = nullptr;
+  QGroupBox* RG = nullptr;
+  QButtonGroup* rgItems_ = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  // The window whose fields CLB lists.
+  QPointer<TForm2> listsWindow_;
 };

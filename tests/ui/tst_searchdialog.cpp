@@ -1,0 +1,408 @@
+// The search dialog: the match modes and the prepared texts, the walk over the grid,
+// what each showing fills in, and the search through the dialog's controls.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "tests/ui/tst_tablewindow_support.h"
+#include "ui/StringGrid.h"
+#include "ui/dialogs/GridSearch.h"
+#include "ui/dialogs/Unit5.h"
+
+Q_DECLARE_METATYPE(TGridMatchMode)
+
+namespace {
+
+const std::vector<TFieldSpec> Fields = {{"NAME", 'C', 8, 0}, {"CITY", 'C', 8, 0}, {"NOTE", 'C', 8, 0}};
+
+std::string Table(const std::vector<std::vector<QString>>& rows) {
+  std::vector<std::string> records;
+  for (const auto& values : rows) records.push_back(RecordImage(Fields, false, values));
+  return TableImage(0x03, Fields, records);
+}
+
+std::pair<int, int> CurrentCell(const TForm2* w) { return {w->SG->Col(), w->SG->Row()}; }
+
+}  // namespace
+
+class TSearchDialogTest : public QObject {
+  Q_OBJECT
+
+private:
+  TForm2* Open(const std::vector<std::vector<QString>>& rows) {
+    const std::string base = f_.Path("towns");
+    WriteFileBytes(base + ".dbf", Table(rows));
+    return f_.Open(base);
+  }
+  void ShowFor(TForm2* w) {
+    dialog_->TableWindow = w;
+    dialog_->show();
+  }
+  template <class T>
+  T* Control(const char* name) const {
+    T* control = dialog_->findChild<T*>(QString::fromLatin1(name));
+    if (!control) qFatal("no control %s", name);
+    return control;
+  }
+  QListWidget* CLB() const { return Control<QListWidget>("CLB"); }
+  QLineEdit* E() const { return Control<QLineEdit>("E"); }
+  QStringList Ticked() const {
+    QStringList ticked;
+    for (int i = 0; i < CLB()->count(); ++i)
+      if (CLB()->item(i)->checkState() == Qt::Checked) ticked << CLB()->item(i)->text();
+    return ticked;
+  }
+  void TickAll() {
+    for (int i = 0; i < CLB()->count(); ++i) CLB()->item(i)->setCheckState(Qt::Checked);
+  }
+  // Expects one information box and answers it with OK.
+  void ExpectMessage() { f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok)); }
+
+  TTableWindowFixture f_;
+  std::unique_ptr<TForm5> dialog_;
+
+private slots:
+  void init() {
+    f_.Init();
+    dialog_ = std::make_unique<TForm5>();
+  }
+  void cleanup() {
+    dialog_.reset();
+    QCOMPARE(f_.Cleanup(), QStringList());
+  }
+
+  void CellMatchesByMode_data() {
+    QTest::addColumn<TGridMatchMode>("mode");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("matches");
+    using M = TGridMatchMode;
+    QTest::newRow("context inside") << M::Context << "ab" << "xaby" << true;
+    QTest::newRow("context cell shorter") << M::Context << "ab" << "a" << false;
+    QTest::newRow("equal same") << M::Equal << "ab" << "ab" << true;
+    QTest::newRow("equal longer cell") << M::Equal << "ab" << "abc" << false;
+    QTest::newRow("left begins") << M::Left << "ab" << "abc" << true;
+    QTest::newRow("left elsewhere") << M::Left << "ab" << "cab" << false;
+    QTest::newRow("left cell shorter") << M::Left << "ab" << "a" << false;
+    QTest::newRow("right ends") << M::Right << "ab" << "cab" << true;
+    QTest::newRow("right begins only") << M::Right << "ab" << "abc" << false;
+    QTest::newRow("right cell shorter") << M::Right << "abc" << "bc" << false;
+    QTest::newRow("middle first occurrence at start") << M::Middle << "ab" << "abxab" << false;
+    QTest::newRow("middle inside") << M::Middle << "ab" << "xabx" << true;
+    QTest::newRow("middle ends at last") << M::Middle << "ab" << "xab" << false;
+    QTest::newRow("middle equal") << M::Middle << "ab" << "ab" << false;
+    QTest::newRow("middle absent") << M::Middle << "ab" << "xyz" << false;
+    QTest::newRow("middle first inside later at end") << M::Middle << "ab" << "xabab" << true;
+    QTest::newRow("left and right equal") << M::LeftAndRight << "a" << "a" << true;
+    QTest::newRow("left and right both ends") << M::LeftAndRight << "a" << "aba" << true;
+    QTest::newRow("left and right start only") << M::LeftAndRight << "a" << "ab" << false;
+    QTest::newRow("left and right overlapping halves") << M::LeftAndRight << "ab" << "aba" << false;
+    QTest::newRow("cyrillic bytes compared exactly") << M::Equal << "ёж" << "Ёж" << false;
+  }
+
+  void CellMatchesByMode() {
+    QFETCH(TGridMatchMode, mode);
+    QFETCH(QString, pattern);
+    QFETCH(QString, cell);
+    QFETCH(bool, matches);
+    QCOMPARE(CellMatches(ToCp1251(pattern), ToCp1251(cell), mode), matches);
+  }
+
+  void PrepareSearchTextTrimsAndLowers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("trim");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<QString>("prepared");
+    QTest::newRow("both") << "  ПРИВЕТ Мир\t" << true << true << "привет мир";
+    QTest::newRow("no trim") << "  ПРИВЕТ Мир\t" << false << true << "  привет мир\t";
+    QTest::newRow("case kept") << "  ПРИВЕТ Мир\t" << true << false << "ПРИВЕТ Мир";
+    QTest::newRow("yo and latin") << "ЁЛКА Tree" << true << true << "ёлка tree";
+    QTest::newRow("control codes trimmed") << "\x01" "abc\x1f" << true << false << "abc";
+    QTest::newRow("no-break space kept") << QString::fromUtf8(" \u00A0x ") << true << false
+                                         << QString::fromUtf8("\u00A0x");
+  }
+
+  void PrepareSearchTextTrimsAndLowers() {
+    QFETCH(QString, text);
+    QFETCH(bool, trim);
+    QFETCH(bool, ignoreCase);
+    QFETCH(QString, prepared);
+    TGridSearchOptions options;
+    options.Trim = trim;
+    options.IgnoreCase = ignoreCase;
+    QCOMPARE(FromCp1251(PrepareSearchText(ToCp1251(text), options)), prepared);
+  }
+
+  void WalkGoesRowByRowFromTheColumnRightOfTheCurrentCell() {
+    // Every cell matches; item 1 (column 3) is not ticked; rows 1 to 3.
+    TGridSearch search;
+    search.Pattern = "x";
+    search.Ticked = {true, false, true};
+    const auto cell = [](int, int) { return std::string("x"); };
+    std::vector<std::pair<int, int>> visited;
+    int col = 1, row = 1;
+    while (const auto found = FindNextCell(search, col, row, 4, cell)) {
+      col = found->Col;
+      row = found->Row;
+      visited.emplace_back(col, row);
+    }
+    const std::vector<std::pair<int, int>> expected = {{2, 1}, {4, 1}, {2, 2}, {4, 2}, {2, 3}, {4, 3}};
+    QCOMPARE(visited, expected);
+  }
+
+  void WalkReadsOnlyTickedColumns() {
+    TGridSearch search;
+    search.Pattern = "x";
+    search.Ticked = {false, true};
+    std::map<std::pair<int, int>, int> reads;
+    const auto cell = [&reads](int col, int row) {
+      ++reads[{col, row}];
+      return std::string();
+    };
+    QVERIFY(!FindNextCell(search, 1, 1, 3, cell));
+    const std::map<std::pair<int, int>, int> expected = {{{3, 1}, 1}, {{3, 2}, 1}};
+    QCOMPARE(reads, expected);
+  }
+
+  void FormShowTicksTheCurrentFieldAndTakesItsText() {
+    TForm2* w = Open({{"Anna", "Tver", "a"}, {"Boris", "Moscow", "b"}});
+    w->SG->SetCurrentCell(3, 2);
+    ShowFor(w);
+    QCOMPARE(CLB()->count(), 3);
+    QCOMPARE(CLB()->item(0)->text(), QString("NAME"));
+    QCOMPARE(CLB()->item(2)->text(), QString("NOTE"));
+    QCOMPARE(Ticked(), QStringList{"CITY"});
+    QCOMPARE(E()->text(), w->SG->Cell(3, 2));
+    QVERIFY(E()->text().startsWith("Moscow"));
+    QCOMPARE(dialog_->focusWidget(), E());
+    QCOMPARE(E()->selectedText(), E()->text());
+    QCOMPARE(dialog_->windowTitle(), QString("Поиск"));
+  }
+
+  void FormShowInTheDeletionMarkColumnTicksNothingAndEmptiesTheText() {
+    TForm2* w = Open({{"Anna", "Tver", "a"}});
+    w->SG->SetCurrentCell(2, 1);
+    ShowFor(w);
+    TickAll();
+    dialog_->hide();
+    w->SG->SetCurrentCell(1, 1);
+    ShowFor(w);
+    QCOMPARE(Ticked(), QStringList());
+    QCOMPARE(E()->text(), QString());
+  }
+
+  void SearchFurtherFromTheLastFieldColumnGoesOnInTheNextRow() {
+    TForm2* w = Open({{"ab", "ab", "x"}, {"ab", "x", "x"}});
+    w->SG->SetCurrentCell(4, 1);
+    ShowFor(w);
+    TickAll();
+    E()->setText("ab");
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(2, 2));
+  }
+
+  void AMatchInTheCurrentCellIsNotFoundAgainBySearchFurther() {
+    TForm2* w = Open({{"ab", "x", "x"}, {"x", "x", "x"}, {"ab", "x", "x"}});
+    w->SG->SetCurrentCell(2, 1);
+    ShowFor(w);
+    E()->setText("ab");
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(2, 3));
+    ExpectMessage();
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(f_.Modal->Messages, QStringList{"Поиск не дал результатов"});
+    QCOMPARE(CurrentCell(w), std::make_pair(2, 3));  // no wrap, the cell stays
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(2, 1));
+  }
+
+  void EnterInTheSearchTextSearchesFromTheStart() {
+    TForm2* w = Open({{"ab", "x", "x"}, {"ab", "x", "x"}});
+    w->SG->SetCurrentCell(2, 2);
+    ShowFor(w);
+    E()->setText("ab");
+    QTest::keyClick(E(), Qt::Key_Return);
+    QCOMPARE(CurrentCell(w), std::make_pair(2, 1));
+    QVERIFY(dialog_->isVisible());
+  }
+
+  void LeadingBlanksMatchAnEqualValueOnlyWhenTrimmed_data() {
+    QTest::addColumn<bool>("trim");
+    QTest::newRow("trimmed") << true;
+    QTest::newRow("as shown") << false;
+  }
+
+  void LeadingBlanksMatchAnEqualValueOnlyWhenTrimmed() {
+    QFETCH(bool, trim);
+    TForm2* w = Open({{"x", "x", "x"}, {"x", "  abc", "x"}});
+    w->SG->SetCurrentCell(3, 1);
+    ShowFor(w);
+    Control<QRadioButton>("RB2")->click();
+    Control<QCheckBox>("CB1")->setChecked(trim);
+    E()->setText("abc");
+    if (!trim) ExpectMessage();
+    Control<QPushButton>("Button2")->click();
+    if (trim) {
+      QCOMPARE(CurrentCell(w), std::make_pair(3, 2));
+    } else {
+      QCOMPARE(f_.Modal->Messages, QStringList{"Поиск не дал результатов"});
+      QCOMPARE(CurrentCell(w), std::make_pair(3, 1));
+    }
+  }
+
+  void CyrillicCapitalsMatchLowerCaseOnlyWhenCaseIsIgnored_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("capitals, case ignored") << "МОСКВА" << "москва" << true << true;
+    QTest::newRow("capitals, case kept") << "МОСКВА" << "москва" << false << false;
+    QTest::newRow("yo, case ignored") << "ЁЛКА" << "Ёлка" << true << true;
+    QTest::newRow("lower case typed in capitals") << "тверь" << "ТВЕРЬ" << true << true;
+  }
+
+  void CyrillicCapitalsMatchLowerCaseOnlyWhenCaseIsIgnored() {
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, found);
+    TForm2* w = Open({{"x", "x", "x"}, {"x", cell, "x"}});
+    w->SG->SetCurrentCell(3, 1);
+    ShowFor(w);
+    Control<QCheckBox>("CB2")->setChecked(ignoreCase);
+    E()->setText(text);
+    if (!found) ExpectMessage();
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(w), found ? std::make_pair(3, 2) : std::make_pair(1, 1));
+    QCOMPARE(f_.Modal->Messages, found ? QStringList() : QStringList{"Поиск не дал результатов"});
+  }
+
+  void EachModeOfTheDialogFindsItsRow_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<int>("row");
+    QTest::newRow("context") << "RB1" << 0 << 1;
+    QTest::newRow("equal") << "RB2" << 0 << 4;
+    QTest::newRow("left") << "RB3" << 0 << 2;
+    QTest::newRow("right") << "RB3" << 1 << 3;
+    QTest::newRow("middle") << "RB3" << 2 << 1;
+    QTest::newRow("left and right") << "RB3" << 3 << 4;
+  }
+
+  void EachModeOfTheDialogFindsItsRow() {
+    QFETCH(QString, button);
+    QFETCH(int, part);
+    QFETCH(int, row);
+    TForm2* w = Open({{"xabx"}, {"abx"}, {"xab"}, {"ab"}});
+    w->SG->SetCurrentCell(2, 1);
+    ShowFor(w);
+    Control<QRadioButton>(button.toLatin1().constData())->click();
+    Control<QGroupBox>("RG")->findChildren<QRadioButton*>().at(part)->click();
+    E()->setText("ab");
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(2, row));
+  }
+
+  void PartOfValueGroupIsEnabledOnlyWithItsButton() {
+    auto* rg = Control<QGroupBox>("RG");
+    QVERIFY(Control<QRadioButton>("RB1")->isChecked());
+    QVERIFY(!rg->isEnabled());
+    QVERIFY(rg->findChildren<QRadioButton*>().at(0)->isChecked());
+    QCOMPARE(Control<QRadioButton>("RB3")->text(), QString());
+    Control<QRadioButton>("RB3")->click();
+    QVERIFY(rg->isEnabled());
+    Control<QRadioButton>("RB2")->click();
+    QVERIFY(!rg->isEnabled());
+    Control<QRadioButton>("RB3")->click();
+    Control<QRadioButton>("RB1")->click();
+    QVERIFY(!rg->isEnabled());
+  }
+
+  void NoTickedFieldSaysSo() {
+    TForm2* w = Open({{"ab", "x", "x"}});
+    w->SG->SetCurrentCell(1, 1);
+    ShowFor(w);
+    E()->setText("ab");
+    ExpectMessage();
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(f_.Modal->Messages, QStringList{"Не выбрано(ы) поле(я) для поиска"});
+    QCOMPARE(CurrentCell(w), std::make_pair(1, 1));
+  }
+
+  void AnEmptySearchTextDoesNothingButSearchFromStartMovesToTheFirstCell() {
+    TForm2* w = Open({{" ", "x", "x"}, {"x", "x", "x"}});
+    w->SG->SetCurrentCell(3, 2);
+    ShowFor(w);
+    E()->setText("  \t");
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(3, 2));
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(1, 1));
+    // No box was shown: the fixture reports any box nobody expected.
+  }
+
+  void SearchNextBeforeAnyShowingDoesNothing() {
+    TForm2* w = Open({{"ab", "x", "x"}});
+    w->SG->SetCurrentCell(3, 1);
+    dialog_->TableWindow = w;
+    dialog_->Button2Click();
+    QCOMPARE(CurrentCell(w), std::make_pair(3, 1));
+    QVERIFY(dialog_->isHidden());
+  }
+
+  void SearchNextWorksWhileTheDialogIsHidden() {
+    TForm2* w = Open({{"ab", "x", "x"}, {"ab", "x", "x"}});
+    w->SG->SetCurrentCell(2, 1);
+    ShowFor(w);
+    E()->setText("ab");
+    dialog_->hide();
+    dialog_->Button2Click();
+    QCOMPARE(CurrentCell(w), std::make_pair(2, 2));
+    QVERIFY(dialog_->isHidden());
+  }
+
+  void AClosedTableWindowHidesTheDialogAndIsNotSearched() {
+    TForm2* w = Open({{"ab", "x", "x"}});
+    w->SG->SetCurrentCell(2, 1);
+    ShowFor(w);
+    f_.Window.reset();
+    QVERIFY(dialog_->isHidden());
+    QVERIFY(!dialog_->TableWindow);
+    dialog_->Button2Click();
+    Control<QPushButton>("Button1")->click();
+    QVERIFY(dialog_->isHidden());
+  }
+
+  void PointedAtAnotherWindowWhileShownItRefillsBeforeSearching() {
+    TForm2* first = Open({{"ab", "x", "x"}});
+    first->SG->SetCurrentCell(2, 1);
+    ShowFor(first);
+    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}};
+    const std::string otherBase = f_.Path("codes");
+    WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other, {RecordImage(other, false, {"ab"})}));
+    TForm2 second(nullptr);
+    second.setWindowTitle(QString::fromStdString(otherBase));
+    second.LoadTable(0);
+    second.SG->SetCurrentCell(1, 1);
+    E()->setText("ab");
+    ShowFor(&second);  // already shown: no new showing
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(CLB()->count(), 1);
+    QCOMPARE(CLB()->item(0)->text(), QString("CODE"));
+    QCOMPARE(CurrentCell(&second), std::make_pair(1, 1));
+    dialog_->hide();
+  }
+};
+
+QTEST_MAIN(TSearchDialogTest)
+#include "tst_searchdialog.moc"

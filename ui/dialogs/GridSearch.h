@@ -1,0 +1,59 @@
+// GridSearch: the text tests and the cell walk of the search dialog (TForm5), on code
+// page 1251 bytes and free of Qt, so that they are tested directly.
+//
+// The dialog searches the texts shown in a table window's data grid: column 0 the
+// record number, column 1 the deletion mark, field item k in column k + 2, records
+// from row 1. Texts compare byte for byte after PrepareSearchText; letter case is
+// ignored only through that lower-casing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How a cell text c must relate to the search text t.
+enum class TGridMatchMode {
+  Context,      // t occurs anywhere in c
+  Equal,        // c equals t
+  Left,         // c begins with t
+  Right,        // c ends with t (a cell shorter than t never matches)
+  Middle,       // the first occurrence of t neither starts c nor ends it
+  LeftAndRight  // c begins and ends with t; the two may overlap, so c == t matches
+};
+
+struct TGridSearchOptions {
+  bool Trim = true;        // codes 0..32 removed at both ends of the search text and of cells
+  bool IgnoreCase = true;  // both lower-cased by the Russian rules (Cyrillic included)
+  TGridMatchMode Mode = TGridMatchMode::Context;
+};
+
+// The text as the options prepare it: trimmed, then lower-cased.
+std::string PrepareSearchText(const std::string& text, const TGridSearchOptions& options);
+
+// Whether the prepared cell matches the prepared, non-empty pattern in that mode.
+bool CellMatches(const std::string& pattern, const std::string& cell, TGridMatchMode mode);
+
+struct TGridCell {
+  int Col = 0;
+  int Row = 0;
+};
+
+// One search: the prepared pattern (non-empty), the ticked items (item k stands for
+// grid column k + 2) and the options the cells are prepared and tested by.
+struct TGridSearch {
+  std::string Pattern;
+  std::vector<bool> Ticked;
+  TGridSearchOptions Options;
+};
+
+// The text of a grid cell, code page 1251.
+using TGridCellText = std::function<std::string(int col, int row)>;
+
+// The first matching cell after the current one (currentCol, currentRow): rows from
+// currentRow to rowCount - 1 in order; in the first row the items from currentCol - 1
+// (the column right of the current cell), in later rows from item 0; only ticked
+// items are read. No wrap to the top: nullopt when nothing matches up to the end.
+std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
+                                      int currentRow, int rowCount,
+                                      const TGridCellText& cellText);
