@@ -225,10 +225,11 @@ void TForm9::SGDrawCell(QPainter& painter, const QRect& rect, int col, int row,
   painter.drawText(QRectF(rect.adjusted(kSideMargin, 0, -kSideMargin, 0)), lines, option);
 }
 
+// Queued: TableWindow reads as null only once the window is fully destroyed.
 void TForm9::WatchTableWindow() {
   if (TableWindow)
     connect(TableWindow.data(), &QObject::destroyed, this, &TForm9::TableWindowDestroyed,
-            Qt::UniqueConnection);
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 void TForm9::TableWindowDestroyed() {

@@ -118,10 +118,11 @@ void TForm3::Button1Click() {
   });
 }
 
+// Queued: TableWindow reads as null only once the window is fully destroyed.
 void TForm3::WatchTableWindow() {
   if (TableWindow)
     connect(TableWindow.data(), &QObject::destroyed, this, &TForm3::TableWindowDestroyed,
-            Qt::UniqueConnection);
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 void TForm3::TableWindowDestroyed() {
