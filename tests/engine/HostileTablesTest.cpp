@@ -31,6 +31,7 @@
 #include "engine/DBF_File.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
+#include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 #include "ui/dialogs/BufSort.h"
 
@@ -791,6 +792,70 @@ std::string SourceName(const ::testing::TestParamInfo<TSource>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, HostileTables, ::testing::ValuesIn(Sources()), SourceName);
 
+
+// ---------------------------------------------------------------------------
+// The faults the mutations found, each on the smallest table that shows it.
+// ---------------------------------------------------------------------------
+TTableImage CutLastRecord() {
+  TTableImage image;
+  image.Field("NAME", 'C', 6).Field("QTY", 'N', 3);
+  image.Record("alpha   1").Record("beta    2", '*').Record("gamma   3");
+  image.Truncate(image.RecordOffset(3) + 4);  // " gam" of the last record
+  return image;
+}
+
+TEST(HostileTableFaults, AppendBehindCutLastRecordKeepsItsMissingBytesAsSpaces) {
+  TMemoryFileClass files;
+  const TFileClassGuard guard(files);
+  CutLastRecord().WriteTo(files, kBase);
+  {
+    TDBF_Data table(kBase, "rw", 0, true, true);
+    ASSERT_EQ(table.RecordCount(), 3u);
+    table.Append(true);
+    table.WriteCurrent(true, false);
+    table.Close();
+  }
+  const TSnapshot after = Walk(files, "r", 0);
+  ASSERT_EQ(after.records.size(), 4u);
+  EXPECT_EQ(after.records[2], " gam      ");
+}
+
+TEST(HostileTableFaults, RecordPackKeepsCutLastRecord) {
+  TMemoryFileClass files;
+  const TFileClassGuard guard(files);
+  CutLastRecord().WriteTo(files, kBase);
+  EXPECT_EQ(PackRecords(kBase), 1u);
+  const TSnapshot after = Walk(files, "r", 0);
+  EXPECT_EQ(after.records, (std::vector<std::string>{" alpha   1", " gam      "}));
+}
+
+TEST(HostileTableFaults, MemoWriteUnderLastBlockFarPastTheFileStaysInTheFile) {
+  for (const uint8_t version : {uint8_t(0x83), uint8_t(0xFF)}) {
+    SCOPED_TRACE("version " + Hex(version));
+    TMemoryFileClass files;
+    const TFileClassGuard guard(files);
+    TTableImage image(version);
+    image.Field("NOTE", 'M', 10).Record(version == 0x83 ? "         1" : std::string("\1\0\0\0", 4));
+    image.MemoBlocks("abc\x1A");
+    image.WriteTo(files, kBase);
+    std::string memo = files.FileBytes(kBase + ".dbt");
+    StoreLE(memo, 0, 4, 0x7FFFFFFF);
+    files.SetFile(kBase + ".dbt", memo);
+    {
+      TDBF_Data table(kBase, "rw", 0, true, true);
+      Variant old;
+      table.GetFieldByIndex(0, old);
+      EXPECT_EQ(VariantToText(old), "abc");
+      table.SetFieldByIndex(0, Variant(std::string(600, 'n')));
+      table.WriteCurrent(true, false);
+      table.Close();
+    }
+    EXPECT_LE(files.FileBytes(kBase + ".dbt").size(), 5u * 512);
+    const TSnapshot after = Walk(files, "r", 0);
+    ASSERT_EQ(after.memos.size(), 1u);
+    EXPECT_EQ(after.memos[0][0], std::string(600, 'n'));
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Memory: a damaged header must not make the engine allocate by what it claims.
