@@ -1,6 +1,6 @@
 // The text form of every field of every record of the large table, as the table
-// window makes it (VariantToText of GetFieldByIndex), against BM_RecordWalk of
-// bench_walk.cpp in the same run.
+// window makes it (VariantToText of GetFieldByIndex, into one reused string),
+// against BM_RecordWalk of bench_walk.cpp in the same run.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -29,11 +29,13 @@ void BM_TextFormWalk(benchmark::State& state) {
     }
     const uint8_t fields = table.FieldCount();
     Variant value;
+    std::string text;
     size_t characters = 0;
     for (table.First(true); !table.Eof(); table.Next(true)) {
       for (uint8_t i = 0; i < fields; ++i) {
         table.GetFieldByIndex(i, value);
-        characters += VariantToText(value).size();
+        VariantToText(value, text);
+        characters += text.size();
       }
       ++records;
     }

@@ -79,6 +79,8 @@ private:
 // format with up to 15 significant digits and ",", date-time as dd.mm.yyyy
 // [+ " hh:mm:ss" unless midnight], "True"/"False", empty -> "".
 std::string VariantToText(const Variant& v);
+// The same text into text, reusing its storage (walks over many values).
+void VariantToText(const Variant& v, std::string& text);
 
 // ---------------------------------------------------------------------------
 // Field list

@@ -17,3 +17,4 @@ bool FastDoubleToText(double value, std::string& text);
 // DateTimeToText of a date-time value (dd.mm.yyyy, then " hh:mm:ss" unless the time
 // is midnight), without temporary strings. Throws EConvertError as DecodeDateTime.
 std::string DateTimeText(double value);
+void DateTimeText(double value, std::string& text);

@@ -1,4 +1,5 @@
 // Variant: the value that crosses the engine's interface, and its text form.
+#include <charconv>
 #include <cmath>
 
 #include "engine/DBF_File.h"
@@ -16,18 +17,27 @@ void PutDigits(char* at, int value, int count) {
 
 // DateTimeToText's dd.mm.yyyy[ hh:mm:ss], written into one buffer: the table window
 // turns every date of a table into text.
-std::string DateTimeText(double value) {
+void DateTimeText(double value, std::string& out) {
   const TDateParts p = DecodeDateTime(value);
   char text[19] = {'0', '0', '.', '0', '0', '.', '0', '0', '0', '0',
                    ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
   PutDigits(text, p.Day, 2);
   PutDigits(text + 3, p.Month, 2);
   PutDigits(text + 6, p.Year, 4);
-  if (p.Hour == 0 && p.Minute == 0 && p.Second == 0) return std::string(text, 10);
+  if (p.Hour == 0 && p.Minute == 0 && p.Second == 0) {
+    out.assign(text, 10);
+    return;
+  }
   PutDigits(text + 11, p.Hour, 2);
   PutDigits(text + 14, p.Minute, 2);
   PutDigits(text + 17, p.Second, 2);
-  return std::string(text, 19);
+  out.assign(text, 19);
+}
+
+std::string DateTimeText(double value) {
+  std::string text;
+  DateTimeText(value, text);
+  return text;
 }
 
 Variant::Variant(const std::string& text) : kind_(TKind::String), text_(text) {}
@@ -124,18 +134,26 @@ bool Variant::operator==(const Variant& other) const {
   return false;
 }
 
-std::string VariantToText(const Variant& v) {
+void VariantToText(const Variant& v, std::string& text) {
   switch (v.Kind()) {
-    case Variant::TKind::Empty: return std::string();
-    case Variant::TKind::String: return v.StringValue();
-    case Variant::TKind::Integer: return std::to_string(v.IntegerValue());
-    case Variant::TKind::Double: {
-      std::string text;
-      if (FastDoubleToText(v.DoubleValue(), text)) return text;
-      return FloatToText(v.DoubleValue());
+    case Variant::TKind::Empty: text.clear(); return;
+    case Variant::TKind::String: text = v.StringValue(); return;
+    case Variant::TKind::Integer: {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, v.IntegerValue()).ptr;
+      text.assign(digits, end);
+      return;
     }
-    case Variant::TKind::DateTime: return DateTimeText(v.DoubleValue());
-    case Variant::TKind::Boolean: return v.BooleanValue() ? "True" : "False";
+    case Variant::TKind::Double:
+      if (!FastDoubleToText(v.DoubleValue(), text)) text = FloatToText(v.DoubleValue());
+      return;
+    case Variant::TKind::DateTime: DateTimeText(v.DoubleValue(), text); return;
+    case Variant::TKind::Boolean: text = v.BooleanValue() ? "True" : "False"; return;
   }
-  return std::string();
+}
+
+std::string VariantToText(const Variant& v) {
+  std::string text;
+  VariantToText(v, text);
+  return text;
 }

@@ -96,6 +96,17 @@ TEST(VariantText, EveryKindHasItsTextForm) {
             "05.03.2024 12:30:00");
 }
 
+TEST(VariantText, ReusedTextGetsTheSameTextForEveryKind) {
+  std::string text = "previous text longer than any value";
+  for (const Variant& v : {Variant(), Variant("abc"), Variant(int64_t(-42)), Variant(0.1 + 0.2),
+                           Variant(12.5), Variant(true),
+                           Variant::FromDateTime(EncodeDate(2024, 3, 5) + EncodeTime(1, 2, 3, 0))}) {
+    VariantToText(v, text);
+    EXPECT_EQ(text, VariantToText(v));
+  }
+  EXPECT_EQ(VariantToText(Variant(0.1 + 0.2)), "0,3");
+}
+
 TEST(VariantText, BooleanAndIntegerConversions) {
   for (const char* yes : {"True", "TRUE", "true", "1", "-2", " 1 ", "0,5"})
     EXPECT_TRUE(Variant(yes).AsBoolean()) << yes;
