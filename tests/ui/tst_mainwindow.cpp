@@ -116,7 +116,8 @@ private slots:
       QVERIFY(dialog != nullptr);
       QCOMPARE(dialog->windowTitle(), caption);
       QCOMPARE(dialog->parentWidget(), &form);
-      QCOMPARE(dialog->windowType(), Qt::Tool);
+      // The search dialog has an ordinary frame; the others are tool windows.
+      QCOMPARE(dialog->windowType(), dialog == form.SearchDialog() ? Qt::Window : Qt::Tool);
       QVERIFY(dialog->isHidden());
     }
     form.N2Click();

@@ -1,0 +1,313 @@
+// The replace dialog: what each showing fills in, the replace through the dialog's
+// options, and what stays behind when the table cannot be opened or an error stops it.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "engine/DBF_File.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
+#include "tests/ui/tst_tablewindow_support.h"
+#include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
+#include "ui/dialogs/Unit4.h"
+
+namespace {
+
+const std::vector<TFieldSpec> Fields = {{"NAME", 'C', 10, 0}, {"BORN", 'D', 8, 0}};
+
+// One record per name; a name led by "*" is a record marked deleted.
+std::string Table(const QStringList& names) {
+  std::vector<std::string> records;
+  for (const QString& name : names) {
+    const bool deleted = name.startsWith('*');
+    records.push_back(RecordImage(Fields, deleted, {deleted ? name.mid(1) : name, "20240101"}));
+  }
+  return TableImage(0x03, Fields, records);
+}
+
+// The NAME values of the table's records, trailing blanks removed, deleted ones led by "*".
+QStringList Names(const std::string& basePath) {
+  TDBF_Data db(basePath, "r", 0, true, true);
+  QStringList names;
+  if (!db.IsOpen()) return {"(not open)"};
+  for (db.First(true); !db.Eof(); db.Next(true)) {
+    Variant value;
+    db.GetFieldByName("NAME", value);
+    names << (db.IsDeleted() ? "*" : "") + TrimRightBlanks(FromCp1251(VariantToText(value)));
+  }
+  return names;
+}
+
+bool OpensForWriting(const std::string& basePath) {
+  TDBF_Data db(basePath, "rw", 0, true, true);
+  return db.IsOpen();
+}
+
+}  // namespace
+
+class TReplaceDialogTest : public QObject {
+  Q_OBJECT
+
+private:
+  TForm2* Open(const QStringList& names) {
+    base_ = f_.Path("people");
+    WriteFileBytes(base_ + ".dbf", Table(names));
+    return f_.Open(base_);
+  }
+  void ShowFor(TForm2* w) {
+    dialog_->TableWindow = w;
+    dialog_->show();
+  }
+  template <class T>
+  T* Control(const char* name) const {
+    T* control = dialog_->findChild<T*>(QString::fromLatin1(name));
+    if (!control) qFatal("no control %s", name);
+    return control;
+  }
+  QComboBox* CB() const { return Control<QComboBox>("CB"); }
+  QStringList FieldItems() const {
+    QStringList items;
+    for (int i = 0; i < CB()->count(); ++i) items << CB()->itemText(i);
+    return items;
+  }
+  // Chooses the field and the texts and presses "Найти и заменить".
+  void Replace(const QString& field, const QString& search, const QString& replacement) {
+    CB()->setCurrentIndex(CB()->findText(field));
+    Control<QLineEdit>("E1")->setText(search);
+    Control<QLineEdit>("E2")->setText(replacement);
+    Control<QPushButton>("Button1")->click();
+  }
+  std::string FileNow() const { return ReadFileBytes(base_ + ".dbf"); }
+
+  TTableWindowFixture f_;
+  std::unique_ptr<TForm4> dialog_;
+  std::string base_;
+
+private slots:
+  void init() {
+    f_.Init();
+    dialog_ = std::make_unique<TForm4>();
+  }
+  void cleanup() {
+    dialog_.reset();
+    QCOMPARE(f_.Cleanup(), QStringList());
+  }
+
+  void EachShowingListsTheFieldsWithNoneChosenAndEmptiesTheTexts() {
+    TForm2* w = Open({"ab"});
+    QCOMPARE(dialog_->windowTitle(), QString("Замена"));
+    QCOMPARE(dialog_->windowType(), Qt::Tool);
+    QVERIFY(Control<QCheckBox>("CB1")->isChecked());
+    QVERIFY(Control<QCheckBox>("CB2")->isChecked());
+    QVERIFY(Control<QCheckBox>("CB3")->isChecked());
+    QVERIFY(!Control<QCheckBox>("CB4")->isChecked());
+    ShowFor(w);
+    QCOMPARE(FieldItems(), (QStringList{"NAME", "BORN"}));
+    QCOMPARE(CB()->currentIndex(), -1);
+    QVERIFY(!CB()->isEditable());
+    CB()->setCurrentIndex(1);
+    Control<QLineEdit>("E1")->setText("a");
+    Control<QLineEdit>("E2")->setText("b");
+    Control<QCheckBox>("CB1")->setChecked(false);
+    Control<QCheckBox>("CB4")->setChecked(true);
+    dialog_->hide();
+    ShowFor(w);
+    QCOMPARE(FieldItems(), (QStringList{"NAME", "BORN"}));
+    QCOMPARE(CB()->currentIndex(), -1);
+    QCOMPARE(Control<QLineEdit>("E1")->text(), QString());
+    QCOMPARE(Control<QLineEdit>("E2")->text(), QString());
+    QVERIFY(!Control<QCheckBox>("CB1")->isChecked());
+    QVERIFY(Control<QCheckBox>("CB4")->isChecked());
+  }
+
+  void ReplacesTheWholeValueOfEveryMatch_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("trim");
+    QTest::addColumn<bool>("context");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("inDeleted");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList withBlank = {"abc", "", "def"};
+    QTest::newRow("empty text with context replaces nothing")
+        << withBlank << "" << "NEW" << true << true << true << false << withBlank;
+    QTest::newRow("empty text without context fills blank fields")
+        << withBlank << "" << "NEW" << true << false << true << false
+        << QStringList{"abc", "NEW", "def"};
+    QTest::newRow("empty text without trim meets the padding")
+        << withBlank << "" << "NEW" << false << false << true << false << withBlank;
+    QTest::newRow("partial match replaces the whole value")
+        << QStringList{"ab", "xaby", "c"} << "ab" << "abab" << true << true << true << false
+        << QStringList{"abab", "abab", "c"};
+    QTest::newRow("same text ends")
+        << QStringList{"ab", "ab"} << "ab" << "ab" << true << true << true << false
+        << QStringList{"ab", "ab"};
+    QTest::newRow("deleted records keep their values")
+        << QStringList{"ab", "*ab", "ab"} << "ab" << "NEW" << true << true << true << false
+        << QStringList{"NEW", "*ab", "NEW"};
+    QTest::newRow("deleted records replaced when asked")
+        << QStringList{"ab", "*ab", "ab"} << "ab" << "NEW" << true << true << true << true
+        << QStringList{"NEW", "*NEW", "NEW"};
+    QTest::newRow("a match in the last record")
+        << QStringList{"x", "y", "ab"} << "ab" << "NEW" << true << true << true << false
+        << QStringList{"x", "y", "NEW"};
+    QTest::newRow("cyrillic capitals, case ignored")
+        << QStringList{"МОСКВА", "Тверь"} << "москва" << "Ёлки" << true << true << true << false
+        << QStringList{"Ёлки", "Тверь"};
+    QTest::newRow("cyrillic capitals, case kept")
+        << QStringList{"МОСКВА", "Тверь"} << "москва" << "Ёлки" << true << true << false << false
+        << QStringList{"МОСКВА", "Тверь"};
+    QTest::newRow("equal value, trimmed")
+        << QStringList{"ab", "abc"} << "ab" << "NEW" << true << false << true << false
+        << QStringList{"NEW", "abc"};
+    QTest::newRow("equal value against the padded field")
+        << QStringList{"ab", "abc"} << "ab" << "NEW" << false << false << true << false
+        << QStringList{"ab", "abc"};
+  }
+
+  void ReplacesTheWholeValueOfEveryMatch() {
+    QFETCH(QStringList, names);
+    QFETCH(QString, search);
+    QFETCH(QString, replacement);
+    QFETCH(bool, trim);
+    QFETCH(bool, context);
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, inDeleted);
+    QFETCH(QStringList, expected);
+    TForm2* w = Open(names);
+    ShowFor(w);
+    Control<QCheckBox>("CB1")->setChecked(trim);
+    Control<QCheckBox>("CB2")->setChecked(context);
+    Control<QCheckBox>("CB3")->setChecked(ignoreCase);
+    Control<QCheckBox>("CB4")->setChecked(inDeleted);
+    Replace("NAME", search, replacement);
+    QCOMPARE(Names(base_), expected);
+    QCOMPARE(RecordCountOf(FileNow()), static_cast<uint32_t>(names.size()));
+    // The window was reloaded and the dialog hid.
+    for (int row = 1; row <= expected.size(); ++row) {
+      QString name = expected.at(row - 1);
+      if (name.startsWith('*')) name.remove(0, 1);
+      QCOMPARE(TrimRightBlanks(w->SG->Cell(2, row)), name);
+    }
+    QVERIFY(dialog_->isHidden());
+  }
+
+  void NoFieldChosenChangesNothingAndTheDialogStays() {
+    TForm2* w = Open({"ab", ""});
+    const std::string before = FileNow();
+    ShowFor(w);
+    Control<QCheckBox>("CB2")->setChecked(false);
+    Replace("", "", "NEW");
+    QCOMPARE(FileNow(), before);
+    QVERIFY(dialog_->isVisible());
+  }
+
+  void ADateTheFieldCannotTakeIsShownAndTheTableIsReleased() {
+    TForm2* w = Open({"ab", "cd"});
+    const std::string before = FileNow();
+    ShowFor(w);
+    // Whether the window reloads shows in a cell that the file does not hold.
+    w->SG->SetCell(2, 1, "marker");
+    QString expected;
+    try {
+      TDBF_Data probe;
+      probe.ValueToText(Variant("05.03.2024"), 'D', 8, 0);
+    } catch (const EConvertError& e) {
+      expected = FromCp1251(e.what());
+    }
+    QVERIFY(!expected.isEmpty());
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    Replace("BORN", "2024", "05.03.2024");
+    QCOMPARE(f_.Modal->Messages, QStringList{expected});
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(w->SG->Cell(2, 1), QString("marker"));
+    QVERIFY(OpensForWriting(base_));
+    // No record changed; the header was written back when the table was closed.
+    const std::string after = FileNow();
+    QCOMPARE(after.substr(32), before.substr(32));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(static_cast<int>(static_cast<uint8_t>(after[1])), today.year() % 100);
+    QCOMPARE(static_cast<int>(after[2]), today.month());
+    QCOMPARE(static_cast<int>(after[3]), today.day());
+  }
+
+  void AWriteFailureKeepsTheRecordsWrittenBeforeAndReleasesTheTable() {
+    TForm2* w = Open({"ab", "ab", "ab"});
+    ShowFor(w);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    {
+      TFailingFileClass failing(PosixFileClass());
+      failing.FailNth(TFileCall::Write, 2, ".dbf");
+      TFileClassGuard guard(failing);
+      Replace("NAME", "ab", "NEW");
+      QCOMPARE(failing.FailureCount(), 1u);
+    }
+    QCOMPARE(f_.Modal->Messages.size(), 1);
+    QVERIFY2(f_.Modal->Messages.at(0).contains("people.dbf"), qPrintable(f_.Modal->Messages.at(0)));
+    QVERIFY(dialog_->isVisible());
+    QVERIFY(OpensForWriting(base_));
+    QCOMPARE(Names(base_), (QStringList{"NEW", "ab", "ab"}));
+  }
+
+  void ALockedTableSaysSoAndChangesNothing() {
+    TForm2* w = Open({"ab"});
+    const std::string before = FileNow();
+    ShowFor(w);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    {
+      TDBF_Data holder(base_, "rw", 0, true, true);
+      QVERIFY(holder.IsOpen());
+      Replace("NAME", "ab", "NEW");
+    }
+    QCOMPARE(f_.Modal->Messages, QStringList{"БД не доступна для редактирования"});
+    QCOMPARE(FileNow(), before);
+    QVERIFY(dialog_->isVisible());
+  }
+
+  void AClosedTableWindowHidesTheDialogAndIsRefused() {
+    TForm2* w = Open({"ab"});
+    const std::string before = FileNow();
+    ShowFor(w);
+    CB()->setCurrentIndex(0);
+    f_.Window.reset();
+    QVERIFY(dialog_->isHidden());
+    QVERIFY(!dialog_->TableWindow);
+    dialog_->show();
+    QCOMPARE(CB()->count(), 0);
+    Control<QPushButton>("Button1")->click();
+    QVERIFY(dialog_->isHidden());
+    QCOMPARE(FileNow(), before);
+  }
+
+  void PointedAtAnotherWindowWhileShownItRefillsInsteadOfReplacing() {
+    TForm2* first = Open({"ab"});
+    ShowFor(first);
+    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}, {"NAME", 'C', 10, 0}};
+    const std::string otherBase = f_.Path("codes");
+    WriteFileBytes(otherBase + ".dbf",
+                   TableImage(0x03, other, {RecordImage(other, false, {"ab", "ab"})}));
+    const std::string otherBefore = ReadFileBytes(otherBase + ".dbf");
+    TForm2 second(nullptr);
+    second.setWindowTitle(QString::fromStdString(otherBase));
+    second.LoadTable(0);
+    ShowFor(&second);  // already shown: no new showing
+    Replace("NAME", "ab", "NEW");
+    QCOMPARE(FieldItems(), (QStringList{"CODE", "NAME"}));
+    QCOMPARE(CB()->currentIndex(), -1);
+    QCOMPARE(ReadFileBytes(otherBase + ".dbf"), otherBefore);
+    QCOMPARE(Names(base_), QStringList{"ab"});
+    QVERIFY(dialog_->isVisible());
+    dialog_->hide();
+  }
+};
+
+QTEST_MAIN(TReplaceDialogTest)
+#include "tst_replacedialog.moc"
