@@ -1,0 +1,347 @@
+// The row view: its field lines, the record it shows, moving through the records,
+// following the table window last pointed at it, and a table window that goes away.
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "tests/ui/tst_tablewindow_support.h"
+#include "ui/StringGrid.h"
+#include "ui/Unit1.h"
+#include "ui/Unit9.h"
+
+namespace {
+
+const std::vector<TFieldSpec> PeopleFields = {{"SHORT", 'C', 30, 0},
+                                              {"LONG", 'C', 31, 0},
+                                              {"NOTES", 'M', 10, 0},
+                                              {"AMOUNT", 'N', 8, 2},
+                                              {"FLAG", 'L', 1, 0}};
+const std::vector<TFieldSpec> CityFields = {{"CITY", 'C', 8, 0}, {"SIZE", 'N', 4, 0}};
+
+const char* const MemoText = "one\r\ntwo\r\nthree\r\nfour";
+
+// Three records, the second marked deleted; record 1 has a memo in block 1.
+void WritePeople(const std::string& base, int records = 3) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= records; ++i)
+    rows.push_back(RecordImage(PeopleFields, i == 2,
+                               {QString("name %1").arg(i), "a long text of words", i == 1 ? "         1" : "",
+                                QString::number(i * 11), "T"}));
+  WriteFileBytes(base + ".dbf", TableImage(0x83, PeopleFields, rows));
+  std::string memo(512, '\0');
+  memo[0] = 1;
+  memo += std::string(MemoText) + "\x1A\x1A";
+  WriteFileBytes(base + ".dbt", memo);
+}
+
+void WriteCities(const std::string& base) {
+  WriteFileBytes(base + ".dbf",
+                 TableImage(0x03, CityFields,
+                            {RecordImage(CityFields, false, {"Азов", "80"}),
+                             RecordImage(CityFields, false, {"Тверь", "400"})}));
+}
+
+QStringList Names(const TStringGrid* sg) {
+  QStringList names;
+  for (int r = 1; r < sg->RowCount(); ++r) names << sg->Cell(0, r);
+  return names;
+}
+
+QStringList Values(const TStringGrid* sg) {
+  QStringList values;
+  for (int r = 1; r < sg->RowCount(); ++r) values << sg->Cell(1, r);
+  return values;
+}
+
+// The row's cells of the table window from column 2 on: what the view must show.
+QStringList RecordValues(const TForm2* w, int row) {
+  QStringList values;
+  for (int c = 2; c < w->SG->ColCount(); ++c) values << w->SG->Cell(c, row);
+  return values;
+}
+
+void Wheel(QWidget* target, int delta) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+class TRowViewTest : public QObject {
+  Q_OBJECT
+
+private:
+  TForm2* Open(const std::string& base) {
+    if (!main_) {
+      main_ = std::make_unique<TForm1>(QStringList());
+      main_->show();
+    }
+    main_->OpenTableWindow(QString::fromStdString(base));
+    return main_->TableWindows().last();
+  }
+  TForm2* OpenPeople() {
+    const std::string base = f_.Path("people");
+    WritePeople(base);
+    return Open(base);
+  }
+  TForm2* OpenCities() {
+    const std::string base = f_.Path("cities");
+    WriteCities(base);
+    return Open(base);
+  }
+  TForm9* View() const { return main_->RowView(); }
+  TStringGrid* Lines() const { return View()->findChild<TStringGrid*>("SG"); }
+  QPushButton* Button(const char* name) const { return View()->findChild<QPushButton*>(name); }
+  QScrollBar* Bar() const { return View()->findChild<QScrollBar*>("SB"); }
+  static void CloseWindow(TForm2* w) {
+    QPointer<TForm2> guard(w);
+    qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    QTRY_VERIFY(!guard);
+  }
+
+  TTableWindowFixture f_;
+  std::unique_ptr<TForm1> main_;
+
+private slots:
+  void init() { f_.Init(); }
+  void cleanup() {
+    if (main_) main_->close();
+    main_.reset();
+    QCOMPARE(f_.Cleanup(), QStringList());
+  }
+
+  void BuildsToolWindowCentredOverMainWindow() {
+    TForm2* w = OpenPeople();
+    QCOMPARE(View()->windowType(), Qt::Tool);
+    QCOMPARE(View()->size(), QSize(510, 554));
+    QCOMPARE(Lines()->Cell(0, 0), QString("Имя поля"));
+    QCOMPARE(Lines()->Cell(1, 0), QString("Значение"));
+    QCOMPARE(Lines()->ColWidth(0), 104);
+    QCOMPARE(Lines()->ColWidth(1), 362);
+    QCOMPARE(Button("Button1")->text(), QString("Предыдущая "));
+    QCOMPARE(Button("Button2")->text(), QString("Следующая"));
+    QCOMPARE(Bar()->orientation(), Qt::Horizontal);
+    QCOMPARE(Bar()->minimum(), 1);
+    w->N22Click();
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    const QPoint offset = View()->frameGeometry().center() - main_->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+    View()->hide();
+  }
+
+  void ButtonsAndScrollBarFollowTheRecord() {
+    TForm2* w = OpenPeople();
+    w->SG->SetCurrentCell(2, 1);
+    w->N22Click();
+    QCOMPARE(Names(Lines()), (QStringList{"SHORT", "LONG", "NOTES", "AMOUNT", "FLAG"}));
+    QCOMPARE(Values(Lines()), RecordValues(w, 1));
+    QVERIFY(!Button("Button1")->isEnabled());
+    QVERIFY(Button("Button2")->isEnabled());
+    QCOMPARE(Bar()->maximum(), 3);
+    QCOMPARE(Bar()->value(), 1);
+
+    Button("Button2")->click();
+    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(Values(Lines()), RecordValues(w, 2));
+    QVERIFY(Button("Button1")->isEnabled() && Button("Button2")->isEnabled());
+    QCOMPARE(Bar()->value(), 2);
+
+    Bar()->setValue(3);
+    QCOMPARE(w->SG->Row(), 3);
+    QCOMPARE(Values(Lines()), RecordValues(w, 3));
+    QVERIFY(Button("Button1")->isEnabled());
+    QVERIFY(!Button("Button2")->isEnabled());
+
+    Button("Button1")->click();
+    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(Bar()->value(), 2);
+    View()->hide();
+  }
+
+  void DeletedRecordIsNamedInCaption() {
+    TForm2* w = OpenPeople();
+    w->N22Click();
+    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр"));
+    Button("Button2")->click();
+    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр (удалена)"));
+    Button("Button2")->click();
+    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр"));
+    View()->hide();
+  }
+
+  void LineHeightsFollowFieldTypes() {
+    TForm2* w = OpenPeople();
+    w->N22Click();
+    const int h = QFontMetrics(Lines()->font()).height();
+    QCOMPARE(Lines()->RowHeight(0), 24);
+    QCOMPARE(Lines()->RowHeight(1), h);      // C30
+    QCOMPARE(Lines()->RowHeight(2), 3 * h);  // C31
+    QCOMPARE(Lines()->RowHeight(3), 6 * h);  // memo
+    QCOMPARE(Lines()->RowHeight(4), h);      // N
+    QCOMPARE(Lines()->RowHeight(5), h);      // L
+    QCOMPARE(Lines()->verticalHeader()->sectionSize(2), 6 * h);
+    View()->hide();
+  }
+
+  void NumbersAreRightAlignedAndMemoTextWraps() {
+    TForm2* w = OpenPeople();
+    w->N22Click();
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    QCOMPARE(Lines()->Cell(1, 3), QString(MemoText));
+    View()->SetCurrentLine(5);  // keep the selection away from the cells looked at
+    const QImage image = Lines()->viewport()->grab().toImage();
+    // The bounds of the pixels that hold text (darker than the cell's background).
+    const auto ink = [this, &image](int line) {
+      const QRect cell = Lines()->visualRect(Lines()->model()->index(line - 1, 0));
+      QRect bounds;
+      for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y < cell.bottom(); ++y)
+          if (qGray(image.pixel(x, y)) < 128) bounds |= QRect(x, y, 1, 1);
+      return std::pair<QRect, QRect>(bounds, cell);
+    };
+    const int h = QFontMetrics(Lines()->font()).height();
+    const auto [amount, amountCell] = ink(4);
+    QVERIFY2(amountCell.right() - amount.right() >= 5 && amountCell.right() - amount.right() <= 8,
+             qPrintable(QString::number(amountCell.right() - amount.right())));
+    const auto [text, textCell] = ink(1);
+    QVERIFY2(text.left() - textCell.left() >= 5 && text.left() - textCell.left() <= 8,
+             qPrintable(QString::number(text.left() - textCell.left())));
+    // Four lines of memo text reach below the third text line.
+    const auto [memo, memoCell] = ink(3);
+    QVERIFY2(memo.bottom() - memoCell.top() > 3 * h, qPrintable(QString::number(memo.bottom() - memoCell.top())));
+    View()->hide();
+  }
+
+  void ClickingLineMakesItsFieldTheCurrentColumn_data() {
+    QTest::addColumn<bool>("onName");
+    QTest::newRow("value cell") << false;
+    QTest::newRow("field name") << true;
+  }
+
+  void ClickingLineMakesItsFieldTheCurrentColumn() {
+    QFETCH(bool, onName);
+    TForm2* w = OpenPeople();
+    w->SG->SetCurrentCell(2, 2);
+    w->N22Click();
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    QHeaderView* names = Lines()->verticalHeader();
+    if (onName)
+      QTest::mouseClick(names->viewport(), Qt::LeftButton, {},
+                        QPoint(10, names->sectionViewportPosition(2) + 5));
+    else
+      QTest::mouseClick(Lines()->viewport(), Qt::LeftButton, {},
+                        Lines()->visualRect(Lines()->model()->index(2, 0)).topLeft() + QPoint(10, 5));
+    QCOMPARE(w->SG->Col(), 4);
+    QCOMPARE(w->SG->Row(), 2);
+    View()->hide();
+  }
+
+  void WheelStepsOneRecordWithinTheTable_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("row");
+    QTest::newRow("towards the user: previous") << 2 << -120 << 1;
+    QTest::newRow("away from the user: next") << 2 << 120 << 3;
+    QTest::newRow("no previous before the first") << 1 << -120 << 1;
+    QTest::newRow("no next behind the last") << 3 << 120 << 3;
+    QTest::newRow("zero delta") << 2 << 0 << 2;
+  }
+
+  void WheelStepsOneRecordWithinTheTable() {
+    QFETCH(int, start);
+    QFETCH(int, delta);
+    QFETCH(int, row);
+    TForm2* w = OpenPeople();
+    w->SG->SetCurrentCell(2, start);
+    w->N22Click();
+    // Over the values, over the scroll bar, and what the buttons pass on to the view.
+    for (QWidget* target : {Lines()->viewport(), static_cast<QWidget*>(Bar()),
+                            static_cast<QWidget*>(View())}) {
+      w->SG->SetRow(start);
+      View()->FormActivate();
+      Wheel(target, delta);
+      QVERIFY2(w->SG->Row() == row, target->metaObject()->className());
+      QCOMPARE(Bar()->value(), row);
+      QCOMPARE(Values(Lines()), RecordValues(w, row));
+    }
+    View()->hide();
+  }
+
+  void GridClickPointsVisibleViewAtClickedField() {
+    TForm2* people = OpenPeople();
+    people->N22Click();
+    TForm2* cities = OpenCities();
+    QVERIFY(QTest::qWaitForWindowExposed(cities));
+    const QRect cell = cities->SG->visualRect(cities->SG->model()->index(1, 2));
+    QTest::mouseClick(cities->SG->viewport(), Qt::LeftButton, {}, cell.center());
+
+    QCOMPARE(View()->TableWindow.data(), cities);
+    QCOMPARE(Names(Lines()), (QStringList{"CITY", "SIZE"}));
+    QCOMPARE(Values(Lines()), RecordValues(cities, 2));
+    QCOMPARE(Lines()->Row(), 2);
+    QCOMPARE(Bar()->maximum(), 2);
+    View()->hide();
+  }
+
+  void SecondWindowRebuildsLines_data() {
+    QTest::addColumn<bool>("hiddenBetween");
+    QTest::newRow("view hidden between") << true;
+    QTest::newRow("view still shown") << false;
+  }
+
+  void SecondWindowRebuildsLines() {
+    QFETCH(bool, hiddenBetween);
+    TForm2* people = OpenPeople();
+    people->N22Click();
+    QVERIFY(QTest::qWaitForWindowActive(View()));
+    if (hiddenBetween) View()->hide();
+    TForm2* cities = OpenCities();
+    main_->activateWindow();
+    QTRY_VERIFY(main_->isActiveWindow());
+    cities->N22Click();
+    QTRY_COMPARE(Names(Lines()), (QStringList{"CITY", "SIZE"}));
+    QCOMPARE(Values(Lines()), RecordValues(cities, 1));
+    QCOMPARE(Lines()->RowHeight(1), QFontMetrics(Lines()->font()).height());
+    View()->hide();
+  }
+
+  void ClosedTableWindowHidesView() {
+    TForm2* people = OpenPeople();
+    TForm2* cities = OpenCities();
+    people->N22Click();
+    CloseWindow(cities);
+    QTest::qWait(20);
+    QVERIFY(View()->isVisible());
+    CloseWindow(people);
+    QTRY_VERIFY(View()->isHidden());
+    QVERIFY(!View()->TableWindow);
+    // Activation or a refresh without a window touches nothing.
+    View()->FormActivate();
+    View()->SetCurrentLine(3);
+  }
+
+  void ReloadWithMoreRecordsKeepsTheCurrentRow() {
+    TForm2* w = OpenPeople();
+    w->N22Click();
+    WritePeople(w->BasePath().toStdString(), 5);
+    w->LoadTable(1);
+    w->SG->SetRow(5);
+    View()->FormActivate();
+    QCOMPARE(w->SG->Row(), 5);
+    QCOMPARE(Bar()->maximum(), 5);
+    QCOMPARE(Bar()->value(), 5);
+    QCOMPARE(Values(Lines()), RecordValues(w, 5));
+    QVERIFY(!Button("Button2")->isEnabled());
+    View()->hide();
+  }
+};
+
+QTEST_MAIN(TRowViewTest)
+#include "tst_rowview.moc"
