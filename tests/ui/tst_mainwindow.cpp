@@ -116,8 +116,10 @@ private slots:
       QVERIFY(dialog != nullptr);
       QCOMPARE(dialog->windowTitle(), caption);
       QCOMPARE(dialog->parentWidget(), &form);
-      // The search dialog has an ordinary frame; the others are tool windows.
-      QCOMPARE(dialog->windowType(), dialog == form.SearchDialog() ? Qt::Window : Qt::Tool);
+      // The search dialog and the macro manager have an ordinary frame; the others are
+      // tool windows.
+      const bool ordinary = dialog == form.SearchDialog() || dialog == form.MacroDialog();
+      QCOMPARE(dialog->windowType(), ordinary ? Qt::Window : Qt::Tool);
       QVERIFY(dialog->isHidden());
     }
     form.N2Click();

@@ -56,7 +56,7 @@ bool IsPlainName(const QString& name) { return !name.contains(u'/') && !name.con
 TForm6::TForm6(QWidget* parent)
     : QDialog(parent), folder_(QCoreApplication::applicationDirPath()) {
   setObjectName(QStringLiteral("Form6"));
-  setWindowFlags(Qt::Tool);
+  setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("Макросы"));
   BuildControls();
   connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
