@@ -126,7 +126,7 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event) {
     FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }
-  if (watched == SB && event->type() == QEvent::Enter) SB->setFocus();
+  if (watched == SB && event->type() == QEvent::Enter) SBMouseEnter();
   return QDialog::eventFilter(watched, event);
 }
 
@@ -213,6 +213,8 @@ void TForm9::SGClick(int, int row) {
 }
 
 void TForm9::SGMouseEnter() { SG->setFocus(); }
+
+void TForm9::SBMouseEnter() { SB->setFocus(); }
 
 void TForm9::SGDrawCell(QPainter& painter, const QRect& rect, int col, int row,
                         const QString& text) {

@@ -46,6 +46,7 @@ private slots:
   void SBChange(int position);
   void SGClick(int col, int row);
   void SGMouseEnter();
+  void SBMouseEnter();
   void TableWindowDestroyed();
 
 private:

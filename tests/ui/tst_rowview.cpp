@@ -274,6 +274,17 @@ private slots:
     View()->hide();
   }
 
+  void MouseEnteringGridOrScrollBarTakesFocus() {
+    TForm2* w = OpenPeople();
+    w->N22Click();
+    for (QWidget* target : {static_cast<QWidget*>(Bar()), static_cast<QWidget*>(Lines())}) {
+      QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), target->mapToGlobal(QPointF(1, 1)));
+      QApplication::sendEvent(target, &enter);
+      QCOMPARE(View()->focusWidget(), target);
+    }
+    View()->hide();
+  }
+
   void GridClickPointsVisibleViewAtClickedField() {
     TForm2* people = OpenPeople();
     people->N22Click();
