@@ -200,6 +200,20 @@ private slots:
     QVERIFY(dialog_->isHidden());
   }
 
+  void EachChangedRecordGoesToTheChangeLogOnce() {
+    TForm2* w = Open({"ab", "x", "ab"});
+    WriteFileBytes(base_ + ".log", "");
+    ShowFor(w);
+    Replace("NAME", "ab", "NEW");
+    const QStringList lines =
+        QString::fromStdString(ReadFileBytes(base_ + ".log")).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.filter("Edit NAME{[NEW]} => {[ab]}").size(), 2);
+    QCOMPARE(lines.filter("Write Data").size(), 2);
+    // The search that finds no further match prepares an append; nothing of it is logged.
+    QCOMPARE(lines.filter("Insert").size(), 0);
+    QCOMPARE(lines.size(), 4);
+  }
+
   void NoFieldChosenChangesNothingAndTheDialogStays() {
     TForm2* w = Open({"ab", ""});
     const std::string before = FileNow();

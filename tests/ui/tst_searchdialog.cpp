@@ -151,7 +151,10 @@ private slots:
     const auto cell = [](int, int) { return std::string("x"); };
     std::vector<std::pair<int, int>> visited;
     int col = 1, row = 1;
-    while (const auto found = FindNextCell(search, col, row, 4, cell)) {
+    // Bounded, so that a walk that finds the current cell again fails instead of hanging.
+    while (visited.size() < 10) {
+      const auto found = FindNextCell(search, col, row, 4, cell);
+      if (!found) break;
       col = found->Col;
       row = found->Row;
       visited.emplace_back(col, row);
