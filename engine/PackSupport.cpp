@@ -5,9 +5,8 @@
 #include <string>
 
 #include "engine/DBF_File.h"
+#include "engine/FieldBytes.h"
 #include "engine/MemoLayout.h"
-#include "engine/ValueParse.h"
-#include "foundation/RussianLocale.h"
 
 uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   DropPendingLog();
@@ -41,10 +40,8 @@ uint32_t TDBF_Data::MemoBlockOf(const TDBF_Field& field) const {
   if (field.Offset == 0 || size_t(field.Offset) + width > Buffer_.size()) return 0;
   const uint8_t* bytes = Buffer_.data() + field.Offset;
   if (BinaryFormat_) return width >= 4 ? MemoLoadUInt32(bytes) : 0;
-  const std::string text(reinterpret_cast<const char*>(bytes), width);
-  int64_t block = 0;
-  if (!ParseWholeNumber(TrimControl(text.substr(0, text.find('\0'))), block)) return 0;
-  return block > 0 && block <= int64_t(UINT32_MAX) ? uint32_t(block) : 0;
+  const std::string_view stored(reinterpret_cast<const char*>(bytes), width);
+  return MemoBlockNumber(stored.substr(0, stored.find('\0')));
 }
 
 bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
