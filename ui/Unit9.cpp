@@ -94,6 +94,9 @@ TForm9::TForm9(QWidget* parent) : QDialog(parent) {
 
 TForm9::~TForm9() = default;
 
+// Centred over the main window at the first showing; later showings keep the place
+// the user gave it. The record is shown at once, not only once the window manager
+// activates the view.
 void TForm9::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
