@@ -25,7 +25,11 @@ TTableImage ThreeRecords() {
 
 TTableImage ManyFields(size_t count) {
   TTableImage image;
-  for (size_t k = 0; k < count; ++k) image.Field("F" + std::to_string(k), 'C', 1);
+  for (size_t k = 0; k < count; ++k) {
+    std::string name = "F";
+    name += std::to_string(k);
+    image.Field(name, 'C', 1);
+  }
   image.Record(std::string(count, 'x')).Record(std::string(count, 'y'));
   return image;
 }

@@ -123,7 +123,7 @@ TEST(BinaryCodec, StoredValuesWithoutAValueReadAsEmptyText) {
     TFieldDef def;
     std::string stored;
   };
-  const std::vector<TCase> cases = {
+  const TCase cases[] = {
       {{"D", 'D', 8}, UInt32Bytes(0)},           // a blank record's zero bytes
       {{"D", 'D', 8}, UInt32Bytes(uint32_t(-5))},
       {{"D", 'D', 8}, UInt32Bytes(3652060)},     // after 31 December 9999
