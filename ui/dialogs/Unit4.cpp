@@ -114,10 +114,12 @@ void TForm4::showEvent(QShowEvent* event) {
 
 void TForm4::FormShow() {
   CB->clear();
+  // Only the window the lists come from hides the dialog when it goes: the guarded
+  // pointer cannot be read while that window is being destroyed.
+  disconnect(listsWindowGone_);
   listsWindow_ = TableWindow;
   if (TableWindow) {
-    connect(TableWindow.data(), &QObject::destroyed, this, &TForm4::TableWindowDestroyed,
-            Qt::UniqueConnection);
+    listsWindowGone_ = connect(TableWindow.data(), &QObject::destroyed, this, &QWidget::hide);
     const TStringGrid* fields = TableWindow->SG2;
     for (int row = 1; row < fields->RowCount(); ++row) CB->addItem(fields->Cell(1, row));
   }
@@ -136,9 +138,4 @@ void TForm4::Button1Click() {
     TableWindow->LoadTable(1);
     hide();
   });
-}
-
-void TForm4::TableWindowDestroyed(QObject* window) {
-  // The guarded pointer may not be cleared yet while the window is being destroyed.
-  if (!TableWindow || TableWindow.data() == window) hide();
 }

@@ -5,9 +5,9 @@
 // Created once, hidden, with the main window as parent; a resizable tool window. The
 // table window's "Замена" sets TableWindow and shows the dialog. At each showing the
 // field list CB is refilled from TableWindow's SG2 with none chosen and E1, E2 are
-// emptied; the options keep their state. When that window is destroyed the dialog
-// hides; a dialog pointed at another window while shown refills its lists at the next
-// "Найти и заменить" instead of replacing.
+// emptied; the options keep their state. When the window the lists came from is
+// destroyed the dialog hides; a dialog pointed at another window while shown refills
+// its lists at the next "Найти и заменить" instead of replacing.
 #pragma once
 
 #include <QDialog>
@@ -63,7 +63,6 @@ private slots:
   // "БД не доступна для редактирования"; after it, and after an error (shown by the
   // general error display), the window is not reloaded and the dialog stays.
   void Button1Click();
-  void TableWindowDestroyed(QObject* window);
 
 private:
   void FormShow();
@@ -76,6 +75,8 @@ private:
   QCheckBox* CB3 = nullptr;
   QCheckBox* CB4 = nullptr;
   QPushButton* Button1 = nullptr;
-  // The window whose fields CB lists.
+  // The window whose fields CB lists, and the connection that hides the dialog when
+  // that window is destroyed.
   QPointer<TForm2> listsWindow_;
+  QMetaObject::Connection listsWindowGone_;
 };

@@ -120,13 +120,15 @@ void TForm5::showEvent(QShowEvent* event) {
 
 void TForm5::FormShow() {
   CLB->clear();
+  // Only the window the lists come from hides the dialog when it goes: the guarded
+  // pointer cannot be read while that window is being destroyed.
+  disconnect(listsWindowGone_);
   listsWindow_ = TableWindow;
   if (!TableWindow) {
     E->clear();
     return;
   }
-  connect(TableWindow.data(), &QObject::destroyed, this, &TForm5::TableWindowDestroyed,
-          Qt::UniqueConnection);
+  listsWindowGone_ = connect(TableWindow.data(), &QObject::destroyed, this, &QWidget::hide);
   const TStringGrid* fields = TableWindow->SG2;
   for (int row = 1; row < fields->RowCount(); ++row) {
     auto* item = new QListWidgetItem(fields->Cell(1, row), CLB);
@@ -197,9 +199,4 @@ void TForm5::SearchFurther() {
                                   [grid](int col, int row) { return grid->CellBytes(col, row); });
   if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
   grid->SetCurrentCell(found->Col, found->Row);
-}
-
-void TForm5::TableWindowDestroyed(QObject* window) {
-  // The guarded pointer may not be cleared yet while the window is being destroyed.
-  if (!TableWindow || TableWindow.data() == window) hide();
 }

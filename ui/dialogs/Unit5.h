@@ -7,8 +7,9 @@
 // дальше" (F3) calls Button2Click directly, also while the dialog is hidden. At each
 // showing the field list CLB is refilled from TableWindow's SG2 (item k stands for SG
 // column k + 2), the field of the current column ticked and its text put into E.
-// When that window is destroyed the dialog hides; a dialog pointed at another window
-// while shown refills its lists at the next search instead of searching.
+// When the window the lists came from is destroyed the dialog hides; a dialog pointed
+// at another window while shown refills its lists at the next search instead of
+// searching (a hidden one does nothing).
 #pragma once
 
 #include <QDialog>
@@ -49,7 +50,6 @@ protected:
 private slots:
   // "Искать": the current cell becomes (1, 1), then Button2Click.
   void Button1Click();
-  void TableWindowDestroyed(QObject* window);
 
 private:
   void FormShow();
@@ -68,6 +68,8 @@ private:
   QButtonGroup* rgItems_ = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
-  // The window whose fields CLB lists.
+  // The window whose fields CLB lists, and the connection that hides the dialog when
+  // that window is destroyed.
   QPointer<TForm2> listsWindow_;
+  QMetaObject::Connection listsWindowGone_;
 };
