@@ -4,7 +4,6 @@
 #include "ui/TextCodec.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 std::string_view TGridStore::TColumn::Row(int r) const {
@@ -12,11 +11,8 @@ std::string_view TGridStore::TColumn::Row(int r) const {
   return std::string_view(arena).substr(begin, ends[static_cast<std::size_t>(r)] - begin);
 }
 
-void TGridStore::TColumn::Append(std::string_view bytes) {
-  if (arena.size() + bytes.size() > std::numeric_limits<std::uint32_t>::max())
-    throw std::length_error(ToCp1251(QStringLiteral("Слишком много текста в столбце таблицы")));
-  arena.append(bytes);
-  ends.push_back(static_cast<std::uint32_t>(arena.size()));
+void TGridStore::ThrowArenaFull() {
+  throw std::length_error(ToCp1251(QStringLiteral("Слишком много текста в столбце таблицы")));
 }
 
 void TGridStore::TColumn::Truncate(int rows) {
@@ -53,10 +49,29 @@ void TGridStore::ClearData(int cols, int rows) {
   std::vector<std::string> header;
   for (int c = 0; c < cols_; ++c) header.emplace_back(Get(c, 0));
   overrides_.clear();
-  columns_.assign(static_cast<std::size_t>(cols_), TColumn{});
-  for (int c = 0; c < cols_; ++c) columns_[static_cast<std::size_t>(c)].Append(header[static_cast<std::size_t>(c)]);
+  // The columns keep their storage: a reload of the same table fills it again
+  // without new memory; ReleaseSpare gives back what a smaller fill left unused.
+  for (int c = 0; c < cols_; ++c) {
+    TColumn& column = columns_[static_cast<std::size_t>(c)];
+    column.Truncate(0);
+    column.Append(header[static_cast<std::size_t>(c)]);
+  }
   keptFixed_ = std::move(kept);
   Resize(cols, rows);
+  for (TColumn& c : columns_) c.ends.reserve(static_cast<std::size_t>(rows_));
+}
+
+void TGridStore::ReserveText(int col, std::size_t bytes) {
+  if (col < 0 || col >= cols_) return;
+  columns_[static_cast<std::size_t>(col)].arena.reserve(std::min(bytes, MaxArena));
+}
+
+void TGridStore::ReleaseSpare() {
+  constexpr std::size_t Slack = 1 << 16;
+  for (TColumn& c : columns_) {
+    if (c.arena.capacity() > 2 * c.arena.size() + Slack) c.arena.shrink_to_fit();
+    if (c.ends.capacity() > 2 * c.ends.size() + Slack) c.ends.shrink_to_fit();
+  }
 }
 
 std::string_view TGridStore::Lookup(int col, int row) const {
@@ -75,7 +90,7 @@ std::string_view TGridStore::Get(int col, int row) const {
   return Lookup(col, row);
 }
 
-void TGridStore::Set(int col, int row, std::string_view bytes) {
+void TGridStore::SetOther(int col, int row, std::string_view bytes) {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
   TColumn& c = columns_[static_cast<std::size_t>(col)];
   if (row < c.Stored()) {

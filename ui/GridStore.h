@@ -3,7 +3,7 @@
 // per row, so a grid of a million rows costs about its text plus four bytes a cell.
 // Rows are appended in order (a write at or past the column's last stored row pads
 // the gap with empty cells and appends); a write to a row already stored goes to a
-// small override map. No object per cell.
+// small override map. No object per cell. A new fill reuses the columns' storage.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +25,30 @@ public:
   void Resize(int cols, int rows);
 
   // Empties every cell outside row 0 and column 0, keeping the fixed cells, and resizes.
-  // Column 0 keeps its old texts until rows are written into it again.
+  // Column 0 keeps its old texts until rows are written into it again. Room for the
+  // row offsets of every column is reserved, so a fill appends without regrowing them.
   void ClearData(int cols, int rows);
+  // Reserves room for about bytes of text in column col (a fill that knows its sizes
+  // appends without copying the arena as it grows); ignored outside the grid.
+  void ReserveText(int col, std::size_t bytes);
+  // Gives back storage a column holds well beyond its text (after a smaller fill).
+  void ReleaseSpare();
 
   // A cell's bytes; empty outside the grid. The view lasts until the next write.
   std::string_view Get(int col, int row) const;
   // Stores a cell's bytes; ignored outside the grid. Throws std::length_error when one
-  // column would exceed 4 GiB of text.
-  void Set(int col, int row, std::string_view bytes);
+  // column would exceed 4 GiB of text. The next row of a column (the case of a fill)
+  // is appended straight into its arena.
+  void Set(int col, int row, std::string_view bytes) {
+    if (col > 0 && col < cols_ && row >= 0 && row < rows_) {
+      TColumn& c = columns_[static_cast<std::size_t>(col)];
+      if (row == c.Stored()) {
+        c.Append(bytes);
+        return;
+      }
+    }
+    SetOther(col, row, bytes);
+  }
 
 private:
   struct TColumn {
@@ -40,9 +56,16 @@ private:
     std::vector<std::uint32_t> ends;  // ends[r]: end of row r's text in arena
     int Stored() const { return static_cast<int>(ends.size()); }
     std::string_view Row(int r) const;
-    void Append(std::string_view bytes);
+    void Append(std::string_view bytes) {
+      if (arena.size() + bytes.size() > MaxArena) ThrowArenaFull();
+      arena.append(bytes);
+      ends.push_back(static_cast<std::uint32_t>(arena.size()));
+    }
     void Truncate(int rows);
   };
+  static constexpr std::size_t MaxArena = 0xFFFFFFFFu;
+  [[noreturn]] static void ThrowArenaFull();
+  void SetOther(int col, int row, std::string_view bytes);  // every case but the fast one
   static std::uint64_t Key(int col, int row);
   std::string_view Lookup(int col, int row) const;  // without bounds checks
 

@@ -146,6 +146,8 @@ void TStringGrid::BeginFill(int colCount, int rowCount) {
   std::erase_if(rowHeights_, [this](const auto& e) { return e.first >= RowCount(); });
 }
 
+void TStringGrid::ReserveColBytes(int col, std::size_t bytes) { model_->ReserveText(col, bytes); }
+
 void TStringGrid::EndFill() {
   if (!model_->Filling()) return;
   const int col = pendingCol_, row = pendingRow_;

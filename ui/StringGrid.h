@@ -42,6 +42,8 @@ public:
   // the view once. Reads during the fill see what was written so far.
   void BeginFill(int colCount, int rowCount);
   void EndFill();
+  // Room for about bytes of text in column col, for a fill that knows its sizes.
+  void ReserveColBytes(int col, std::size_t bytes);
 
   // The current cell (grid coordinates; data cells start at 1, 1).
   int Col() const;

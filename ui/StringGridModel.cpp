@@ -61,9 +61,8 @@ void TStringGridModel::SetSize(int cols, int rows) {
   }
 }
 
-void TStringGridModel::SetCellBytes(int col, int row, std::string_view bytes) {
-  store_.Set(col, row, bytes);
-  if (filling_ || col < 0 || row < 0 || col >= shownCols_ || row >= shownRows_) return;
+void TStringGridModel::NotifyCellChanged(int col, int row) {
+  if (col < 0 || row < 0 || col >= shownCols_ || row >= shownRows_) return;
   if (col == 0 && row == 0) {
     emit CornerChanged();
   } else if (row == 0) {
@@ -83,6 +82,7 @@ void TStringGridModel::BeginFill(int cols, int rows) {
 
 void TStringGridModel::EndFill() {
   if (!filling_) return;
+  store_.ReleaseSpare();
   beginResetModel();
   filling_ = false;
   shownCols_ = store_.ColCount();

@@ -18,7 +18,12 @@ public:
   // Grid size (fixed row and column included), with the row and column signals.
   void SetSize(int cols, int rows);
   // Stores a cell and tells the views, unless a fill is running.
-  void SetCellBytes(int col, int row, std::string_view bytes);
+  void SetCellBytes(int col, int row, std::string_view bytes) {
+    store_.Set(col, row, bytes);
+    if (!filling_) NotifyCellChanged(col, row);
+  }
+  // Room for about bytes of text in a column, ahead of a fill.
+  void ReserveText(int col, std::size_t bytes) { store_.ReserveText(col, bytes); }
 
   // During a fill the views keep the old size (texts read as stored so far); EndFill
   // resets them once.
@@ -37,6 +42,8 @@ signals:
   void CornerChanged();
 
 private:
+  void NotifyCellChanged(int col, int row);
+
   TGridStore store_;
   int shownCols_ = 1, shownRows_ = 1;  // the size the views know
   bool filling_ = false;

@@ -52,6 +52,20 @@ private:
   char* end_;
 };
 
+// About how many bytes a field's text takes in the data grid, for reserving the
+// columns ahead of the fill: the stored width, or the width of a date, date-time or
+// boolean text; a memo's length is not known ahead.
+std::size_t TextWidthOf(const TDBF_Field& field) {
+  switch (field.FieldType) {
+    case 'M': return 0;
+    case 'D': return 10;
+    case 'T':
+    case '@': return 19;
+    case 'L': return 5;
+    default: return field.Length;
+  }
+}
+
 QString TwoDigits(unsigned value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
 
 unsigned Word16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
@@ -129,6 +143,9 @@ void TForm2::LoadTable(uint8_t retryKind) {
       SG->SetColWidth(static_cast<int>(i) + 2,
                       PixelsPerCharacter *
                           std::max<int>(static_cast<int>(caption.size()), field.Length));
+      // The record count is limited to what the file holds, so is this reservation.
+      SG->ReserveColBytes(static_cast<int>(i) + 2,
+                          static_cast<std::size_t>(rowCount) * TextWidthOf(field));
     }
     numericDecimals_.assign(colCount, -1);
     for (int c = 2; c < colCount; ++c) numericDecimals_[c] = NumericDecimals(c);
@@ -156,7 +173,7 @@ void TForm2::LoadTable(uint8_t retryKind) {
             SG->SetCellBytes(col, row, value.StringValue());
             continue;
           }
-          text = VariantToText(value);
+          VariantToText(value, text);
           if (numericDecimals_[col] > 0) NormaliseNumericText(text, numericDecimals_[col]);
           SG->SetCellBytes(col, row, text);
         }

@@ -116,6 +116,30 @@ private slots:
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("NAME"));
   }
 
+  // A second fill reuses the columns' storage: nothing of the first fill may show
+  // through, a reservation changes no text, and rewriting a stored row still works.
+  void RefillShowsOnlyNewTextsOverReusedStorage() {
+    auto grid = std::make_unique<TStringGrid>();
+    grid->BeginFill(3, 1001);
+    for (int r = 1; r < 1001; ++r) grid->SetCellBytes(2, r, "first fill " + std::to_string(r));
+    grid->EndFill();
+    grid->SetCell(2, 0, QStringLiteral("NAME"));
+
+    grid->BeginFill(3, 4);
+    grid->ReserveColBytes(2, 1 << 20);
+    grid->ReserveColBytes(7, 10);  // outside the grid: ignored
+    grid->SetCellBytes(2, 1, "a");
+    grid->SetCellBytes(2, 3, "c");
+    grid->SetCellBytes(2, 1, "A");
+    grid->EndFill();
+    QCOMPARE(grid->Cell(2, 0), QStringLiteral("NAME"));
+    QCOMPARE(grid->Cell(2, 1), QStringLiteral("A"));
+    QCOMPARE(grid->Cell(2, 2), QString());
+    QCOMPARE(grid->Cell(2, 3), QStringLiteral("c"));
+    QCOMPARE(grid->Cell(1, 2), QString());
+    QCOMPARE(grid->model()->rowCount(), 3);
+  }
+
   void HoldsMillionRowsOfTenColumns() {
     auto grid = std::make_unique<TStringGrid>();
     constexpr int kRows = 1'000'001;
