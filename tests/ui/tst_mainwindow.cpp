@@ -13,6 +13,7 @@
 #include "ui/dialogs/Unit8.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -169,7 +170,12 @@ private slots:
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
         filters = dialog->nameFilters();
-        dialog->selectFile(file);
+        // The name is typed into the dialog's name field: selectFile leaves a focused
+        // field alone while the dialog's folder is still being read, and the dialog
+        // then returns no file.
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameEdit);
+        nameEdit->setText(file);
         static_cast<QDialog*>(dialog)->accept();
       });
       form.N3Click();
