@@ -33,6 +33,30 @@ void ReportFailure(QWidget* parent, TWriteResult result) {
 
 bool HoldsRecord(const TDBF_Data& db, uint32_t n) { return n >= 1 && n <= db.RecordCount(); }
 
+// Opens the table for writing, applies change to record n and writes the record back.
+// The table object is freed before a failure (table not open, record gone) is
+// reported. True when the record was written.
+template <typename TChange>
+bool ChangeRecord(QWidget* parent, const std::string& basePath, uint32_t n, TChange&& change) {
+  TWriteResult result = TWriteResult::Written;
+  {
+    TDBF_Data db(basePath, "rw", 0, true, true);
+    if (!db.IsOpen()) {
+      result = TWriteResult::NotOpen;
+    } else if (!HoldsRecord(db, n)) {
+      result = TWriteResult::NoRecord;
+    } else {
+      db.GoToRecord(n);
+      change(db);
+      db.WriteCurrent(true, false);
+      db.Close();
+    }
+  }
+  if (result == TWriteResult::Written) return true;
+  ReportFailure(parent, result);
+  return false;
+}
+
 }  // namespace
 
 uint32_t TForm2::RecordOfRow(int row) const {
@@ -53,22 +77,9 @@ void TForm2::EditCell(int col, int row, const QString& text) {
 
 void TForm2::ToggleDeletionMark(int row) {
   const bool mark = SG->CellBytes(1, row) != "*";
-  TWriteResult result = TWriteResult::Written;
-  {
-    TDBF_Data db(EngineBasePath(), "rw", 0, true, true);
-    const uint32_t n = RecordOfRow(row);
-    if (!db.IsOpen()) {
-      result = TWriteResult::NotOpen;
-    } else if (!HoldsRecord(db, n)) {
-      result = TWriteResult::NoRecord;
-    } else {
-      db.GoToRecord(n);
-      db.SetDeleted(mark);
-      db.WriteCurrent(true, false);
-      db.Close();
-    }
-  }
-  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  if (!ChangeRecord(this, EngineBasePath(), RecordOfRow(row),
+                    [mark](TDBF_Data& db) { db.SetDeleted(mark); }))
+    return;
   SG->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
 }
 
@@ -88,22 +99,10 @@ void TForm2::EditFieldCell(int col, int row, const QString& text) {
   if (value == current) return;
 
   std::string bytes = ToCp1251(value);
-  TWriteResult result = TWriteResult::Written;
-  {
-    TDBF_Data db(EngineBasePath(), "rw", 0, true, true);
-    const uint32_t n = RecordOfRow(row);
-    if (!db.IsOpen()) {
-      result = TWriteResult::NotOpen;
-    } else if (!HoldsRecord(db, n)) {
-      result = TWriteResult::NoRecord;
-    } else {
-      db.GoToRecord(n);
-      db.SetFieldByIndex(static_cast<uint8_t>(col - 2), Variant(bytes));
-      db.WriteCurrent(true, false);
-      db.Close();
-    }
-  }
-  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  if (!ChangeRecord(this, EngineBasePath(), RecordOfRow(row), [col, &bytes](TDBF_Data& db) {
+        db.SetFieldByIndex(static_cast<uint8_t>(col - 2), Variant(bytes));
+      }))
+    return;
   // The cell shows the value as entered, brought to the field's decimals as drawn.
   NormaliseNumericText(bytes, CachedDecimals(col));
   SG->SetCellBytes(col, row, bytes);
