@@ -1,6 +1,7 @@
 // Unit6: the macro manager TForm6.
 #include "ui/dialogs/Unit6.h"
 
+#include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
 #include "ui/TextCodec.h"
 
@@ -90,20 +91,13 @@ void TForm6::BuildControls() {
   layout->setColumnStretch(0, 1);
   layout->setRowStretch(1, 1);
 
-  auto* buttons = new QHBoxLayout;
-  const auto addButton = [&](const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-    return button;
-  };
-  Button1 = addButton("Button1", QStringLiteral("Новый"));
-  Button2 = addButton("Button2", QStringLiteral("Удалить выделенный"));
-  Button3 = addButton("Button3", QStringLiteral("Сохранить"));
-  buttons->addStretch(1);
-  Button4 = addButton("Button4", QStringLiteral("Выполнить"));
-  layout->addLayout(buttons, 2, 0, 1, 2);
+  TButtonRow buttons(this);
+  Button1 = buttons.Add("Button1", QStringLiteral("Новый"));
+  Button2 = buttons.Add("Button2", QStringLiteral("Удалить выделенный"));
+  Button3 = buttons.Add("Button3", QStringLiteral("Сохранить"));
+  buttons.AddStretch();
+  Button4 = buttons.Add("Button4", QStringLiteral("Выполнить"));
+  layout->addLayout(buttons.Layout(), 2, 0, 1, 2);
   resize(560, 380);
 }
 

@@ -1,6 +1,7 @@
 // Unit8: the create-table dialog TForm8.
 #include "ui/dialogs/Unit8.h"
 
+#include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
@@ -131,23 +132,16 @@ void TForm8::BuildControls() {
   form->addRow(sizeLabel_, sizes);
   layout->addWidget(panel);
 
-  auto* buttons = new QHBoxLayout;
-  const auto addButton = [&](const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QString::fromLatin1(name));
-    // Enter in the inputs adds or changes a field; it must not press a button too.
-    button->setAutoDefault(false);
-    buttons->addWidget(button);
-    return button;
-  };
-  Button3 = addButton("Button3", QStringLiteral("Добавить"));
-  Button4 = addButton("Button4", QStringLiteral("Изменить"));
-  Button5 = addButton("Button5", QStringLiteral("Удалить"));
-  buttons->addStretch(1);
-  Button1 = addButton("Button1", QStringLiteral("Создать"));
-  Button2 = addButton("Button2", QStringLiteral("Закрыть"));
+  // Enter in the inputs adds or changes a field; the row's buttons are not default.
+  TButtonRow buttons(this);
+  Button3 = buttons.Add("Button3", QStringLiteral("Добавить"));
+  Button4 = buttons.Add("Button4", QStringLiteral("Изменить"));
+  Button5 = buttons.Add("Button5", QStringLiteral("Удалить"));
+  buttons.AddStretch();
+  Button1 = buttons.Add("Button1", QStringLiteral("Создать"));
+  Button2 = buttons.Add("Button2", QStringLiteral("Закрыть"));
   for (QPushButton* b : {Button3, Button4, Button5, Button1}) b->setEnabled(false);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.Layout());
 }
 
 void TForm8::FormCreate() {
