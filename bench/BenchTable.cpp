@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -161,4 +162,25 @@ private:
 const std::string& BenchTableBasePath() {
   static const TBenchFolder folder;
   return folder.BasePath();
+}
+
+bool OpenBenchTable(TDBF_Data& table, benchmark::State& state) {
+  if (table.Open(BenchTableBasePath(), "r", 0, true, true)) return true;
+  state.SkipWithError("cannot open the table");
+  return false;
+}
+
+TWalkCounts WalkRecords(TDBF_Data& table) {
+  TWalkCounts counts;
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    counts.Deleted += table.IsDeleted() ? 1 : 0;
+    ++counts.Records;
+  }
+  return counts;
+}
+
+long PeakResidentKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;  // KiB on Linux
 }

@@ -3,30 +3,17 @@
 // against BM_RecordWalk of bench_walk.cpp in the same run.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include "bench/BenchTable.h"
 #include "engine/DBF_File.h"
 
 namespace {
 
-// Peak resident memory of the process so far, in KiB.
-long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 void BM_TextFormWalk(benchmark::State& state) {
-  const std::string& basePath = BenchTableBasePath();
   const long peakBefore = PeakResidentKiB();
   int64_t records = 0;
   for (auto _ : state) {
-    TDBF_Data table(basePath, "r", 0, true, true);
-    if (!table.IsOpen()) {
-      state.SkipWithError("cannot open the table");
-      return;
-    }
+    TDBF_Data table;
+    if (!OpenBenchTable(table, state)) return;
     const uint8_t fields = table.FieldCount();
     Variant value;
     std::string text;

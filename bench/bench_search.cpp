@@ -8,14 +8,10 @@
 namespace {
 
 void BM_FindValueNoMatch(benchmark::State& state) {
-  const std::string& basePath = BenchTableBasePath();
   int64_t records = 0;
   for (auto _ : state) {
-    TDBF_Data table(basePath, "r", 0, true, true);
-    if (!table.IsOpen()) {
-      state.SkipWithError("cannot open the table");
-      return;
-    }
+    TDBF_Data table;
+    if (!OpenBenchTable(table, state)) return;
     const bool found = table.FindValue("NAME", "no such name", 1, Context | IgnoreCase);
     benchmark::DoNotOptimize(found);
     records += BenchTableRecords;

@@ -35,20 +35,13 @@ void BM_SequentialRead64K(benchmark::State& state) {
 BENCHMARK(BM_SequentialRead64K)->Unit(benchmark::kMillisecond);
 
 void BM_RecordWalk(benchmark::State& state) {
-  const std::string& basePath = BenchTableBasePath();
   int64_t records = 0;
   for (auto _ : state) {
-    TDBF_Data table(basePath, "r", 0, true, true);
-    if (!table.IsOpen()) {
-      state.SkipWithError("cannot open the table");
-      return;
-    }
-    uint32_t deleted = 0;
-    for (table.First(true); !table.Eof(); table.Next(true)) {
-      deleted += table.IsDeleted() ? 1 : 0;
-      ++records;
-    }
-    benchmark::DoNotOptimize(deleted);
+    TDBF_Data table;
+    if (!OpenBenchTable(table, state)) return;
+    const TWalkCounts counts = WalkRecords(table);
+    benchmark::DoNotOptimize(counts.Deleted);
+    records += counts.Records;
   }
   state.SetItemsProcessed(records);
 }
@@ -58,24 +51,17 @@ BENCHMARK(BM_RecordWalk)->Unit(benchmark::kMillisecond);
 // open table holds at the end of the walk, per byte of the data file (at most about
 // 1 plus one block: blocks are kept compactly).
 void BM_CachedRecordWalk(benchmark::State& state) {
-  const std::string& basePath = BenchTableBasePath();
-  const int64_t tableBytes = TFileHandle::SizeByName(basePath + ".dbf");
+  const int64_t tableBytes = TFileHandle::SizeByName(BenchTableBasePath() + ".dbf");
   int64_t records = 0;
   double heapPerTableByte = 0;
   for (auto _ : state) {
     const size_t heapBefore = mallinfo2().uordblks;
     TDBF_Data table;
     table.CacheBlock = static_cast<uint16_t>(state.range(0));
-    if (!table.Open(basePath, "r", 0, true, true)) {
-      state.SkipWithError("cannot open the table");
-      return;
-    }
-    uint32_t deleted = 0;
-    for (table.First(true); !table.Eof(); table.Next(true)) {
-      deleted += table.IsDeleted() ? 1 : 0;
-      ++records;
-    }
-    benchmark::DoNotOptimize(deleted);
+    if (!OpenBenchTable(table, state)) return;
+    const TWalkCounts counts = WalkRecords(table);
+    benchmark::DoNotOptimize(counts.Deleted);
+    records += counts.Records;
     heapPerTableByte = static_cast<double>(mallinfo2().uordblks - heapBefore) / tableBytes;
   }
   state.SetItemsProcessed(records);

@@ -6,8 +6,6 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -25,13 +23,9 @@ const char* const BaselineName = "BM_EngineTextWalk";
 const char* const LoadName = "BM_LoadTable";
 
 void BM_EngineTextWalk(benchmark::State& state) {
-  const std::string& basePath = BenchTableBasePath();
   for (auto _ : state) {
-    TDBF_Data table(basePath, "r", 0, true, true);
-    if (!table.IsOpen()) {
-      state.SkipWithError("cannot open the table");
-      return;
-    }
+    TDBF_Data table;
+    if (!OpenBenchTable(table, state)) return;
     const uint8_t fieldCount = table.FieldCount();
     Variant value;
     std::size_t bytes = 0;
@@ -74,12 +68,6 @@ public:
   }
   std::map<std::string, double> Times;
 };
-
-long PeakResidentKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;  // KiB on Linux
-}
 
 }  // namespace
 
