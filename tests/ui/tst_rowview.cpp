@@ -78,14 +78,7 @@ class TRowViewTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm2* Open(const std::string& base) {
-    if (!main_) {
-      main_ = std::make_unique<TForm1>(QStringList());
-      main_->show();
-    }
-    main_->OpenTableWindow(QString::fromStdString(base));
-    return main_->TableWindows().last();
-  }
+  TForm2* Open(const std::string& base) { return f_.OpenInMain(base); }
   TForm2* OpenPeople() {
     const std::string base = f_.Path("people");
     WritePeople(base);
@@ -96,7 +89,7 @@ private:
     WriteCities(base);
     return Open(base);
   }
-  TForm9* View() const { return main_->RowView(); }
+  TForm9* View() const { return f_.Main->RowView(); }
   TStringGrid* Lines() const { return View()->findChild<TStringGrid*>("SG"); }
   QPushButton* Button(const char* name) const { return View()->findChild<QPushButton*>(name); }
   QScrollBar* Bar() const { return View()->findChild<QScrollBar*>("SB"); }
@@ -107,15 +100,10 @@ private:
   }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm1> main_;
 
 private slots:
   void init() { f_.Init(); }
-  void cleanup() {
-    if (main_) main_->close();
-    main_.reset();
-    QCOMPARE(f_.Cleanup(), QStringList());
-  }
+  void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
 
   void BuildsToolWindowCentredOverMainWindow() {
     TForm2* w = OpenPeople();
@@ -131,7 +119,7 @@ private slots:
     QCOMPARE(Bar()->minimum(), 1);
     w->N22Click();
     QVERIFY(QTest::qWaitForWindowExposed(View()));
-    const QPoint offset = View()->frameGeometry().center() - main_->frameGeometry().center();
+    const QPoint offset = View()->frameGeometry().center() - f_.Main->frameGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
     View()->hide();
   }
@@ -314,8 +302,8 @@ private slots:
     QVERIFY(QTest::qWaitForWindowActive(View()));
     if (hiddenBetween) View()->hide();
     TForm2* cities = OpenCities();
-    main_->activateWindow();
-    QTRY_VERIFY(main_->isActiveWindow());
+    f_.Main->activateWindow();
+    QTRY_VERIFY(f_.Main->isActiveWindow());
     cities->N22Click();
     QTRY_COMPARE(Names(Lines()), (QStringList{"CITY", "SIZE"}));
     QCOMPARE(Values(Lines()), RecordValues(cities, 1));

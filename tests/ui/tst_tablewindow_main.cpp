@@ -29,23 +29,13 @@ class TTableWindowMainTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm1* OpenMain(const QStringList& paths) {
-    main_ = std::make_unique<TForm1>(paths);
-    main_->show();
-    return main_.get();
-  }
+  TForm1* OpenMain(const QStringList& paths) { return f_.OpenMain(paths); }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm1> main_;
 
 private slots:
   void init() { f_.Init(); }
-  void cleanup() {
-    // Closed first, as the program ends: the table windows go before the main window.
-    if (main_) main_->close();
-    main_.reset();
-    QCOMPARE(f_.Cleanup(), QStringList());
-  }
+  void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
 
   void CommandLineTableOpensLoadedWindow() {
     const std::string base = f_.Path("first");

@@ -24,6 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/WindowLeakCheck.h"
 #include "ui/TextCodec.h"
+#include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 struct TFieldSpec {
@@ -190,8 +191,11 @@ public:
     Dir = std::make_unique<TTempDir>();
     Modal = std::make_unique<TModalAnswerer>();
   }
-  // The leaked windows and the boxes nobody expected; both must be empty.
+  // The leaked windows and the boxes nobody expected; both must be empty. A main
+  // window is closed first, as the program ends: its table windows go before it.
   QStringList Cleanup() {
+    if (Main) Main->close();
+    Main.reset();
     Window.reset();
     QStringList problems = leaks_->Leaked();
     for (const QString& text : Modal->Unexpected) problems << "unexpected box: " + text;
@@ -208,8 +212,21 @@ public:
     Window->LoadTable(0);
     return Window.get();
   }
+  // A shown main window given the command line paths (replacing one made before).
+  TForm1* OpenMain(const QStringList& paths) {
+    Main = std::make_unique<TForm1>(paths);
+    Main->show();
+    return Main.get();
+  }
+  // A table window on the base path opened by the main window (made at first use).
+  TForm2* OpenInMain(const std::string& basePath) {
+    if (!Main) OpenMain({});
+    Main->OpenTableWindow(QString::fromStdString(basePath));
+    return Main->TableWindows().last();
+  }
   std::string Path(const std::string& name) const { return Dir->Path(name); }
 
+  std::unique_ptr<TForm1> Main;
   std::unique_ptr<TTempDir> Dir;
   std::unique_ptr<TModalAnswerer> Modal;
   std::unique_ptr<TForm2> Window;
