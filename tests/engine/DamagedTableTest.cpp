@@ -16,13 +16,6 @@ namespace {
 
 const std::string kBase = "/mem/t";
 
-TTableImage ThreeRecords() {
-  TTableImage image;
-  image.Field("NAME", 'C', 5).Field("QTY", 'N', 3);
-  image.Record("alpha  1").Record("beta   2", '*').Record("gamma  3");
-  return image;
-}
-
 TTableImage ManyFields(size_t count) {
   TTableImage image;
   for (size_t k = 0; k < count; ++k) {
@@ -43,46 +36,46 @@ struct TDamageCase {
 };
 
 const TDamageCase kCases[] = {
-    {"EmptyFile", [] { return std::move(ThreeRecords().Truncate(0)); }, false, 0, {}},
-    {"ShorterThanHeader", [] { return std::move(ThreeRecords().Truncate(31)); }, false, 0, {}},
-    {"HeaderSizeZero", [] { return std::move(ThreeRecords().SetHeaderSize(0)); }, false, 0, {}},
-    {"HeaderSizeInsideHeader", [] { return std::move(ThreeRecords().SetHeaderSize(32)); }, false, 0, {}},
+    {"EmptyFile", [] { return std::move(ThreeRecordTable().Truncate(0)); }, false, 0, {}},
+    {"ShorterThanHeader", [] { return std::move(ThreeRecordTable().Truncate(31)); }, false, 0, {}},
+    {"HeaderSizeZero", [] { return std::move(ThreeRecordTable().SetHeaderSize(0)); }, false, 0, {}},
+    {"HeaderSizeInsideHeader", [] { return std::move(ThreeRecordTable().SetHeaderSize(32)); }, false, 0, {}},
     // The file ends inside the second descriptor.
-    {"EndsInsideDescriptors", [] { return std::move(ThreeRecords().Truncate(70)); }, false, 0, {}},
+    {"EndsInsideDescriptors", [] { return std::move(ThreeRecordTable().Truncate(70)); }, false, 0, {}},
     // A damaged 0x0D, the header size pointing far away: the reads meet the end of
     // the file in the middle of a descriptor.
     {"NoTerminatorBeforeFileEnd",
-     [] { return std::move(ThreeRecords().SetByte(96, 'A').SetHeaderSize(4000)); }, false, 0, {}},
-    {"RecordSizeZero", [] { return std::move(ThreeRecords().SetRecordSize(0)); }, false, 0, {}},
-    {"RecordSizeSmallerThanFields", [] { return std::move(ThreeRecords().SetRecordSize(8)); }, false, 0, {}},
-    {"FieldPastRecordEnd", [] { return std::move(ThreeRecords().SetFieldLength(1, 200)); }, false, 0, {}},
+     [] { return std::move(ThreeRecordTable().SetByte(96, 'A').SetHeaderSize(4000)); }, false, 0, {}},
+    {"RecordSizeZero", [] { return std::move(ThreeRecordTable().SetRecordSize(0)); }, false, 0, {}},
+    {"RecordSizeSmallerThanFields", [] { return std::move(ThreeRecordTable().SetRecordSize(8)); }, false, 0, {}},
+    {"FieldPastRecordEnd", [] { return std::move(ThreeRecordTable().SetFieldLength(1, 200)); }, false, 0, {}},
 
-    {"Intact", [] { return ThreeRecords(); }, true, 2, {" alpha  1", "*beta   2", " gamma  3"}},
+    {"Intact", [] { return ThreeRecordTable(); }, true, 2, {" alpha  1", "*beta   2", " gamma  3"}},
     // Files cut right behind the descriptors: the table has no records.
-    {"HeaderSizeBeyondFile", [] { return std::move(ThreeRecords().SetHeaderSize(5000)); }, true, 2, {}},
-    {"FileEndsAtTerminator", [] { return std::move(ThreeRecords().Truncate(96)); }, true, 2, {}},
+    {"HeaderSizeBeyondFile", [] { return std::move(ThreeRecordTable().SetHeaderSize(5000)); }, true, 2, {}},
+    {"FileEndsAtTerminator", [] { return std::move(ThreeRecordTable().Truncate(96)); }, true, 2, {}},
     // The 0x0D byte overwritten: descriptors stop at the header size.
     {"TerminatorMissingWithinHeader",
-     [] { return std::move(ThreeRecords().SetByte(96, 0)); }, true, 2,
+     [] { return std::move(ThreeRecordTable().SetByte(96, 0)); }, true, 2,
      {" alpha  1", "*beta   2", " gamma  3"}},
     {"HeaderSizeOneLarger",
-     [] { return std::move(ThreeRecords().InsertBytes(97, std::string(1, '\0')).SetHeaderSize(98)); },
+     [] { return std::move(ThreeRecordTable().InsertBytes(97, std::string(1, '\0')).SetHeaderSize(98)); },
      true, 2, {" alpha  1", "*beta   2", " gamma  3"}},
-    {"NoEndByte", [] { return std::move(ThreeRecords().Truncate(97 + 27)); }, true, 2,
+    {"NoEndByte", [] { return std::move(ThreeRecordTable().Truncate(97 + 27)); }, true, 2,
      {" alpha  1", "*beta   2", " gamma  3"}},
-    {"LanguageDriverByte", [] { return std::move(ThreeRecords().SetByte(29, 0x26)); }, true, 2,
+    {"LanguageDriverByte", [] { return std::move(ThreeRecordTable().SetByte(29, 0x26)); }, true, 2,
      {" alpha  1", "*beta   2", " gamma  3"}},
-    {"RecordCountTooLarge", [] { return std::move(ThreeRecords().SetRecordCount(1000)); }, true, 2,
+    {"RecordCountTooLarge", [] { return std::move(ThreeRecordTable().SetRecordCount(1000)); }, true, 2,
      {" alpha  1", "*beta   2", " gamma  3"}},
-    {"RecordCountHuge", [] { return std::move(ThreeRecords().SetRecordCount(0xFFFFFFFF)); }, true, 2,
+    {"RecordCountHuge", [] { return std::move(ThreeRecordTable().SetRecordCount(0xFFFFFFFF)); }, true, 2,
      {" alpha  1", "*beta   2", " gamma  3"}},
     // A copy broken off inside the last record: what is there is read (the rest
     // reads as spaces, or as zero bytes through the cache).
-    {"LastRecordCut", [] { return std::move(ThreeRecords().Truncate(97 + 18 + 4)); }, true, 2,
+    {"LastRecordCut", [] { return std::move(ThreeRecordTable().Truncate(97 + 18 + 4)); }, true, 2,
      {" alpha  1", "*beta   2", " gam"}},
-    {"RecordCountTooSmall", [] { return std::move(ThreeRecords().SetRecordCount(2)); }, true, 2,
+    {"RecordCountTooSmall", [] { return std::move(ThreeRecordTable().SetRecordCount(2)); }, true, 2,
      {" alpha  1", "*beta   2"}},
-    {"RecordSizeLargerThanFields", [] { return std::move(ThreeRecords().SetRecordSize(14)); }, true, 2,
+    {"RecordSizeLargerThanFields", [] { return std::move(ThreeRecordTable().SetRecordSize(14)); }, true, 2,
      {" alpha  1*beta", "   2 gamma  3"}},
     {"NoFields", [] { return std::move(TTableImage().Record("").Record("", '*')); }, true, 0, {" ", "*"}},
     {"MaximumFields", [] { return ManyFields(255); }, true, 255,
@@ -140,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedTable, ::testing::ValuesIn(kCases),
 TEST(DamagedTableWrite, AppendToTableWithTooLargeCountLandsBehindTheLastRecord) {
   TMemoryFileClass files;
   const TFileClassGuard guard(files);
-  TTableImage image = ThreeRecords();
+  TTableImage image = ThreeRecordTable();
   image.SetRecordCount(7);
   image.WriteTo(files, kBase);
   {

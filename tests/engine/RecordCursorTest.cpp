@@ -23,8 +23,7 @@ std::string BufferText(const TDBF_Data& table) {
 class RecordCursor : public ::testing::TestWithParam<uint16_t> {
 protected:
   void SetUp() override {
-    image_.Field("NAME", 'C', 5).Field("QTY", 'N', 3);
-    image_.Record("alpha  1").Record("beta   2", '*').Record("gamma  3");
+    image_ = ThreeRecordTable();
     image_.WriteTo(files_, kBase);
   }
   // Opens with the record cache of the test's parameter (0: off).

@@ -149,3 +149,10 @@ void TTableImage::WriteTo(TMemoryFileClass& files, const std::string& basePath) 
   files.SetFile(basePath + ".dbf", bytes_);
   if (!memo_.empty()) files.SetFile(basePath + ".dbt", memo_);
 }
+
+TTableImage ThreeRecordTable() {
+  TTableImage image;
+  image.Field("NAME", 'C', 5).Field("QTY", 'N', 3);
+  image.Record("alpha  1").Record("beta   2", '*').Record("gamma  3");
+  return image;
+}

@@ -73,3 +73,7 @@ private:
   std::string bytes_;
   bool built_ = false;
 };
+
+// The small table many engine tests start from: NAME C(5) and QTY N(3), records
+// "alpha  1", "beta   2" (marked deleted) and "gamma  3".
+TTableImage ThreeRecordTable();
