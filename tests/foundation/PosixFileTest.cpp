@@ -9,16 +9,10 @@
 #include <string>
 
 #include "foundation/unitUtils.h"
+#include "tests/support/ReadAll.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-std::string ReadAll(TFileHandle& file, int32_t count) {
-  std::string bytes(static_cast<size_t>(count), '\0');
-  const int32_t n = file.Read(bytes.data(), count);
-  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return bytes;
-}
 
 // Exit status of a child process that tries to open path: 0 when the open failed.
 int OpenInChild(const std::string& path) {

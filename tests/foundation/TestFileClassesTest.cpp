@@ -8,15 +8,9 @@
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
+#include "tests/support/ReadAll.h"
 
 namespace {
-
-std::string ReadAll(TFileHandle& file, int32_t count) {
-  std::string bytes(static_cast<size_t>(count), '\0');
-  const int32_t n = file.Read(bytes.data(), count);
-  bytes.resize(n < 0 ? 0 : static_cast<size_t>(n));
-  return bytes;
-}
 
 TEST(MemoryFileClassTest, BehavesLikeTFile) {
   TMemoryFileClass memory;
