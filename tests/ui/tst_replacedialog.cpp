@@ -61,15 +61,10 @@ private:
     WriteFileBytes(base_ + ".dbf", Table(names));
     return f_.Open(base_);
   }
-  void ShowFor(TForm2* w) {
-    dialog_->TableWindow = w;
-    dialog_->show();
-  }
+  void ShowFor(TForm2* w) { ShowDialogFor(*dialog_, w); }
   template <class T>
   T* Control(const char* name) const {
-    T* control = dialog_->findChild<T*>(QString::fromLatin1(name));
-    if (!control) qFatal("no control %s", name);
-    return control;
+    return ControlOf<T>(dialog_.get(), name);
   }
   QComboBox* CB() const { return Control<QComboBox>("CB"); }
   QStringList FieldItems() const {

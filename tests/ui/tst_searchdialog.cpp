@@ -44,15 +44,10 @@ private:
     WriteFileBytes(base + ".dbf", Table(rows));
     return f_.Open(base);
   }
-  void ShowFor(TForm2* w) {
-    dialog_->TableWindow = w;
-    dialog_->show();
-  }
+  void ShowFor(TForm2* w) { ShowDialogFor(*dialog_, w); }
   template <class T>
   T* Control(const char* name) const {
-    T* control = dialog_->findChild<T*>(QString::fromLatin1(name));
-    if (!control) qFatal("no control %s", name);
-    return control;
+    return ControlOf<T>(dialog_.get(), name);
   }
   QListWidget* CLB() const { return Control<QListWidget>("CLB"); }
   QLineEdit* E() const { return Control<QLineEdit>("E"); }

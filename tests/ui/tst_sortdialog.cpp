@@ -56,10 +56,7 @@ private:
   QComboBox* List(int i) const { return dialog_->findChild<QComboBox*>(QString("CB%1").arg(i)); }
   QRadioButton* Radio(const char* name) const { return dialog_->findChild<QRadioButton*>(name); }
   QPushButton* SortButton() const { return dialog_->findChild<QPushButton*>("Button1"); }
-  void ShowFor(TForm2* window) {
-    dialog_->TableWindow = window;
-    dialog_->show();
-  }
+  void ShowFor(TForm2* w) { ShowDialogFor(*dialog_, w); }
   TForm2* OpenFourRecords() {
     const std::string base = f_.Path("table");
     WriteFileBytes(base + ".dbf", FourRecords());

@@ -184,6 +184,21 @@ private:
 };
 
 // One test's table window, temporary folder, modal answerer and leak check.
+// A named child control of a dialog; stops the test program when it is missing.
+template <class T>
+T* ControlOf(const QWidget* owner, const char* name) {
+  T* control = owner->findChild<T*>(QString::fromLatin1(name));
+  if (!control) qFatal("no control %s", name);
+  return control;
+}
+
+// Points a dialog of the table windows (its TableWindow) at w and shows it.
+template <class TDialog>
+void ShowDialogFor(TDialog& dialog, TForm2* w) {
+  dialog.TableWindow = w;
+  dialog.show();
+}
+
 class TTableWindowFixture {
 public:
   void Init() {
