@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "foundation/NumberScan.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -34,35 +36,14 @@ bool ParseWholeNumber(std::string_view text, int64_t& value) {
 }
 
 bool ParseLocaleNumber(std::string_view text, double& value) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
   std::string canonical;  // the number with "." as separator
-  if (i < n && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
-  size_t digits = 0;
-  for (; i < n && IsDigit(text[i]); ++i, ++digits) canonical += text[i];
-  if (i < n && text[i] == ',') {
-    canonical += '.';
-    for (++i; i < n && IsDigit(text[i]); ++i, ++digits) canonical += text[i];
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-    canonical += 'e';
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) canonical += text[i++];
-    size_t exponentDigits = 0;
-    for (; i < n && IsDigit(text[i]); ++i, ++exponentDigits) canonical += text[i];
-    if (exponentDigits == 0) return false;
-  }
-  while (i < n && text[i] == ' ') ++i;
-  if (i != n) return false;
+  if (!ScanDecimalNumber(text, false, canonical)) return false;
   // from_chars does not depend on the process locale (the UI sets one).
-  const char* first = canonical.data();
-  if (*first == '+') ++first;
   double parsed = 0;
-  const auto [end, error] = std::from_chars(first, canonical.data() + canonical.size(), parsed);
+  const char* end = canonical.data() + canonical.size();
+  const auto [stop, error] = std::from_chars(canonical.data(), end, parsed);
   // A magnitude outside the double range counts as unreadable.
-  if (error != std::errc() || end != canonical.data() + canonical.size()) return false;
+  if (error != std::errc() || stop != end) return false;
   value = parsed;
   return true;
 }
