@@ -11,6 +11,7 @@
 #include "engine/DBF_File.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
+#include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
 // ---------------------------------------------------------------------------
@@ -125,10 +126,7 @@ TTableBytes EngineTable(bool binary) {
   AddField(list, "CODE", 'P', 8, 0, binary);
   AddField(list, "AT", 'T', 8, 0, binary);
   AddField(list, "STAMP", 'd', 14, 0, binary);
-  const bool savedLog = AlwaysCreateLog;
-  AlwaysCreateLog = false;
-  CreateTableFile(kBase, list, binary);
-  AlwaysCreateLog = savedLog;
+  CreateTableFileWithoutLog(kBase, list, binary);
 
   const std::vector<std::string> memos = {"abc", std::string(600, 'm'), std::string(1016, 'x'),
                                           std::string(508, 'y'), "", "\xCF\xF0\xE8\xEC\xE5\xF0"};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TableCreation.h"
+
 TDateParts FixedMoment(int year, int month, int day) {
   TDateParts parts;
   parts.Year = year;
@@ -17,10 +19,7 @@ void MakeTable(const std::string& basePath, const std::vector<TFieldDesign>& fie
   TDBF_Fields list;
   for (const TFieldDesign& field : fields)
     AddField(list, field.Name, field.Type, field.Length, field.Decimals, binary);
-  const bool savedAlways = AlwaysCreateLog;
-  AlwaysCreateLog = false;
-  CreateTableFile(basePath, list, binary);
-  AlwaysCreateLog = savedAlways;
+  CreateTableFileWithoutLog(basePath, list, binary);
 }
 
 void AppendRecord(const std::string& basePath, const std::vector<std::string>& values,

@@ -5,6 +5,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/interop/RunProgram.h"
+#include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,10 +28,7 @@ void MakeEditedTable(const std::string& base) {
   AddField(list, "DAY", 'D', 8, 0, false);
   AddField(list, "OK", 'L', 1, 0, false);
   AddField(list, "NOTE", 'M', 10, 0, false);
-  const bool saved = AlwaysCreateLog;
-  AlwaysCreateLog = false;
-  CreateTableFile(base, list, false);
-  AlwaysCreateLog = saved;
+  CreateTableFileWithoutLog(base, list, false);
   const std::vector<std::vector<std::string>> rows = {
       {"first", "1,5", "20240305", "T", "short"},
       {"deleted", "2", "20000101", "F", "gone"},
