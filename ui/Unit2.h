@@ -36,8 +36,8 @@ class TStringGrid;
 class TForm2 : public QWidget {
   Q_OBJECT
 public:
-  // mainForm holds the dialogs the window's commands open; when null, the main
-  // window of TForm1::Instance() is used, and without one those commands do nothing.
+  // mainForm holds the dialogs the window's commands open; when null, those commands
+  // do nothing.
   explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
   ~TForm2() override;
 

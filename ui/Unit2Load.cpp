@@ -78,7 +78,7 @@ uint32_t Word32(const uint8_t* bytes) {
 
 std::string TForm2::EngineBasePath() const { return QFile::encodeName(BasePath()).toStdString(); }
 
-TForm1* TForm2::MainForm() const { return mainForm_ ? mainForm_ : TForm1::Instance(); }
+TForm1* TForm2::MainForm() const { return mainForm_; }
 
 void TForm2::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
   L_[0]->setText(QFileInfo(BasePath()).completeBaseName());

@@ -321,7 +321,8 @@ void TForm8::Button1Click() {
         if (!MayReplace(basePath, list)) return;
         AlwaysCreateLog = false;
         CreateTableFile(QFile::encodeName(basePath).toStdString(), list, false);
-        if (TForm1* main = TForm1::Instance()) main->OpenTableWindow(basePath);
+        // The main window, the dialog's parent, shows the new table.
+        if (auto* main = qobject_cast<TForm1*>(parentWidget())) main->OpenTableWindow(basePath);
       }
     }
     hide();
