@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "engine/DBF_File.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
+#include "tests/support/TableCreation.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
@@ -324,6 +327,56 @@ private slots:
     w->N8Click();
     QCOMPARE(f_.Modal->Messages.mid(1),
              (QStringList{"Было удалено: 0 записей", "Очистка DBT составила: 0 байт"}));
+  }
+
+  // Another program appends e to a, *b, c, d behind the window; then the window's pack
+  // fails (for "Все пункты" after the record pack has removed b). The window must show
+  // the file as it now is, so that an edit of its last row lands on e.
+  void FailedPackReloadsTheWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failingName");  // the file whose first rename fails
+    QTest::addColumn<QStringList>("names");    // the file's records afterwards
+    QTest::newRow("Все пункты, memo pack fails") << "N6" << ".dbt" << QStringList{"a", "c", "d", "e"};
+    QTest::newRow("record pack fails") << "N7" << "_tmp.dbf" << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("memo pack fails") << "N8" << ".dbt" << QStringList{"a", "b", "c", "d", "e"};
+  }
+
+  void FailedPackReloadsTheWindow() {
+    QFETCH(QString, command);
+    QFETCH(QString, failingName);
+    QFETCH(QStringList, names);
+    base_ = f_.Path("packed");
+    const std::vector<TFieldSpec> fields = {{"NAME", 'C', 5, 0}, {"NOTES", 'M', 10, 0}};
+    TDBF_Fields list;
+    AddField(list, "NAME", 'C', 5, 0, false);
+    AddField(list, "NOTES", 'M', 10, 0, false);
+    CreateTableFileWithoutLog(base_, list, false);
+    std::vector<std::string> records;
+    for (const char* name : {"a", "b", "c", "d"})
+      records.push_back(RecordImage(fields, name == std::string("b"), {name}));
+    WriteFileBytes(Data(), TableImage(0x83, fields, records));
+    TForm2* w = f_.Open(base_);
+    records.push_back(RecordImage(fields, false, {"e"}));
+    WriteFileBytes(Data(), TableImage(0x83, fields, records));
+
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
+    {
+      TFailingFileClass failing(PosixFileClass());
+      failing.FailNth(TFileCall::Rename, 1, failingName.toStdString());
+      TFileClassGuard guard(failing);
+      w->findChild<QAction*>(command)->trigger();
+      QCOMPARE(failing.FailureCount(), 1u);
+    }
+    QVERIFY(f_.Modal->AllAnswered());
+    const uint32_t count = static_cast<uint32_t>(names.size());
+    QCOMPARE(RecordCountOf(FileNow()), count);
+    QStringList shown;
+    for (int row = 1; row < w->SG->RowCount(); ++row) shown << w->SG->Cell(2, row).trimmed();
+    QCOMPARE(shown, names);
+
+    w->EditCell(2, static_cast<int>(count), ClearMarker());
+    QCOMPARE(RecordBytes(FileNow(), count).substr(1, 5), std::string(5, ' '));
+    QCOMPARE(RecordBytes(FileNow(), count - 1).substr(1, 5), std::string("d    "));
   }
 
   void EditOfRecordPastShortenedTableWritesNothing() {
