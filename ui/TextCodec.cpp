@@ -1,6 +1,7 @@
-// Code page 1251 <-> Unicode. Bytes below 0x80 are ASCII; the upper half comes from
-// the table below. 0x98 has no character in 1251 and is carried as U+0098 so that
-// every byte survives a round trip.
+// Code page 1251 bytes <-> Unicode, for 1251 text and for 866 text carried in 1251
+// bytes. Bytes below 0x80 are ASCII in both; the upper halves come from the tables
+// below. 0x98 has no character in 1251 and is carried as U+0098 so that every byte
+// survives a round trip.
 #include "ui/TextCodec.h"
 
 #include <algorithm>
@@ -8,9 +9,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/CodePage.h"
+
 namespace {
 
-constexpr std::array<char16_t, 128> kUpperHalf = {
+using THalf = std::array<char16_t, 128>;
+
+// Characters of 1251 bytes 0x80-0xFF.
+constexpr THalf Win1251Upper = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -29,38 +35,79 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
+// Characters of 866 bytes 0x80-0xFF.
+constexpr THalf Dos866Upper = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+
 using TReverse = std::array<std::pair<char16_t, char>, 128>;
 
-// The upper half sorted by character, for the way back.
-TReverse MakeReverse() {
-  TReverse r{};
-  for (std::size_t i = 0; i < kUpperHalf.size(); ++i)
-    r[i] = {kUpperHalf[i], static_cast<char>(0x80 + i)};
-  std::sort(r.begin(), r.end());
-  return r;
+// One code page as the program carries it: the character of each 1251 byte's upper
+// half, and the same sorted by character for the way back.
+struct TCodec {
+  THalf upper{};
+  TReverse reverse{};
+
+  explicit TCodec(const THalf& characters) : upper(characters) {
+    for (std::size_t i = 0; i < upper.size(); ++i) reverse[i] = {upper[i], static_cast<char>(0x80 + i)};
+    std::sort(reverse.begin(), reverse.end());
+  }
+
+  // The byte of a character, or nothing when the code page lacks it.
+  const std::pair<char16_t, char>* Find(char16_t c) const {
+    auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char16_t, char>{c, '\0'},
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    return it != reverse.end() && it->first == c ? &*it : nullptr;
+  }
+};
+
+// 866 text in 1251 bytes: 1251 byte b stands for the 866 byte its pairing gives.
+THalf Dos866In1251Bytes() {
+  THalf half{};
+  for (int b = 0x80; b < 0x100; ++b)
+    half[static_cast<std::size_t>(b - 0x80)] =
+        Dos866Upper[Win1251ToDos866Char(static_cast<unsigned char>(b)) - 0x80];
+  return half;
 }
 
-char ToByte(char16_t c) {
-  if (c < 0x80) return static_cast<char>(c);
-  static const TReverse reverse = MakeReverse();
-  auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char16_t, char>{c, '\0'},
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-  return it != reverse.end() && it->first == c ? it->second : '?';
+const TCodec& CodecOf(TTableCodePage codePage) {
+  static const TCodec win1251(Win1251Upper);
+  static const TCodec dos866(Dos866In1251Bytes());
+  return codePage == TableCodePage866 ? dos866 : win1251;
 }
+
+bool Has(const TCodec& codec, char16_t c) { return c < 0x80 || codec.Find(c) != nullptr; }
 
 }  // namespace
 
-QString FromCp1251(std::string_view bytes) {
+QString FromTableText(std::string_view bytes, TTableCodePage codePage) {
+  const THalf& upper = CodecOf(codePage).upper;
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
   for (char b : bytes) {
     const auto u = static_cast<std::uint8_t>(b);
-    *out++ = QChar(u < 0x80 ? char16_t(u) : kUpperHalf[u - 0x80]);
+    *out++ = QChar(u < 0x80 ? char16_t(u) : upper[u - 0x80]);
   }
   return text;
 }
 
-std::string ToCp1251(const QString& text) {
+std::string ToTableText(const QString& text, TTableCodePage codePage) {
+  const TCodec& codec = CodecOf(codePage);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -71,7 +118,21 @@ std::string ToCp1251(const QString& text) {
       ++i;
       continue;
     }
-    bytes.push_back(ToByte(c.unicode()));
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+      bytes.push_back(static_cast<char>(u));
+    } else {
+      const auto* found = codec.Find(u);
+      bytes.push_back(found ? found->second : '?');
+    }
   }
   return bytes;
 }
+
+bool TableCodePageHas(QChar character, TTableCodePage codePage) {
+  return Has(CodecOf(codePage), character.unicode());
+}
+
+QString FromCp1251(std::string_view bytes) { return FromTableText(bytes, TableCodePage1251); }
+
+std::string ToCp1251(const QString& text) { return ToTableText(text, TableCodePage1251); }

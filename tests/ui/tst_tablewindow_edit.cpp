@@ -71,8 +71,9 @@ private slots:
     TypeCharacter(w->SG, "Ж");
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"Ж"});
     QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Жуков") + "     ");
-    QCOMPARE(w->SG->Cell(2, 3), QString("Жуков"));
-    QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("Жуков"));
+    // The cell shows the field as stored, as a reload shows it.
+    QCOMPARE(w->SG->Cell(2, 3), QString("Жуков     "));
+    QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("Жуков     "));
     // The other records are untouched.
     QCOMPARE(RecordBytes(FileNow(), 1), RecordBytes(ThreeRecords(), 1));
   }
@@ -82,9 +83,10 @@ private slots:
     const std::string before = FileNow();
     w->SG->SetCurrentCell(2, 1);
     TypeCharacter(w->SG, QString::fromUtf8("中"));
-    f_.Modal->Expect(f_.Modal->Type("€", false));
-    TypeCharacter(w->SG, QString::fromUtf8("€"));  // in code page 1251 (0x88)
-    QCOMPARE(f_.Modal->InitialTexts, QStringList{"€"});
+    TypeCharacter(w->SG, QString::fromUtf8("€"));  // in code page 1251 (0x88), not in 866
+    f_.Modal->Expect(f_.Modal->Type("№", false));
+    TypeCharacter(w->SG, QString::fromUtf8("№"));
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"№"});
     QCOMPARE(FileNow(), before);
   }
 
@@ -181,7 +183,7 @@ private slots:
     w->SG->SetCurrentCell(2, 1);
     QTest::keyClick(w->SG, static_cast<Qt::Key>(key));
     QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), std::string(10, ' '));
-    QCOMPARE(w->SG->Cell(2, 1), QString());
+    QCOMPARE(w->SG->Cell(2, 1), QString(10, ' '));
     QVERIFY(f_.Modal->InitialTexts.isEmpty());
   }
 

@@ -110,6 +110,7 @@ void TForm3::Button1Click() {
       return;
     }
     const std::string basePath = TableWindow->EngineBasePath();
+    sort_.CodePage = TableWindow->TextCodePage();
     sort_.Load(basePath, ToCp1251(CB_[0]->currentText()), ToCp1251(CB_[1]->currentText()),
                ToCp1251(CB_[2]->currentText()), ToCp1251(CB_[3]->currentText()));
     sort_.Sort(RB2->isChecked(), G);

@@ -18,6 +18,7 @@
 bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request) {
   TDBF_Data db(basePath, "rw", 1, true, true);
   if (!db.IsOpen()) return false;
+  db.CodePage = request.CodePage;
   const Variant field(request.FieldName);
   const Variant value(request.NewText);
   try {
@@ -97,8 +98,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 TReplaceRequest TForm4::Request() const {
   TReplaceRequest request;
   if (CB->currentIndex() >= 0) request.FieldName = ToCp1251(CB->currentText());
-  request.SearchText = ToCp1251(E1->text());
-  request.NewText = ToCp1251(E2->text());
+  request.CodePage = TableWindow ? TableWindow->TextCodePage() : TableCodePage866;
+  request.SearchText = ToTableText(E1->text(), request.CodePage);
+  request.NewText = ToTableText(E2->text(), request.CodePage);
   if (CB1->isChecked()) request.Options |= TrimValue;
   if (CB2->isChecked()) request.Options |= Context;
   if (CB3->isChecked()) request.Options |= IgnoreCase;

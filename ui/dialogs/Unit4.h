@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/DBF_File.h"
+#include "engine/TableCodePage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,6 +31,8 @@ struct TReplaceRequest {
   std::string SearchText;
   std::string NewText;
   MatchOptions Options = 0;
+  // The table's code page (TDBF_Data::CodePage), whose text SearchText and NewText are.
+  TTableCodePage CodePage = TableCodePage866;
 };
 
 // Opens the table at basePath for writing (retry kind 1) and, from record 1 on, gives
