@@ -1,16 +1,25 @@
 // The table window and its table's code page: every byte of a text survives an edit
 // of another part of it, typed characters are stored as the table's code page has
 // them, and other programs read them so.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+
+#include <memory>
 
 #include "engine/DBF_File.h"
 #include "tests/support/TableCreation.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/dialogs/Unit4.h"
+#include "ui/dialogs/Unit5.h"
 
 namespace {
 
@@ -83,6 +92,42 @@ std::string WithFirstAChanged(std::string bytes) {
   return bytes;
 }
 
+const std::vector<TFieldSpec> NameField = {{"NAME", 'C', 12, 0}};
+
+// A table of NAME C(12) whose records hold the bytes given, unconverted; header byte 29
+// is the language driver.
+std::string RawTable(uint8_t languageDriver, const std::vector<std::string>& names) {
+  std::vector<std::string> records;
+  for (const std::string& name : names) records.push_back(" " + name + std::string(12 - name.size(), ' '));
+  std::string image = TableImage(0x03, NameField, records);
+  image[29] = static_cast<char>(languageDriver);
+  return image;
+}
+
+std::string Win(const char* utf8) { return ToCp1251(QString::fromUtf8(utf8)); }
+std::string Dos(const char* utf8) {
+  return Win1251ToDos866(ToTableText(QString::fromUtf8(utf8), TableCodePage866));
+}
+
+// Runs a program to its end; its exit code, or -1 when it could not be started.
+int Run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000)) return -1;
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+const char* const PythonDbfScript =
+    "import sys\n"
+    "try:\n"
+    "    import dbf\n"
+    "except ImportError:\n"
+    "    sys.exit(3)\n"
+    "t = dbf.Table(sys.argv[1], 'NAME C(20)', codepage='cp1251')\n"
+    "t.open(dbf.READ_WRITE)\n"
+    "t.append(('Иванов',))\n"
+    "t.close()\n";
+
 const char* const DbfreadScript =
     "import sys\n"
     "try:\n"
@@ -90,7 +135,7 @@ const char* const DbfreadScript =
     "except ImportError:\n"
     "    sys.exit(3)\n"
     "for r in dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict'):\n"
-    "    sys.stdout.buffer.write(r['TEXT'].encode('utf-8'))\n";
+    "    sys.stdout.buffer.write(r[sys.argv[2]].encode('utf-8'))\n";
 
 }  // namespace
 
@@ -148,12 +193,127 @@ private slots:
 
     if (!QFileInfo::exists("/usr/bin/python3")) QSKIP("python3 is not installed");
     QProcess python;
-    python.start("/usr/bin/python3", {"-c", DbfreadScript, QString::fromStdString(base + ".dbf")});
+    python.start("/usr/bin/python3", {"-c", DbfreadScript, QString::fromStdString(base + ".dbf"), "TEXT"});
     QVERIFY(python.waitForFinished(30000));
     if (python.exitCode() == 3) QSKIP("python3-dbfread is not installed");
     QCOMPARE(python.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
              QString::fromUtf8("Счёт № 17 ? ╣"));
+  }
+
+  // GDAL names the code page in a .cpg file, python-dbf in header byte 29.
+  void ShowsAndEdits1251TablesOfOtherPrograms_data() {
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("GDAL, .cpg file") << "ogr2ogr" << "1251 (Windows), по файлу .cpg";
+    QTest::newRow("python-dbf, byte 29") << "python-dbf" << "1251 (Windows), по заголовку таблицы";
+  }
+
+  void ShowsAndEdits1251TablesOfOtherPrograms() {
+    QFETCH(QString, writer);
+    QFETCH(QString, source);
+    const std::string base = f_.Path("peer");
+    const QString data = QString::fromStdString(base + ".dbf");
+    if (writer == "ogr2ogr") {
+      if (!QFileInfo::exists("/usr/bin/ogr2ogr")) QSKIP("gdal-bin is not installed");
+      WriteFileBytes(f_.Path("in.csv"), "NAME,CITY\nИванов,Тверь\n");
+      QCOMPARE(Run("/usr/bin/ogr2ogr", {"-f", "ESRI Shapefile", data,
+                                        QString::fromStdString(f_.Path("in.csv")), "-lco", "ENCODING=CP1251"}),
+               0);
+    } else {
+      if (!QFileInfo::exists("/usr/bin/python3")) QSKIP("python3 is not installed");
+      const int exit = Run("/usr/bin/python3", {"-c", QString::fromUtf8(PythonDbfScript), data});
+      if (exit == 3) QSKIP("python3-dbf is not installed");
+      QCOMPARE(exit, 0);
+    }
+    TForm2* w = f_.Open(base);
+    QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
+    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
+    QCOMPARE(w->findChild<QLabel*>("L9")->text(), source);
+
+    f_.Modal->Expect(f_.Modal->Type(QString::fromUtf8("Петров №1")));
+    w->EditCell(2, 1, QString());
+    QCOMPARE(RecordBytes(ReadFileBytes(base + ".dbf"), 1).substr(1, 9), Win("Петров №1"));
+    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Петров №1"));
+  }
+
+  // The choice lasts for that window, through reloads, and is the window's only.
+  void MenuChoosesTheWindowsCodePageAndReloads() {
+    const std::string base = f_.Path("chosen");
+    WriteFileBytes(base + ".dbf", RawTable(0x00, {Dos("Иванов")}));
+    TForm2* w = f_.Open(base);
+    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
+    QCOMPARE(w->findChild<QLabel*>("L9")->text(), QString::fromUtf8("866 (DOS), по умолчанию"));
+    QAction* to1251 = w->findChild<QAction*>("N24");
+    QAction* to866 = w->findChild<QAction*>("N23");
+    QVERIFY(to866->isChecked());
+
+    to1251->trigger();
+    QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
+    QVERIFY(to1251->isChecked() && !to866->isChecked());
+    QCOMPARE(w->SG->Cell(2, 1).trimmed(), FromCp1251(Dos("Иванов")));
+    QCOMPARE(w->findChild<QLabel*>("L9")->text(), QString::fromUtf8("1251 (Windows), выбрана вручную"));
+    w->LoadTable(1);
+    QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
+
+    TForm2* other = f_.OpenInMain(base);
+    QCOMPARE(int(other->TextCodePage()), int(TableCodePage866));
+
+    to866->trigger();
+    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
+  }
+
+  void SearchAndReplaceUseTheWindowsCodePage() {
+    const std::string base = f_.Path("win");
+    WriteFileBytes(base + ".dbf", RawTable(0xC9, {Win("Смит"), Win("Иванов")}));
+    TForm2* w = f_.Open(base);
+    QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
+
+    TForm5 search;
+    ShowDialogFor(search, w);
+    search.findChild<QListWidget*>("CLB")->item(0)->setCheckState(Qt::Checked);
+    ControlOf<QLineEdit>(&search, "E")->setText(QString::fromUtf8("ИВАНОВ"));
+    ControlOf<QPushButton>(&search, "Button1")->click();
+    QCOMPARE(w->SG->Row(), 2);
+    search.hide();
+
+    TForm4 replace;
+    ShowDialogFor(replace, w);
+    ControlOf<QComboBox>(&replace, "CB")->setCurrentIndex(0);
+    ControlOf<QLineEdit>(&replace, "E1")->setText(QString::fromUtf8("иванов"));
+    ControlOf<QLineEdit>(&replace, "E2")->setText(QString::fromUtf8("Сидоров"));
+    ControlOf<QPushButton>(&replace, "Button1")->click();
+    const std::string image = ReadFileBytes(base + ".dbf");
+    QCOMPARE(RecordBytes(image, 1).substr(1, 4), Win("Смит"));
+    QCOMPARE(RecordBytes(image, 2).substr(1, 7), Win("Сидоров"));
+  }
+
+  // "└" and "░" are the 1251 letters "ђ" and "Ђ" in the program's bytes: letter case
+  // must not make them equal.
+  void CaseInsensitiveSearchKeepsBoxDrawingApart() {
+    const std::string base = f_.Path("box");
+    WriteFileBytes(base + ".dbf", RawTable(0x00, {Dos("└"), Dos("░"), Dos("Ж")}));
+    TForm2* w = f_.Open(base);
+
+    TForm5 search;
+    ShowDialogFor(search, w);
+    search.findChild<QListWidget*>("CLB")->item(0)->setCheckState(Qt::Checked);
+    for (const char* pattern : {"░", "ж"}) {
+      ControlOf<QLineEdit>(&search, "E")->setText(QString::fromUtf8(pattern));
+      ControlOf<QPushButton>(&search, "Button1")->click();
+      QCOMPARE(w->SG->Row(), pattern == std::string("░") ? 2 : 3);
+    }
+    search.hide();
+
+    TForm4 replace;
+    ShowDialogFor(replace, w);
+    ControlOf<QComboBox>(&replace, "CB")->setCurrentIndex(0);
+    ControlOf<QLineEdit>(&replace, "E1")->setText(QString::fromUtf8("░"));
+    ControlOf<QLineEdit>(&replace, "E2")->setText("x");
+    ControlOf<QPushButton>(&replace, "Button1")->click();
+    const std::string image = ReadFileBytes(base + ".dbf");
+    QCOMPARE(RecordBytes(image, 1).substr(1, 1), Dos("└"));
+    QCOMPARE(RecordBytes(image, 2).substr(1, 1), std::string("x"));
   }
 };
 
