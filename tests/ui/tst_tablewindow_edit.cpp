@@ -159,6 +159,56 @@ private slots:
     QCOMPARE(w->SG->Cell(3, 2), QString("7,00"));
   }
 
+  // Dates are typed as the grid shows them, or as stored; the cell then shows the
+  // value as a reload shows it, not the typed text.
+  void EditedCellShowsTheStoredValue_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("date as shown") << 5 << "15.03.1990" << QByteArray("19900315") << "15.03.1990";
+    QTest::newRow("date as stored") << 5 << "19900315" << QByteArray("19900315") << "15.03.1990";
+    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "True";
+    QTest::newRow("logical word") << 4 << "no" << QByteArray("F") << "False";
+    QTest::newRow("number with a point") << 3 << "1.5" << QByteArray("    1.50") << "1,50";
+  }
+
+  void EditedCellShowsTheStoredValue() {
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    TForm2* w = OpenThree();
+    f_.Modal->Expect(f_.Modal->Type(typed));
+    w->EditCell(col, 2, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    const std::size_t at[] = {0, 0, NameAt, AmountAt, FlagAt, BornAt};
+    QCOMPARE(RecordBytes(FileNow(), 2).substr(at[col], stored.size()), stored.toStdString());
+    QCOMPARE(w->SG->Cell(col, 2), shown);
+    w->LoadTable(1);
+    QCOMPARE(w->SG->Cell(col, 2), shown);
+  }
+
+  void DateThatDoesNotExistChangesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("31 April") << "31.04.1990";
+    QTest::newRow("month 13") << "01.13.1990";
+    QTest::newRow("two-digit year") << "15.03.90";
+  }
+
+  void DateThatDoesNotExistChangesNothing() {
+    QFETCH(QString, typed);
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    f_.Modal->Expect(f_.Modal->Type(typed));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
+    w->SG->SetCurrentCell(5, 1);
+    QTest::keyClick(w->SG, Qt::Key_Return);
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
+  }
+
   void ConversionErrorLeavesCellAndFileUnchanged() {
     TForm2* w = OpenThree();
     const std::string before = FileNow();
