@@ -9,10 +9,10 @@
 #include "engine/DBF_File.h"
 
 // The value stored for text typed into a cell of a field of type letter fieldType. In
-// a date field (D) a date typed as the grid shows it, dd.mm.yyyy, or as the table
-// stores it, YYYYMMDD, becomes that date. Every other text, and the text of every
-// other field, is a string value that the engine converts by the field's type (a date
-// that does not exist, 31.04.1990, fails there with its conversion error).
+// a date field (D) a date typed as the grid shows it, dd.mm.yyyy (or d.m.yyyy),
+// becomes that date. Every other text, and the text of every other field, is a string
+// value that the engine converts by the field's type: YYYYMMDD is taken there, and a
+// date that does not exist (31.04.1990) fails with its conversion error.
 Variant CellEditValue(char fieldType, const std::string& text);
 
 // The text a cell shows for value: a string as it is, any other value in its text

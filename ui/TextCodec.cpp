@@ -35,25 +35,24 @@ constexpr THalf Win1251Upper = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-// Characters of 866 bytes 0x80-0xFF.
-constexpr THalf Dos866Upper = {
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+// Characters of 866 bytes 0xB0-0xDF (box drawing, shades, blocks): 1251 has none.
+constexpr std::array<char16_t, 48> Dos866Drawing = {
     0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
     0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
     0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
     0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
     0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
     0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
+
+// The character of an 866 byte that 1251 does not have, else 0.
+char16_t Dos866Only(unsigned char dos) {
+  if (dos >= 0xB0 && dos <= 0xDF) return Dos866Drawing[dos - 0xB0];
+  if (dos == 0xF9) return 0x2219;  // ∙
+  if (dos == 0xFB) return 0x221A;  // √
+  if (dos == 0xFE) return 0x25A0;  // ■
+  return 0;
+}
 
 using TReverse = std::array<std::pair<char16_t, char>, 128>;
 
@@ -76,12 +75,13 @@ struct TCodec {
   }
 };
 
-// 866 text in 1251 bytes: 1251 byte b stands for the 866 byte its pairing gives.
+// 866 text in 1251 bytes: the pairing gives each 866 character that 1251 has its own
+// 1251 byte, and the others the bytes of 1251 characters that 866 lacks.
 THalf Dos866In1251Bytes() {
-  THalf half{};
+  THalf half = Win1251Upper;
   for (int b = 0x80; b < 0x100; ++b)
-    half[static_cast<std::size_t>(b - 0x80)] =
-        Dos866Upper[Win1251ToDos866Char(static_cast<unsigned char>(b)) - 0x80];
+    if (const char16_t only = Dos866Only(Win1251ToDos866Char(static_cast<unsigned char>(b))))
+      half[static_cast<std::size_t>(b - 0x80)] = only;
   return half;
 }
 
@@ -90,8 +90,6 @@ const TCodec& CodecOf(TTableCodePage codePage) {
   static const TCodec dos866(Dos866In1251Bytes());
   return codePage == TableCodePage866 ? dos866 : win1251;
 }
-
-bool Has(const TCodec& codec, char16_t c) { return c < 0x80 || codec.Find(c) != nullptr; }
 
 }  // namespace
 
@@ -130,7 +128,7 @@ std::string ToTableText(const QString& text, TTableCodePage codePage) {
 }
 
 bool TableCodePageHas(QChar character, TTableCodePage codePage) {
-  return Has(CodecOf(codePage), character.unicode());
+  return character.unicode() < 0x80 || CodecOf(codePage).Find(character.unicode()) != nullptr;
 }
 
 QString FromCp1251(std::string_view bytes) { return FromTableText(bytes, TableCodePage1251); }

@@ -18,7 +18,6 @@
 #include "ui/CellValue.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
-#include "ui/TextCodec.h"
 #include "ui/Unit1.h"
 #include "ui/Unit9.h"
 
