@@ -18,6 +18,7 @@
 #include "tests/support/TableCreation.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/dialogs/Unit3.h"
 #include "ui/dialogs/Unit4.h"
 #include "ui/dialogs/Unit5.h"
 
@@ -286,6 +287,22 @@ private slots:
     const std::string image = ReadFileBytes(base + ".dbf");
     QCOMPARE(RecordBytes(image, 1).substr(1, 4), Win("Смит"));
     QCOMPARE(RecordBytes(image, 2).substr(1, 7), Win("Сидоров"));
+  }
+
+  // Read as 866, the 1251 letters р..я would be signs and sort before а.
+  void SortOrdersThe1251TablesLetters() {
+    const std::string base = f_.Path("sorted");
+    WriteFileBytes(base + ".dbf", RawTable(0xC9, {Win("яблоко"), Win("рис"), Win("абрикос")}));
+    TForm2* w = f_.Open(base);
+    TForm3 sort;
+    ShowDialogFor(sort, w);
+    ControlOf<QComboBox>(&sort, "CB1")->setCurrentText("NAME");
+    ControlOf<QPushButton>(&sort, "Button1")->click();
+    const std::string image = ReadFileBytes(base + ".dbf");
+    QCOMPARE(RecordBytes(image, 1).substr(1, 7), Win("абрикос"));
+    QCOMPARE(RecordBytes(image, 2).substr(1, 3), Win("рис"));
+    QCOMPARE(RecordBytes(image, 3).substr(1, 6), Win("яблоко"));
+    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("абрикос"));
   }
 
   // "└" and "░" are the 1251 letters "ђ" and "Ђ" in the program's bytes: letter case
