@@ -100,7 +100,8 @@ void TForm2::EditFieldCell(int col, int row, const QString& text) {
   if (value == current) return;
 
   const std::string type = SG2->CellBytes(2, col - 1);
-  const Variant newValue = CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
+  const Variant newValue =
+      CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
   std::string shown;
   if (!ChangeRecord(this, RecordOfRow(row), [this, col, &newValue, &shown](TDBF_Data& db) {
         const auto field = static_cast<uint8_t>(col - 2);

@@ -43,7 +43,9 @@ TEST(CodePageTest, RoundTripsAllByteValuesBothWays) {
     EXPECT_EQ(ToWin(ToDos(c)), c) << "1251 byte " << c;
     EXPECT_EQ(ToDos(ToWin(c)), c) << "866 byte " << c;
     images.insert(ToDos(c));
-    if (c < 0x80) EXPECT_EQ(ToDos(c), c) << "ASCII " << c;
+    if (c < 0x80) {
+      EXPECT_EQ(ToDos(c), c) << "ASCII " << c;
+    }
   }
   EXPECT_EQ(images.size(), 256u);
   std::string all;
