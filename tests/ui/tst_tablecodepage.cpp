@@ -18,6 +18,7 @@
 #include "tests/support/TableCreation.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/Unit9.h"
 #include "ui/dialogs/Unit3.h"
 #include "ui/dialogs/Unit4.h"
 #include "ui/dialogs/Unit5.h"
@@ -287,6 +288,27 @@ private slots:
     const std::string image = ReadFileBytes(base + ".dbf");
     QCOMPARE(RecordBytes(image, 1).substr(1, 4), Win("Смит"));
     QCOMPARE(RecordBytes(image, 2).substr(1, 7), Win("Сидоров"));
+  }
+
+  void RowViewShowsTheWindowsCodePage_data() {
+    QTest::addColumn<int>("languageDriver");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("866") << 0x00 << QString::fromUtf8("№ ─╣");
+    QTest::newRow("1251") << 0xC9 << QString::fromUtf8("№ —«»");
+  }
+
+  void RowViewShowsTheWindowsCodePage() {
+    QFETCH(int, languageDriver);
+    QFETCH(QString, text);
+    const std::string base = f_.Path("view");
+    const auto codePage = languageDriver ? TableCodePage1251 : TableCodePage866;
+    std::string bytes = ToTableText(text, codePage);
+    if (codePage == TableCodePage866) bytes = Win1251ToDos866(bytes);
+    WriteFileBytes(base + ".dbf", RawTable(static_cast<uint8_t>(languageDriver), {bytes}));
+    TForm2* w = f_.OpenInMain(base);
+    w->N22Click();
+    TStringGrid* lines = f_.Main->RowView()->findChild<TStringGrid*>("SG");
+    QCOMPARE(lines->Cell(1, 1).trimmed(), text);
   }
 
   // Read as 866, the 1251 letters р..я would be signs and sort before а.
