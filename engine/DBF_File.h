@@ -359,6 +359,9 @@ private:
   // -- record search (engine/RecordSearch.cpp): the match text of field i (-1: no
   // such field, an empty text).
   std::string MatchTextOf(int fieldIndex, MatchOptions options);
+  // Upper case for IgnoreCase: of 866 text (only its letters) when CodePage converts
+  // from 866, else of 1251.
+  std::string MatchUpperCase(const std::string& text) const;
 
   // -- record cache (engine/RecordCache.cpp): blocks of CacheBlock records.
   struct TCacheBlock {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "ui/CellValue.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
-#include "ui/TextCodec.h"
 #include "ui/Unit1.h"
 #include "ui/Unit9.h"
 
@@ -109,6 +109,8 @@ void TForm2::LoadTable(uint8_t retryKind) {
 
   uint8_t header[32];
   db.GetHeader(header);
+  TakeCodePage(header);
+  db.CodePage = TextCodePage();
   TDBF_Fields fields;
   db.GetFieldList(fields);
   const unsigned fieldCount = db.FieldCount();
@@ -169,13 +171,7 @@ void TForm2::LoadTable(uint8_t retryKind) {
             value = Variant();
           }
           // A string's text form is the string itself: stored without a copy.
-          if (value.IsString() && numericDecimals_[col] <= 0) {
-            SG->SetCellBytes(col, row, value.StringValue());
-            continue;
-          }
-          VariantToText(value, text);
-          if (numericDecimals_[col] > 0) NormaliseNumericText(text, numericDecimals_[col]);
-          SG->SetCellBytes(col, row, text);
+          SG->SetCellBytes(col, row, CellTextOf(value, numericDecimals_[col], text));
         }
         lastRow = row;
       }

@@ -4,6 +4,7 @@
 bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request) {
   TDBF_Data db(basePath, "rw", 1, true, true);
   if (!db.IsOpen()) return false;
+  db.CodePage = request.CodePage;
   const Variant field(request.FieldName);
   const Variant value(request.NewText);
   try {

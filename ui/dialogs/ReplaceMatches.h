@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/DBF_File.h"
+#include "engine/TableCodePage.h"
 
 // One replace: the field, the text its values are matched against (TDBF_Data::
 // FindValue with the options) and the new text; code page 1251.
@@ -13,6 +14,8 @@ struct TReplaceRequest {
   std::string SearchText;
   std::string NewText;
   MatchOptions Options = 0;
+  // The table's code page (TDBF_Data::CodePage), whose text SearchText and NewText are.
+  TTableCodePage CodePage = TableCodePage866;
 };
 
 // Opens the table at basePath for writing (retry kind 1) and, from record 1 on, gives

@@ -68,8 +68,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 TReplaceRequest TForm4::Request() const {
   TReplaceRequest request;
   if (CB->currentIndex() >= 0) request.FieldName = ToCp1251(CB->currentText());
-  request.SearchText = ToCp1251(E1->text());
-  request.NewText = ToCp1251(E2->text());
+  request.CodePage = TableWindow ? TableWindow->TextCodePage() : TableCodePage866;
+  request.SearchText = ToTableText(E1->text(), request.CodePage);
+  request.NewText = ToTableText(E2->text(), request.CodePage);
   if (CB1->isChecked()) request.Options |= TrimValue;
   if (CB2->isChecked()) request.Options |= Context;
   if (CB3->isChecked()) request.Options |= IgnoreCase;
