@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -149,11 +148,8 @@ void TForm2::N21Click() {
       if (!HoldsRecord(db, n)) {
         result = TWriteResult::NoRecord;
       } else {
-        uint8_t header[32];
-        db.GetHeader(header);
-        const std::size_t recordLength = header[10] | (header[11] << 8);
         // The engine's record buffers hold the record and one spare byte.
-        ar_buf copy(std::max<std::size_t>(recordLength, db.RecordSize()) + 1, 0);
+        ar_buf copy(std::size_t(db.RecordSize()) + 1, 0);
         db.SeekRecord(n);
         db.ReadRecord(copy.data(), true);
         db.Append(true);
