@@ -1,8 +1,9 @@
 // The general error display and the program's message boxes.
 #include "ui/ErrorGuard.h"
 
-#include "ui/TextCodec.h"
+#include "ui/ErrorText.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -11,16 +12,8 @@
 QString MessageCaption() { return QCoreApplication::applicationName(); }
 
 void ShowCurrentException(QWidget* parent) {
-  QString text;
   try {
-    throw;
-  } catch (const std::exception& e) {
-    text = FromCp1251(e.what());
-  } catch (...) {
-    text = QStringLiteral("Неизвестная ошибка");
-  }
-  try {
-    QMessageBox::critical(parent, MessageCaption(), text);
+    QMessageBox::critical(parent, MessageCaption(), ErrorText(std::current_exception()));
   } catch (...) {
     // Nothing more can be shown; the event loop goes on.
   }
@@ -33,15 +26,4 @@ void ShowMessage(QWidget* parent, const QString& text) {
 bool AskYesNo(QWidget* parent, const QString& text) {
   return QMessageBox::question(parent, MessageCaption(), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (...) {
-    ShowCurrentException(activeWindow());
-    return false;
-  }
 }

@@ -162,6 +162,7 @@ private slots:
     w->SG->SetCurrentCell(5, 1);
     QTest::keyClick(w->SG, Qt::Key_Return);
     QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
     QCOMPARE(FileNow(), before);
     QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
   }
