@@ -225,17 +225,18 @@ private slots:
     ShowFor(w);
     // Whether the window reloads shows in a cell that the file does not hold.
     w->SG->SetCell(2, 1, "marker");
-    QString expected;
+    // The engine rejects the text with its own message; the box words it in Russian.
+    QString engineText;
     try {
       TDBF_Data probe;
       probe.ValueToText(Variant("05.03.2024"), 'D', 8, 0);
     } catch (const EConvertError& e) {
-      expected = FromCp1251(e.what());
+      engineText = FromCp1251(e.what());
     }
-    QVERIFY(!expected.isEmpty());
+    QVERIFY(!engineText.isEmpty());
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     Replace("BORN", "2024", "05.03.2024");
-    QCOMPARE(f_.Modal->Messages, QStringList{expected});
+    QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
     QVERIFY(dialog_->isVisible());
     QCOMPARE(w->SG->Cell(2, 1), QString("marker"));
     QVERIFY(OpensForWriting(base_));
