@@ -2,6 +2,8 @@
 #include "ui/Unit1.h"
 
 #include "ui/ErrorGuard.h"
+#include "ui/MenuCommand.h"
+#include "ui/ShowModeless.h"
 #include "ui/Unit2.h"
 #include "ui/Unit9.h"
 #include "ui/dialogs/Unit3.h"
@@ -20,12 +22,6 @@
 namespace {
 
 TForm1* instance = nullptr;
-
-void ShowModeless(QWidget* dialog) {
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
-}
 
 }  // namespace
 
@@ -65,31 +61,19 @@ TForm1::~TForm1() {
 
 TForm1* TForm1::Instance() { return instance; }
 
-QAction* TForm1::AddCommand(QMenu* menu, const char* name, const QString& caption,
-                            void (TForm1::*handler)()) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(QString::fromLatin1(name));
-  connect(action, &QAction::triggered, this, [this, handler] { GuardedCall(this, [&] { (this->*handler)(); }); });
-  return action;
-}
-
 void TForm1::BuildMenus() {
   QMenu* n1 = menuBar()->addMenu(QStringLiteral("Файл"));
   n1->setObjectName(QStringLiteral("N1"));
-  AddCommand(n1, "N2", QStringLiteral("Создать"), &TForm1::N2Click);
-  AddCommand(n1, "N3", QStringLiteral("Открыть"), &TForm1::N3Click);
+  AddCommand(this, n1, "N2", QStringLiteral("Создать"), {}, &TForm1::N2Click);
+  AddCommand(this, n1, "N3", QStringLiteral("Открыть"), {}, &TForm1::N3Click);
   n1->addSeparator()->setObjectName(QStringLiteral("N5"));
-  AddCommand(n1, "N6", QStringLiteral("Выход"), &TForm1::N6Click);
+  AddCommand(this, n1, "N6", QStringLiteral("Выход"), {}, &TForm1::N6Click);
 
   win_ = menuBar()->addMenu(QStringLiteral("Окна"));
   win_->setObjectName(QStringLiteral("win"));
-  AddCommand(win_, "N7", QStringLiteral("каскад"), &TForm1::N7Click);
+  AddCommand(this, win_, "N7", QStringLiteral("каскад"), {}, &TForm1::N7Click);
   // "Макросы" is not shown in the menu; on the window itself its F8 still works.
-  auto* script1 = new QAction(QStringLiteral("Макросы"), this);
-  script1->setObjectName(QStringLiteral("Script1"));
-  script1->setShortcut(Qt::Key_F8);
-  connect(script1, &QAction::triggered, this, [this] { GuardedCall(this, [this] { Script1Click(); }); });
-  addAction(script1);
+  AddCommand(this, nullptr, "Script1", QStringLiteral("Макросы"), Qt::Key_F8, &TForm1::Script1Click);
   N8_ = win_->addSeparator();
   N8_->setObjectName(QStringLiteral("N8"));
   connect(win_, &QMenu::aboutToShow, this, &TForm1::RebuildWindowList);

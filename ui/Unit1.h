@@ -69,8 +69,6 @@ protected:
 private:
   void FormShow();
   void BuildMenus();
-  QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
-                      void (TForm1::*handler)());
   void RebuildWindowList();
   void MergeMenus(QMdiSubWindow* activated);
 

@@ -12,7 +12,6 @@
 // the window goes on.
 #pragma once
 
-#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -21,7 +20,6 @@
 #include <string>
 #include <vector>
 
-class QAction;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
@@ -113,9 +111,6 @@ private:
   void BuildInfoPage(QWidget* page);
   void BuildFieldsPage(QWidget* page);
   void BuildMenus();
-  QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
-                      const QKeySequence& shortcut, void (TForm2::*handler)());
-  void RunGuarded(void (TForm2::*handler)());
 
   // Loading (Unit2Load.cpp).
   void FillInfoPage(const uint8_t* header, unsigned fieldCount);

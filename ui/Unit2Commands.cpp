@@ -4,6 +4,7 @@
 
 #include "engine/DBF_File.h"
 #include "ui/ErrorGuard.h"
+#include "ui/ShowModeless.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 #include "ui/Unit9.h"
@@ -29,9 +30,7 @@ template <class TDialog>
 void ShowForWindow(TDialog* dialog, TForm2* window) {
   if (!dialog) return;
   dialog->TableWindow = window;
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+  ShowModeless(dialog);
 }
 
 }  // namespace

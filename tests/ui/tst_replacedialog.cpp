@@ -297,23 +297,67 @@ private slots:
     QCOMPARE(FileNow(), before);
   }
 
-  void PointedAtAnotherWindowWhileShownItRefillsInsteadOfReplacing() {
+  // The menu command of another window re-points the shown dialog and activates it;
+  // where the activation does not arrive, the press follows just the same.
+  void PointedAtAnotherWindowItFollowsKeepsTheTextsAndReplaces_data() {
+    QTest::addColumn<bool>("activate");
+    QTest::newRow("activated") << true;
+    QTest::newRow("pressed at once") << false;
+  }
+
+  void PointedAtAnotherWindowItFollowsKeepsTheTextsAndReplaces() {
+    QFETCH(bool, activate);
     TForm2* first = Open({"ab"});
     ShowFor(first);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    CB()->setCurrentIndex(CB()->findText("NAME"));
+    Control<QLineEdit>("E1")->setText("ab");
+    Control<QLineEdit>("E2")->setText("NEW");
     const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}, {"NAME", 'C', 10, 0}};
     const std::string otherBase = f_.Path("codes");
     WriteFileBytes(otherBase + ".dbf",
                    TableImage(0x03, other, {RecordImage(other, false, {"ab", "ab"})}));
+    TForm2 second(nullptr);
+    second.setWindowTitle(QString::fromStdString(otherBase));
+    second.LoadTable(0);
+    if (activate) {
+      second.show();
+      second.activateWindow();
+      QTRY_VERIFY(second.isActiveWindow());
+    }
+    ShowFor(&second);  // already shown: no new showing
+    if (activate) {
+      dialog_->activateWindow();
+      QTRY_COMPARE(FieldItems(), (QStringList{"CODE", "NAME"}));
+      QCOMPARE(CB()->currentText(), QString("NAME"));
+      QCOMPARE(Control<QLineEdit>("E1")->text(), QString("ab"));
+      QCOMPARE(Control<QLineEdit>("E2")->text(), QString("NEW"));
+    }
+    Control<QPushButton>("Button1")->click();
+    QVERIFY(dialog_->isHidden());
+    QCOMPARE(second.SG->Cell(3, 1).trimmed(), QString("NEW"));
+    QCOMPARE(second.SG->Cell(2, 1).trimmed(), QString("ab"));
+    QCOMPARE(Names(base_), QStringList{"ab"});
+  }
+
+  void AFieldTheOtherTableLacksIsNoLongerChosenAndNothingIsReplaced() {
+    TForm2* first = Open({"ab"});
+    ShowFor(first);
+    CB()->setCurrentIndex(CB()->findText("BORN"));
+    Control<QLineEdit>("E1")->setText("ab");
+    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}};
+    const std::string otherBase = f_.Path("codes");
+    WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other, {RecordImage(other, false, {"ab"})}));
     const std::string otherBefore = ReadFileBytes(otherBase + ".dbf");
     TForm2 second(nullptr);
     second.setWindowTitle(QString::fromStdString(otherBase));
     second.LoadTable(0);
-    ShowFor(&second);  // already shown: no new showing
-    Replace("NAME", "ab", "NEW");
-    QCOMPARE(FieldItems(), (QStringList{"CODE", "NAME"}));
+    ShowFor(&second);
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(FieldItems(), QStringList{"CODE"});
     QCOMPARE(CB()->currentIndex(), -1);
+    QCOMPARE(Control<QLineEdit>("E1")->text(), QString("ab"));
     QCOMPARE(ReadFileBytes(otherBase + ".dbf"), otherBefore);
-    QCOMPARE(Names(base_), QStringList{"ab"});
     QVERIFY(dialog_->isVisible());
     dialog_->hide();
   }

@@ -381,23 +381,45 @@ private slots:
     QVERIFY(dialog_->isHidden());
   }
 
-  void PointedAtAnotherWindowWhileShownItRefillsBeforeSearching() {
+  // The menu command of another window re-points the shown dialog and activates it;
+  // where the activation does not arrive, the search follows just the same.
+  void PointedAtAnotherWindowItFollowsKeepsTheTextAndSearches_data() {
+    QTest::addColumn<bool>("activate");
+    QTest::newRow("activated") << true;
+    QTest::newRow("pressed at once") << false;
+  }
+
+  void PointedAtAnotherWindowItFollowsKeepsTheTextAndSearches() {
+    QFETCH(bool, activate);
     TForm2* first = Open({{"ab", "x", "x"}});
     first->SG->SetCurrentCell(2, 1);
     ShowFor(first);
-    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}};
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    E()->setText("cd");
+    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}, {"NAME", 'C', 8, 0}};
     const std::string otherBase = f_.Path("codes");
-    WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other, {RecordImage(other, false, {"ab"})}));
+    WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other,
+                                                  {RecordImage(other, false, {"cd", "ab"}),
+                                                   RecordImage(other, false, {"ab", "cd"})}));
     TForm2 second(nullptr);
     second.setWindowTitle(QString::fromStdString(otherBase));
     second.LoadTable(0);
-    second.SG->SetCurrentCell(1, 1);
-    E()->setText("ab");
+    if (activate) {
+      second.show();
+      second.activateWindow();
+      QTRY_VERIFY(second.isActiveWindow());
+    }
     ShowFor(&second);  // already shown: no new showing
-    Control<QPushButton>("Button2")->click();
-    QCOMPARE(CLB()->count(), 1);
-    QCOMPARE(CLB()->item(0)->text(), QString("CODE"));
-    QCOMPARE(CurrentCell(&second), std::make_pair(1, 1));
+    if (activate) {
+      dialog_->activateWindow();
+      QTRY_COMPARE(CLB()->count(), 2);
+      QCOMPARE(CLB()->item(0)->text(), QString("CODE"));
+      QCOMPARE(Ticked(), QStringList{"NAME"});
+      QCOMPARE(E()->text(), QString("cd"));
+    }
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(&second), std::make_pair(3, 2));
+    QCOMPARE(CurrentCell(first), std::make_pair(2, 1));
     dialog_->hide();
   }
 };

@@ -1,0 +1,28 @@
+// How the dialogs that work on a table window follow it.
+#include "ui/TableWindowWatch.h"
+
+#include "ui/Unit2.h"
+
+#include <QEvent>
+#include <QWidget>
+
+TTableWindowWatch::TTableWindowWatch(QWidget* dialog, const QPointer<TForm2>& tableWindow,
+                                     std::function<void()> follow)
+    : dialog_(dialog), tableWindow_(tableWindow), follow_(std::move(follow)) {
+  if (follow_) dialog_->installEventFilter(this);
+}
+
+void TTableWindowWatch::Watch() {
+  disconnect(gone_);
+  watched_ = tableWindow_;
+  // Direct: while the window is being destroyed the dialog must not reach it; the
+  // guarded pointers read as null only once it is gone.
+  if (watched_) gone_ = connect(watched_.data(), &QObject::destroyed, dialog_, &QWidget::hide);
+}
+
+bool TTableWindowWatch::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dialog_ && event->type() == QEvent::ActivationChange &&
+      dialog_->isActiveWindow() && tableWindow_ && !Follows())
+    follow_();
+  return QObject::eventFilter(watched, event);
+}
