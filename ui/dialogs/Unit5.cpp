@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
+#include "ui/dialogs/DialogPlacement.h"
 
 namespace {
 
@@ -207,4 +209,16 @@ void TForm5::SearchFurther() {
                                   [grid](int col, int row) { return grid->CellBytes(col, row); });
   if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
   grid->SetCurrentCell(found->Col, found->Row);
+  if (isVisible()) MoveClearOfCell(grid, found->Col, found->Row);
+}
+
+void TForm5::MoveClearOfCell(const TStringGrid* grid, int col, int row) {
+  const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
+  if (cell.isEmpty()) return;
+  const QRect spot(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+  const QScreen* screen = this->screen();
+  const QRect available = screen ? screen->availableGeometry() : frameGeometry().united(spot);
+  const QPoint corner = PlaceClearOf(frameGeometry(), spot, available);
+  // move() places the frame's corner for a top-level window.
+  if (corner != frameGeometry().topLeft()) move(corner);
 }

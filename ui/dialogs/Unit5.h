@@ -10,6 +10,7 @@
 // When the window the list came from is destroyed the dialog hides. Activated (or
 // searching) while pointed at another window, the dialog lists that window's fields
 // and keeps what the user typed and ticked: the fields of the same names stay ticked.
+// A shown dialog moves off the cell it has found.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +27,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class TForm2;
+class TStringGrid;
 
 class TForm5 : public QDialog {
   Q_OBJECT
@@ -60,6 +62,8 @@ private:
   // Follows TableWindow: its fields, with the ticks by name and the text kept.
   void FollowTableWindow();
   void SearchFurther();
+  // Moves the shown dialog off the grid's cell (col, row), so the user sees the match.
+  void MoveClearOfCell(const TStringGrid* grid, int col, int row);
   // The ticked state of every item of CLB, in order.
   std::vector<bool> TickedItems() const;
   QStringList TickedNames() const;
