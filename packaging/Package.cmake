@@ -1,0 +1,20 @@
+# The Debian package that CPack makes (`cpack -G DEB` in the build folder): the
+# program with the files that packaging/ installs, under /usr, with the libraries it
+# links found by dpkg-shlibdeps and the packages it needs at run time declared.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dbf-derbalon)
+set(CPACK_PACKAGE_VENDOR "DBF-Derbalon")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer and editor of dBase tables (Russian interface)")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "DBF-Derbalon developers <dbf-derbalon@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Russian texts are loaded at start; the MIME type application/x-dbf and the icon
+# theme come from the desktop's shared packages.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme, desktop-file-utils")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Opens dBase-family tables (.dbf data, .dbt memo, .log change log) with Russian\n text in DOS code page 866; shows, edits, packs, sorts, searches and creates them.")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
