@@ -2,6 +2,7 @@
 #include "ui/ErrorGuard.h"
 
 #include "ui/ErrorText.h"
+#include "ui/FocusReturn.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -13,6 +14,7 @@ QString MessageCaption() { return QCoreApplication::applicationName(); }
 
 void ShowCurrentException(QWidget* parent) {
   try {
+    const TFocusReturn focusReturn;
     QMessageBox::critical(parent, MessageCaption(), ErrorText(std::current_exception()));
   } catch (...) {
     // Nothing more can be shown; the event loop goes on.
@@ -20,10 +22,12 @@ void ShowCurrentException(QWidget* parent) {
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
   QMessageBox::information(parent, MessageCaption(), text, QMessageBox::Ok);
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
   return QMessageBox::question(parent, MessageCaption(), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

@@ -27,6 +27,8 @@ void GuardedCall(QWidget* parent, F&& body) {
   }
 }
 
+// The boxes below give the keyboard focus back when they close (FocusReturn.h).
+
 // An information box with the button OK.
 void ShowMessage(QWidget* parent, const QString& text);
 

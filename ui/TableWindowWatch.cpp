@@ -1,6 +1,8 @@
 // How the dialogs that work on a table window follow it.
 #include "ui/TableWindowWatch.h"
 
+#include "ui/FocusReturn.h"
+#include "ui/StringGrid.h"
 #include "ui/Unit2.h"
 
 #include <QEvent>
@@ -9,7 +11,7 @@
 TTableWindowWatch::TTableWindowWatch(QWidget* dialog, const QPointer<TForm2>& tableWindow,
                                      std::function<void()> follow)
     : dialog_(dialog), tableWindow_(tableWindow), follow_(std::move(follow)) {
-  if (follow_) dialog_->installEventFilter(this);
+  dialog_->installEventFilter(this);
 }
 
 void TTableWindowWatch::Watch() {
@@ -21,8 +23,12 @@ void TTableWindowWatch::Watch() {
 }
 
 bool TTableWindowWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dialog_ && event->type() == QEvent::ActivationChange &&
+  if (watched == dialog_ && event->type() == QEvent::ActivationChange && follow_ &&
       dialog_->isActiveWindow() && tableWindow_ && !Follows())
     follow_();
+  // Hidden by the system (minimised with its owner) is no closing.
+  if (watched == dialog_ && event->type() == QEvent::Hide && !event->spontaneous() && watched_ &&
+      watched_->isVisible())
+    GiveFocus(watched_->SG);
   return QObject::eventFilter(watched, event);
 }

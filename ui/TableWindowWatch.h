@@ -4,7 +4,7 @@
 // dialog when the watched window is destroyed, so a closed window is never used, and
 // calls the dialog back when the dialog becomes the active window while TableWindow
 // is another window than the watched one, so the contents follow the window the user
-// is in.
+// is in. When the dialog closes, the watched window's grid gets the keyboard focus.
 #pragma once
 
 #include <QObject>

@@ -2,6 +2,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/ErrorGuard.h"
+#include "ui/FocusReturn.h"
 #include "ui/MenuCommand.h"
 #include "ui/ShowModeless.h"
 #include "ui/Unit2.h"
@@ -161,6 +162,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::N2Click() { ShowModeless(form8_); }
 
 void TForm1::N3Click() {
+  const TFocusReturn focusReturn;
   const QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DBF (*.dbf)"));
   if (fileName.isEmpty()) return;
   OpenTableWindow(RemoveExtension(fileName));

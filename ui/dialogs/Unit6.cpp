@@ -3,6 +3,7 @@
 
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/FocusReturn.h"
 #include "ui/TextCodec.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,7 @@ void TForm6::LoadScript(const QString& path) {
 void TForm6::Button1Click() {
   GuardedCall(this, [this] {
     bool ok = false;
+    const TFocusReturn focusReturn;
     const QString name = QInputDialog::getText(this, QStringLiteral("Создание нового скрипта"),
                                                QStringLiteral("Введите имя скрипта"), QLineEdit::Normal,
                                                QStringLiteral("NoName"), &ok);
