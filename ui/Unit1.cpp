@@ -14,6 +14,9 @@
 #include "ui/dialogs/Unit8.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +28,14 @@ namespace {
 TForm1* instance = nullptr;
 
 }  // namespace
+
+QStringList DroppedTables(const QList<QUrl>& urls) {
+  QStringList tables;
+  for (const QUrl& url : urls)
+    if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+      tables << url.toLocalFile();
+  return tables;
+}
 
 QString RemoveExtension(const QString& fileName) {
   const qsizetype separator = std::max({fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'),
@@ -41,6 +52,7 @@ TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setObjectName(QStringLiteral("MdiArea"));
   setCentralWidget(mdiArea_);
+  setAcceptDrops(true);
   BuildMenus();
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TForm1::MergeMenus);
   // The client area below the menu bar.
@@ -157,6 +169,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
   for (QWidget* dialog : std::initializer_list<QWidget*>{form3_, form4_, form5_, form6_, form8_, form9_})
     dialog->hide();
   event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedTables(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QStringList tables = DroppedTables(event->mimeData()->urls());
+  if (tables.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& path : tables) GuardedCall(this, [&] { OpenTableWindow(RemoveExtension(path)); });
 }
 
 void TForm1::N2Click() { ShowModeless(form8_); }

@@ -18,6 +18,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/MenuCommand.h"
 #include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void TForm2::BuildDataPage(QWidget* page) {
   layout->addWidget(M);
 
   connect(SG, &TStringGrid::CellClicked, this, &TForm2::SGClick);
+  connect(SG, &TStringGrid::CurrentCellChanged, this, &TForm2::SGSelectCell);
   connect(SG, &TStringGrid::CellDoubleClicked, this, &TForm2::SGDblClick);
   connect(SG, &TStringGrid::KeyDown, this, &TForm2::SGKeyDown);
   connect(SG, &TStringGrid::KeyPress, this, &TForm2::SGKeyPress);
@@ -213,6 +215,20 @@ void TForm2::SGMouseEnter() {
   GuardedCall(this, [this] {
     if (auto* grid = qobject_cast<TStringGrid*>(sender())) grid->setFocus();
   });
+}
+
+void TForm2::ShowStatus(int col, int row) {
+  if (col == 1)
+    M->setPlainText(SG->Cell(1, row) == QLatin1String("*")
+                        ? QString::fromUtf8("Строка помечена на удаление")
+                        : QString());
+  else
+    M->setPlainText(TrimRightBlanks(SG->Cell(col, row)));
+}
+
+// Keyboard moves too: the status line shows the current cell wherever it goes.
+void TForm2::SGSelectCell(int col, int row) {
+  GuardedCall(this, [this, col, row] { ShowStatus(col, row); });
 }
 
 void TForm2::SGClick(int col, int row) {

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ public:
   void EditCell(int col, int row, const QString& text);
   // Fills the status line M from the cell and keeps a visible row view in step.
   void ShowCellInfo(int col, int row);
+  // The status line M for the cell: its text without trailing blanks, or for column 1
+  // "Строка помечена на удаление" when the record is marked.
+  void ShowStatus(int col, int row);
 
   // True when the last load found a table whose header gives 0 records.
   bool NoRecords() const { return noRecords_; }
@@ -94,6 +98,7 @@ protected:
 
 private slots:
   void SGClick(int col, int row);
+  void SGSelectCell(int col, int row);
   void SGDblClick(int col, int row);
   void SGKeyDown(QKeyEvent* event, bool& handled);
   void SGKeyPress(QKeyEvent* event, bool& handled);
@@ -129,6 +134,8 @@ private:
 
   TForm1* mainForm_;
   bool noRecords_ = false;
+  // Whether Ctrl was held as Delete went down; empty while Delete is not down.
+  std::optional<bool> deleteWithCtrl_;
   std::vector<int> numericDecimals_;
   QTabWidget* PageControl1 = nullptr;
   QPlainTextEdit* M = nullptr;

@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 
 #include <memory>
@@ -186,6 +187,33 @@ private slots:
     AnswerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     form.N3Click();
     QCOMPARE(form.TableWindows().size(), 2);
+  }
+
+  void DroppedDbfFilesOpenEachInItsOwnWindow() {
+    TForm1 form({});
+    ShowAndActivate(form);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/data/a.dbf"), QUrl::fromLocalFile("/data/notes.txt"),
+                  QUrl::fromLocalFile("/data/B.DBF"), QUrl("http://host/c.dbf")});
+    const QPoint centre = form.rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(Captions(form), (QStringList{"/data/a", "/data/B"}));
+  }
+
+  void DragsWithoutDbfFilesAreRefused() {
+    TForm1 form({});
+    ShowAndActivate(form);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/data/notes.txt")});
+    QDragEnterEvent enter(form.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(!enter.isAccepted());
   }
 
   void MergesMenusOfActiveTableWindowOnly() {
