@@ -17,18 +17,24 @@ TTableWindowWatch::TTableWindowWatch(QWidget* dialog, const QPointer<TForm2>& ta
 void TTableWindowWatch::Watch() {
   disconnect(gone_);
   watched_ = tableWindow_;
-  // Direct: while the window is being destroyed the dialog must not reach it; the
-  // guarded pointers read as null only once it is gone.
-  if (watched_) gone_ = connect(watched_.data(), &QObject::destroyed, dialog_, &QWidget::hide);
+  if (!watched_) return;
+  // Direct, so the dialog is hidden before the window's parts are gone. Until the
+  // window is fully destroyed the guarded pointers to it still read as set but must
+  // not be read (they would cast a dying object): windowGoing_ tells the filter so.
+  gone_ = connect(watched_.data(), &QObject::destroyed, this, [this] {
+    windowGoing_ = true;
+    dialog_->hide();
+    QMetaObject::invokeMethod(this, [this] { windowGoing_ = false; }, Qt::QueuedConnection);
+  });
 }
 
 bool TTableWindowWatch::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dialog_ && event->type() == QEvent::ActivationChange && follow_ &&
-      dialog_->isActiveWindow() && tableWindow_ && !Follows())
+  if (watched != dialog_ || windowGoing_) return QObject::eventFilter(watched, event);
+  if (event->type() == QEvent::ActivationChange && follow_ && dialog_->isActiveWindow() &&
+      tableWindow_ && !Follows())
     follow_();
   // Hidden by the system (minimised with its owner) is no closing.
-  if (watched == dialog_ && event->type() == QEvent::Hide && !event->spontaneous() && watched_ &&
-      watched_->isVisible())
+  if (event->type() == QEvent::Hide && !event->spontaneous() && watched_ && watched_->isVisible())
     GiveFocus(watched_->SG);
   return QObject::eventFilter(watched, event);
 }

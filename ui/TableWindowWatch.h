@@ -39,4 +39,5 @@ private:
   std::function<void()> follow_;
   QPointer<TForm2> watched_;
   QMetaObject::Connection gone_;
+  bool windowGoing_ = false;  // the watched window is being destroyed
 };

@@ -62,7 +62,7 @@ private:
   void SGDrawCell(QPainter& painter, const QRect& rect, int col, int row, const QString& text);
 
   QString ShownPath;
-  TTableWindowWatch watch_;  // the window shown; its activations refresh the view
+  TTableWindowWatch watch_;  // the window whose record is shown
   bool placed_ = false;
   TStringGrid* SG = nullptr;
   QPushButton* Button1 = nullptr;
