@@ -15,6 +15,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, hicolor-icon-theme, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Открывает таблицы семейства dBase (данные .dbf, мемо-файлы .dbt, журналы .log)\n с русским текстом в кодовой странице DOS 866: показывает, правит, сжимает,\n сортирует, ищет и заменяет значения, создаёт новые таблицы.")
+  "Открывает таблицы семейства dBase (данные .dbf, мемо-файлы .dbt, журналы .log)\nс русским текстом в кодовой странице DOS 866: показывает, правит, сжимает,\nсортирует, ищет и заменяет значения, создаёт новые таблицы.")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
