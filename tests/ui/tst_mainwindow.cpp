@@ -4,6 +4,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/ui/WindowLeakCheck.h"
+#include "ui/StringGrid.h"
 #include "ui/Unit2.h"
 #include "ui/Unit9.h"
 #include "ui/dialogs/Unit3.h"
@@ -189,20 +190,30 @@ private slots:
     QCOMPARE(form.TableWindows().size(), 2);
   }
 
+  // Dropped on the main window's own area or on an open table window's grid.
+  void DroppedDbfFilesOpenEachInItsOwnWindow_data() {
+    QTest::addColumn<bool>("onGrid");
+    QTest::newRow("main window") << false;
+    QTest::newRow("a table window's grid") << true;
+  }
+
   void DroppedDbfFilesOpenEachInItsOwnWindow() {
-    TForm1 form({});
+    QFETCH(bool, onGrid);
+    TForm1 form(onGrid ? QStringList{"/data/open"} : QStringList());
     ShowAndActivate(form);
+    QWidget* target = onGrid ? form.TableWindows().first()->SG->viewport() : static_cast<QWidget*>(&form);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/data/a.dbf"), QUrl::fromLocalFile("/data/notes.txt"),
                   QUrl::fromLocalFile("/data/B.DBF"), QUrl("http://host/c.dbf")});
-    const QPoint centre = form.rect().center();
+    const QPoint centre = target->rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &enter);
+    QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&form, &drop);
+    QApplication::sendEvent(target, &drop);
     QVERIFY(drop.isAccepted());
-    QCOMPARE(Captions(form), (QStringList{"/data/a", "/data/B"}));
+    const QStringList opened = Captions(form).mid(onGrid ? 1 : 0);
+    QCOMPARE(opened, (QStringList{"/data/a", "/data/B"}));
   }
 
   void DragsWithoutDbfFilesAreRefused() {
