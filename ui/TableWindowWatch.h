@@ -25,8 +25,6 @@ public:
 
   // From now on the contents come from TableWindow (null: from no window).
   void Watch();
-  // The watched window; null when none is watched or it is gone.
-  TForm2* Watched() const { return watched_; }
   // TableWindow is the window the contents come from.
   bool Follows() const { return tableWindow_ == watched_; }
 
