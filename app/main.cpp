@@ -1,16 +1,14 @@
 // Program start: the application object with its general error display, the
 // program's font and the main window; the command-line arguments are table paths.
 #include "ui/AppFont.h"
-#include "ui/ErrorGuard.h"
+#include "ui/Application.h"
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("DBF-Дербалон"));
   InstallProgramFont();
-  QStringList tables = QCoreApplication::arguments();
-  tables.removeFirst();
-  TForm1 mainForm(tables);
+  TForm1 mainForm(app.TablePaths());
   mainForm.show();
   return app.exec();
 }

@@ -3,12 +3,16 @@
 # missing ones; apt-get runs through sudo when not root).
 set -euo pipefail
 
+# dpkg-dev: CPack's dpkg-shlibdeps for the Debian package; qt6-translations-l10n: Qt's
+# Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
+# the metainfo and the man page.
 packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev libgl-dev
+  cmake g++ make pkg-config dpkg-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   gdal-bin python3 python3-dbf python3-dbfread
   xvfb xauth fonts-dejavu-core
+  desktop-file-utils appstream groff-base
 )
 
 missing=()

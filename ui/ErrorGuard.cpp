@@ -1,8 +1,10 @@
 // The general error display and the program's message boxes.
 #include "ui/ErrorGuard.h"
 
-#include "ui/TextCodec.h"
+#include "ui/ErrorText.h"
+#include "ui/FocusReturn.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -11,37 +13,21 @@
 QString MessageCaption() { return QCoreApplication::applicationName(); }
 
 void ShowCurrentException(QWidget* parent) {
-  QString text;
   try {
-    throw;
-  } catch (const std::exception& e) {
-    text = FromCp1251(e.what());
-  } catch (...) {
-    text = QStringLiteral("Неизвестная ошибка");
-  }
-  try {
-    QMessageBox::critical(parent, MessageCaption(), text);
+    const TFocusReturn focusReturn;
+    QMessageBox::critical(parent, MessageCaption(), ErrorText(std::current_exception()));
   } catch (...) {
     // Nothing more can be shown; the event loop goes on.
   }
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
   QMessageBox::information(parent, MessageCaption(), text, QMessageBox::Ok);
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
   return QMessageBox::question(parent, MessageCaption(), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (...) {
-    ShowCurrentException(activeWindow());
-    return false;
-  }
 }

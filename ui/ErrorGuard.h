@@ -6,7 +6,6 @@
 // does the same for anything that escapes an event handler.
 #pragma once
 
-#include <QApplication>
 #include <QString>
 
 class QWidget;
@@ -28,16 +27,10 @@ void GuardedCall(QWidget* parent, F&& body) {
   }
 }
 
+// The boxes below give the keyboard focus back when they close (FocusReturn.h).
+
 // An information box with the button OK.
 void ShowMessage(QWidget* parent, const QString& text);
 
 // A question box with the question icon and the buttons Yes and No; true only for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
-
-// The application object: shows errors that escape any event handler and goes on.
-class TApplication : public QApplication {
-  Q_OBJECT
-public:
-  TApplication(int& argc, char** argv);
-  bool notify(QObject* receiver, QEvent* event) override;
-};

@@ -2,6 +2,9 @@
 #include "ui/Unit1.h"
 
 #include "ui/ErrorGuard.h"
+#include "ui/FocusReturn.h"
+#include "ui/MenuCommand.h"
+#include "ui/ShowModeless.h"
 #include "ui/Unit2.h"
 #include "ui/Unit9.h"
 #include "ui/dialogs/Unit3.h"
@@ -11,21 +14,22 @@
 #include "ui/dialogs/Unit8.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
-namespace {
-
-void ShowModeless(QWidget* dialog) {
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+QStringList DroppedTables(const QList<QUrl>& urls) {
+  QStringList tables;
+  for (const QUrl& url : urls)
+    if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+      tables << url.toLocalFile();
+  return tables;
 }
-
-}  // namespace
 
 QString RemoveExtension(const QString& fileName) {
   const qsizetype separator = std::max({fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'),
@@ -41,6 +45,7 @@ TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setObjectName(QStringLiteral("MdiArea"));
   setCentralWidget(mdiArea_);
+  setAcceptDrops(true);
   BuildMenus();
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TForm1::MergeMenus);
   // The client area below the menu bar.
@@ -59,31 +64,20 @@ TForm1::~TForm1() {
   disconnect(mdiArea_, nullptr, this, nullptr);
 }
 
-QAction* TForm1::AddCommand(QMenu* menu, const char* name, const QString& caption,
-                            void (TForm1::*handler)()) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(QString::fromLatin1(name));
-  connect(action, &QAction::triggered, this, [this, handler] { GuardedCall(this, [&] { (this->*handler)(); }); });
-  return action;
-}
 
 void TForm1::BuildMenus() {
   QMenu* n1 = menuBar()->addMenu(QStringLiteral("Файл"));
   n1->setObjectName(QStringLiteral("N1"));
-  AddCommand(n1, "N2", QStringLiteral("Создать"), &TForm1::N2Click);
-  AddCommand(n1, "N3", QStringLiteral("Открыть"), &TForm1::N3Click);
+  AddCommand(this, n1, "N2", QStringLiteral("Создать"), {}, &TForm1::N2Click);
+  AddCommand(this, n1, "N3", QStringLiteral("Открыть"), {}, &TForm1::N3Click);
   n1->addSeparator()->setObjectName(QStringLiteral("N5"));
-  AddCommand(n1, "N6", QStringLiteral("Выход"), &TForm1::N6Click);
+  AddCommand(this, n1, "N6", QStringLiteral("Выход"), {}, &TForm1::N6Click);
 
   win_ = menuBar()->addMenu(QStringLiteral("Окна"));
   win_->setObjectName(QStringLiteral("win"));
-  AddCommand(win_, "N7", QStringLiteral("каскад"), &TForm1::N7Click);
+  AddCommand(this, win_, "N7", QStringLiteral("каскад"), {}, &TForm1::N7Click);
   // "Макросы" is not shown in the menu; on the window itself its F8 still works.
-  auto* script1 = new QAction(QStringLiteral("Макросы"), this);
-  script1->setObjectName(QStringLiteral("Script1"));
-  script1->setShortcut(Qt::Key_F8);
-  connect(script1, &QAction::triggered, this, [this] { GuardedCall(this, [this] { Script1Click(); }); });
-  addAction(script1);
+  AddCommand(this, nullptr, "Script1", QStringLiteral("Макросы"), Qt::Key_F8, &TForm1::Script1Click);
   N8_ = win_->addSeparator();
   N8_->setObjectName(QStringLiteral("N8"));
   connect(win_, &QMenu::aboutToShow, this, &TForm1::RebuildWindowList);
@@ -168,9 +162,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedTables(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QStringList tables = DroppedTables(event->mimeData()->urls());
+  if (tables.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& path : tables) GuardedCall(this, [&] { OpenTableWindow(RemoveExtension(path)); });
+}
+
 void TForm1::N2Click() { ShowModeless(form8_); }
 
 void TForm1::N3Click() {
+  const TFocusReturn focusReturn;
   const QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DBF (*.dbf)"));
   if (fileName.isEmpty()) return;
   OpenTableWindow(RemoveExtension(fileName));

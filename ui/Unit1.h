@@ -5,13 +5,15 @@
 // replace (TForm4), search (TForm5), macro manager (TForm6), create table (TForm8) and
 // row view (TForm9). The menus of the active table window are merged into its menu
 // bar after N9 and taken away when no table window is active. At its first showing it
-// opens the tables given on the command line, each with its extension removed.
+// opens the tables given on the command line, each with its extension removed. A .dbf
+// file dropped on it opens in its own table window.
 #pragma once
 
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 class QAction;
 class QMdiArea;
@@ -24,6 +26,9 @@ class TForm5;
 class TForm6;
 class TForm8;
 class TForm9;
+
+// The local files among urls whose name ends in ".dbf" in any letter case, in order.
+QStringList DroppedTables(const QList<QUrl>& urls);
 
 // fileName without its extension: from the last "." that follows the last "/", "\"
 // and ":", the "." included. A name without such a "." is returned unchanged.
@@ -62,12 +67,12 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void FormShow();
   void BuildMenus();
-  QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
-                      void (TForm1::*handler)());
   void RebuildWindowList();
   void MergeMenus(QMdiSubWindow* activated);
 

@@ -17,7 +17,9 @@
 
 #include "ui/AppFont.h"
 #include "ui/ErrorGuard.h"
+#include "ui/MenuCommand.h"
 #include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
 
 namespace {
 
@@ -104,6 +106,7 @@ void TForm2::BuildDataPage(QWidget* page) {
   layout->addWidget(M);
 
   connect(SG, &TStringGrid::CellClicked, this, &TForm2::SGClick);
+  connect(SG, &TStringGrid::CurrentCellChanged, this, &TForm2::SGSelectCell);
   connect(SG, &TStringGrid::CellDoubleClicked, this, &TForm2::SGDblClick);
   connect(SG, &TStringGrid::KeyDown, this, &TForm2::SGKeyDown);
   connect(SG, &TStringGrid::KeyPress, this, &TForm2::SGKeyPress);
@@ -145,62 +148,50 @@ void TForm2::BuildFieldsPage(QWidget* page) {
   connect(SG2, &TStringGrid::MouseEntered, this, &TForm2::SGMouseEnter);
 }
 
-QAction* TForm2::AddCommand(QMenu* menu, const char* name, const QString& caption,
-                            const QKeySequence& shortcut, void (TForm2::*handler)()) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(name);
-  action->setShortcut(shortcut);
-  // Live while focus is anywhere in this window, also when the merged menus are not
-  // in the main window's menu bar.
-  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  addAction(action);
-  menu->addAction(action);
-  connect(action, &QAction::triggered, this, [this, handler] { RunGuarded(handler); });
-  return action;
-}
-
-void TForm2::RunGuarded(void (TForm2::*handler)()) {
-  GuardedCall(this, [this, handler] { (this->*handler)(); });
-}
-
 void TForm2::BuildMenus() {
   const auto separator = [](QMenu* menu, const char* name) {
     menu->addSeparator()->setObjectName(name);
   };
+  // Live while focus is anywhere in this window, also when the merged menus are not
+  // in the main window's menu bar.
+  const auto command = [this](QMenu* menu, const char* name, const QString& caption,
+                              const QKeySequence& shortcut, void (TForm2::*handler)()) {
+    return ::AddCommand(this, menu, name, caption, shortcut, handler, Qt::WidgetWithChildrenShortcut);
+  };
   N1 = new QMenu(QString::fromUtf8("Правка БД"), this);
   N1->setObjectName("N1");
-  AddCommand(N1, "N2", QString::fromUtf8("Сортировка"), QKeySequence(Qt::ALT | Qt::Key_S),
-             &TForm2::N2Click);
-  AddCommand(N1, "N4", QString::fromUtf8("Замена"), QKeySequence(Qt::CTRL | Qt::Key_R),
-             &TForm2::N4Click);
-  AddCommand(N1, "N13", QString::fromUtf8("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F),
-             &TForm2::N13Click);
-  AddCommand(N1, "N14", QString::fromUtf8("Искасть дальше"), QKeySequence(Qt::Key_F3),
-             &TForm2::N14Click);
+  command(N1, "N2", QString::fromUtf8("Сортировка"), QKeySequence(Qt::ALT | Qt::Key_S),
+          &TForm2::N2Click);
+  command(N1, "N4", QString::fromUtf8("Замена"), QKeySequence(Qt::CTRL | Qt::Key_R),
+          &TForm2::N4Click);
+  command(N1, "N13", QString::fromUtf8("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F),
+          &TForm2::N13Click);
+  command(N1, "N14", QString::fromUtf8("Искасть дальше"), QKeySequence(Qt::Key_F3),
+          &TForm2::N14Click);
   separator(N1, "N3");
   QMenu* n5 = N1->addMenu(QString::fromUtf8("Сжать"));
   n5->setObjectName("N5");
-  AddCommand(n5, "N6", QString::fromUtf8("Все пункты"), QKeySequence(Qt::ALT | Qt::Key_C),
-             &TForm2::N6Click);
+  command(n5, "N6", QString::fromUtf8("Все пункты"), QKeySequence(Qt::ALT | Qt::Key_C),
+          &TForm2::N6Click);
   separator(n5, "N9");
-  AddCommand(n5, "N7", QString::fromUtf8("Удалить помеченые поля"),
-             QKeySequence(Qt::ALT | Qt::Key_R), &TForm2::N7Click);
-  AddCommand(n5, "N8", QString::fromUtf8("Удалить мусор в мемо-полях"),
-             QKeySequence(Qt::ALT | Qt::Key_M), &TForm2::N8Click);
+  command(n5, "N7", QString::fromUtf8("Удалить помеченые поля"),
+          QKeySequence(Qt::ALT | Qt::Key_R), &TForm2::N7Click);
+  command(n5, "N8", QString::fromUtf8("Удалить мусор в мемо-полях"),
+          QKeySequence(Qt::ALT | Qt::Key_M), &TForm2::N8Click);
   separator(N1, "N10");
-  AddCommand(N1, "N11", QString::fromUtf8("Добавить строку (с нулевыми значениями)"),
-             QKeySequence(Qt::ALT | Qt::Key_I), &TForm2::N11Click);
-  AddCommand(N1, "N12", QString::fromUtf8("Добавить строку"), QKeySequence(Qt::CTRL | Qt::Key_I),
-             &TForm2::N12Click);
-  AddCommand(N1, "N21", QString::fromUtf8("Дублировать строку"),
-             QKeySequence(Qt::CTRL | Qt::Key_D), &TForm2::N21Click);
+  command(N1, "N11", QString::fromUtf8("Добавить строку (с нулевыми значениями)"),
+          QKeySequence(Qt::ALT | Qt::Key_I), &TForm2::N11Click);
+  command(N1, "N12", QString::fromUtf8("Добавить строку"), QKeySequence(Qt::CTRL | Qt::Key_I),
+          &TForm2::N12Click);
+  command(N1, "N21", QString::fromUtf8("Дублировать строку"),
+          QKeySequence(Qt::CTRL | Qt::Key_D), &TForm2::N21Click);
   separator(N1, "N19");
   QMenu* n20 = N1->addMenu(QString::fromUtf8("Кодовая страница"));
   n20->setObjectName("N20");
   auto* codePages = new QActionGroup(this);
-  N23 = AddCommand(n20, "N23", QString::fromUtf8("866 (DOS)"), QKeySequence(), &TForm2::N23Click);
-  N24 = AddCommand(n20, "N24", QString::fromUtf8("1251 (Windows)"), QKeySequence(),
-                   &TForm2::N24Click);
+  N23 = command(n20, "N23", QString::fromUtf8("866 (DOS)"), QKeySequence(), &TForm2::N23Click);
+  N24 = command(n20, "N24", QString::fromUtf8("1251 (Windows)"), QKeySequence(),
+                &TForm2::N24Click);
   for (QAction* action : {N23, N24}) {
     action->setCheckable(true);
     codePages->addAction(action);
@@ -209,12 +200,12 @@ void TForm2::BuildMenus() {
 
   N16 = new QMenu(QString::fromUtf8("Навигация"), this);
   N16->setObjectName("N16");
-  AddCommand(N16, "N17", QString::fromUtf8("В начало"), QKeySequence(Qt::ALT | Qt::Key_Up),
-             &TForm2::N17Click);
-  AddCommand(N16, "N18", QString::fromUtf8("В конец"), QKeySequence(Qt::ALT | Qt::Key_Down),
-             &TForm2::N18Click);
-  AddCommand(N16, "N22", QString::fromUtf8("Построчный просмотр"), QKeySequence(Qt::Key_F4),
-             &TForm2::N22Click);
+  command(N16, "N17", QString::fromUtf8("В начало"), QKeySequence(Qt::ALT | Qt::Key_Up),
+          &TForm2::N17Click);
+  command(N16, "N18", QString::fromUtf8("В конец"), QKeySequence(Qt::ALT | Qt::Key_Down),
+          &TForm2::N18Click);
+  command(N16, "N22", QString::fromUtf8("Построчный просмотр"), QKeySequence(Qt::Key_F4),
+          &TForm2::N22Click);
 }
 
 QList<QMenu*> TForm2::Menus() const { return {N1, N16}; }
@@ -237,6 +228,20 @@ void TForm2::SGMouseEnter() {
   GuardedCall(this, [this] {
     if (auto* grid = qobject_cast<TStringGrid*>(sender())) grid->setFocus();
   });
+}
+
+void TForm2::ShowStatus(int col, int row) {
+  if (col == 1)
+    M->setPlainText(SG->Cell(1, row) == QLatin1String("*")
+                        ? QString::fromUtf8("Строка помечена на удаление")
+                        : QString());
+  else
+    M->setPlainText(TrimRightBlanks(SG->Cell(col, row)));
+}
+
+// Keyboard moves too: the status line shows the current cell wherever it goes.
+void TForm2::SGSelectCell(int col, int row) {
+  GuardedCall(this, [this, col, row] { ShowStatus(col, row); });
 }
 
 void TForm2::SGClick(int col, int row) {

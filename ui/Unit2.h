@@ -12,12 +12,12 @@
 // the window goes on.
 #pragma once
 
-#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +62,9 @@ public:
   void EditCell(int col, int row, const QString& text);
   // Fills the status line M from the cell and keeps a visible row view in step.
   void ShowCellInfo(int col, int row);
+  // The status line M for the cell: its text without trailing blanks, or for column 1
+  // "Строка помечена на удаление" when the record is marked.
+  void ShowStatus(int col, int row);
 
   // True when the last load found a table whose header gives 0 records.
   bool NoRecords() const { return noRecords_; }
@@ -106,6 +109,7 @@ protected:
 
 private slots:
   void SGClick(int col, int row);
+  void SGSelectCell(int col, int row);
   void SGDblClick(int col, int row);
   void SGKeyDown(QKeyEvent* event, bool& handled);
   void SGKeyPress(QKeyEvent* event, bool& handled);
@@ -123,9 +127,6 @@ private:
   void BuildInfoPage(QWidget* page);
   void BuildFieldsPage(QWidget* page);
   void BuildMenus();
-  QAction* AddCommand(QMenu* menu, const char* name, const QString& caption,
-                      const QKeySequence& shortcut, void (TForm2::*handler)());
-  void RunGuarded(void (TForm2::*handler)());
 
   // Loading (Unit2Load.cpp).
   void FillInfoPage(const uint8_t* header, unsigned fieldCount);
@@ -148,6 +149,8 @@ private:
 
   TForm1* mainForm_;
   bool noRecords_ = false;
+  // Whether Ctrl was held as Delete went down; empty while Delete is not down.
+  std::optional<bool> deleteWithCtrl_;
   std::vector<int> numericDecimals_;
   QTabWidget* PageControl1 = nullptr;
   QPlainTextEdit* M = nullptr;

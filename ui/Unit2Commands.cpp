@@ -5,6 +5,7 @@
 #include "engine/DBF_File.h"
 #include "ui/ErrorGuard.h"
 #include "ui/ReloadAfter.h"
+#include "ui/ShowModeless.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 #include "ui/Unit9.h"
@@ -30,9 +31,7 @@ template <class TDialog>
 void ShowForWindow(TDialog* dialog, TForm2* window) {
   if (!dialog) return;
   dialog->TableWindow = window;
-  dialog->show();
-  dialog->raise();
-  dialog->activateWindow();
+  ShowModeless(dialog);
 }
 
 }  // namespace

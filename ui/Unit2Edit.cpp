@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "engine/DBF_File.h"
 #include "ui/CellValue.h"
@@ -165,6 +166,8 @@ void TForm2::N21Click() {
 
 void TForm2::SGKeyDown(QKeyEvent* event, bool&) {
   GuardedCall(this, [this, event] {
+    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat())
+      deleteWithCtrl_ = event->modifiers().testFlag(Qt::ControlModifier);
     if (event->key() == Qt::Key_Down && SG->Row() == SG->RowCount() - 1) {
       // The grid then moves down as usual: onto the new row after Yes.
       if (AskYesNo(this, QString::fromUtf8("Добавить строку в базу?"))) N12Click();
@@ -199,7 +202,11 @@ void TForm2::SGKeyPress(QKeyEvent* event, bool& handled) {
 
 void TForm2::SGKeyUp(QKeyEvent* event) {
   GuardedCall(this, [this, event] {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // Ctrl+Delete is what was held as Delete went down: Ctrl let go a moment before
+    // Delete still marks the record instead of erasing the field.
+    if (event->key() == Qt::Key_Delete && deleteWithCtrl_)
+      ctrl = *std::exchange(deleteWithCtrl_, std::nullopt);
     if (event->key() == Qt::Key_Delete && !ctrl)
       EditCell(SG->Col(), SG->Row(), ClearMarker());
     else if (event->key() == Qt::Key_Insert && !ctrl)

@@ -190,12 +190,7 @@ void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, cons
 }
 
 void TForm2::ShowCellInfo(int col, int row) {
-  if (col == 1)
-    M->setPlainText(SG->Cell(1, row) == QLatin1String("*")
-                        ? QString::fromUtf8("Строка помечена на удаление")
-                        : QString());
-  else
-    M->setPlainText(TrimRightBlanks(SG->Cell(col, row)));
+  ShowStatus(col, row);
 
   TForm1* mainForm = MainForm();
   TForm9* rowView = mainForm ? mainForm->RowView() : nullptr;

@@ -40,7 +40,7 @@ int LineHeight(const QString& type, const QString& lengthText, int h) {
 
 }  // namespace
 
-TForm9::TForm9(QWidget* parent) : QDialog(parent) {
+TForm9::TForm9(QWidget* parent) : QDialog(parent), watch_(this, TableWindow) {
   setObjectName(QStringLiteral("Form9"));
   setWindowFlags(Qt::Tool);
   setWindowTitle(QString::fromUtf8(ViewCaption));
@@ -134,7 +134,7 @@ bool TForm9::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm9::FormShow() {
-  WatchTableWindow();
+  watch_.Watch();
   if (!TableWindow) {
     ShownPath.clear();
     SG->SetRowCount(1);
@@ -155,7 +155,7 @@ void TForm9::FormShow() {
 
 void TForm9::FormActivate() {
   if (!TableWindow) return;
-  WatchTableWindow();
+  watch_.Watch();
   if (ShownPath != TableWindow->BasePath()) FormShow();
   ShowRecord();
 }
@@ -230,15 +230,4 @@ void TForm9::SGDrawCell(QPainter& painter, const QRect& rect, int col, int row,
   QString lines = text;
   lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
   painter.drawText(QRectF(rect.adjusted(kSideMargin, 0, -kSideMargin, 0)), lines, option);
-}
-
-// Queued: TableWindow reads as null only once the window is fully destroyed.
-void TForm9::WatchTableWindow() {
-  if (TableWindow)
-    connect(TableWindow.data(), &QObject::destroyed, this, &TForm9::TableWindowDestroyed,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-}
-
-void TForm9::TableWindowDestroyed() {
-  if (!TableWindow) hide();
 }

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "ui/TableWindowWatch.h"
+
 class QPainter;
 class QPushButton;
 class QRect;
@@ -47,7 +49,6 @@ private slots:
   void SGClick(int col, int row);
   void SGMouseEnter();
   void SBMouseEnter();
-  void TableWindowDestroyed();
 
 private:
   // Builds the field lines for TableWindow and remembers its caption in ShownPath.
@@ -59,9 +60,9 @@ private:
   // A wheel turn over the view: one record back (towards the user) or on.
   void FormMouseWheel(int delta);
   void SGDrawCell(QPainter& painter, const QRect& rect, int col, int row, const QString& text);
-  void WatchTableWindow();
 
   QString ShownPath;
+  TTableWindowWatch watch_;  // the window whose record is shown
   bool placed_ = false;
   TStringGrid* SG = nullptr;
   QPushButton* Button1 = nullptr;

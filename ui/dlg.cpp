@@ -1,6 +1,8 @@
 // The text input dialog.
 #include "ui/dlg.h"
 
+#include "ui/FocusReturn.h"
+
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -69,6 +71,8 @@ TInputLayout InputDialogLayout(int x, int y, int promptHeight, int inputHeight) 
 }
 
 bool InputTextQuery(const QString& caption, const QString& prompt, QString& value, bool multiLine) {
+  // Declared first, so that it acts once the window below has gone.
+  const TFocusReturn focusReturn;
   // Owned here, so the window goes away however the call ends.
   auto window = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
                                                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -33,7 +33,7 @@ TInputLayout InputDialogLayout(int x, int y, int promptHeight, int inputHeight);
 // "OK", with value the edited text (line breaks of the multi-line box included, as
 // "\r\n" unless the initial text used bare "\n");
 // false after "Отмена", Escape or closing the window, with value unchanged. In the
-// multi-line box (200 px high) Enter starts a new line.
+// multi-line box (200 px high) Enter starts a new line. The focus goes back where it was.
 bool InputTextQuery(const QString& caption, const QString& prompt, QString& value, bool multiLine);
 
 // InputTextQuery on a copy of defaultText: the edited text after "OK", else defaultText.

@@ -70,6 +70,45 @@ private slots:
     QCOMPARE(form_->ScriptFolder(), QCoreApplication::applicationDirPath() + "/");
   }
 
+  // A folder the program cannot write (here one that does not exist, which no user,
+  // root neither, can write into) sends the macros to the user's data folder.
+  void MacroFolderIsTheProgramsOwnOnlyWhileWritable_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("xdgDataHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("writable") << "" << true << "";
+    QTest::newRow("not writable, XDG_DATA_HOME set") << "/missing/bin" << true << "xdg/dbf-derbalon";
+    QTest::newRow("not writable, no XDG_DATA_HOME")
+        << "/missing/bin" << false << "home/.local/share/dbf-derbalon";
+  }
+
+  void MacroFolderIsTheProgramsOwnOnlyWhileWritable() {
+    QFETCH(QString, program);
+    QFETCH(bool, xdgDataHome);
+    QFETCH(QString, expected);
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME"), savedHome = qgetenv("HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    if (xdgDataHome)
+      qputenv("XDG_DATA_HOME", QFile::encodeName(Folder() + "/xdg"));
+    else
+      qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(Folder() + "/home"));
+    const QString folder = MacroFolderFor(program.isEmpty() ? Folder() : program);
+    hadXdg ? qputenv("XDG_DATA_HOME", savedXdg) : qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", savedHome);
+    QCOMPARE(folder, expected.isEmpty() ? Folder() : Folder() + "/" + expected);
+  }
+
+  void ShowingCreatesTheFolderAndSaysWhereItIs() {
+    const QString folder = Folder() + "/share/dbf-derbalon";
+    form_->SetScriptFolder(folder);
+    form_->show();
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(ControlOf<QLabel>(form_.get(), "LPath")->text(), "Папка макросов: " + folder);
+    New("first");
+    QVERIFY(QFileInfo::exists(folder + "/first.script"));
+  }
+
   void EmptyFolderListsNothingAndSaveDeleteDoNothing() {
     Show();
     QCOMPARE(form_->windowTitle(), QStringLiteral("Макросы"));

@@ -4,6 +4,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/ui/WindowLeakCheck.h"
+#include "ui/StringGrid.h"
 #include "ui/Unit2.h"
 #include "ui/Unit9.h"
 #include "ui/dialogs/Unit3.h"
@@ -18,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 
 #include <memory>
@@ -185,6 +187,43 @@ private slots:
     AnswerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     form.N3Click();
     QCOMPARE(form.TableWindows().size(), 2);
+  }
+
+  // Dropped on the main window's own area or on an open table window's grid.
+  void DroppedDbfFilesOpenEachInItsOwnWindow_data() {
+    QTest::addColumn<bool>("onGrid");
+    QTest::newRow("main window") << false;
+    QTest::newRow("a table window's grid") << true;
+  }
+
+  void DroppedDbfFilesOpenEachInItsOwnWindow() {
+    QFETCH(bool, onGrid);
+    TForm1 form(onGrid ? QStringList{"/data/open"} : QStringList());
+    ShowAndActivate(form);
+    QWidget* target = onGrid ? form.TableWindows().first()->SG->viewport() : static_cast<QWidget*>(&form);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/data/a.dbf"), QUrl::fromLocalFile("/data/notes.txt"),
+                  QUrl::fromLocalFile("/data/B.DBF"), QUrl("http://host/c.dbf")});
+    const QPoint centre = target->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    const QStringList opened = Captions(form).mid(onGrid ? 1 : 0);
+    QCOMPARE(opened, (QStringList{"/data/a", "/data/B"}));
+  }
+
+  void DragsWithoutDbfFilesAreRefused() {
+    TForm1 form({});
+    ShowAndActivate(form);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/data/notes.txt")});
+    QDragEnterEvent enter(form.rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(!enter.isAccepted());
   }
 
   void MergesMenusOfActiveTableWindowOnly() {

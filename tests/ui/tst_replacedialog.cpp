@@ -225,17 +225,18 @@ private slots:
     ShowFor(w);
     // Whether the window reloads shows in a cell that the file does not hold.
     w->SG->SetCell(2, 1, "marker");
-    QString expected;
+    // The engine rejects the text with its own message; the box words it in Russian.
+    QString engineText;
     try {
       TDBF_Data probe;
       probe.ValueToText(Variant("05.03.2024"), 'D', 8, 0);
     } catch (const EConvertError& e) {
-      expected = FromCp1251(e.what());
+      engineText = FromCp1251(e.what());
     }
-    QVERIFY(!expected.isEmpty());
+    QVERIFY(!engineText.isEmpty());
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     Replace("BORN", "2024", "05.03.2024");
-    QCOMPARE(f_.Modal->Messages, QStringList{expected});
+    QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
     QVERIFY(dialog_->isVisible());
     QCOMPARE(w->SG->Cell(2, 1), QString("marker"));
     QVERIFY(OpensForWriting(base_));
@@ -296,23 +297,67 @@ private slots:
     QCOMPARE(FileNow(), before);
   }
 
-  void PointedAtAnotherWindowWhileShownItRefillsInsteadOfReplacing() {
+  // The menu command of another window re-points the shown dialog and activates it;
+  // where the activation does not arrive, the press follows just the same.
+  void PointedAtAnotherWindowItFollowsKeepsTheTextsAndReplaces_data() {
+    QTest::addColumn<bool>("activate");
+    QTest::newRow("activated") << true;
+    QTest::newRow("pressed at once") << false;
+  }
+
+  void PointedAtAnotherWindowItFollowsKeepsTheTextsAndReplaces() {
+    QFETCH(bool, activate);
     TForm2* first = Open({"ab"});
     ShowFor(first);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    CB()->setCurrentIndex(CB()->findText("NAME"));
+    Control<QLineEdit>("E1")->setText("ab");
+    Control<QLineEdit>("E2")->setText("NEW");
     const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}, {"NAME", 'C', 10, 0}};
     const std::string otherBase = f_.Path("codes");
     WriteFileBytes(otherBase + ".dbf",
                    TableImage(0x03, other, {RecordImage(other, false, {"ab", "ab"})}));
+    TForm2 second(nullptr);
+    second.setWindowTitle(QString::fromStdString(otherBase));
+    second.LoadTable(0);
+    if (activate) {
+      second.show();
+      second.activateWindow();
+      QTRY_VERIFY(second.isActiveWindow());
+    }
+    ShowFor(&second);  // already shown: no new showing
+    if (activate) {
+      dialog_->activateWindow();
+      QTRY_COMPARE(FieldItems(), (QStringList{"CODE", "NAME"}));
+      QCOMPARE(CB()->currentText(), QString("NAME"));
+      QCOMPARE(Control<QLineEdit>("E1")->text(), QString("ab"));
+      QCOMPARE(Control<QLineEdit>("E2")->text(), QString("NEW"));
+    }
+    Control<QPushButton>("Button1")->click();
+    QVERIFY(dialog_->isHidden());
+    QCOMPARE(second.SG->Cell(3, 1).trimmed(), QString("NEW"));
+    QCOMPARE(second.SG->Cell(2, 1).trimmed(), QString("ab"));
+    QCOMPARE(Names(base_), QStringList{"ab"});
+  }
+
+  void AFieldTheOtherTableLacksIsNoLongerChosenAndNothingIsReplaced() {
+    TForm2* first = Open({"ab"});
+    ShowFor(first);
+    CB()->setCurrentIndex(CB()->findText("BORN"));
+    Control<QLineEdit>("E1")->setText("ab");
+    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}};
+    const std::string otherBase = f_.Path("codes");
+    WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other, {RecordImage(other, false, {"ab"})}));
     const std::string otherBefore = ReadFileBytes(otherBase + ".dbf");
     TForm2 second(nullptr);
     second.setWindowTitle(QString::fromStdString(otherBase));
     second.LoadTable(0);
-    ShowFor(&second);  // already shown: no new showing
-    Replace("NAME", "ab", "NEW");
-    QCOMPARE(FieldItems(), (QStringList{"CODE", "NAME"}));
+    ShowFor(&second);
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(FieldItems(), QStringList{"CODE"});
     QCOMPARE(CB()->currentIndex(), -1);
+    QCOMPARE(Control<QLineEdit>("E1")->text(), QString("ab"));
     QCOMPARE(ReadFileBytes(otherBase + ".dbf"), otherBefore);
-    QCOMPARE(Names(base_), QStringList{"ab"});
     QVERIFY(dialog_->isVisible());
     dialog_->hide();
   }

@@ -16,6 +16,7 @@
 
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/dialogs/DialogPlacement.h"
 #include "ui/dialogs/GridSearch.h"
 #include "ui/dialogs/Unit5.h"
 
@@ -381,23 +382,85 @@ private slots:
     QVERIFY(dialog_->isHidden());
   }
 
-  void PointedAtAnotherWindowWhileShownItRefillsBeforeSearching() {
+  // On an 800 x 600 screen.
+  void PlacementKeepsClearOfTheSpot_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("spot");
+    QTest::addColumn<QPoint>("corner");
+    QTest::newRow("clear already") << QRect(500, 400, 100, 100) << QRect(10, 10, 50, 20) << QPoint(500, 400);
+    QTest::newRow("below") << QRect(0, 0, 200, 150) << QRect(50, 50, 60, 20) << QPoint(0, 74);
+    QTest::newRow("above, no room below") << QRect(0, 450, 200, 150) << QRect(50, 500, 60, 20) << QPoint(0, 346);
+    QTest::newRow("right, too tall for below and above")
+        << QRect(0, 0, 200, 560) << QRect(50, 300, 60, 20) << QPoint(114, 0);
+    QTest::newRow("left, only there") << QRect(600, 0, 150, 560) << QRect(700, 300, 60, 20) << QPoint(546, 0);
+    QTest::newRow("brought onto the screen") << QRect(700, 0, 200, 150) << QRect(720, 50, 30, 20) << QPoint(600, 74);
+    QTest::newRow("no room anywhere") << QRect(0, 0, 790, 590) << QRect(5, 5, 790, 590) << QPoint(0, 10);
+  }
+
+  void PlacementKeepsClearOfTheSpot() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, spot);
+    QFETCH(QPoint, corner);
+    QCOMPARE(PlaceClearOf(frame, spot, QRect(0, 0, 800, 600)), corner);
+  }
+
+  void TheShownDialogMovesOffTheCellItFound() {
+    TForm2* w = Open({{"x", "x", "x"}, {"x", "ab", "x"}});
+    w->move(0, 0);
+    w->SG->SetCurrentCell(3, 1);
+    ShowFor(w);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    const QRect local = w->SG->visualRect(w->SG->model()->index(1, 2));
+    const QRect cell(w->SG->viewport()->mapToGlobal(local.topLeft()), local.size());
+    dialog_->move(cell.topLeft() - QPoint(10, 10));
+    QVERIFY(dialog_->frameGeometry().intersects(cell));
+    E()->setText("ab");
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(3, 2));
+    QVERIFY(!dialog_->frameGeometry().intersects(cell));
+    QVERIFY(dialog_->screen()->availableGeometry().contains(dialog_->frameGeometry()));
+    dialog_->hide();
+  }
+
+  // The menu command of another window re-points the shown dialog and activates it;
+  // where the activation does not arrive, the search follows just the same.
+  void PointedAtAnotherWindowItFollowsKeepsTheTextAndSearches_data() {
+    QTest::addColumn<bool>("activate");
+    QTest::newRow("activated") << true;
+    QTest::newRow("pressed at once") << false;
+  }
+
+  void PointedAtAnotherWindowItFollowsKeepsTheTextAndSearches() {
+    QFETCH(bool, activate);
     TForm2* first = Open({{"ab", "x", "x"}});
     first->SG->SetCurrentCell(2, 1);
     ShowFor(first);
-    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}};
+    QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    E()->setText("cd");
+    const std::vector<TFieldSpec> other = {{"CODE", 'C', 4, 0}, {"NAME", 'C', 8, 0}};
     const std::string otherBase = f_.Path("codes");
-    WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other, {RecordImage(other, false, {"ab"})}));
+    WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other,
+                                                  {RecordImage(other, false, {"cd", "ab"}),
+                                                   RecordImage(other, false, {"ab", "cd"})}));
     TForm2 second(nullptr);
     second.setWindowTitle(QString::fromStdString(otherBase));
     second.LoadTable(0);
-    second.SG->SetCurrentCell(1, 1);
-    E()->setText("ab");
+    if (activate) {
+      second.show();
+      second.activateWindow();
+      QTRY_VERIFY(second.isActiveWindow());
+    }
     ShowFor(&second);  // already shown: no new showing
-    Control<QPushButton>("Button2")->click();
-    QCOMPARE(CLB()->count(), 1);
-    QCOMPARE(CLB()->item(0)->text(), QString("CODE"));
-    QCOMPARE(CurrentCell(&second), std::make_pair(1, 1));
+    if (activate) {
+      dialog_->activateWindow();
+      QTRY_COMPARE(CLB()->count(), 2);
+      QCOMPARE(CLB()->item(0)->text(), QString("CODE"));
+      QCOMPARE(Ticked(), QStringList{"NAME"});
+      QCOMPARE(E()->text(), QString("cd"));
+    }
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(&second), std::make_pair(3, 2));
+    QCOMPARE(CurrentCell(first), std::make_pair(2, 1));
     dialog_->hide();
   }
 };

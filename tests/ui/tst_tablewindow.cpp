@@ -260,6 +260,21 @@ private slots:
     QCOMPARE(m->toPlainText(), QString());
   }
 
+  void StatusLineFollowsKeyboardMoves() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TForm2* w = Open(base);
+    auto* m = w->findChild<QPlainTextEdit*>("M");
+    w->SG->setFocus();
+    w->SG->SetCurrentCell(2, 1);
+    QTest::keyClick(w->SG, Qt::Key_Down);
+    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(m->toPlainText(), QString("Петров"));
+    QTest::keyClick(w->SG, Qt::Key_Home);
+    QCOMPARE(w->SG->Col(), 1);
+    QCOMPARE(m->toPlainText(), QString("Строка помечена на удаление"));
+  }
+
   void CheckBoxShowsAndHidesStatusLine() {
     TForm2* w = Open(f_.Path("absent"));
     auto* cb = w->findChild<QCheckBox*>("CB1");

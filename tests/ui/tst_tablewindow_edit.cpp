@@ -217,6 +217,7 @@ private slots:
     w->SG->SetCurrentCell(5, 1);
     QTest::keyClick(w->SG, Qt::Key_Return);
     QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
     QCOMPARE(FileNow(), before);
     QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
   }
@@ -247,6 +248,30 @@ private slots:
     QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], ' ');
     QCOMPARE(w->SG->Cell(1, 1), QString());
+  }
+
+  // What counts is whether Ctrl was held as Delete went down.
+  void DeleteActsByCtrlAsTheKeyWentDown_data() {
+    QTest::addColumn<int>("pressModifiers");
+    QTest::addColumn<int>("releaseModifiers");
+    QTest::addColumn<bool>("marks");
+    QTest::newRow("Ctrl released a moment before Delete") << int(Qt::ControlModifier) << int(Qt::NoModifier) << true;
+    QTest::newRow("Ctrl pressed after Delete went down") << int(Qt::NoModifier) << int(Qt::ControlModifier) << false;
+  }
+
+  void DeleteActsByCtrlAsTheKeyWentDown() {
+    QFETCH(int, pressModifiers);
+    QFETCH(int, releaseModifiers);
+    QFETCH(bool, marks);
+    TForm2* w = OpenThree();
+    w->SG->SetCurrentCell(2, 1);
+    QTest::keyPress(w->SG, Qt::Key_Delete, Qt::KeyboardModifiers(pressModifiers));
+    QTest::keyRelease(w->SG, Qt::Key_Delete, Qt::KeyboardModifiers(releaseModifiers));
+    QCOMPARE(w->SG->Cell(1, 1), marks ? QString("*") : QString());
+    QCOMPARE(RecordBytes(FileNow(), 1)[0], marks ? '*' : ' ');
+    // A cleared field shows as stored: its blanks.
+    QCOMPARE(w->SG->Cell(2, 1), marks ? QString("Иванов    ") : QString(10, ' '));
+    QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), marks ? Dos("Иванов    ") : std::string(10, ' '));
   }
 
   void DoubleClickInMarkColumnTogglesWithoutQuestion() {

@@ -1,7 +1,11 @@
 // The table window inside the main window: opened from the command line, pointing the
 // dialogs at itself, and keeping a visible row view on the table last clicked.
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -21,6 +25,19 @@ const std::vector<TFieldSpec> Fields = {{"NAME", 'C', 10, 0}, {"SUM", 'N', 6, 1}
 std::string TwoRecords() {
   return TableImage(0x03, Fields,
                     {RecordImage(Fields, false, {"a", "1"}), RecordImage(Fields, false, {"b", "2"})});
+}
+
+std::string WithDate() {
+  const std::vector<TFieldSpec> fields = {{"NAME", 'C', 10, 0}, {"BORN", 'D', 8, 0}};
+  return TableImage(0x03, fields, {RecordImage(fields, false, {"a", "20240101"}),
+                                   RecordImage(fields, false, {"b", "20240102"})});
+}
+
+// Ticks every field of the search dialog and sets its text.
+void PrepareSearch(TForm5* search, const QString& text) {
+  search->findChild<QLineEdit*>("E")->setText(text);
+  auto* fields = search->findChild<QListWidget*>("CLB");
+  for (int i = 0; i < fields->count(); ++i) fields->item(i)->setCheckState(Qt::Checked);
 }
 
 }  // namespace
@@ -76,6 +93,69 @@ private slots:
     QCOMPARE(pointed, first);
     QVERIFY(dialog->isVisible());
     dialog->hide();
+  }
+
+  // Each way a box or a dialog of the window closes; the grid had the focus before.
+  void TheGridHasTheFocusAgainWhenABoxOrDialogCloses_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"pack message", "question", "input dialog", "error box", "sort dialog",
+                            "replace dialog", "row view closed", "search further message"})
+      QTest::newRow(way) << way;
+  }
+
+  void TheGridHasTheFocusAgainWhenABoxOrDialogCloses() {
+    QFETCH(QString, way);
+    const std::string base = f_.Path("first");
+    WriteFileBytes(base + ".dbf", WithDate());
+    TForm1* m = OpenMain({});
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    m->OpenTableWindow(QString::fromStdString(base));
+    TForm2* w = m->TableWindows().first();
+    QTRY_COMPARE(QApplication::focusWidget(), w->SG);
+    const auto command = [w](const char* name) { w->findChild<QAction*>(name)->trigger(); };
+    const auto press = [](QDialog* dialog, const char* button) {
+      QTRY_VERIFY(dialog->isActiveWindow());
+      dialog->findChild<QPushButton*>(button)->click();
+    };
+    if (way == "pack message") {
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+      command("N7");
+    } else if (way == "question") {
+      w->SG->SetCurrentCell(2, 2);
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::No));
+      QTest::keyClick(w->SG, Qt::Key_Down);
+    } else if (way == "input dialog") {
+      w->SG->SetCurrentCell(2, 1);
+      f_.Modal->Expect(f_.Modal->Type("c"));
+      QTest::keyClick(w->SG, Qt::Key_Return);
+    } else if (way == "error box") {
+      w->SG->SetCurrentCell(3, 1);
+      f_.Modal->Expect(f_.Modal->Type("xx"));
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+      QTest::keyClick(w->SG, Qt::Key_Return);
+    } else if (way == "sort dialog") {
+      command("N2");
+      press(m->SortDialog(), "Button1");
+    } else if (way == "replace dialog") {
+      command("N4");
+      m->ReplaceDialog()->findChild<QComboBox*>("CB")->setCurrentIndex(0);
+      press(m->ReplaceDialog(), "Button1");
+    } else if (way == "row view closed") {
+      command("N22");
+      QTRY_VERIFY(m->RowView()->isActiveWindow());
+      m->RowView()->close();
+    } else if (way == "search further message") {
+      command("N13");
+      PrepareSearch(m->SearchDialog(), "nothing");
+      m->SearchDialog()->close();
+      QTRY_COMPARE(QApplication::focusWidget(), w->SG);
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+      command("N14");
+    }
+    QVERIFY(f_.Modal->AllAnswered());
+    QTRY_COMPARE(QApplication::focusWidget(), w->SG);
+    QCOMPARE(QApplication::activeWindow(), m);
   }
 
   void ClickRepointsOnlyAVisibleRowView() {

@@ -2,7 +2,6 @@
 #include "ui/dialogs/Unit3.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +23,8 @@ const char* const ListLabels[4] = {"Первичное поле", "Вторич�
 
 }  // namespace
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+TForm3::TForm3(QWidget* parent)
+    : QDialog(parent), watch_(this, TableWindow, [this] { GuardedCall(this, [this] { FormShow(); }); }) {
   setObjectName(QStringLiteral("Form3"));
   setWindowFlags(Qt::Tool);
   setWindowTitle(QStringLiteral("Сортировка"));
@@ -76,18 +76,8 @@ void TForm3::showEvent(QShowEvent* event) {
   GuardedCall(this, [this] { FormShow(); });
 }
 
-// The menu command of another table window re-points a visible dialog and activates
-// it: its lists must then offer that window's fields.
-void TForm3::changeEvent(QEvent* event) {
-  QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && TableWindow &&
-      TableWindow != listsWindow_)
-    GuardedCall(this, [this] { FormShow(); });
-}
-
 void TForm3::FormShow() {
-  WatchTableWindow();
-  listsWindow_ = TableWindow;
+  watch_.Watch();
   QStringList items{QString()};
   if (TableWindow)
     for (int row = 1; row < TableWindow->SG2->RowCount(); ++row)
@@ -105,7 +95,7 @@ void TForm3::Button1Click() {
       hide();
       return;
     }
-    if (TableWindow != listsWindow_) {
+    if (!watch_.Follows()) {
       FormShow();
       return;
     }
@@ -117,15 +107,4 @@ void TForm3::Button1Click() {
     ReloadAfter(*TableWindow, [&] { sort_.WriteBack(basePath); });
     hide();
   });
-}
-
-// Queued: TableWindow reads as null only once the window is fully destroyed.
-void TForm3::WatchTableWindow() {
-  if (TableWindow)
-    connect(TableWindow.data(), &QObject::destroyed, this, &TForm3::TableWindowDestroyed,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-}
-
-void TForm3::TableWindowDestroyed() {
-  if (!TableWindow) hide();
 }

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "ui/TableWindowWatch.h"
 #include "ui/dialogs/BufSort.h"
 
 class QComboBox;
@@ -31,21 +32,20 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
 private slots:
   // Sorts TableWindow's table by the chosen fields and direction, reloads the window
   // and hides the dialog. Refuses (only hides) when the window is gone; when the
   // lists show another window's fields, refills them and sorts nothing.
   void Button1Click();
-  void TableWindowDestroyed();
 
 private:
   void FormShow();
-  void WatchTableWindow();
 
   CBufSort sort_;
-  QPointer<TForm2> listsWindow_;  // the window whose fields the lists offer
+  // The window whose fields the lists offer; activated for another one, the dialog
+  // offers that one's fields.
+  TTableWindowWatch watch_;
   QComboBox* CB_[4] = {};
   QRadioButton* RB1 = nullptr;
   QRadioButton* RB2 = nullptr;

@@ -31,7 +31,9 @@ QCheckBox* OptionBox(QWidget* parent, const char* name, const char* caption, boo
 
 }  // namespace
 
-TForm4::TForm4(QWidget* parent) : QDialog(parent) {
+TForm4::TForm4(QWidget* parent)
+    : QDialog(parent),
+      watch_(this, TableWindow, [this] { GuardedCall(this, [this] { FollowTableWindow(); }); }) {
   setObjectName(QStringLiteral("Form4"));
   setWindowFlags(Qt::Tool);
   setWindowTitle(QStringLiteral("Замена"));
@@ -85,25 +87,29 @@ void TForm4::showEvent(QShowEvent* event) {
 }
 
 void TForm4::FormShow() {
+  FillFields(QString());
+  E1->clear();
+  E2->clear();
+}
+
+void TForm4::FillFields(const QString& keep) {
+  watch_.Watch();
   CB->clear();
-  // Only the window the lists come from hides the dialog when it goes: the guarded
-  // pointer cannot be read while that window is being destroyed.
-  disconnect(listsWindowGone_);
-  listsWindow_ = TableWindow;
   if (TableWindow) {
-    listsWindowGone_ = connect(TableWindow.data(), &QObject::destroyed, this, &QWidget::hide);
     const TStringGrid* fields = TableWindow->SG2;
     for (int row = 1; row < fields->RowCount(); ++row) CB->addItem(fields->Cell(1, row));
   }
-  CB->setCurrentIndex(-1);
-  E1->clear();
-  E2->clear();
+  CB->setCurrentIndex(keep.isEmpty() ? -1 : CB->findText(keep));
+}
+
+void TForm4::FollowTableWindow() {
+  FillFields(CB->currentIndex() >= 0 ? CB->currentText() : QString());
 }
 
 void TForm4::Button1Click() {
   GuardedCall(this, [this] {
     if (!TableWindow) return hide();
-    if (TableWindow != listsWindow_) return FormShow();  // the lists are another table's
+    if (!watch_.Follows()) FollowTableWindow();
     if (CB->currentIndex() < 0) return;
     if (!ReplaceMatches(TableWindow->EngineBasePath(), Request()))
       return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));

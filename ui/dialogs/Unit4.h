@@ -5,15 +5,17 @@
 // Created once, hidden, with the main window as parent; a resizable tool window. The
 // table window's "Замена" sets TableWindow and shows the dialog. At each showing the
 // field list CB is refilled from TableWindow's SG2 with none chosen and E1, E2 are
-// emptied; the options keep their state. When the window the lists came from is
-// destroyed the dialog hides; a dialog pointed at another window while shown refills
-// its lists at the next "Найти и заменить" instead of replacing.
+// emptied; the options keep their state. When the window the list came from is
+// destroyed the dialog hides. Activated (or pressed) while pointed at another window,
+// the dialog lists that window's fields and keeps what the user typed and chose: the
+// field stays chosen where the other table has a field of that name.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 
 #include "ui/dialogs/ReplaceMatches.h"
+#include "ui/TableWindowWatch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,14 +40,19 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private slots:
-  // "Найти и заменить": with a field chosen, ReplaceMatches on TableWindow's table,
-  // then TableWindow reloads and the dialog hides. A table that cannot be opened says
+  // "Найти и заменить": follows TableWindow when the list is another window's; then,
+  // with a field chosen, ReplaceMatches on TableWindow's table, TableWindow reloads
+  // and the dialog hides. A table that cannot be opened says
   // "БД не доступна для редактирования"; after it, and after an error (shown by the
   // general error display), the window is not reloaded and the dialog stays.
   void Button1Click();
 
 private:
   void FormShow();
+  // Lists TableWindow's fields in CB, the field named keep chosen (none when absent).
+  void FillFields(const QString& keep);
+  // Follows TableWindow: its fields, the chosen field and the texts kept.
+  void FollowTableWindow();
 
   QComboBox* CB = nullptr;
   QLineEdit* E1 = nullptr;
@@ -55,8 +62,5 @@ private:
   QCheckBox* CB3 = nullptr;
   QCheckBox* CB4 = nullptr;
   QPushButton* Button1 = nullptr;
-  // The window whose fields CB lists, and the connection that hides the dialog when
-  // that window is destroyed.
-  QPointer<TForm2> listsWindow_;
-  QMetaObject::Connection listsWindowGone_;
+  TTableWindowWatch watch_;  // the window whose fields CB lists
 };

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
+#include "ui/dialogs/DialogPlacement.h"
 
 namespace {
 
@@ -41,7 +43,9 @@ QCheckBox* CheckedBox(QWidget* parent, const char* name, const char* caption) {
 
 }  // namespace
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+TForm5::TForm5(QWidget* parent)
+    : QDialog(parent),
+      watch_(this, TableWindow, [this] { GuardedCall(this, [this] { FollowTableWindow(); }); }) {
   setObjectName(QStringLiteral("Form5"));
   setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("Поиск"));
@@ -119,21 +123,10 @@ void TForm5::showEvent(QShowEvent* event) {
 }
 
 void TForm5::FormShow() {
-  CLB->clear();
-  // Only the window the lists come from hides the dialog when it goes: the guarded
-  // pointer cannot be read while that window is being destroyed.
-  disconnect(listsWindowGone_);
-  listsWindow_ = TableWindow;
+  FillFields({});
   if (!TableWindow) {
     E->clear();
     return;
-  }
-  listsWindowGone_ = connect(TableWindow.data(), &QObject::destroyed, this, &QWidget::hide);
-  const TStringGrid* fields = TableWindow->SG2;
-  for (int row = 1; row < fields->RowCount(); ++row) {
-    auto* item = new QListWidgetItem(fields->Cell(1, row), CLB);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
   }
   const TStringGrid* grid = TableWindow->SG;
   const int item = grid->Col() - 2;
@@ -146,6 +139,20 @@ void TForm5::FormShow() {
   E->setFocus();
   E->selectAll();
 }
+
+void TForm5::FillFields(const QStringList& ticked) {
+  watch_.Watch();
+  CLB->clear();
+  if (!TableWindow) return;
+  const TStringGrid* fields = TableWindow->SG2;
+  for (int row = 1; row < fields->RowCount(); ++row) {
+    auto* item = new QListWidgetItem(fields->Cell(1, row), CLB);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(ticked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void TForm5::FollowTableWindow() { FillFields(TickedNames()); }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event) {
   if (watched == E && event->type() == QEvent::KeyPress) {
@@ -161,7 +168,8 @@ bool TForm5::eventFilter(QObject* watched, QEvent* event) {
 void TForm5::Button1Click() {
   GuardedCall(this, [this] {
     if (!TableWindow) return hide();
-    if (TableWindow == listsWindow_) TableWindow->SG->SetCurrentCell(1, 1);
+    if (!watch_.Follows()) FollowTableWindow();
+    TableWindow->SG->SetCurrentCell(1, 1);
     SearchFurther();
   });
 }
@@ -177,14 +185,16 @@ std::vector<bool> TForm5::TickedItems() const {
   return ticked;
 }
 
+QStringList TForm5::TickedNames() const {
+  QStringList names;
+  for (int i = 0; i < CLB->count(); ++i)
+    if (CLB->item(i)->checkState() == Qt::Checked) names << CLB->item(i)->text();
+  return names;
+}
+
 void TForm5::SearchFurther() {
   if (!TableWindow) return;
-  // Pointed at another window while shown: the lists are another table's. Hidden, the
-  // dialog has not been shown for this window yet, and its empty text finds nothing.
-  if (TableWindow != listsWindow_) {
-    if (isVisible()) FormShow();
-    return;
-  }
+  if (!watch_.Follows()) FollowTableWindow();
   // F3 searches while the dialog is hidden: its boxes then belong to the table window.
   QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : TableWindow.data();
   TGridSearch search;
@@ -202,4 +212,16 @@ void TForm5::SearchFurther() {
                                   [grid](int col, int row) { return grid->CellBytes(col, row); });
   if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
   grid->SetCurrentCell(found->Col, found->Row);
+  if (isVisible()) MoveClearOfCell(grid, found->Col, found->Row);
+}
+
+void TForm5::MoveClearOfCell(const TStringGrid* grid, int col, int row) {
+  const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
+  if (cell.isEmpty()) return;
+  const QRect spot(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+  const QScreen* screen = this->screen();
+  const QRect available = screen ? screen->availableGeometry() : frameGeometry().united(spot);
+  const QPoint corner = PlaceClearOf(frameGeometry(), spot, available);
+  // move() places the frame's corner for a top-level window.
+  if (corner != frameGeometry().topLeft()) move(corner);
 }

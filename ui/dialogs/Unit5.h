@@ -7,14 +7,16 @@
 // дальше" (F3) calls Button2Click directly, also while the dialog is hidden. At each
 // showing the field list CLB is refilled from TableWindow's SG2 (item k stands for SG
 // column k + 2), the field of the current column ticked and its text put into E.
-// When the window the lists came from is destroyed the dialog hides; a dialog pointed
-// at another window while shown refills its lists at the next search instead of
-// searching (a hidden one does nothing).
+// When the window the list came from is destroyed the dialog hides. Activated (or
+// searching) while pointed at another window, the dialog lists that window's fields
+// and keeps what the user typed and ticked: the fields of the same names stay ticked.
+// A shown dialog moves off the cell it has found.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 
+#include "ui/TableWindowWatch.h"
 #include "ui/dialogs/GridSearch.h"
 
 class QButtonGroup;
@@ -25,6 +27,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class TForm2;
+class TStringGrid;
 
 class TForm5 : public QDialog {
   Q_OBJECT
@@ -34,8 +37,9 @@ public:
   // The table window the dialog works on; set by its menu command before showing.
   QPointer<TForm2> TableWindow;
 
-  // "Искать далее": searches from the cell right of TableWindow's current cell, row
-  // by row to the end of the grid. An empty search text does nothing; no ticked field
+  // "Искать далее": follows TableWindow when the list is another window's, then
+  // searches from the cell right of TableWindow's current cell, row by row to the end
+  // of the grid. An empty search text does nothing; no ticked field
   // says "Не выбрано(ы) поле(я) для поиска", no match "Поиск не дал результатов".
   // Does nothing without a table window. Errors go to the general error display.
   void Button2Click();
@@ -53,9 +57,16 @@ private slots:
 
 private:
   void FormShow();
+  // Lists TableWindow's fields in CLB; the ones named in ticked are ticked.
+  void FillFields(const QStringList& ticked);
+  // Follows TableWindow: its fields, with the ticks by name and the text kept.
+  void FollowTableWindow();
   void SearchFurther();
+  // Moves the shown dialog off the grid's cell (col, row), so the user sees the match.
+  void MoveClearOfCell(const TStringGrid* grid, int col, int row);
   // The ticked state of every item of CLB, in order.
   std::vector<bool> TickedItems() const;
+  QStringList TickedNames() const;
 
   QListWidget* CLB = nullptr;
   QLineEdit* E = nullptr;
@@ -68,8 +79,5 @@ private:
   QButtonGroup* rgItems_ = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
-  // The window whose fields CLB lists, and the connection that hides the dialog when
-  // that window is destroyed.
-  QPointer<TForm2> listsWindow_;
-  QMetaObject::Connection listsWindowGone_;
+  TTableWindowWatch watch_;  // the window whose fields CLB lists
 };

@@ -3,11 +3,13 @@
 
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/FocusReturn.h"
 #include "ui/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 #include <stdexcept>
@@ -54,8 +57,14 @@ bool IsPlainName(const QString& name) { return !name.contains(u'/') && !name.con
 
 }  // namespace
 
+QString MacroFolderFor(const QString& programFolder) {
+  if (QFileInfo(programFolder).isWritable()) return programFolder;
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/dbf-derbalon");
+}
+
 TForm6::TForm6(QWidget* parent)
-    : QDialog(parent), folder_(QCoreApplication::applicationDirPath()) {
+    : QDialog(parent), folder_(MacroFolderFor(QCoreApplication::applicationDirPath())) {
   setObjectName(QStringLiteral("Form6"));
   setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("Макросы"));
@@ -98,6 +107,10 @@ void TForm6::BuildControls() {
   buttons.AddStretch();
   Button4 = buttons.Add("Button4", QStringLiteral("Выполнить"));
   layout->addLayout(buttons.Layout(), 2, 0, 1, 2);
+  LPath = new QLabel(this);
+  LPath->setObjectName(QStringLiteral("LPath"));
+  LPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(LPath, 3, 0, 1, 2);
   resize(560, 380);
 }
 
@@ -110,6 +123,9 @@ void TForm6::showEvent(QShowEvent* event) {
 
 void TForm6::FormShow() {
   scriptFolder_ = folder_.endsWith(u'/') ? folder_ : folder_ + u'/';
+  // The user's data folder does not exist before the first macro.
+  QDir().mkpath(scriptFolder_);
+  LPath->setText(QStringLiteral("Папка макросов: ") + QDir::toNativeSeparators(folder_));
   LB->clear();
   // Files and folders alike, in the order the file system lists them.
   const QDir dir(scriptFolder_, QStringLiteral("*") + kExtension, QDir::Unsorted,
@@ -143,6 +159,7 @@ void TForm6::LoadScript(const QString& path) {
 void TForm6::Button1Click() {
   GuardedCall(this, [this] {
     bool ok = false;
+    const TFocusReturn focusReturn;
     const QString name = QInputDialog::getText(this, QStringLiteral("Создание нового скрипта"),
                                                QStringLiteral("Введите имя скрипта"), QLineEdit::Normal,
                                                QStringLiteral("NoName"), &ok);

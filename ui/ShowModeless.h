@@ -1,0 +1,7 @@
+// Showing a modeless window (a dialog of the main window or of a table window) so that
+// the user can work in it at once: shown, in front and active.
+#pragma once
+
+class QWidget;
+
+void ShowModeless(QWidget* window);
