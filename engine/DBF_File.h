@@ -334,12 +334,13 @@ private:
   void FitRecordCountToFile();
   void WriteRecordBytes(const uint8_t* buffer);  // throws EInOutError unless whole
   void SetRecordCount(uint32_t count);
+  void WriteRecordCount(uint32_t count);   // header bytes 4-7 on disk, then the copy
   int64_t RecordOffset(uint32_t n) const;  // file offset of record n (from 1)
 
   // -- change log helpers (engine/ChangeLog*.cpp)
   std::string RecordPrefix() const;
   void QueueLogLine(const std::string& text);
-  void FlushLogAfterWrite();
+  void FlushLogAfterWrite(uint32_t storedRecord);
   void DropPendingLog();
 
   // -- codec helpers (engine/FieldCodec*.cpp)
@@ -351,10 +352,12 @@ private:
   std::string ToFileCodePage(const std::string& text) const;
 
   // -- memo helpers (engine/Memo*.cpp)
-  uint32_t ReadLastBlock();
+  uint32_t ReadLastBlock();          // raises EInOutError when it cannot be read
+  uint64_t MemoFileBlocks();         // blocks the file holds, its last one begun included
+  int32_t ReadMemoBlock(uint8_t* block);
   void WriteLastBlock(uint32_t lastBlock);
-  void WriteChainedMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
-  uint32_t WritePlainMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
+  void WriteChainedMemo(uint32_t start, const std::string& text);
+  void WritePlainMemo(uint32_t start, const std::string& text);
 
   // -- record search (engine/RecordSearch.cpp): the match text of field i (-1: no
   // such field, an empty text).
@@ -386,4 +389,7 @@ private:
   std::unordered_map<uint32_t, uint32_t> CacheIndex_;  // block number -> position in Cache_
   std::unique_ptr<TLog> Log_;
   std::string BasePath_;
+  // errno of a memo file that exists but could not be opened; 0 when it is open or
+  // there is none.
+  int MemoOpenError_ = 0;
 };

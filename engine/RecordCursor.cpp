@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint8_t kEndOfData = 0x1A;
 constexpr uint8_t kDeletedMark = '*';
+constexpr int64_t kRecordCountOffset = 4;  // header bytes 4-7
 
 // A last record that the file holds only in part (a copy broken off) reads with
 // spaces for its missing bytes. An append behind it first writes those spaces: the
@@ -79,9 +80,15 @@ void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
     if (!keepPosition) ++Current_;
   } else {
     const uint16_t size = RecordSize();
+    errno = 0;
+    const int32_t got = DataFile_->Read(buffer, size);
+    // A failed read is no record: blanks given in its place would be written back
+    // by whoever changes a field and stores the record.
+    if (got < 0)
+      throw EInOutError("read record " + std::to_string(Current_), DataFile_->Path,
+                        SystemErrorText(errno != 0 ? errno : EIO));
     // A short read is normal at the end of the file (the record behind the last, a
     // cut last record): what the file does not hold reads as spaces.
-    const int32_t got = std::max<int32_t>(0, DataFile_->Read(buffer, size));
     if (got < size) std::memset(buffer + got, ' ', size - got);
     // The end byte, met when reading the record behind the last, is no deletion mark.
     if (buffer[0] == kEndOfData) buffer[0] = ' ';
@@ -118,19 +125,30 @@ void TDBF_Data::WriteRecord(const uint8_t* buffer, bool keepPosition) {
   } else {
     WriteRecordBytes(buffer);
   }
+  const uint32_t written = Current_;
   if (Current_ > count) {
-    SetRecordCount(count + 1);
     // The end byte goes right behind the new record. It is a marker, not data (the
-    // header's count decides what is a record), so a failed write of it is passed
-    // over; the position moves back over it only when it was written.
-    if (DataFile_->Write(&kEndOfData, 1) == 1) DataFile_->Seek64(-1, SeekFromCurrent);
+    // header's count decides what is a record), so its result is passed over.
+    DataFile_->Write(&kEndOfData, 1);
+    WriteRecordCount(count + 1);
   }
-  if (!keepPosition) {
-    ++Current_;
-  } else if (CacheBlock == 0) {
-    DataFile_->Seek64(-static_cast<int64_t>(RecordSize()), SeekFromCurrent);
-  }
-  FlushLogAfterWrite();
+  if (!keepPosition) ++Current_;
+  if (CacheBlock == 0) DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
+  FlushLogAfterWrite(written);
+}
+
+// The appended record belongs to the table once the header on disk counts it, not
+// only at Close: a program killed after the append returned keeps the record. Until
+// the count is written the record lies behind the table's end, so a failure here
+// leaves the table as it was, and the copy of the header keeps the old count too.
+void TDBF_Data::WriteRecordCount(uint32_t count) {
+  uint8_t bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(count >> (8 * i));
+  errno = 0;
+  if (DataFile_->Seek64(kRecordCountOffset, SeekFromStart) != kRecordCountOffset ||
+      DataFile_->Write(bytes, 4) != 4)
+    throw EInOutError("write record count", DataFile_->Path, SystemErrorText(errno != 0 ? errno : EIO));
+  SetRecordCount(count);
 }
 
 void TDBF_Data::ReadCurrent(bool keepPosition) {

@@ -31,7 +31,9 @@ struct TMemoTable {
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
-TEST(PlainMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
+// A rewrite never goes over the old text: it stays whole until the record refers to
+// the new first block, which is always behind every block in use.
+TEST(PlainMemo, RewritesGoToFreshBlocksAndLeaveTheOldTextWhole) {
   TMemoTable m(false);
   ASSERT_TRUE(m.data->IsOpen());
 
@@ -45,29 +47,38 @@ TEST(PlainMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
   EXPECT_EQ(m.table.MemoBytes().substr(1024), Repeat('x', 600) + "\x1A");
   EXPECT_EQ(m.LastBlock(), 3u);
 
-  // The old text at block 2 spans two blocks: 101 bytes stay there.
-  EXPECT_EQ(m.data->WriteMemo(2, Repeat('y', 100)), 2u);
-  EXPECT_EQ(m.LastBlock(), 3u);
-  EXPECT_EQ(m.data->ReadMemo(2), Repeat('y', 100));
+  // A shorter text would fit into the old blocks at 2; it goes behind them.
+  EXPECT_EQ(m.data->WriteMemo(2, Repeat('y', 100)), 4u);
+  EXPECT_EQ(m.LastBlock(), 4u);
+  EXPECT_EQ(m.data->ReadMemo(2), Repeat('x', 600));
+  EXPECT_EQ(m.data->ReadMemo(4), Repeat('y', 100));
 
-  // abc spans one block: 601 bytes move behind the last block in use.
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('z', 600)), 4u);
-  EXPECT_EQ(m.LastBlock(), 5u);
+  EXPECT_EQ(m.data->WriteMemo(1, Repeat('z', 600)), 5u);
+  EXPECT_EQ(m.LastBlock(), 6u);
   EXPECT_EQ(m.data->ReadMemo(1), "abc");
-  EXPECT_EQ(m.data->ReadMemo(4), Repeat('z', 600));
+  EXPECT_EQ(m.data->ReadMemo(5), Repeat('z', 600));
 
-  EXPECT_EQ(m.data->ReadMemo(6), "");
+  EXPECT_EQ(m.data->ReadMemo(7), "");
 }
 
-TEST(PlainMemo, TextOfExactly512BytesWithItsEndByteMoves) {
+TEST(PlainMemo, TextOfExactly512BytesWithItsEndByteTakesTwoBlocks) {
   TMemoTable m(false);
-  ASSERT_EQ(m.data->WriteMemo(0, "abc"), 1u);
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('q', 511)), 2u);
-  EXPECT_EQ(m.LastBlock(), 2u);
-  EXPECT_EQ(m.data->ReadMemo(1), "abc");
-  // 510 + 0x1A fits into the one old block.
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('r', 510)), 1u);
-  EXPECT_EQ(m.data->ReadMemo(1), Repeat('r', 510));
+  ASSERT_EQ(m.data->WriteMemo(0, Repeat('q', 511)), 1u);
+  EXPECT_EQ(m.LastBlock(), 1u) << "511 bytes and the 0x1A fill one block";
+  EXPECT_EQ(m.data->WriteMemo(0, Repeat('r', 512)), 2u);
+  EXPECT_EQ(m.LastBlock(), 3u);
+  EXPECT_EQ(m.data->WriteMemo(0, "n"), 4u);
+  EXPECT_EQ(m.data->ReadMemo(1), Repeat('q', 511));
+  EXPECT_EQ(m.data->ReadMemo(2), Repeat('r', 512));
+}
+
+// Blocks that the file holds behind LastBlock (a header that lags, as an interrupted
+// write leaves it) may belong to a text: a new memo starts behind the file's end.
+TEST(PlainMemo, NewMemoStartsBehindTheFileEvenWhenLastBlockLags) {
+  TMemoTable m(false, MemoFileWith(1, Repeat('a', 511) + "\x1A" + "kept\x1A"));
+  EXPECT_EQ(m.data->WriteMemo(0, "new"), 3u);
+  EXPECT_EQ(m.LastBlock(), 3u);
+  EXPECT_EQ(m.Block(2, 5), "kept\x1A");
 }
 
 TEST(PlainMemo, EndByteInsideTheTextCutsTheReadText) {
@@ -97,7 +108,7 @@ TEST(PlainMemo, ForeignFileCountingTheFirstFreeBlockAndEndingWithTwoEndBytes) {
   EXPECT_EQ(m.data->ReadMemo(1), "hello");
 }
 
-TEST(ChainedMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
+TEST(ChainedMemo, RewritesWriteAFreshChainBehindTheOld) {
   TMemoTable m(true);
   std::string text1000;
   for (int i = 0; i < 1000; ++i) text1000 += char('A' + i % 26);
@@ -108,24 +119,21 @@ TEST(ChainedMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
   EXPECT_EQ(m.LastBlock(), 2u);
   EXPECT_EQ(m.data->ReadMemo(1), text1000);
 
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('s', 300)), 1u);
-  EXPECT_EQ(m.Block(1), Repeat('s', 300) + "\x1A" + std::string(207, '\0') + UInt32Bytes(0));
-  EXPECT_EQ(m.LastBlock(), 2u);
-  EXPECT_EQ(m.data->ReadMemo(1), Repeat('s', 300));
-}
+  EXPECT_EQ(m.data->WriteMemo(1, Repeat('s', 300)), 3u);
+  EXPECT_EQ(m.Block(3), Repeat('s', 300) + "\x1A" + std::string(207, '\0') + UInt32Bytes(0));
+  EXPECT_EQ(m.LastBlock(), 3u);
+  EXPECT_EQ(m.data->ReadMemo(1), text1000);
 
-TEST(ChainedMemo, LongerRewriteReusesTheOldChainThenGrowsAtTheEnd) {
-  TMemoTable m(true);
-  ASSERT_EQ(m.data->WriteMemo(0, Repeat('a', 1000)), 1u);
   std::string text1600;
   for (int i = 0; i < 1600; ++i) text1600 += char('0' + i % 10);
-  EXPECT_EQ(m.data->WriteMemo(1, text1600), 1u);
-  EXPECT_EQ(m.LastBlock(), 4u);
-  EXPECT_EQ(m.Block(1).substr(508), UInt32Bytes(2));
-  EXPECT_EQ(m.Block(2).substr(508), UInt32Bytes(3));
-  EXPECT_EQ(m.Block(3).substr(508), UInt32Bytes(4));
-  EXPECT_EQ(m.Block(4).substr(508), UInt32Bytes(0));
-  EXPECT_EQ(m.data->ReadMemo(1), text1600);
+  EXPECT_EQ(m.data->WriteMemo(3, text1600), 4u);
+  EXPECT_EQ(m.LastBlock(), 7u);
+  EXPECT_EQ(m.Block(4).substr(508), UInt32Bytes(5));
+  EXPECT_EQ(m.Block(5).substr(508), UInt32Bytes(6));
+  EXPECT_EQ(m.Block(6).substr(508), UInt32Bytes(7));
+  EXPECT_EQ(m.Block(7).substr(508), UInt32Bytes(0));
+  EXPECT_EQ(m.data->ReadMemo(4), text1600);
+  EXPECT_EQ(m.data->ReadMemo(3), Repeat('s', 300));
 }
 
 TEST(ChainedMemo, LastPieceOfExactly508BytesReadsInBothForms) {
@@ -165,14 +173,15 @@ TEST(ChainedMemo, DamagedChainsEndTheRead) {
   }
 }
 
-TEST(ChainedMemo, RewriteOfALoopingChainDoesNotOverwriteItself) {
+TEST(ChainedMemo, RewriteOfALoopingChainLeavesItAsItIs) {
   const std::string a = Repeat('a', 508), b = Repeat('b', 508);
   TMemoTable m(true, MemoFileWith(2, a + UInt32Bytes(2) + b + UInt32Bytes(1)));
   std::string text;
   for (int i = 0; i < 1600; ++i) text += char('a' + i % 26);
-  EXPECT_EQ(m.data->WriteMemo(1, text), 1u);
-  EXPECT_EQ(m.LastBlock(), 4u);
-  EXPECT_EQ(m.data->ReadMemo(1), text);
+  EXPECT_EQ(m.data->WriteMemo(1, text), 3u);
+  EXPECT_EQ(m.LastBlock(), 6u);
+  EXPECT_EQ(m.data->ReadMemo(3), text);
+  EXPECT_EQ(m.data->ReadMemo(1), a + b);
 }
 
 TEST(Memo, WithoutMemoFileBlockNumbersPassThrough) {

@@ -12,7 +12,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -304,8 +303,10 @@ bool TForm8::MayReplace(const QString& basePath, const TDBF_Fields& list) {
   const bool hasMemo = std::any_of(list.Items.begin(), list.Items.end(), [](const TDBF_Field& f) {
     return f.FieldType == 'M' || f.FieldType == 'B';
   });
-  const bool replaces = QFileInfo::exists(basePath + QStringLiteral(".dbf")) ||
-                        (hasMemo && QFileInfo::exists(basePath + QStringLiteral(".dbt")));
+  const auto exists = [&](const char* extension) {
+    return TFileHandle::Exists(QFile::encodeName(basePath).toStdString() + extension);
+  };
+  const bool replaces = exists(".dbf") || (hasMemo && exists(".dbt"));
   return !replaces || AskYesNo(this, QStringLiteral("Файл уже существует. Заменить?"));
 }
 
