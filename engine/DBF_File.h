@@ -333,6 +333,9 @@ private:
   bool FieldsFitRecord() const;
   void FitRecordCountToFile();
   void WriteRecordBytes(const uint8_t* buffer);  // throws EInOutError unless whole
+  // Reads at the data file's position: the bytes read, fewer at the end of the file;
+  // throws EInOutError when the read fails.
+  int32_t ReadDataBytes(void* destination, int32_t count);
   void SetRecordCount(uint32_t count);
   void WriteRecordCount(uint32_t count);   // header bytes 4-7 on disk, then the copy
   int64_t RecordOffset(uint32_t n) const;  // file offset of record n (from 1)

@@ -80,13 +80,7 @@ void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
     if (!keepPosition) ++Current_;
   } else {
     const uint16_t size = RecordSize();
-    errno = 0;
-    const int32_t got = DataFile_->Read(buffer, size);
-    // A failed read is no record: blanks given in its place would be written back
-    // by whoever changes a field and stores the record.
-    if (got < 0)
-      throw EInOutError("read record " + std::to_string(Current_), DataFile_->Path,
-                        SystemErrorText(errno != 0 ? errno : EIO));
+    const int32_t got = ReadDataBytes(buffer, size);
     // A short read is normal at the end of the file (the record behind the last, a
     // cut last record): what the file does not hold reads as spaces.
     if (got < size) std::memset(buffer + got, ' ', size - got);
@@ -99,6 +93,17 @@ void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
     }
   }
   DropPendingLog();
+}
+
+// A failed read is no record: blanks or zeros given in its place would be written
+// back by whoever changes a field and stores the record, or copies the table.
+int32_t TDBF_Data::ReadDataBytes(void* destination, int32_t count) {
+  errno = 0;
+  const int32_t got = DataFile_->Read(destination, count);
+  if (got < 0)
+    throw EInOutError("read record " + std::to_string(Current_), DataFile_->Path,
+                      SystemErrorText(errno != 0 ? errno : EIO));
+  return got;
 }
 
 void TDBF_Data::WriteRecordBytes(const uint8_t* buffer) {

@@ -5,11 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
 #include "engine/FileSteps.h"
 #include "foundation/Clock.h"
+#include "foundation/PathCase.h"
 
 bool AlwaysCreateLog = true;
 
@@ -55,10 +59,46 @@ void MakeDescriptor(const TDBF_Field& field, uint8_t* descriptor) {
 
 bool IsMemoType(char type) { return type == 'B' || type == 'M'; }
 
+// The count of a field list is a byte.
+constexpr size_t kMaxFields = 255;
+
+void RefuseFieldCount(size_t count) {
+  if (count > kMaxFields)
+    throw EDbfError("A table holds at most " + std::to_string(kMaxFields) + " fields, not " +
+                    std::to_string(count));
+}
+
+// The files a creation brings into being, removed again when it fails: a failed
+// creation leaves no empty table behind, and nothing that was there before it is
+// deleted.
+class TNewFiles {
+public:
+  // Notes a table file (through the file class) or the log (a plain file of the
+  // system) as made by this creation when no file of that name exists yet.
+  void NoteTableFile(const std::string& path) {
+    if (!TFileHandle::Exists(path)) tableFiles_.push_back(path);
+  }
+  void NoteLog(const std::string& path) { newLog_ = !FileExistsInAnyCase(path) ? path : ""; }
+  void RemoveAll() const {
+    // Cleaning up after a failure that is being raised: a file that cannot be
+    // removed harms nothing more than the failure itself.
+    for (const std::string& path : tableFiles_) TFileHandle::Delete(path);
+    if (!newLog_.empty()) ::unlink(newLog_.c_str());
+  }
+
+private:
+  std::vector<std::string> tableFiles_;
+  std::string newLog_;
+};
+
+void WriteTableFiles(const std::string& basePath, TDBF_Fields& list, bool binary, TNewFiles& made);
+
 }  // namespace
 
 void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t length,
               uint8_t decimals, bool binary) {
+  // A 256th field would wrap the byte-wide count to 0 with 256 entries.
+  RefuseFieldCount(list.Items.size() + 1);
   TDBF_Field field;
   field.Name = name.substr(0, 10);
   field.FieldType = type;
@@ -88,8 +128,25 @@ void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t le
 }
 
 void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary) {
+  RefuseFieldCount(list.Items.size());
+  TNewFiles made;
+  try {
+    WriteTableFiles(basePath, list, binary, made);
+    // The log line comes last, so that it notes only a table that is there.
+    made.NoteLog(basePath + ".log");
+    AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);
+  } catch (...) {
+    made.RemoveAll();
+    throw;
+  }
+}
+
+namespace {
+
+void WriteTableFiles(const std::string& basePath, TDBF_Fields& list, bool binary, TNewFiles& made) {
   const std::string dataPath = basePath + ".dbf";
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
+  made.NoteTableFile(dataPath);
   errno = 0;
   if (!data->CreateNew(dataPath)) RaiseFileError("create table file", dataPath);
   const uint8_t zeros[BlockSize] = {};
@@ -106,8 +163,6 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   PutUint16(header + 8, static_cast<uint16_t>((list.Items.size() + 1) * BlockSize + 1));
   header[31] = 0x0A;
 
-  AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);
-
   uint16_t recordSize = 1;  // the deletion mark
   bool memoMade = false;
   for (const TDBF_Field& field : list.Items) {
@@ -117,6 +172,7 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
     recordSize = static_cast<uint16_t>(recordSize + (binary ? field.BinarySize : field.Length));
     if (IsMemoType(field.FieldType) && !memoMade) {
       header[0] |= 0x80;
+      made.NoteTableFile(basePath + ".dbt");
       CreateEmptyMemoFile(basePath + ".dbt");
       memoMade = true;
     }
@@ -133,7 +189,13 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   errno = 0;
   if (data->Seek(0, SeekFromStart) != 0) RaiseFileError("seek", dataPath);
   WriteAllBytes(*data, dataPath, header, BlockSize);
+  // The header write at a new place reports the held descriptors; Flush reports the
+  // header itself before the table counts as made.
+  errno = 0;
+  if (!data->Flush()) RaiseFileError("flush", dataPath);
 }
+
+}  // namespace
 
 void TDBF_Data::CreateTable(const std::string& basePath, bool binary) {
   if (binary) ComputeOffsets(Fields_);
