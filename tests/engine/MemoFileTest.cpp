@@ -1,8 +1,11 @@
 // The memo file: plain and chained block layouts, LastBlock, damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/DBF_File.h"
 #include "tests/engine/CodecTables.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 
@@ -218,6 +221,147 @@ TEST(MemoWriteFailure, MemoThatCannotBeWrittenLeavesTheFieldUnchanged) {
     EXPECT_THROW(data.SetFieldByIndex(0, Variant("text")), EInOutError);
     EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().end() - 1), blank);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose one record refers to a memo at block 1; base path and the text.
+struct TEditedMemo {
+  TEditedMemo(bool binary, const std::string& old) : binary(binary), old(old) {
+    const std::string field = binary ? UInt32Bytes(1) : "         1";
+    table = std::make_unique<TTestTable>(MemoField, std::vector<std::string>{field}, binary);
+    table->SetMemo(FreshMemoFile());
+    TDBF_Data data(table->Base(), "rw", 0, true, true);
+    EXPECT_EQ(data.WriteMemo(0, old), 1u);
+  }
+  // The memo text that record 1 refers to, read through a fresh table object.
+  std::string StoredText() const {
+    TDBF_Data data(table->Base(), "r", 0, true, true);
+    Variant value;
+    data.GetFieldByIndex(0, value);
+    return VariantToText(value);
+  }
+  // Edits the memo and stores the record; true when both calls returned.
+  bool Edit(const std::string& text) const {
+    TDBF_Data data(table->Base(), "rw", 0, true, true);
+    try {
+      data.SetFieldByIndex(0, Variant(text));
+      data.WriteCurrent(true, false);
+      data.Close();
+    } catch (const EInOutError&) {
+      return false;
+    }
+    return true;
+  }
+  bool binary;
+  std::string old;
+  std::unique_ptr<TTestTable> table;
+};
+
+std::string Letters(size_t n, char first) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) text += char(first + i % 26);
+  return text;
+}
+
+// Every memo file call of an edit fails in turn (a full disk, an I/O error): the
+// record then refers to the whole old text, never to a text cut short; without a
+// failure, to the whole new one. In place, the 5,000-character chained text was
+// destroyed by the first block of the new one before the growth failed.
+TEST(MemoWriteFailure, EditThatFailsAnywhereKeepsTheOldTextWhole) {
+  for (bool binary : {false, true}) {
+    for (TFileCall call : {TFileCall::Write, TFileCall::Flush, TFileCall::Seek, TFileCall::Read}) {
+      TFailingFileClass failing(PosixFileClass());
+      TFileClassGuard guard(failing);
+      const TEditedMemo probe(binary, Letters(5000, 'a'));
+      failing.Reset();
+      ASSERT_TRUE(probe.Edit(Letters(6000, 'A')));
+      const uint32_t calls = failing.CallCount(call);
+      for (uint32_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(testing::Message() << (binary ? "chained" : "plain") << " call kind "
+                                        << int(call) << " number " << n);
+        const TEditedMemo m(binary, Letters(5000, 'a'));
+        failing.Reset();
+        failing.FailNth(call, n, ".dbt");
+        const bool stored = m.Edit(Letters(6000, 'A'));
+        failing.Reset();
+        // Compared as a flag: a failure would print 6,000 characters.
+        EXPECT_TRUE(m.StoredText() == (stored ? Letters(6000, 'A') : m.old)) << "stored " << stored;
+      }
+    }
+  }
+}
+
+// One failed read of LastBlock during a series of edits overwrote the texts of
+// other records: a LastBlock that cannot be read must not be guessed as 0.
+TEST(MemoWriteFailure, UnreadableMemoHeaderRaisesAndWritesNothing) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "chained" : "plain");
+    const TEditedMemo m(binary, "text of another record");
+    const std::string before = m.table->MemoBytes();
+    TFailingFileClass failing(PosixFileClass());
+    TFileClassGuard guard(failing);
+    TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+    ASSERT_TRUE(data.IsOpen());
+    failing.FailNth(TFileCall::Read, 1, ".dbt");
+    EXPECT_THROW(data.WriteMemo(0, "new text"), EInOutError);
+    data.Close();
+    EXPECT_EQ(m.table->MemoBytes(), before);
+  }
+}
+
+// A read that fails inside a memo must not give the part read as the text: the
+// memo pack and an editor store what they read.
+TEST(MemoReadFailure, FailedBlockReadRaisesInsteadOfACutText) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "chained" : "plain");
+    const TEditedMemo m(binary, Letters(1500, 'a'));
+    TFailingFileClass failing(PosixFileClass());
+    TFileClassGuard guard(failing);
+    TDBF_Data data(m.table->Base(), "r", 0, true, true);
+    ASSERT_TRUE(data.IsOpen());
+    failing.Reset();
+    ASSERT_EQ(data.ReadMemo(1), m.old);
+    const uint32_t reads = failing.CallCount(TFileCall::Read);
+    for (uint32_t n = 1; n <= reads; ++n) {
+      failing.Reset();
+      failing.FailNth(TFileCall::Read, n, ".dbt");
+      EXPECT_THROW(data.ReadMemo(1), EInOutError) << "read " << n;
+    }
+  }
+}
+
+// A memo file that is there but cannot be written (held by another program,
+// read-only for the user) must not drop the text while the edit reports success.
+// Only a table without any memo file keeps the block number silently.
+TEST(MemoWriteFailure, MemoFileThatIsThereButNotWritableRaises) {
+  const TEditedMemo m(false, "old");
+  {
+    TFile holder;
+    ASSERT_TRUE(holder.Open(m.table->MemoPath(), OpenRead));
+    TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+    ASSERT_TRUE(data.IsOpen());
+    EXPECT_THROW(data.SetFieldByIndex(0, Variant("new")), EInOutError);
+    EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().end() - 1), "         1");
+  }
+  OpenForEverybody(m.table->MemoPath().substr(0, m.table->MemoPath().rfind('/')));
+  std::filesystem::permissions(m.table->MemoPath(), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+  const int result = RunAsOrdinaryUser([&] {
+    TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+    if (!data.IsOpen()) return 1;
+    try {
+      data.SetFieldByIndex(0, Variant("new"));
+    } catch (const EInOutError&) {
+      return 0;
+    }
+    return 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(m.StoredText(), "old");
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Designing a field list and writing a new table byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
@@ -178,6 +182,70 @@ TEST_F(TTableCreateTest, FailedCreateOrWriteReachesTheCaller) {
     failing.FailNth(TFileCall::Write, n);
     EXPECT_THROW(CreateTableFile(base, list, false), EInOutError) << "write " << n;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A creation that fails at any file call (a full disk) leaves none of the files it
+// made, and every file that was there before it stays.
+TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 5, 0, false);
+  AddField(list, "N", 'M', 10, 0, false);
+  AlwaysCreateLog = true;
+  TFailingFileClass failing(PosixFileClass());
+  TFileClassGuard guard(failing);
+  CreateTableFile(base, list, false);
+  const uint32_t writes = failing.CallCount(TFileCall::Write);
+  const uint32_t flushes = failing.CallCount(TFileCall::Flush);
+  const std::vector<std::pair<TFileCall, uint32_t>> calls = {
+      {TFileCall::CreateNew, 2}, {TFileCall::Write, writes}, {TFileCall::Flush, flushes}};
+  for (bool logExisted : {false, true}) {
+    for (const auto& [call, count] : calls) {
+      for (uint32_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n << " log before "
+                                        << logExisted);
+        for (const char* extension : {".dbf", ".dbt", ".log"}) std::filesystem::remove(base + extension);
+        if (logExisted) WriteFileBytes(base + ".log", "kept\r\n");
+        failing.Reset();
+        failing.FailNth(call, n);
+        EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
+        EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
+        EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+        EXPECT_EQ(std::filesystem::exists(base + ".log"), logExisted);
+        if (logExisted) EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
+      }
+    }
+  }
+  // A failure after the data file: the memo file that was there before stays too.
+  WriteFileBytes(base + ".dbt", "memo of another table");
+  failing.Reset();
+  failing.FailNth(TFileCall::Write, writes);
+  EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
+  EXPECT_TRUE(std::filesystem::exists(base + ".dbt"));
+
+  // The log line, written last, fails: the table it would note is removed again.
+  if (!std::filesystem::exists("/dev/full")) return;
+  failing.Reset();
+  std::filesystem::remove(base + ".dbt");
+  std::filesystem::remove(base + ".log");
+  std::filesystem::create_symlink("/dev/full", base + ".log");
+  EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+}
+
+TEST_F(TTableCreateTest, AddFieldRefusesA256thFieldAndCreationRefusesMore) {
+  TDBF_Fields list;
+  for (int i = 0; i < 255; ++i) AddField(list, "F" + std::to_string(i), 'C', 1, 0, false);
+  EXPECT_THROW(AddField(list, "F255", 'C', 1, 0, false), EDbfError);
+  EXPECT_EQ(list.Count, 255);
+  EXPECT_EQ(list.Items.size(), 255u);
+  list.Items.push_back(list.Items.back());  // a list built past AddField
+  EXPECT_THROW(CreateTableFile(base, list, false), EDbfError);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
 }
 
 }  // namespace
