@@ -127,6 +127,7 @@ uint16_t StoredWidth(const TDBF_Field& field, bool binary);
 // Appends an entry designed by the user: name cut to 10 characters; N takes the
 // low byte of length and decimals; other types put the 16-bit length into Length
 // (low byte) and Decimals (high byte); length 0 takes the type's default size.
+// Throws EDbfError, adding nothing, when the list already holds 255 fields.
 void AddField(TDBF_Fields& list, const std::string& name, char type,
               uint16_t length, uint8_t decimals, bool binary);
 
@@ -138,7 +139,9 @@ void AddField(TDBF_Fields& list, const std::string& name, char type,
 // memo file base path + ".dbt" when the list has a B or M field; appends the
 // "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
 // With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
-// Throws EInOutError when the data file cannot be created or written.
+// The log line is written once the table is complete. Throws EDbfError for more
+// than 255 fields (nothing is written) and EInOutError when a file cannot be
+// created or written, after removing the files that did not exist before the call.
 void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary);
 // True at program start; when false, creation writes its log line only where the
 // log file already exists.
@@ -209,11 +212,15 @@ public:
   void GoToRecord(uint32_t n);   // SeekRecord, then reads the record when it moved
 
   // Whole records: buffer holds record size + 1 bytes. A read that meets the end of
-  // the file gives spaces for the bytes the file does not hold.
+  // the file gives spaces for the bytes the file does not hold; a read that fails
+  // throws EInOutError (the buffer's bytes are then undefined).
   void ReadRecord(uint8_t* buffer, bool keepPosition);
   // Writes record Current (appends at record count + 1). Nothing unless Writable.
-  // Throws EInOutError when the record could not be written whole, and when Current
-  // lies more than one record behind the last (a write there would leave a gap).
+  // An append writes the new record count into the header on disk before it
+  // returns. Throws EInOutError when the record (or an append's count) could not be
+  // written, and when Current lies more than one record behind the last (a write
+  // there would leave a gap); ELogAfterWriteError when only the log lines failed
+  // after the record was stored.
   void WriteRecord(const uint8_t* buffer, bool keepPosition);
   void ReadCurrent(bool keepPosition);
   void WriteCurrent(bool keepPosition, bool markDeleted);
@@ -261,7 +268,11 @@ public:
   int FindField(const std::string& name);
 
   // Memo file: text (file code page) of the memo at a block; the first block of the
-  // stored text.
+  // stored text. Without a memo file a read gives the block number as text and a
+  // write returns block. A write stores the text at fresh blocks behind everything
+  // the file holds (the old text stays whole) and flushes it before it returns.
+  // Both throw EInOutError when the memo file cannot be read or written, and a
+  // write also when a memo file exists that could not be opened with the table.
   std::string ReadMemo(uint32_t block);
   uint32_t WriteMemo(uint32_t block, const std::string& text);
 
