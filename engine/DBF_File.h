@@ -335,6 +335,11 @@ public:
   std::string LogTag;
   // Milliseconds that retry kind 1 keeps attempting before the open fails.
   uint32_t WaitLimit = 3000;
+  // WriteMemo hands every text to the storage (fsync) before it returns, so that a
+  // record stored next never refers to a text that a power loss could take. A
+  // writer that fills a memo file no record refers to yet (the memo pack) may turn
+  // it off and call FlushMemoFile once before any record refers to the new texts.
+  bool FlushMemoWrites = true;
 
 private:
   void Init();
@@ -343,7 +348,9 @@ private:
   bool ReadDescriptors();
   bool FieldsFitRecord() const;
   void FitRecordCountToFile();
-  void WriteRecordBytes(const uint8_t* buffer);  // throws EInOutError unless whole
+  // Writes the record (and with withEndByte the 0x1A behind it) at the position;
+  // throws EInOutError unless the record was written whole.
+  void WriteRecordBytes(const uint8_t* buffer, bool withEndByte = false);
   // Reads at the data file's position: the bytes read, fewer at the end of the file;
   // throws EInOutError when the read fails.
   int32_t ReadDataBytes(void* destination, int32_t count);

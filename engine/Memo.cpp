@@ -146,6 +146,6 @@ uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
   else
     WritePlainMemo(uint32_t(start), text);
   errno = 0;
-  if (!MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
+  if (FlushMemoWrites && !MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
   return uint32_t(start);
 }

@@ -1,9 +1,11 @@
 // The record cursor and whole-record reads and writes. Between two operations the
 // data file stands at the start of record Current (without the record cache), so
 // reads, writes and Next move relatively.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/DBF_File.h"
 
@@ -106,9 +108,19 @@ int32_t TDBF_Data::ReadDataBytes(void* destination, int32_t count) {
   return got;
 }
 
-void TDBF_Data::WriteRecordBytes(const uint8_t* buffer) {
+void TDBF_Data::WriteRecordBytes(const uint8_t* buffer, bool withEndByte) {
   const uint16_t size = RecordSize();
-  const int32_t written = DataFile_->Write(buffer, size);
+  int32_t written;
+  if (withEndByte) {
+    // One write for an appended record and the end byte behind it. The end byte is a
+    // marker, not data (the header's count decides what is a record): a write that
+    // stored the record but not it is passed over.
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    bytes.push_back(kEndOfData);
+    written = std::min<int32_t>(DataFile_->Write(bytes.data(), size + 1), size);
+  } else {
+    written = DataFile_->Write(buffer, size);
+  }
   if (written != size) {
     // A short write without an error code means the storage is full.
     throw EInOutError("write record " + std::to_string(Current_), DataFile_->Path,
@@ -125,18 +137,16 @@ void TDBF_Data::WriteRecord(const uint8_t* buffer, bool keepPosition) {
   }
   if (Current_ > count && count > 0)
     CompleteCutRecord(*DataFile_, RecordOffset(count), RecordOffset(Current_));
+  const bool appends = Current_ > count;
   if (CacheBlock > 0) {
     CacheStore(Current_ - 1, buffer);
+    // The cached write leaves the file right behind the record.
+    if (appends) DataFile_->Write(&kEndOfData, 1);
   } else {
-    WriteRecordBytes(buffer);
+    WriteRecordBytes(buffer, appends);
   }
   const uint32_t written = Current_;
-  if (Current_ > count) {
-    // The end byte goes right behind the new record. It is a marker, not data (the
-    // header's count decides what is a record), so its result is passed over.
-    DataFile_->Write(&kEndOfData, 1);
-    WriteRecordCount(count + 1);
-  }
+  if (appends) WriteRecordCount(count + 1);
   if (!keepPosition) ++Current_;
   if (CacheBlock == 0) DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
   FlushLogAfterWrite(written);

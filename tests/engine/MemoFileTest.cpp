@@ -365,3 +365,24 @@ TEST(MemoWriteFailure, MemoFileThatIsThereButNotWritableRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record that a caller stores next must not refer to a text that is not yet on
+// disk: every memo write flushes, unless its writer flushes the file itself.
+TEST(MemoWrite, EveryWriteIsFlushedBeforeItReturnsUnlessTurnedOff) {
+  const TEditedMemo m(false, "old");
+  TFailingFileClass counting(PosixFileClass());
+  TFileClassGuard guard(counting);
+  TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+  ASSERT_TRUE(data.IsOpen());
+  counting.Reset();
+  data.WriteMemo(0, "one");
+  data.WriteMemo(0, "two");
+  EXPECT_EQ(counting.CallCount(TFileCall::Flush), 2u);
+  data.FlushMemoWrites = false;
+  data.WriteMemo(0, "three");
+  EXPECT_EQ(counting.CallCount(TFileCall::Flush), 2u);
+}
+
+}  // namespace
