@@ -1,6 +1,8 @@
 // Designing a field list and writing a new table byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -246,6 +248,25 @@ TEST_F(TTableCreateTest, AddFieldRefusesA256thFieldAndCreationRefusesMore) {
   list.Items.push_back(list.Items.back());  // a list built past AddField
   EXPECT_THROW(CreateTableFile(base, list, false), EDbfError);
   EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
+}
+
+}  // namespace
+
+namespace {
+
+// New files get read and write for all less the user's umask, not a fixed 0644:
+// a group that shares tables (umask 002) can change them.
+TEST_F(TTableCreateTest, CreatedFilesFollowTheUmask) {
+  TDBF_Fields list;
+  AddField(list, "N", 'M', 10, 0, false);
+  AlwaysCreateLog = true;
+  const mode_t saved = umask(002);
+  CreateTableFile(base, list, false);
+  umask(saved);
+  for (const char* extension : {".dbf", ".dbt", ".log"}) {
+    const auto perms = std::filesystem::status(base + extension).permissions();
+    EXPECT_EQ(int(perms & std::filesystem::perms::all), 0664) << extension;
+  }
 }
 
 }  // namespace

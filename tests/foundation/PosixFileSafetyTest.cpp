@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,42 @@ TEST(HeldWrites, FailureStaysReportedUntilClose) {
     return 0;
   });
   EXPECT_EQ(result, 0);
+}
+
+// The writer of the injected-error test below: it runs only when that test starts
+// this program again under strace, with the file to write in DBF_HELD_WRITE_FILE.
+// Its first write goes to the file (pwrite 1), the second is held; the flush of
+// the held bytes is pwrite 2, which strace fails with EIO.
+TEST(HeldWritesUnderStrace, DISABLED_WriterSeesTheInjectedError) {
+  const char* path = std::getenv("DBF_HELD_WRITE_FILE");
+  ASSERT_NE(path, nullptr);
+  TFile file;
+  ASSERT_TRUE(file.CreateNew(path));
+  const std::string bytes(60, 'x');
+  ASSERT_EQ(file.Write(bytes.data(), 60), 60);
+  ASSERT_EQ(file.Write(bytes.data(), 60), 60);
+  EXPECT_FALSE(file.Flush());
+  EXPECT_EQ(errno, EIO);
+  char byte;
+  EXPECT_EQ(file.Read(&byte, 1), -1);
+  EXPECT_EQ(file.Seek(0, SeekFromStart), 0);
+  EXPECT_EQ(file.Write("y", 1), -1);
+  EXPECT_EQ(file.Size(), -1);
+}
+
+TEST(HeldWrites, InjectedIoErrorOfHeldBytesIsReported) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  TTempDir dir;
+  const std::string path = dir.Path("t.dbf");
+  const std::string command = "DBF_HELD_WRITE_FILE='" + path +
+                              "' strace -f -qq -o /dev/null -e trace=pwrite64 -e inject=pwrite64:error=EIO:when=2 "
+                              "/proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_also_run_disabled_tests "
+                              "--gtest_filter=HeldWritesUnderStrace.DISABLED_WriterSeesTheInjectedError > /dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 1 && !std::filesystem::exists(path))
+    GTEST_SKIP() << "strace cannot trace here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer passed over the injected error";
 }
 
 // A process that holds a lock on path until it is destroyed (killed).
