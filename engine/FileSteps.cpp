@@ -31,4 +31,6 @@ void CreateEmptyMemoFile(const std::string& path) {
   if (!memo->CreateNew(path)) RaiseFileError("create memo file", path);
   const uint8_t header[512] = {};
   WriteAllBytes(*memo, path, header, sizeof header);
+  errno = 0;
+  if (!memo->Flush()) RaiseFileError("flush", path);
 }

@@ -68,13 +68,24 @@ void RefuseFieldCount(size_t count) {
                     std::to_string(count));
 }
 
-// The files a creation brings into being, removed again when it fails: a failed
-// creation leaves no empty table behind, and nothing that was there before it is
-// deleted.
+// Where a creation writes a file before it moves it into place: the same name with
+// a dot in front, a hidden file of the same folder. A table that is only half
+// written never carries the table's name, and a table that is being replaced stays
+// whole until the new one is complete. A hidden file left by a creation that was
+// killed shows in no file list and is emptied by the next creation of that table.
+std::string TemporaryName(const std::string& path) {
+  const size_t name = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+  return path.substr(0, name) + "." + path.substr(name);
+}
+
+// The names a creation gives back when it fails: its temporary files, and those
+// of the table's own names (and the log) that did not exist before it. A file that
+// existed before is never deleted.
 class TNewFiles {
 public:
+  void NoteTemporary(const std::string& path) { temporaries_.push_back(path); }
   // Notes a table file (through the file class) or the log (a plain file of the
-  // system) as made by this creation when no file of that name exists yet.
+  // system) when no file of that name exists yet.
   void NoteTableFile(const std::string& path) {
     if (!TFileHandle::Exists(path)) tableFiles_.push_back(path);
   }
@@ -82,16 +93,25 @@ public:
   void RemoveAll() const {
     // Cleaning up after a failure that is being raised: a file that cannot be
     // removed harms nothing more than the failure itself.
+    for (const std::string& path : temporaries_)
+      if (TFileHandle::Exists(path)) TFileHandle::Delete(path);
     for (const std::string& path : tableFiles_) TFileHandle::Delete(path);
     if (!newLog_.empty()) ::unlink(newLog_.c_str());
   }
 
 private:
+  std::vector<std::string> temporaries_;
   std::vector<std::string> tableFiles_;
   std::string newLog_;
 };
 
-void WriteTableFiles(const std::string& basePath, TDBF_Fields& list, bool binary, TNewFiles& made);
+// Writes the data file at path; errors name the table's file, shownPath.
+void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary);
+
+void MoveIntoPlace(const std::string& temporary, const std::string& path) {
+  errno = 0;
+  if (!TFileHandle::Rename(temporary, path)) RaiseFileError("move new table file into place", path);
+}
 
 }  // namespace
 
@@ -129,9 +149,27 @@ void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t le
 
 void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary) {
   RefuseFieldCount(list.Items.size());
+  const std::string dataPath = basePath + ".dbf";
+  const std::string memoPath = basePath + ".dbt";
+  const bool memo = std::any_of(list.Items.begin(), list.Items.end(),
+                                [](const TDBF_Field& field) { return IsMemoType(field.FieldType); });
   TNewFiles made;
   try {
-    WriteTableFiles(basePath, list, binary, made);
+    made.NoteTemporary(TemporaryName(dataPath));
+    WriteDataFile(TemporaryName(dataPath), dataPath, list, binary);
+    if (memo) {
+      made.NoteTemporary(TemporaryName(memoPath));
+      CreateEmptyMemoFile(TemporaryName(memoPath));
+    }
+    // The data file first: interrupted between the two, the new table finds the old
+    // memo file (whose texts no record of it refers to) or none, while the other
+    // order could leave an old table without its texts.
+    made.NoteTableFile(dataPath);
+    MoveIntoPlace(TemporaryName(dataPath), dataPath);
+    if (memo) {
+      made.NoteTableFile(memoPath);
+      MoveIntoPlace(TemporaryName(memoPath), memoPath);
+    }
     // The log line comes last, so that it notes only a table that is there.
     made.NoteLog(basePath + ".log");
     AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);
@@ -143,14 +181,12 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
 
 namespace {
 
-void WriteTableFiles(const std::string& basePath, TDBF_Fields& list, bool binary, TNewFiles& made) {
-  const std::string dataPath = basePath + ".dbf";
+void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary) {
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
-  made.NoteTableFile(dataPath);
   errno = 0;
-  if (!data->CreateNew(dataPath)) RaiseFileError("create table file", dataPath);
+  if (!data->CreateNew(path)) RaiseFileError("create table file", shownPath);
   const uint8_t zeros[BlockSize] = {};
-  WriteAllBytes(*data, dataPath, zeros, BlockSize);  // room for the header, written last
+  WriteAllBytes(*data, shownPath, zeros, BlockSize);  // room for the header, written last
 
   if (binary) ComputeOffsets(list);
 
@@ -164,18 +200,12 @@ void WriteTableFiles(const std::string& basePath, TDBF_Fields& list, bool binary
   header[31] = 0x0A;
 
   uint16_t recordSize = 1;  // the deletion mark
-  bool memoMade = false;
   for (const TDBF_Field& field : list.Items) {
     uint8_t descriptor[BlockSize];
     MakeDescriptor(field, descriptor);
-    WriteAllBytes(*data, dataPath, descriptor, BlockSize);
+    WriteAllBytes(*data, shownPath, descriptor, BlockSize);
     recordSize = static_cast<uint16_t>(recordSize + (binary ? field.BinarySize : field.Length));
-    if (IsMemoType(field.FieldType) && !memoMade) {
-      header[0] |= 0x80;
-      made.NoteTableFile(basePath + ".dbt");
-      CreateEmptyMemoFile(basePath + ".dbt");
-      memoMade = true;
-    }
+    if (IsMemoType(field.FieldType)) header[0] |= 0x80;
   }
   PutUint16(header + 10, recordSize);
 
@@ -184,15 +214,15 @@ void WriteTableFiles(const std::string& basePath, TDBF_Fields& list, bool binary
   uint8_t terminator[BlockSize] = {};
   terminator[0] = 0x0D;
   terminator[1] = 0x1A;
-  WriteAllBytes(*data, dataPath, terminator, BlockSize);
+  WriteAllBytes(*data, shownPath, terminator, BlockSize);
 
   errno = 0;
-  if (data->Seek(0, SeekFromStart) != 0) RaiseFileError("seek", dataPath);
-  WriteAllBytes(*data, dataPath, header, BlockSize);
+  if (data->Seek(0, SeekFromStart) != 0) RaiseFileError("seek", shownPath);
+  WriteAllBytes(*data, shownPath, header, BlockSize);
   // The header write at a new place reports the held descriptors; Flush reports the
-  // header itself before the table counts as made.
+  // header itself, and the file is on disk before it takes the table's name.
   errno = 0;
-  if (!data->Flush()) RaiseFileError("flush", dataPath);
+  if (!data->Flush()) RaiseFileError("flush", shownPath);
 }
 
 }  // namespace

@@ -127,4 +127,48 @@ TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
   }
 }
 
+// A creation killed anywhere leaves the table it replaces, or the new one whole.
+TEST(KillSweep, CreationKilledAnywhereLeavesTheOldOrTheNewTable) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeMemoTable(base, false);
+  const std::string dataBefore = ReadFileBytes(base + ".dbf");
+  const std::string memoBefore = ReadFileBytes(base + ".dbt");
+  const std::vector<std::string> old = TableState(base);
+  TDBF_Fields list;
+  AddField(list, "OTHER", 'C', 30, 0, false);
+  AddField(list, "TEXT", 'M', 10, 0, false);
+  const auto create = [&] { CreateTableFileWithoutLog(base, list, false); };
+  TFailingFileClass counting(PosixFileClass());
+  {
+    TFileClassGuard guard(counting);
+    create();
+  }
+  const std::vector<std::string> made = TableState(base);
+  const auto fieldsOf = [](const std::string& b) {
+    TDBF_Data table(b, "r", 0, true, true);
+    return table.FieldCount() > 0 ? table.FieldName(0) : std::string("none");
+  };
+  ASSERT_EQ(fieldsOf(base), "OTHER");
+  for (TFileCall call : {TFileCall::CreateNew, TFileCall::Write, TFileCall::Flush, TFileCall::Rename}) {
+    const uint32_t calls = counting.CallCount(call);
+    for (uint32_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n);
+      WriteFileBytes(base + ".dbf", dataBefore);
+      WriteFileBytes(base + ".dbt", memoBefore);
+      const int status = RunInChild([&] {
+        TFailingFileClass killing(PosixFileClass());
+        TFileClassGuard guard(killing);
+        killing.EndProcessAtNth(call, n);
+        create();
+        return 0;
+      });
+      ASSERT_EQ(status, KilledExitCode);
+      const std::string fields = fieldsOf(base);
+      EXPECT_TRUE((fields == "NAME" && TableState(base) == old) || (fields == "OTHER" && TableState(base) == made))
+          << "fields " << fields;
+    }
+  }
+}
+
 }  // namespace

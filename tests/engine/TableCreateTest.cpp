@@ -192,6 +192,9 @@ namespace {
 
 // A creation that fails at any file call (a full disk) leaves none of the files it
 // made, and every file that was there before it stays.
+// A creation that fails at any file call (a full disk) leaves none of the files it
+// made, hidden work files included; a table it was to replace stays whole, and a
+// log that was there gets no line.
 TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
   TDBF_Fields list;
   AddField(list, "A", 'C', 5, 0, false);
@@ -200,39 +203,47 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
   TFailingFileClass failing(PosixFileClass());
   TFileClassGuard guard(failing);
   CreateTableFile(base, list, false);
-  const uint32_t writes = failing.CallCount(TFileCall::Write);
-  const uint32_t flushes = failing.CallCount(TFileCall::Flush);
-  const std::vector<std::pair<TFileCall, uint32_t>> calls = {
-      {TFileCall::CreateNew, 2}, {TFileCall::Write, writes}, {TFileCall::Flush, flushes}};
-  for (bool logExisted : {false, true}) {
+  std::vector<std::pair<TFileCall, uint32_t>> calls;
+  for (TFileCall call : {TFileCall::CreateNew, TFileCall::Write, TFileCall::Flush, TFileCall::Rename})
+    calls.emplace_back(call, failing.CallCount(call));
+  const auto workFiles = [&] {
+    return std::filesystem::exists(dir.Path(".t.dbf")) || std::filesystem::exists(dir.Path(".t.dbt"));
+  };
+  for (bool tableExisted : {false, true}) {
     for (const auto& [call, count] : calls) {
       for (uint32_t n = 1; n <= count; ++n) {
-        SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n << " log before "
-                                        << logExisted);
+        SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n << " table before "
+                                        << tableExisted);
         for (const char* extension : {".dbf", ".dbt", ".log"}) std::filesystem::remove(base + extension);
-        if (logExisted) WriteFileBytes(base + ".log", "kept\r\n");
+        if (tableExisted) {
+          WriteFileBytes(base + ".dbf", "old table");
+          WriteFileBytes(base + ".dbt", "old memo");
+          WriteFileBytes(base + ".log", "kept\r\n");
+        }
         failing.Reset();
         failing.FailNth(call, n);
         EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
-        EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
-        EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
-        EXPECT_EQ(std::filesystem::exists(base + ".log"), logExisted);
-        if (logExisted) EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
+        EXPECT_FALSE(workFiles());
+        // The second rename, of the memo file, fails after the new data file took
+        // its place: a table that was there is replaced, with its old memo file,
+        // whose texts no record of the new table refers to.
+        const bool dataReplaced = call == TFileCall::Rename && n == 2;
+        if (tableExisted) {
+          if (!dataReplaced) EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
+          EXPECT_EQ(ReadFileBytes(base + ".dbt"), "old memo");
+          EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
+        } else {
+          for (const char* extension : {".dbf", ".dbt", ".log"})
+            EXPECT_FALSE(std::filesystem::exists(base + extension)) << extension;
+        }
       }
     }
   }
-  // A failure after the data file: the memo file that was there before stays too.
-  WriteFileBytes(base + ".dbt", "memo of another table");
-  failing.Reset();
-  failing.FailNth(TFileCall::Write, writes);
-  EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
-  EXPECT_TRUE(std::filesystem::exists(base + ".dbt"));
 
   // The log line, written last, fails: the table it would note is removed again.
   if (!std::filesystem::exists("/dev/full")) return;
   failing.Reset();
-  std::filesystem::remove(base + ".dbt");
-  std::filesystem::remove(base + ".log");
+  for (const char* extension : {".dbf", ".dbt", ".log"}) std::filesystem::remove(base + extension);
   std::filesystem::create_symlink("/dev/full", base + ".log");
   EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
