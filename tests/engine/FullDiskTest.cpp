@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "tests/engine/SweepTables.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-enum TOutcome { Stored = 0, Reported = 1, OtherError = 2, NotOpened = 3 };
+enum TOutcome { Stored = 0, Reported = 1, OtherError = 2 };
 
 // Runs the operation in a child whose files may not grow past limit bytes.
 TOutcome RunWithFileLimit(uint64_t limit, const std::function<void()>& operation) {
@@ -38,43 +39,6 @@ TOutcome RunWithFileLimit(uint64_t limit, const std::function<void()>& operation
   }));
 }
 
-std::string Text(size_t n, char first) {
-  std::string text;
-  for (size_t i = 0; i < n; ++i) text += char(first + i % 26);
-  return text;
-}
-
-// NAME C(10) and NOTE M(10), three records with memo texts of 700 characters.
-void MakeMemoTable(const std::string& base, bool binary) {
-  TDBF_Fields list;
-  AddField(list, "NAME", 'C', 10, 0, binary);
-  AddField(list, "NOTE", 'M', 10, 0, binary);
-  CreateTableFileWithoutLog(base, list, binary);
-  TDBF_Data table(base, "rw", 0, true, true);
-  for (int i = 0; i < 3; ++i) {
-    table.Append(true);
-    table.SetFieldByIndex(0, Variant("R" + std::to_string(i + 1)));
-    table.SetFieldByIndex(1, Variant(Text(700, char('a' + i))));
-    table.WriteCurrent(true, false);
-  }
-  table.Close();
-}
-
-// Every record's name and memo text.
-std::vector<std::string> TableState(const std::string& base) {
-  TDBF_Data table(base, "r", 0, true, true);
-  std::vector<std::string> state;
-  if (!table.IsOpen()) return {"not opened"};
-  Variant value;
-  for (table.First(true); !table.Eof(); table.Next(true)) {
-    for (uint8_t i = 0; i < table.FieldCount(); ++i) {
-      table.GetFieldByIndex(i, value);
-      state.push_back(VariantToText(value));
-    }
-  }
-  return state;
-}
-
 uint64_t LargestFile(const std::string& base) {
   uint64_t largest = 0;
   for (const char* extension : {".dbf", ".dbt"})
@@ -83,55 +47,37 @@ uint64_t LargestFile(const std::string& base) {
   return largest;
 }
 
-struct TOperation {
-  const char* name;
-  std::function<void(const std::string& base)> run;
-};
-
-const std::vector<TOperation> Operations = {
-    {"memo edit", [](const std::string& base) {
-       TDBF_Data table(base, "rw", 0, true, true);
-       table.GoToRecord(2);
-       table.SetFieldByIndex(1, Variant(Text(5000, 'A')));
-       table.WriteCurrent(true, false);
-       table.Close();
-     }},
-    {"append with memo", [](const std::string& base) {
-       TDBF_Data table(base, "rw", 0, true, true);
-       table.Append(true);
-       table.SetFieldByIndex(0, Variant("NEW"));
-       table.SetFieldByIndex(1, Variant(Text(1200, 'n')));
-       table.WriteCurrent(true, false);
-       table.Close();
-     }},
-};
-
-TEST(FullDisk, EditAndAppendKeepTheOldOrStoreTheNewState) {
+TEST(FullDisk, SingleWritesKeepTheOldOrStoreTheNewState) {
   for (bool binary : {false, true}) {
-    for (const TOperation& operation : Operations) {
+    for (const TSingleWrite& write : SingleWrites()) {
       TTempDir dir;
       const std::string base = dir.Path("t");
-      MakeMemoTable(base, binary);
+      MakeMemoTable(base, binary, 700);
+      const auto operation = [&] {
+        TDBF_Data table(base, "rw", 0, true, true);
+        write.Run(table);
+        table.Close();
+      };
       const std::vector<std::string> old = TableState(base);
       const uint64_t from = LargestFile(base);
       const std::string dataBefore = ReadFileBytes(base + ".dbf");
       const std::string memoBefore = ReadFileBytes(base + ".dbt");
-      ASSERT_EQ(RunWithFileLimit(UINT32_MAX, [&] { operation.run(base); }), Stored);
+      ASSERT_EQ(RunWithFileLimit(UINT32_MAX, operation), Stored);
       const std::vector<std::string> stored = TableState(base);
       const uint64_t to = LargestFile(base);
       int reported = 0;
       for (uint64_t limit = from; limit <= to; limit += 61) {
-        SCOPED_TRACE(testing::Message() << operation.name << (binary ? " binary" : " plain") << " limit " << limit);
+        SCOPED_TRACE(testing::Message() << write.Name << (binary ? " binary" : " plain") << " limit " << limit);
         WriteFileBytes(base + ".dbf", dataBefore);
         WriteFileBytes(base + ".dbt", memoBefore);
-        const TOutcome outcome = RunWithFileLimit(limit, [&] { operation.run(base); });
+        const TOutcome outcome = RunWithFileLimit(limit, operation);
         ASSERT_TRUE(outcome == Stored || outcome == Reported) << "outcome " << outcome;
         const std::vector<std::string> state = TableState(base);
         // Compared as flags: a failure would print every memo text.
         EXPECT_TRUE(state == (outcome == Stored ? stored : old)) << "outcome " << outcome;
         reported += outcome == Reported;
       }
-      EXPECT_GT(reported, 0) << "no limit was tight enough to fail " << operation.name;
+      if (write.GrowsFiles) EXPECT_GT(reported, 0) << "no limit was tight enough to fail " << write.Name;
     }
   }
 }

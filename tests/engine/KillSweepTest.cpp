@@ -3,11 +3,11 @@
 // opens with the old or the new state whole, memo texts included.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "tests/engine/SweepTables.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
@@ -16,78 +16,12 @@
 
 namespace {
 
-std::string Text(size_t n, char first) {
-  std::string text;
-  for (size_t i = 0; i < n; ++i) text += char(first + i % 26);
-  return text;
-}
-
-// NAME C(10) and NOTE M(10), three records with memo texts of 1,500 characters.
-void MakeMemoTable(const std::string& base, bool binary) {
-  TDBF_Fields list;
-  AddField(list, "NAME", 'C', 10, 0, binary);
-  AddField(list, "NOTE", 'M', 10, 0, binary);
-  CreateTableFileWithoutLog(base, list, binary);
-  TDBF_Data table(base, "rw", 0, true, true);
-  for (int i = 0; i < 3; ++i) {
-    table.Append(true);
-    table.SetFieldByIndex(0, Variant("R" + std::to_string(i + 1)));
-    table.SetFieldByIndex(1, Variant(Text(1500, char('a' + i))));
-    table.WriteCurrent(true, false);
-  }
-  table.Close();
-}
-
-std::vector<std::string> TableState(const std::string& base) {
-  TDBF_Data table(base, "r", 0, true, true);
-  if (!table.IsOpen()) return {"not opened"};
-  std::vector<std::string> state;
-  Variant value;
-  for (table.First(true); !table.Eof(); table.Next(true)) {
-    state.push_back(table.IsDeleted() ? "*" : " ");
-    for (uint8_t i = 0; i < table.FieldCount(); ++i) {
-      table.GetFieldByIndex(i, value);
-      state.push_back(VariantToText(value));
-    }
-  }
-  return state;
-}
-
-struct TOperation {
-  const char* name;
-  std::function<void(TDBF_Data& table)> run;
-};
-
-const std::vector<TOperation> Operations = {
-    {"cell edit", [](TDBF_Data& t) {
-       t.GoToRecord(2);
-       t.SetFieldByIndex(0, Variant("EDITED"));
-       t.WriteCurrent(true, false);
-     }},
-    {"memo edit", [](TDBF_Data& t) {
-       t.GoToRecord(2);
-       t.SetFieldByIndex(1, Variant(Text(5000, 'A')));
-       t.WriteCurrent(true, false);
-     }},
-    {"append with memo", [](TDBF_Data& t) {
-       t.Append(true);
-       t.SetFieldByIndex(0, Variant("NEW"));
-       t.SetFieldByIndex(1, Variant(Text(2000, 'n')));
-       t.WriteCurrent(true, false);
-     }},
-    {"deletion toggle", [](TDBF_Data& t) {
-       t.GoToRecord(1);
-       t.SetDeleted(true);
-       t.WriteCurrent(true, false);
-     }},
-};
-
 TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
   for (bool binary : {false, true}) {
-    for (const TOperation& operation : Operations) {
+    for (const TSingleWrite& operation : SingleWrites()) {
       TTempDir dir;
       const std::string base = dir.Path("t");
-      MakeMemoTable(base, binary);
+      MakeMemoTable(base, binary, 1500);
       const std::string dataBefore = ReadFileBytes(base + ".dbf");
       const std::string memoBefore = ReadFileBytes(base + ".dbt");
       const std::vector<std::string> old = TableState(base);
@@ -96,15 +30,15 @@ TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
         TFileClassGuard guard(counting);
         TDBF_Data table(base, "rw", 0, true, true);
         counting.Reset();
-        operation.run(table);
+        operation.Run(table);
         table.Close();
       }
       const std::vector<std::string> stored = TableState(base);
-      ASSERT_NE(stored, old) << operation.name;
+      ASSERT_NE(stored, old) << operation.Name;
       for (TFileCall call : {TFileCall::Write, TFileCall::Flush, TFileCall::Seek}) {
         const uint32_t calls = counting.CallCount(call);
         for (uint32_t n = 1; n <= calls; ++n) {
-          SCOPED_TRACE(testing::Message() << operation.name << (binary ? " binary" : " plain")
+          SCOPED_TRACE(testing::Message() << operation.Name << (binary ? " binary" : " plain")
                                           << " call kind " << int(call) << " number " << n);
           WriteFileBytes(base + ".dbf", dataBefore);
           WriteFileBytes(base + ".dbt", memoBefore);
@@ -113,7 +47,7 @@ TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
             TFileClassGuard guard(killing);
             TDBF_Data table(base, "rw", 0, true, true);
             killing.EndProcessAtNth(call, n);
-            operation.run(table);
+            operation.Run(table);
             table.Close();
             return 0;
           });
@@ -131,7 +65,7 @@ TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
 TEST(KillSweep, CreationKilledAnywhereLeavesTheOldOrTheNewTable) {
   TTempDir dir;
   const std::string base = dir.Path("t");
-  MakeMemoTable(base, false);
+  MakeMemoTable(base, false, 1500);
   const std::string dataBefore = ReadFileBytes(base + ".dbf");
   const std::string memoBefore = ReadFileBytes(base + ".dbt");
   const std::vector<std::string> old = TableState(base);

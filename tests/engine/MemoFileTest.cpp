@@ -5,6 +5,7 @@
 
 #include "engine/DBF_File.h"
 #include "tests/engine/CodecTables.h"
+#include "tests/engine/SweepTables.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
@@ -259,12 +260,6 @@ struct TEditedMemo {
   std::string old;
   std::unique_ptr<TTestTable> table;
 };
-
-std::string Letters(size_t n, char first) {
-  std::string text;
-  for (size_t i = 0; i < n; ++i) text += char(first + i % 26);
-  return text;
-}
 
 // Every memo file call of an edit fails in turn (a full disk, an I/O error): the
 // record then refers to the whole old text, never to a text cut short; without a
