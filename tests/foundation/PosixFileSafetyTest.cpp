@@ -81,7 +81,8 @@ TEST(HeldWrites, InjectedIoErrorOfHeldBytesIsReported) {
   if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
   TTempDir dir;
   const std::string path = dir.Path("t.dbf");
-  const std::string command = "DBF_HELD_WRITE_FILE='" + path +
+  // The leak checker of a sanitizer build cannot run under ptrace: off in the child.
+  const std::string command = "ASAN_OPTIONS=detect_leaks=0 DBF_HELD_WRITE_FILE='" + path +
                               "' strace -f -qq -o /dev/null -e trace=pwrite64 -e inject=pwrite64:error=EIO:when=2 "
                               "/proc/" + std::to_string(getpid()) +
                               "/exe --gtest_also_run_disabled_tests "
