@@ -77,7 +77,9 @@ TEST(FullDisk, SingleWritesKeepTheOldOrStoreTheNewState) {
         EXPECT_TRUE(state == (outcome == Stored ? stored : old)) << "outcome " << outcome;
         reported += outcome == Reported;
       }
-      if (write.GrowsFiles) EXPECT_GT(reported, 0) << "no limit was tight enough to fail " << write.Name;
+      if (write.GrowsFiles) {
+        EXPECT_GT(reported, 0) << "no limit was tight enough to fail " << write.Name;
+      }
     }
   }
 }

@@ -229,7 +229,9 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
         // whose texts no record of the new table refers to.
         const bool dataReplaced = call == TFileCall::Rename && n == 2;
         if (tableExisted) {
-          if (!dataReplaced) EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
+          if (!dataReplaced) {
+            EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
+          }
           EXPECT_EQ(ReadFileBytes(base + ".dbt"), "old memo");
           EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
         } else {
