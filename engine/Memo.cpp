@@ -146,6 +146,12 @@ uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
   else
     WritePlainMemo(uint32_t(start), text);
   errno = 0;
-  if (FlushMemoWrites && !MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
+  if (FlushMemoWrites) {
+    if (!MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
+  } else {
+    // Without the fsync the text still reaches the file here, and a failure of it
+    // raises here: measuring the file writes what the file object holds back.
+    MemoFileBlocks();
+  }
   return uint32_t(start);
 }
