@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/DBF_File.h"
@@ -16,11 +15,6 @@
 namespace {
 
 const char* const LineEnd = "\r\n";
-
-bool FileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
 
 }  // namespace
 
@@ -55,10 +49,11 @@ void TLog::Write(const std::string& text) {
 std::string LogStamp() { return DatePartsToText(NowParts()); }
 
 void AppendWholeFileLogLine(const std::string& basePath, const std::string& text, bool create) {
-  std::string path = ResolveExistingName(basePath + ".log");
-  if (!FileExists(path)) {
+  const std::string path = ResolveExistingName(basePath + ".log");
+  if (!FileExistsInAnyCase(path)) {
     if (!create) return;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // The rights the user's umask leaves of read and write for all, as for tables.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw EInOutError("create change log", path, SystemErrorText(errno));
     ::close(fd);
   }
@@ -87,14 +82,20 @@ void TDBF_Data::QueueLogLine(const std::string& text) {
   Log_->PendingText += RecordPrefix() + text + LineEnd;
 }
 
-void TDBF_Data::FlushLogAfterWrite() {
+void TDBF_Data::FlushLogAfterWrite(uint32_t storedRecord) {
   if (!Log_ || Log_->PendingText.empty()) return;
   // One write for the queued lines and their "Write Data" line; the queue is
   // emptied first, so a failing log never repeats lines on a later write.
   std::string text;
   text.swap(Log_->PendingText);
   text += RecordPrefix() + "Write Data" + LineEnd;
-  Log_->Write(text);
+  try {
+    Log_->Write(text);
+  } catch (const EInOutError& error) {
+    // The record is in the table already: the error says so, so that nobody repeats
+    // the change (an append repeated would store the record twice).
+    throw ELogAfterWriteError(storedRecord, error.Path(), error.SystemText());
+  }
 }
 
 void TDBF_Data::DropPendingLog() {

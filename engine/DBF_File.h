@@ -129,6 +129,7 @@ uint16_t StoredWidth(const TDBF_Field& field, bool binary);
 // Appends an entry designed by the user: name cut to 10 characters; N takes the
 // low byte of length and decimals; other types put the 16-bit length into Length
 // (low byte) and Decimals (high byte); length 0 takes the type's default size.
+// Throws EDbfError, adding nothing, when the list already holds 255 fields.
 void AddField(TDBF_Fields& list, const std::string& name, char type,
               uint16_t length, uint8_t decimals, bool binary);
 
@@ -140,7 +141,9 @@ void AddField(TDBF_Fields& list, const std::string& name, char type,
 // memo file base path + ".dbt" when the list has a B or M field; appends the
 // "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
 // With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
-// Throws EInOutError when the data file cannot be created or written.
+// The log line is written once the table is complete. Throws EDbfError for more
+// than 255 fields (nothing is written) and EInOutError when a file cannot be
+// created or written, after removing the files that did not exist before the call.
 void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary);
 // True at program start; when false, creation writes its log line only where the
 // log file already exists.
@@ -211,11 +214,15 @@ public:
   void GoToRecord(uint32_t n);   // SeekRecord, then reads the record when it moved
 
   // Whole records: buffer holds record size + 1 bytes. A read that meets the end of
-  // the file gives spaces for the bytes the file does not hold.
+  // the file gives spaces for the bytes the file does not hold; a read that fails
+  // throws EInOutError (the buffer's bytes are then undefined).
   void ReadRecord(uint8_t* buffer, bool keepPosition);
   // Writes record Current (appends at record count + 1). Nothing unless Writable.
-  // Throws EInOutError when the record could not be written whole, and when Current
-  // lies more than one record behind the last (a write there would leave a gap).
+  // An append writes the new record count into the header on disk before it
+  // returns. Throws EInOutError when the record (or an append's count) could not be
+  // written, and when Current lies more than one record behind the last (a write
+  // there would leave a gap); ELogAfterWriteError when only the log lines failed
+  // after the record was stored.
   void WriteRecord(const uint8_t* buffer, bool keepPosition);
   void ReadCurrent(bool keepPosition);
   void WriteCurrent(bool keepPosition, bool markDeleted);
@@ -265,7 +272,11 @@ public:
   int FindField(const std::string& name);
 
   // Memo file: text (file code page) of the memo at a block; the first block of the
-  // stored text.
+  // stored text. Without a memo file a read gives the block number as text and a
+  // write returns block. A write stores the text at fresh blocks behind everything
+  // the file holds (the old text stays whole) and flushes it before it returns.
+  // Both throw EInOutError when the memo file cannot be read or written, and a
+  // write also when a memo file exists that could not be opened with the table.
   std::string ReadMemo(uint32_t block);
   uint32_t WriteMemo(uint32_t block, const std::string& text);
 
@@ -328,6 +339,11 @@ public:
   std::string LogTag;
   // Milliseconds that retry kind 1 keeps attempting before the open fails.
   uint32_t WaitLimit = 3000;
+  // WriteMemo hands every text to the storage (fsync) before it returns, so that a
+  // record stored next never refers to a text that a power loss could take. A
+  // writer that fills a memo file no record refers to yet (the memo pack) may turn
+  // it off and call FlushMemoFile once before any record refers to the new texts.
+  bool FlushMemoWrites = true;
 
 private:
   void Init();
@@ -336,14 +352,20 @@ private:
   bool ReadDescriptors();
   bool FieldsFitRecord() const;
   void FitRecordCountToFile();
-  void WriteRecordBytes(const uint8_t* buffer);  // throws EInOutError unless whole
+  // Writes the record (and with withEndByte the 0x1A behind it) at the position;
+  // throws EInOutError unless the record was written whole.
+  void WriteRecordBytes(const uint8_t* buffer, bool withEndByte = false);
+  // Reads at the data file's position: the bytes read, fewer at the end of the file;
+  // throws EInOutError when the read fails.
+  int32_t ReadDataBytes(void* destination, int32_t count);
   void SetRecordCount(uint32_t count);
+  void WriteRecordCount(uint32_t count);   // header bytes 4-7 on disk, then the copy
   int64_t RecordOffset(uint32_t n) const;  // file offset of record n (from 1)
 
   // -- change log helpers (engine/ChangeLog*.cpp)
   std::string RecordPrefix() const;
   void QueueLogLine(const std::string& text);
-  void FlushLogAfterWrite();
+  void FlushLogAfterWrite(uint32_t storedRecord);
   void DropPendingLog();
 
   // -- codec helpers (engine/FieldCodec*.cpp)
@@ -355,10 +377,12 @@ private:
   std::string ToFileCodePage(const std::string& text) const;
 
   // -- memo helpers (engine/Memo*.cpp)
-  uint32_t ReadLastBlock();
+  uint32_t ReadLastBlock();          // raises EInOutError when it cannot be read
+  uint64_t MemoFileBlocks();         // blocks the file holds, its last one begun included
+  int32_t ReadMemoBlock(uint8_t* block);
   void WriteLastBlock(uint32_t lastBlock);
-  void WriteChainedMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
-  uint32_t WritePlainMemo(uint32_t start, uint32_t& lastBlock, const std::string& text);
+  void WriteChainedMemo(uint32_t start, const std::string& text);
+  void WritePlainMemo(uint32_t start, const std::string& text);
 
   // -- record search (engine/RecordSearch.cpp): the match text of field i (-1: no
   // such field, an empty text).
@@ -393,4 +417,7 @@ private:
   std::unordered_map<uint32_t, uint32_t> CacheIndex_;  // block number -> position in Cache_
   std::unique_ptr<TLog> Log_;
   std::string BasePath_;
+  // errno of a memo file that exists but could not be opened; 0 when it is open or
+  // there is none.
+  int MemoOpenError_ = 0;
 };

@@ -32,4 +32,6 @@ void CreateEmptyMemoFile(const std::string& path) {
   if (!memo->CreateNew(path)) RaiseFileError("create memo file", path);
   const uint8_t header[MemoBlockSize] = {};
   WriteAllBytes(*memo, path, header, sizeof header);
+  errno = 0;
+  if (!memo->Flush()) RaiseFileError("flush", path);
 }

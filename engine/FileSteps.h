@@ -15,5 +15,6 @@ void WriteAllBytes(TFileHandle& file, const std::string& path, const void* bytes
 // Reads count bytes at the file's position; raises unless all were read.
 void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_t count);
 // Creates (or empties) path as an empty memo file: one 512-byte header block of
-// zero bytes, LastBlock 0. Raises when it cannot be created or written.
+// zero bytes, LastBlock 0, flushed to the storage. Raises when it cannot be
+// created, written or flushed.
 void CreateEmptyMemoFile(const std::string& path);

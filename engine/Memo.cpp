@@ -1,6 +1,7 @@
 // Reading memo texts and the memo file header (LastBlock). The block layouts are
 // described in docs/dbt-and-log-format.md; writing is in MemoWrite.cpp.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_set>
 
@@ -8,26 +9,43 @@
 #include "engine/DBF_File.h"
 #include "engine/MemoLayout.h"
 
+namespace {
+
+[[noreturn]] void RaiseMemoError(const std::string& operation, const TFileHandle& file) {
+  throw EInOutError(operation, file.Path, SystemErrorText(errno != 0 ? errno : EIO));
+}
+
+}  // namespace
+
+// A LastBlock that could not be read is never guessed: a memo written behind a
+// guessed 0 would land on block 1, over another record's text.
 uint32_t TDBF_Data::ReadLastBlock() {
   uint8_t bytes[4] = {};
+  errno = 0;
+  if (MemoFile_->Seek64(0, SeekFromStart) != 0) RaiseMemoError("read memo header", *MemoFile_);
   // A memo file shorter than 4 bytes reads as LastBlock 0: the bytes not read stay 0.
-  if (MemoFile_->Seek64(0, SeekFromStart) == 0) MemoFile_->Read(bytes, 4);
+  if (MemoFile_->Read(bytes, 4) < 0) RaiseMemoError("read memo header", *MemoFile_);
   const uint32_t lastBlock = MemoLoadUInt32(bytes);
   // A damaged LastBlock far behind the end of the file would make the next memo
   // start there (a file of up to 2 TB). No block past the end holds text, so the
   // count is taken as at most the blocks the file has, its last one begun included
   // (which keeps files that count the first free block as they are).
+  return uint32_t(std::min<uint64_t>(lastBlock, MemoFileBlocks()));
+}
+
+uint64_t TDBF_Data::MemoFileBlocks() {
+  errno = 0;
   const int64_t size = MemoFile_->Size();
-  if (size < 0) return lastBlock;
-  const uint64_t fileBlocks = (uint64_t(size) + MemoBlockSize - 1) / MemoBlockSize;
-  return uint32_t(std::min<uint64_t>(lastBlock, fileBlocks));
+  if (size < 0) RaiseMemoError("measure memo file", *MemoFile_);
+  return (uint64_t(size) + MemoBlockSize - 1) / MemoBlockSize;
 }
 
 void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
   uint8_t bytes[4];
   MemoStoreUInt32(bytes, lastBlock);
+  errno = 0;
   if (MemoFile_->Seek64(0, SeekFromStart) != 0 || MemoFile_->Write(bytes, 4) != 4)
-    throw EInOutError("write memo header", MemoFile_->Path, "the header could not be written");
+    RaiseMemoError("write memo header", *MemoFile_);
 }
 
 // A read ends at the first 0x1A, and also where a damaged file gives no more: at
@@ -48,8 +66,8 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
     // Plain layout: consecutive blocks up to the first 0x1A.
     if (MemoFile_->Seek64(int64_t(current * MemoBlockSize), SeekFromStart) < 0) return text;
     for (;;) {
-      const int32_t got = MemoFile_->Read(data, MemoBlockSize);
-      if (got <= 0) break;
+      const int32_t got = ReadMemoBlock(data);
+      if (got == 0) break;
       const void* end = std::memchr(data, MemoEndByte, size_t(got));
       if (end) {
         text.append(reinterpret_cast<const char*>(data),
@@ -67,8 +85,8 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
   for (;;) {
     visited.insert(current);
     if (MemoFile_->Seek64(int64_t(current * MemoBlockSize), SeekFromStart) < 0) break;
-    const int32_t got = MemoFile_->Read(data, MemoBlockSize);
-    if (got <= 0) break;
+    const int32_t got = ReadMemoBlock(data);
+    if (got == 0) break;
     const size_t dataBytes = std::min<size_t>(size_t(got), MemoChainData);
     const void* end = std::memchr(data, MemoEndByte, dataBytes);
     if (end) {
@@ -87,21 +105,53 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
   return text;
 }
 
+// Reads the block at the file's position; 0 bytes at the end of the file. A failed
+// read raises: a text cut short by it would be stored so by whoever writes it back.
+int32_t TDBF_Data::ReadMemoBlock(uint8_t* block) {
+  errno = 0;
+  const int32_t got = MemoFile_->Read(block, MemoBlockSize);
+  if (got < 0) RaiseMemoError("read memo", *MemoFile_);
+  return got;
+}
+
+// The text always goes to fresh blocks behind everything the file holds, never over
+// the old text: until the record refers to the new first block, the old text stays
+// whole, whatever happens to this write. LastBlock is raised first (blocks counted
+// but not yet written are harmless: no record refers to them), then the text is
+// written and flushed to the storage, so a record stored after this call never
+// refers to a text that is not on disk. The old blocks become unreferenced space,
+// which the memo pack gives back.
 uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
-  if (!MemoFile_ || !MemoFile_->IsOpen()) return block;
-  uint32_t lastBlock = ReadLastBlock();
-  if (lastBlock == UINT32_MAX)
+  if (!MemoFile_->IsOpen()) {
+    // Only a table without a memo file keeps its block numbers silently. A memo file
+    // that is there but could not be opened (read-only, held by another program)
+    // would drop the text while the caller believes it stored.
+    if (MemoOpenError_ != 0)
+      throw EInOutError("write memo", BasePath_ + ".dbt", SystemErrorText(MemoOpenError_));
+    return block;
+  }
+  const uint64_t start = std::max<uint64_t>(uint64_t(ReadLastBlock()) + 1, MemoFileBlocks());
+  const uint64_t perBlock = BinaryFormat_ ? MemoChainData : MemoBlockSize;
+  const uint64_t stored = BinaryFormat_ ? text.size() : text.size() + 1;  // the plain 0x1A
+  const uint64_t last = start + (stored + perBlock - 1) / perBlock - 1;
+  if (last > UINT32_MAX)
     throw EInOutError("write memo", MemoFile_->Path, "the memo file has no free block number");
-  const uint32_t start = (block == 0 || block > lastBlock) ? lastBlock + 1 : block;
 
   // The MemoWrite line goes to the log at once, before any memo byte is written.
   if (Log_) Log_->Write(RecordPrefix() + "MemoWrite :> {[" + text + "]}\r\n");
 
-  uint32_t first = start;
+  WriteLastBlock(uint32_t(last));
   if (BinaryFormat_)
-    WriteChainedMemo(start, lastBlock, text);
+    WriteChainedMemo(uint32_t(start), text);
   else
-    first = WritePlainMemo(start, lastBlock, text);
-  WriteLastBlock(lastBlock);
-  return first;
+    WritePlainMemo(uint32_t(start), text);
+  errno = 0;
+  if (FlushMemoWrites) {
+    if (!MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
+  } else {
+    // Without the fsync the text still reaches the file here, and a failure of it
+    // raises here: measuring the file writes what the file object holds back.
+    MemoFileBlocks();
+  }
+  return uint32_t(start);
 }

@@ -157,6 +157,7 @@ int32_t PackMemo(const std::string& basePath) {
   // Opened for writing before anything changes: a table that cannot be written
   // fails here with every file as it was.
   OpenOrRaise(table, basePath, "rw");
+  table.FlushMemoWrites = false;  // the new file is flushed once, before records refer to it
   std::vector<TMemoRef> refs = ReadMemoRefs(table, MemoFieldsOf(table));
 
   TMemoFileSwap swap(table, memoName);

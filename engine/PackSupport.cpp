@@ -15,7 +15,7 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   if (!IsOpen() || size == 0 || Current_ == 0 || Current_ > records) return 0;
   const uint32_t wanted = std::min(count, records - Current_ + 1);
   const int64_t bytes = int64_t(wanted) * size;
-  const int32_t got = DataFile_->Read(destination, int32_t(bytes));
+  const int32_t got = ReadDataBytes(destination, int32_t(bytes));
   if (got <= 0) return 0;
   uint32_t whole = uint32_t(got) / size;
   // A record cut short by the end of the file (a copy broken off) is the table's

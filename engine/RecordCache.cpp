@@ -38,7 +38,7 @@ uint32_t TDBF_Data::LoadCacheBlock(uint32_t blockNumber) {
   DataFile_->Seek64(HeaderSize() + static_cast<int64_t>(first) * RecordSize(), SeekFromStart);
   for (int64_t done = 0; done < blockBytes;) {
     const auto piece = static_cast<int32_t>(std::min(kMaxReadPiece, blockBytes - done));
-    const int32_t got = DataFile_->Read(block.Bytes.data() + done, piece);
+    const int32_t got = ReadDataBytes(block.Bytes.data() + done, piece);
     if (got < piece) break;  // the end of the file: the rest stays zero
     done += got;
   }

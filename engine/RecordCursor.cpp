@@ -1,9 +1,11 @@
 // The record cursor and whole-record reads and writes. Between two operations the
 // data file stands at the start of record Current (without the record cache), so
 // reads, writes and Next move relatively.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/DBF_File.h"
 
@@ -73,9 +75,9 @@ void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
     if (!keepPosition) ++Current_;
   } else {
     const uint16_t size = RecordSize();
+    const int32_t got = ReadDataBytes(buffer, size);
     // A short read is normal at the end of the file (the record behind the last, a
     // cut last record): what the file does not hold reads as spaces.
-    const int32_t got = std::max<int32_t>(0, DataFile_->Read(buffer, size));
     if (got < size) std::memset(buffer + got, ' ', size - got);
     // The end byte, met when reading the record behind the last, is no deletion mark.
     if (buffer[0] == EndOfData) buffer[0] = ' ';
@@ -88,9 +90,30 @@ void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
   DropPendingLog();
 }
 
-void TDBF_Data::WriteRecordBytes(const uint8_t* buffer) {
+// A failed read is no record: blanks or zeros given in its place would be written
+// back by whoever changes a field and stores the record, or copies the table.
+int32_t TDBF_Data::ReadDataBytes(void* destination, int32_t count) {
+  errno = 0;
+  const int32_t got = DataFile_->Read(destination, count);
+  if (got < 0)
+    throw EInOutError("read record " + std::to_string(Current_), DataFile_->Path,
+                      SystemErrorText(errno != 0 ? errno : EIO));
+  return got;
+}
+
+void TDBF_Data::WriteRecordBytes(const uint8_t* buffer, bool withEndByte) {
   const uint16_t size = RecordSize();
-  const int32_t written = DataFile_->Write(buffer, size);
+  int32_t written;
+  if (withEndByte) {
+    // One write for an appended record and the end byte behind it. The end byte is a
+    // marker, not data (the header's count decides what is a record): a write that
+    // stored the record but not it is passed over.
+    std::vector<uint8_t> bytes(buffer, buffer + size);
+    bytes.push_back(EndOfData);
+    written = std::min<int32_t>(DataFile_->Write(bytes.data(), size + 1), size);
+  } else {
+    written = DataFile_->Write(buffer, size);
+  }
   if (written != size) {
     // A short write without an error code means the storage is full.
     throw EInOutError("write record " + std::to_string(Current_), DataFile_->Path,
@@ -107,24 +130,33 @@ void TDBF_Data::WriteRecord(const uint8_t* buffer, bool keepPosition) {
   }
   if (Current_ > count && count > 0)
     CompleteCutRecord(*DataFile_, RecordOffset(count), RecordOffset(Current_));
+  const bool appends = Current_ > count;
   if (CacheBlock > 0) {
     CacheStore(Current_ - 1, buffer);
+    // The cached write leaves the file right behind the record.
+    if (appends) DataFile_->Write(&EndOfData, 1);
   } else {
-    WriteRecordBytes(buffer);
+    WriteRecordBytes(buffer, appends);
   }
-  if (Current_ > count) {
-    SetRecordCount(count + 1);
-    // The end byte goes right behind the new record. It is a marker, not data (the
-    // header's count decides what is a record), so a failed write of it is passed
-    // over; the position moves back over it only when it was written.
-    if (DataFile_->Write(&EndOfData, 1) == 1) DataFile_->Seek64(-1, SeekFromCurrent);
-  }
-  if (!keepPosition) {
-    ++Current_;
-  } else if (CacheBlock == 0) {
-    DataFile_->Seek64(-static_cast<int64_t>(RecordSize()), SeekFromCurrent);
-  }
-  FlushLogAfterWrite();
+  const uint32_t written = Current_;
+  if (appends) WriteRecordCount(count + 1);
+  if (!keepPosition) ++Current_;
+  if (CacheBlock == 0) DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
+  FlushLogAfterWrite(written);
+}
+
+// The appended record belongs to the table once the header on disk counts it, not
+// only at Close: a program killed after the append returned keeps the record. Until
+// the count is written the record lies behind the table's end, so a failure here
+// leaves the table as it was, and the copy of the header keeps the old count too.
+void TDBF_Data::WriteRecordCount(uint32_t count) {
+  uint8_t bytes[RecordCountWidth];
+  StoreLittleEndian(bytes, RecordCountWidth, count);
+  errno = 0;
+  if (DataFile_->Seek64(RecordCountAt, SeekFromStart) != static_cast<int64_t>(RecordCountAt) ||
+      DataFile_->Write(bytes, RecordCountWidth) != RecordCountWidth)
+    throw EInOutError("write record count", DataFile_->Path, SystemErrorText(errno != 0 ? errno : EIO));
+  SetRecordCount(count);
 }
 
 void TDBF_Data::ReadCurrent(bool keepPosition) {

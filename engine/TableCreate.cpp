@@ -5,11 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
 #include "engine/FileSteps.h"
 #include "foundation/Clock.h"
+#include "foundation/PathCase.h"
 
 bool AlwaysCreateLog = true;
 
@@ -49,10 +53,66 @@ void MakeDescriptor(const TDBF_Field& field, uint8_t* descriptor) {
 
 bool IsMemoType(char type) { return type == 'B' || type == 'M'; }
 
+// The count of a field list is a byte.
+constexpr size_t kMaxFields = 255;
+
+void RefuseFieldCount(size_t count) {
+  if (count > kMaxFields)
+    throw EDbfError("A table holds at most " + std::to_string(kMaxFields) + " fields, not " +
+                    std::to_string(count));
+}
+
+// Where a creation writes a file before it moves it into place: the same name with
+// a dot in front, a hidden file of the same folder. A table that is only half
+// written never carries the table's name, and a table that is being replaced stays
+// whole until the new one is complete. A hidden file left by a creation that was
+// killed shows in no file list and is emptied by the next creation of that table.
+std::string TemporaryName(const std::string& path) {
+  const size_t name = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+  return path.substr(0, name) + "." + path.substr(name);
+}
+
+// The names a creation gives back when it fails: its temporary files, and those
+// of the table's own names (and the log) that did not exist before it. A file that
+// existed before is never deleted.
+class TNewFiles {
+public:
+  void NoteTemporary(const std::string& path) { temporaries_.push_back(path); }
+  // Notes a table file (through the file class) or the log (a plain file of the
+  // system) when no file of that name exists yet.
+  void NoteTableFile(const std::string& path) {
+    if (!TFileHandle::Exists(path)) tableFiles_.push_back(path);
+  }
+  void NoteLog(const std::string& path) { newLog_ = !FileExistsInAnyCase(path) ? path : ""; }
+  void RemoveAll() const {
+    // Cleaning up after a failure that is being raised: a file that cannot be
+    // removed harms nothing more than the failure itself.
+    for (const std::string& path : temporaries_)
+      if (TFileHandle::Exists(path)) TFileHandle::Delete(path);
+    for (const std::string& path : tableFiles_) TFileHandle::Delete(path);
+    if (!newLog_.empty()) ::unlink(newLog_.c_str());
+  }
+
+private:
+  std::vector<std::string> temporaries_;
+  std::vector<std::string> tableFiles_;
+  std::string newLog_;
+};
+
+// Writes the data file at path; errors name the table's file, shownPath.
+void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary);
+
+void MoveIntoPlace(const std::string& temporary, const std::string& path) {
+  errno = 0;
+  if (!TFileHandle::Rename(temporary, path)) RaiseFileError("move new table file into place", path);
+}
+
 }  // namespace
 
 void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t length,
               uint8_t decimals, bool binary) {
+  // A 256th field would wrap the byte-wide count to 0 with 256 entries.
+  RefuseFieldCount(list.Items.size() + 1);
   TDBF_Field field;
   field.Name = name.substr(0, FieldNameMaxLength);
   field.FieldType = type;
@@ -82,12 +142,45 @@ void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t le
 }
 
 void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary) {
+  RefuseFieldCount(list.Items.size());
   const std::string dataPath = basePath + ".dbf";
+  const std::string memoPath = basePath + ".dbt";
+  const bool memo = std::any_of(list.Items.begin(), list.Items.end(),
+                                [](const TDBF_Field& field) { return IsMemoType(field.FieldType); });
+  TNewFiles made;
+  try {
+    made.NoteTemporary(TemporaryName(dataPath));
+    WriteDataFile(TemporaryName(dataPath), dataPath, list, binary);
+    if (memo) {
+      made.NoteTemporary(TemporaryName(memoPath));
+      CreateEmptyMemoFile(TemporaryName(memoPath));
+    }
+    // The data file first: interrupted between the two, the new table finds the old
+    // memo file (whose texts no record of it refers to) or none, while the other
+    // order could leave an old table without its texts.
+    made.NoteTableFile(dataPath);
+    MoveIntoPlace(TemporaryName(dataPath), dataPath);
+    if (memo) {
+      made.NoteTableFile(memoPath);
+      MoveIntoPlace(TemporaryName(memoPath), memoPath);
+    }
+    // The log line comes last, so that it notes only a table that is there.
+    made.NoteLog(basePath + ".log");
+    AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);
+  } catch (...) {
+    made.RemoveAll();
+    throw;
+  }
+}
+
+namespace {
+
+void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary) {
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
   errno = 0;
-  if (!data->CreateNew(dataPath)) RaiseFileError("create table file", dataPath);
+  if (!data->CreateNew(path)) RaiseFileError("create table file", shownPath);
   const uint8_t zeros[TableHeaderBytes] = {};
-  WriteAllBytes(*data, dataPath, zeros, TableHeaderBytes);  // room for the header, written last
+  WriteAllBytes(*data, shownPath, zeros, TableHeaderBytes);  // room for the header, written last
 
   if (binary) ComputeOffsets(list);
 
@@ -97,20 +190,13 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   StoreLittleEndian(header + HeaderSizeAt, HeaderSizeWidth, WrittenHeaderSize(list.Items.size()));
   header[HeaderLastAt] = BlockLastByte;
 
-  AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);
-
   uint16_t recordSize = 1;  // the deletion mark
-  bool memoMade = false;
   for (const TDBF_Field& field : list.Items) {
     uint8_t descriptor[DescriptorBytes];
     MakeDescriptor(field, descriptor);
-    WriteAllBytes(*data, dataPath, descriptor, DescriptorBytes);
+    WriteAllBytes(*data, shownPath, descriptor, DescriptorBytes);
     recordSize = static_cast<uint16_t>(recordSize + (binary ? field.BinarySize : field.Length));
-    if (IsMemoType(field.FieldType) && !memoMade) {
-      header[HeaderVersionAt] |= MemoFileBit;
-      CreateEmptyMemoFile(basePath + ".dbt");
-      memoMade = true;
-    }
+    if (IsMemoType(field.FieldType)) header[HeaderVersionAt] |= MemoFileBit;
   }
   StoreLittleEndian(header + RecordSizeAt, RecordSizeWidth, recordSize);
 
@@ -119,12 +205,18 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   uint8_t terminator[DescriptorBytes] = {};
   terminator[0] = DescriptorsEnd;
   terminator[1] = EndOfData;
-  WriteAllBytes(*data, dataPath, terminator, DescriptorBytes);
+  WriteAllBytes(*data, shownPath, terminator, DescriptorBytes);
 
   errno = 0;
-  if (data->Seek(0, SeekFromStart) != 0) RaiseFileError("seek", dataPath);
-  WriteAllBytes(*data, dataPath, header, TableHeaderBytes);
+  if (data->Seek(0, SeekFromStart) != 0) RaiseFileError("seek", shownPath);
+  WriteAllBytes(*data, shownPath, header, TableHeaderBytes);
+  // The header write at a new place reports the held descriptors; Flush reports the
+  // header itself, and the file is on disk before it takes the table's name.
+  errno = 0;
+  if (!data->Flush()) RaiseFileError("flush", shownPath);
 }
+
+}  // namespace
 
 void TDBF_Data::CreateTable(const std::string& basePath, bool binary) {
   if (binary) ComputeOffsets(Fields_);

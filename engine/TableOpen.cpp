@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "engine/ChangeLog.h"
@@ -18,11 +17,6 @@ namespace {
 // Pause between the attempts of the waiting retry kinds, so that a wait for a
 // table held by someone else does not keep a processor busy.
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
-
-bool LogFileExists(const std::string& path) {
-  std::error_code ignored;  // an unreadable folder counts as no log
-  return std::filesystem::exists(path, ignored);
-}
 
 }  // namespace
 
@@ -89,7 +83,7 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   // The log goes straight to the operating system, not through FileClass; it is
   // found in any letter case (DATA.LOG beside DATA.DBF).
   const std::string logPath = ResolveExistingName(basePath + ".log");
-  if (Writable_ && LogFileExists(logPath)) Log_ = std::make_unique<TLog>(logPath);
+  if (Writable_ && FileExistsInAnyCase(logPath)) Log_ = std::make_unique<TLog>(logPath);
 
   const auto fail = [this] {
     Reset();
@@ -99,8 +93,12 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   if (!AttemptOpen(dataPath, openMode, retryKind)) return fail();
 
   const std::string memoPath = basePath + ".dbt";
-  // A memo file that cannot be opened is not reported: memo reads find it closed.
-  if (TFileHandle::Exists(memoPath)) MemoFile_->Open(memoPath, openMode);
+  // A memo file that cannot be opened does not fail the open: memo reads find it
+  // closed. Its error is kept, as a memo write must then fail, not drop the text.
+  MemoOpenError_ = 0;
+  errno = 0;
+  if (TFileHandle::Exists(memoPath) && !MemoFile_->Open(memoPath, openMode))
+    MemoOpenError_ = errno != 0 ? errno : EIO;
 
   DataFile_->Seek64(0, SeekFromStart);
   // A file shorter than the header, or one opened write-only, gives no header to

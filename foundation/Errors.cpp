@@ -9,4 +9,9 @@ EInOutError::EInOutError(std::string operation, std::string path, std::string sy
       path_(std::move(path)),
       systemText_(std::move(systemText)) {}
 
+ELogAfterWriteError::ELogAfterWriteError(uint32_t record, std::string path, std::string systemText)
+    : EInOutError("record " + std::to_string(record) + " is stored, but write change log", std::move(path),
+                  std::move(systemText)),
+      record_(record) {}
+
 std::string SystemErrorText(int errorNumber) { return std::generic_category().message(errorNumber); }

@@ -2,6 +2,7 @@
 // callers (the user interface) catch these and show their text.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +39,18 @@ private:
   std::string operation_;
   std::string path_;
   std::string systemText_;
+};
+
+// The change log could not be written after record Record() was stored: the
+// change is in the table, only its log lines are missing. Repeating the change
+// would make it twice (an append would store a second record).
+class ELogAfterWriteError : public EInOutError {
+public:
+  ELogAfterWriteError(uint32_t record, std::string path, std::string systemText);
+  uint32_t Record() const { return record_; }
+
+private:
+  uint32_t record_;
 };
 
 // The text of errno (strerror) for EInOutError.

@@ -34,3 +34,8 @@ std::string ResolveExistingName(const std::string& path) {
   }
   return path;
 }
+
+bool FileExistsInAnyCase(const std::string& path) {
+  struct stat info {};
+  return stat(ResolveExistingName(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}

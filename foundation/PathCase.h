@@ -9,3 +9,7 @@
 // to ASCII letter case (in the order the folder lists them), else path unchanged.
 // Writing through the returned name keeps the letter case the file already has.
 std::string ResolveExistingName(const std::string& path);
+
+// The one existence test of the system: true when path, or a name in its folder
+// that differs only in ASCII letter case, is an entry that is not a folder.
+bool FileExistsInAnyCase(const std::string& path);

@@ -1,5 +1,5 @@
-// TFile: the POSIX file object with an exclusive flock, a read buffer and a
-// write-behind buffer for runs of back-to-back writes.
+// TFile: the POSIX file object with an exclusive flock and record lock, a read
+// buffer and a write-behind buffer for runs of back-to-back writes.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,12 +31,16 @@ struct TFile::TReadBuffer {
 // records (a sort writing the table back) becomes a few large writes. The first
 // write of a run is never held, so whoever writes at a new place (the header at
 // close, a memo header) learns of a failure of the held bytes before its own write.
+// Held bytes that fail to reach the file leave their error behind (failedError):
+// from then on every read, write, Size and Flush fails with it until Close, so no
+// later call can succeed as if they had been written, nor read the file without them.
 struct TFile::TWriteBuffer {
   static constexpr int64_t Capacity = 64 * 1024;
   std::vector<char> bytes = std::vector<char>(Capacity);
   int64_t start = 0;
   int64_t length = 0;    // held bytes at start
   int64_t runEnd = -1;   // where the last write ended; -1 when no run
+  int failedError = 0;   // errno of held bytes that did not reach the file
 
   bool Continues(int64_t position, int64_t count) const {
     return position == runEnd && length + count <= Capacity && (length == 0 || start + length == position);
@@ -59,6 +63,20 @@ ssize_t ReadAt(int fd, char* destination, size_t count, int64_t position) {
   return result;
 }
 
+// A record lock over the whole file beside the flock, so that programs that lock
+// with fcntl or lockf are kept out too (flock and POSIX locks do not see each
+// other). An open file description lock belongs to the open file like flock, so a
+// second open in this process fails as well. A read-only descriptor cannot hold a
+// write lock: it takes a read lock, which still keeps every writer out.
+bool LockRecords(int fd, int flags) {
+  struct flock range {};
+  range.l_type = (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = 0;
+  range.l_len = 0;  // to the end of the file, however it grows
+  return fcntl(fd, F_OFD_SETLK, &range) == 0;
+}
+
 }  // namespace
 
 TFile::TFile()
@@ -73,7 +91,8 @@ bool TFile::OpenDescriptor(const std::string& fileName, int flags) {
   if (flags < 0) return false;  // not an open mode
   int fd;
   do {
-    fd = open(ResolveExistingName(fileName).c_str(), flags | O_CLOEXEC, 0644);
+    // A created file gets the rights the user's umask leaves of read and write for all.
+    fd = open(ResolveExistingName(fileName).c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   if (fd == 0) {
@@ -84,11 +103,11 @@ bool TFile::OpenDescriptor(const std::string& fileName, int flags) {
     fd = moved;
   }
   struct stat info {};
-  // A folder opens read-only on POSIX but is no file. The lock is what makes the open
-  // exclusive: without it the open fails. A created file is emptied only once the
-  // lock is held, as O_TRUNC would empty a file that another object holds open.
+  // A folder opens read-only on POSIX but is no file. The locks are what make the
+  // open exclusive: without them the open fails. A created file is emptied only once
+  // the locks are held, as O_TRUNC would empty a file that another object holds open.
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-      ((flags & O_CREAT) != 0 && ftruncate(fd, 0) != 0)) {
+      !LockRecords(fd, flags) || ((flags & O_CREAT) != 0 && ftruncate(fd, 0) != 0)) {
     close(fd);
     return false;
   }
@@ -97,6 +116,7 @@ bool TFile::OpenDescriptor(const std::string& fileName, int flags) {
   readBuffer_->Clear();
   writeBuffer_->length = 0;
   writeBuffer_->runEnd = -1;
+  writeBuffer_->failedError = 0;
   return true;
 }
 
@@ -149,10 +169,16 @@ int32_t TFile::Read(void* buffer, int32_t count) {
 
 bool TFile::WriteHeldBytes() {
   TWriteBuffer& held = *writeBuffer_;
-  if (held.length == 0) return true;
-  const int64_t length = held.length;
-  held.length = 0;
-  return WriteAt(held.bytes.data(), length, held.start) == length;
+  if (held.failedError == 0 && held.length > 0) {
+    const int64_t length = held.length;
+    held.length = 0;
+    errno = 0;
+    // A short write without an error code means the storage is full.
+    if (WriteAt(held.bytes.data(), length, held.start) != length) held.failedError = errno != 0 ? errno : ENOSPC;
+  }
+  if (held.failedError == 0) return true;
+  errno = held.failedError;
+  return false;
 }
 
 int64_t TFile::WriteAt(const char* source, int64_t count, int64_t position) {
@@ -174,6 +200,10 @@ int32_t TFile::Write(const void* buffer, int32_t count) {
   if (!IsOpen() || count < 0) return -1;
   const auto* source = static_cast<const char*>(buffer);
   TWriteBuffer& held = *writeBuffer_;
+  if (held.failedError != 0) {
+    errno = held.failedError;
+    return -1;
+  }
   int64_t done;
   if (count > 0 && held.Continues(position_, count)) {
     if (held.length == 0) held.start = position_;
@@ -230,16 +260,18 @@ bool TFile::Flush() { return IsOpen() && WriteHeldBytes() && fsync(Handle) == 0;
 
 void TFile::Close() {
   if (Handle > 0) {
-    // Held bytes remain only when no write at another place followed them; such a
-    // caller did not ask to learn of their failure beyond the count it was given.
+    // Held bytes remain only when neither a write at another place, nor Size or
+    // Flush, followed them: a caller that must know they arrived asks one of those
+    // first (the table object writes its header, the packs flush).
     WriteHeldBytes();
-    close(Handle);  // closing the descriptor releases the lock
+    close(Handle);  // closing the descriptor releases the locks
   }
   Handle = 0;
   position_ = 0;
   readBuffer_->Clear();
   writeBuffer_->length = 0;
   writeBuffer_->runEnd = -1;
+  writeBuffer_->failedError = 0;
   Path.clear();
   Name.clear();
 }

@@ -6,10 +6,7 @@
 #include "foundation/PathCase.h"
 #include "foundation/unitUtils.h"
 
-bool TFile::ExistsByName(const std::string& fileName) {
-  struct stat info {};
-  return stat(ResolveExistingName(fileName).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+bool TFile::ExistsByName(const std::string& fileName) { return FileExistsInAnyCase(fileName); }
 
 bool TFile::RenameByName(const std::string& oldName, const std::string& newName) {
   const std::string source = ResolveExistingName(oldName);

@@ -93,12 +93,17 @@ public:
   static int64_t SizeByName(const std::string& fileName);
 };
 
-// The POSIX file object. Opening takes flock(LOCK_EX | LOCK_NB) on the new
-// descriptor and holds it until Close: flock belongs to the open file, so a second
-// open fails within this process too. Reads are served from a 64 KiB buffer that
-// writes and seeks keep consistent, so a walk of records costs few system calls.
-// Writes that continue the previous write are held in a 64 KiB buffer until a read,
-// a write elsewhere, Size, Flush or Close; the first write of a run goes to the file.
+// The POSIX file object. Opening takes flock(LOCK_EX | LOCK_NB) and an open file
+// description record lock over the whole file (F_OFD_SETLK: a write lock, a read
+// lock for a read-only open) and holds both until Close: they belong to the open
+// file, so a second open fails within this process too, and programs that lock with
+// flock, fcntl or lockf are kept out. Created files get mode 0666 less the umask.
+// Reads are served from a 64 KiB buffer that writes and seeks keep consistent, so a
+// walk of records costs few system calls. Writes that continue the previous write
+// are held in a 64 KiB buffer until a read, a write elsewhere, Size, Flush or Close;
+// the first write of a run goes to the file. When held bytes cannot be written, the
+// call that tried reports it, and every later Read, Write, Size and Flush fails with
+// that error (errno) until Close: the loss is never passed over.
 // A name that does not exist is looked up without regard to letter case in its
 // folder (DOS tables are DATA.DBF, DATA.DBT), the exact name winning.
 class TFile final : public TFileHandle {

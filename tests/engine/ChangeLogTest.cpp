@@ -8,6 +8,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/CodecTables.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(ChangeLog, NothingIsLoggedReadOnlyOrWithoutALogFile) {
 TEST(ChangeLog, LogThatCannotBeOpenedFailsTheOpen) {
   TLoggedTable t;
   std::filesystem::remove(t.table.LogPath());
-  std::filesystem::create_directory(t.table.LogPath());  // fails also for root
+  MakeUnopenableFile(t.table.LogPath());  // fails also for root
   TDBF_Data data;
   EXPECT_THROW(data.Open(t.table.Base(), "rw", 0, true, true), EInOutError);
 }

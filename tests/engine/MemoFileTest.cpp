@@ -1,8 +1,12 @@
 // The memo file: plain and chained block layouts, LastBlock, damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/DBF_File.h"
 #include "tests/engine/CodecTables.h"
+#include "tests/engine/SweepTables.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 
@@ -28,7 +32,9 @@ struct TMemoTable {
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
-TEST(PlainMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
+// A rewrite never goes over the old text: it stays whole until the record refers to
+// the new first block, which is always behind every block in use.
+TEST(PlainMemo, RewritesGoToFreshBlocksAndLeaveTheOldTextWhole) {
   TMemoTable m(false);
   ASSERT_TRUE(m.data->IsOpen());
 
@@ -42,29 +48,38 @@ TEST(PlainMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
   EXPECT_EQ(m.table.MemoBytes().substr(1024), Repeat('x', 600) + "\x1A");
   EXPECT_EQ(m.LastBlock(), 3u);
 
-  // The old text at block 2 spans two blocks: 101 bytes stay there.
-  EXPECT_EQ(m.data->WriteMemo(2, Repeat('y', 100)), 2u);
-  EXPECT_EQ(m.LastBlock(), 3u);
-  EXPECT_EQ(m.data->ReadMemo(2), Repeat('y', 100));
+  // A shorter text would fit into the old blocks at 2; it goes behind them.
+  EXPECT_EQ(m.data->WriteMemo(2, Repeat('y', 100)), 4u);
+  EXPECT_EQ(m.LastBlock(), 4u);
+  EXPECT_EQ(m.data->ReadMemo(2), Repeat('x', 600));
+  EXPECT_EQ(m.data->ReadMemo(4), Repeat('y', 100));
 
-  // abc spans one block: 601 bytes move behind the last block in use.
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('z', 600)), 4u);
-  EXPECT_EQ(m.LastBlock(), 5u);
+  EXPECT_EQ(m.data->WriteMemo(1, Repeat('z', 600)), 5u);
+  EXPECT_EQ(m.LastBlock(), 6u);
   EXPECT_EQ(m.data->ReadMemo(1), "abc");
-  EXPECT_EQ(m.data->ReadMemo(4), Repeat('z', 600));
+  EXPECT_EQ(m.data->ReadMemo(5), Repeat('z', 600));
 
-  EXPECT_EQ(m.data->ReadMemo(6), "");
+  EXPECT_EQ(m.data->ReadMemo(7), "");
 }
 
-TEST(PlainMemo, TextOfExactly512BytesWithItsEndByteMoves) {
+TEST(PlainMemo, TextOfExactly512BytesWithItsEndByteTakesTwoBlocks) {
   TMemoTable m(false);
-  ASSERT_EQ(m.data->WriteMemo(0, "abc"), 1u);
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('q', 511)), 2u);
-  EXPECT_EQ(m.LastBlock(), 2u);
-  EXPECT_EQ(m.data->ReadMemo(1), "abc");
-  // 510 + 0x1A fits into the one old block.
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('r', 510)), 1u);
-  EXPECT_EQ(m.data->ReadMemo(1), Repeat('r', 510));
+  ASSERT_EQ(m.data->WriteMemo(0, Repeat('q', 511)), 1u);
+  EXPECT_EQ(m.LastBlock(), 1u) << "511 bytes and the 0x1A fill one block";
+  EXPECT_EQ(m.data->WriteMemo(0, Repeat('r', 512)), 2u);
+  EXPECT_EQ(m.LastBlock(), 3u);
+  EXPECT_EQ(m.data->WriteMemo(0, "n"), 4u);
+  EXPECT_EQ(m.data->ReadMemo(1), Repeat('q', 511));
+  EXPECT_EQ(m.data->ReadMemo(2), Repeat('r', 512));
+}
+
+// Blocks that the file holds behind LastBlock (a header that lags, as an interrupted
+// write leaves it) may belong to a text: a new memo starts behind the file's end.
+TEST(PlainMemo, NewMemoStartsBehindTheFileEvenWhenLastBlockLags) {
+  TMemoTable m(false, MemoFileWith(1, Repeat('a', 511) + "\x1A" + "kept\x1A"));
+  EXPECT_EQ(m.data->WriteMemo(0, "new"), 3u);
+  EXPECT_EQ(m.LastBlock(), 3u);
+  EXPECT_EQ(m.Block(2, 5), "kept\x1A");
 }
 
 TEST(PlainMemo, EndByteInsideTheTextCutsTheReadText) {
@@ -94,7 +109,7 @@ TEST(PlainMemo, ForeignFileCountingTheFirstFreeBlockAndEndingWithTwoEndBytes) {
   EXPECT_EQ(m.data->ReadMemo(1), "hello");
 }
 
-TEST(ChainedMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
+TEST(ChainedMemo, RewritesWriteAFreshChainBehindTheOld) {
   TMemoTable m(true);
   std::string text1000;
   for (int i = 0; i < 1000; ++i) text1000 += char('A' + i % 26);
@@ -105,24 +120,21 @@ TEST(ChainedMemo, FollowsTheBlockSequenceOfWritesAndRewrites) {
   EXPECT_EQ(m.LastBlock(), 2u);
   EXPECT_EQ(m.data->ReadMemo(1), text1000);
 
-  EXPECT_EQ(m.data->WriteMemo(1, Repeat('s', 300)), 1u);
-  EXPECT_EQ(m.Block(1), Repeat('s', 300) + "\x1A" + std::string(207, '\0') + UInt32Bytes(0));
-  EXPECT_EQ(m.LastBlock(), 2u);
-  EXPECT_EQ(m.data->ReadMemo(1), Repeat('s', 300));
-}
+  EXPECT_EQ(m.data->WriteMemo(1, Repeat('s', 300)), 3u);
+  EXPECT_EQ(m.Block(3), Repeat('s', 300) + "\x1A" + std::string(207, '\0') + UInt32Bytes(0));
+  EXPECT_EQ(m.LastBlock(), 3u);
+  EXPECT_EQ(m.data->ReadMemo(1), text1000);
 
-TEST(ChainedMemo, LongerRewriteReusesTheOldChainThenGrowsAtTheEnd) {
-  TMemoTable m(true);
-  ASSERT_EQ(m.data->WriteMemo(0, Repeat('a', 1000)), 1u);
   std::string text1600;
   for (int i = 0; i < 1600; ++i) text1600 += char('0' + i % 10);
-  EXPECT_EQ(m.data->WriteMemo(1, text1600), 1u);
-  EXPECT_EQ(m.LastBlock(), 4u);
-  EXPECT_EQ(m.Block(1).substr(508), UInt32Bytes(2));
-  EXPECT_EQ(m.Block(2).substr(508), UInt32Bytes(3));
-  EXPECT_EQ(m.Block(3).substr(508), UInt32Bytes(4));
-  EXPECT_EQ(m.Block(4).substr(508), UInt32Bytes(0));
-  EXPECT_EQ(m.data->ReadMemo(1), text1600);
+  EXPECT_EQ(m.data->WriteMemo(3, text1600), 4u);
+  EXPECT_EQ(m.LastBlock(), 7u);
+  EXPECT_EQ(m.Block(4).substr(508), UInt32Bytes(5));
+  EXPECT_EQ(m.Block(5).substr(508), UInt32Bytes(6));
+  EXPECT_EQ(m.Block(6).substr(508), UInt32Bytes(7));
+  EXPECT_EQ(m.Block(7).substr(508), UInt32Bytes(0));
+  EXPECT_EQ(m.data->ReadMemo(4), text1600);
+  EXPECT_EQ(m.data->ReadMemo(3), Repeat('s', 300));
 }
 
 TEST(ChainedMemo, LastPieceOfExactly508BytesReadsInBothForms) {
@@ -162,14 +174,15 @@ TEST(ChainedMemo, DamagedChainsEndTheRead) {
   }
 }
 
-TEST(ChainedMemo, RewriteOfALoopingChainDoesNotOverwriteItself) {
+TEST(ChainedMemo, RewriteOfALoopingChainLeavesItAsItIs) {
   const std::string a = Repeat('a', 508), b = Repeat('b', 508);
   TMemoTable m(true, MemoFileWith(2, a + UInt32Bytes(2) + b + UInt32Bytes(1)));
   std::string text;
   for (int i = 0; i < 1600; ++i) text += char('a' + i % 26);
-  EXPECT_EQ(m.data->WriteMemo(1, text), 1u);
-  EXPECT_EQ(m.LastBlock(), 4u);
-  EXPECT_EQ(m.data->ReadMemo(1), text);
+  EXPECT_EQ(m.data->WriteMemo(1, text), 3u);
+  EXPECT_EQ(m.LastBlock(), 6u);
+  EXPECT_EQ(m.data->ReadMemo(3), text);
+  EXPECT_EQ(m.data->ReadMemo(1), a + b);
 }
 
 TEST(Memo, WithoutMemoFileBlockNumbersPassThrough) {
@@ -206,6 +219,162 @@ TEST(MemoWriteFailure, MemoThatCannotBeWrittenLeavesTheFieldUnchanged) {
     EXPECT_THROW(data.SetFieldByIndex(0, Variant("text")), EInOutError);
     EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().end() - 1), blank);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A table whose one record refers to a memo at block 1; base path and the text.
+struct TEditedMemo {
+  TEditedMemo(bool binary, const std::string& old) : binary(binary), old(old) {
+    const std::string field = binary ? UInt32Bytes(1) : "         1";
+    table = std::make_unique<TTestTable>(MemoField, std::vector<std::string>{field}, binary);
+    table->SetMemo(FreshMemoFile());
+    TDBF_Data data(table->Base(), "rw", 0, true, true);
+    EXPECT_EQ(data.WriteMemo(0, old), 1u);
+  }
+  // The memo text that record 1 refers to, read through a fresh table object.
+  std::string StoredText() const {
+    TDBF_Data data(table->Base(), "r", 0, true, true);
+    Variant value;
+    data.GetFieldByIndex(0, value);
+    return VariantToText(value);
+  }
+  // Edits the memo and stores the record; true when both calls returned.
+  bool Edit(const std::string& text) const {
+    TDBF_Data data(table->Base(), "rw", 0, true, true);
+    try {
+      data.SetFieldByIndex(0, Variant(text));
+      data.WriteCurrent(true, false);
+      data.Close();
+    } catch (const EInOutError&) {
+      return false;
+    }
+    return true;
+  }
+  bool binary;
+  std::string old;
+  std::unique_ptr<TTestTable> table;
+};
+
+// Every memo file call of an edit fails in turn (a full disk, an I/O error): the
+// record then refers to the whole old text, never to a text cut short; without a
+// failure, to the whole new one. In place, the 5,000-character chained text was
+// destroyed by the first block of the new one before the growth failed.
+TEST(MemoWriteFailure, EditThatFailsAnywhereKeepsTheOldTextWhole) {
+  for (bool binary : {false, true}) {
+    for (TFileCall call : {TFileCall::Write, TFileCall::Flush, TFileCall::Seek, TFileCall::Read}) {
+      TFailingFileClass failing(PosixFileClass());
+      TFileClassGuard guard(failing);
+      const TEditedMemo probe(binary, Letters(5000, 'a'));
+      failing.Reset();
+      ASSERT_TRUE(probe.Edit(Letters(6000, 'A')));
+      const uint32_t calls = failing.CallCount(call);
+      for (uint32_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(testing::Message() << (binary ? "chained" : "plain") << " call kind "
+                                        << int(call) << " number " << n);
+        const TEditedMemo m(binary, Letters(5000, 'a'));
+        failing.Reset();
+        failing.FailNth(call, n, ".dbt");
+        const bool stored = m.Edit(Letters(6000, 'A'));
+        failing.Reset();
+        // Compared as a flag: a failure would print 6,000 characters.
+        EXPECT_TRUE(m.StoredText() == (stored ? Letters(6000, 'A') : m.old)) << "stored " << stored;
+      }
+    }
+  }
+}
+
+// One failed read of LastBlock during a series of edits overwrote the texts of
+// other records: a LastBlock that cannot be read must not be guessed as 0.
+TEST(MemoWriteFailure, UnreadableMemoHeaderRaisesAndWritesNothing) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "chained" : "plain");
+    const TEditedMemo m(binary, "text of another record");
+    const std::string before = m.table->MemoBytes();
+    TFailingFileClass failing(PosixFileClass());
+    TFileClassGuard guard(failing);
+    TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+    ASSERT_TRUE(data.IsOpen());
+    failing.FailNth(TFileCall::Read, 1, ".dbt");
+    EXPECT_THROW(data.WriteMemo(0, "new text"), EInOutError);
+    data.Close();
+    EXPECT_EQ(m.table->MemoBytes(), before);
+  }
+}
+
+// A read that fails inside a memo must not give the part read as the text: the
+// memo pack and an editor store what they read.
+TEST(MemoReadFailure, FailedBlockReadRaisesInsteadOfACutText) {
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "chained" : "plain");
+    const TEditedMemo m(binary, Letters(1500, 'a'));
+    TFailingFileClass failing(PosixFileClass());
+    TFileClassGuard guard(failing);
+    TDBF_Data data(m.table->Base(), "r", 0, true, true);
+    ASSERT_TRUE(data.IsOpen());
+    failing.Reset();
+    ASSERT_EQ(data.ReadMemo(1), m.old);
+    const uint32_t reads = failing.CallCount(TFileCall::Read);
+    for (uint32_t n = 1; n <= reads; ++n) {
+      failing.Reset();
+      failing.FailNth(TFileCall::Read, n, ".dbt");
+      EXPECT_THROW(data.ReadMemo(1), EInOutError) << "read " << n;
+    }
+  }
+}
+
+// A memo file that is there but cannot be written (held by another program,
+// read-only for the user) must not drop the text while the edit reports success.
+// Only a table without any memo file keeps the block number silently.
+TEST(MemoWriteFailure, MemoFileThatIsThereButNotWritableRaises) {
+  const TEditedMemo m(false, "old");
+  {
+    TFile holder;
+    ASSERT_TRUE(holder.Open(m.table->MemoPath(), OpenRead));
+    TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+    ASSERT_TRUE(data.IsOpen());
+    EXPECT_THROW(data.SetFieldByIndex(0, Variant("new")), EInOutError);
+    EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().end() - 1), "         1");
+  }
+  OpenForEverybody(m.table->MemoPath().substr(0, m.table->MemoPath().rfind('/')));
+  std::filesystem::permissions(m.table->MemoPath(), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+  const int result = RunAsOrdinaryUser([&] {
+    TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+    if (!data.IsOpen()) return 1;
+    try {
+      data.SetFieldByIndex(0, Variant("new"));
+    } catch (const EInOutError&) {
+      return 0;
+    }
+    return 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(m.StoredText(), "old");
+}
+
+}  // namespace
+
+namespace {
+
+// The record that a caller stores next must not refer to a text that is not yet on
+// disk: every memo write flushes, unless its writer flushes the file itself.
+TEST(MemoWrite, EveryWriteIsFlushedBeforeItReturnsUnlessTurnedOff) {
+  const TEditedMemo m(false, "old");
+  TFailingFileClass counting(PosixFileClass());
+  TFileClassGuard guard(counting);
+  TDBF_Data data(m.table->Base(), "rw", 0, true, true);
+  ASSERT_TRUE(data.IsOpen());
+  counting.Reset();
+  data.WriteMemo(0, "one");
+  data.WriteMemo(0, "two");
+  EXPECT_EQ(counting.CallCount(TFileCall::Flush), 2u);
+  data.FlushMemoWrites = false;
+  data.WriteMemo(0, "three");
+  EXPECT_EQ(counting.CallCount(TFileCall::Flush), 2u);
 }
 
 }  // namespace

@@ -207,3 +207,30 @@ TEST(RecordRead, ReadDropsQueuedLogTextAndCopyRecordBufferCopiesWholeBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read that fails is no record: giving blanks would let a field change and a
+// write store a blank record over the real one.
+TEST(RecordRead, FailedReadRaisesAndNothingIsWritten) {
+  TMemoryFileClass files;
+  ThreeRecordTable().WriteTo(files, kBase);
+  const std::string before = files.FileBytes(kBase + ".dbf");
+  TFailingFileClass failing(files);
+  TFileClassGuard guard(failing);
+  for (uint16_t cache : {uint16_t(0), uint16_t(2)}) {
+    SCOPED_TRACE(cache);
+    TDBF_Data table;
+    table.CacheBlock = cache;
+    ASSERT_TRUE(table.Open(kBase, "rw", 0, true, true));
+    failing.Reset();
+    failing.FailNth(TFileCall::Read, 1, ".dbf");
+    EXPECT_THROW(table.GoToRecord(3), EInOutError);
+    failing.Reset();
+    table.Close();
+  }
+  // Close wrote the header back with a new date only.
+  EXPECT_EQ(files.FileBytes(kBase + ".dbf").substr(4), before.substr(4));
+}
+
+}  // namespace

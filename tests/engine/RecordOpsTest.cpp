@@ -1,9 +1,12 @@
 // Append, blank and cleared records, and the deletion mark.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -175,6 +178,56 @@ TEST_F(TRecordOpsTest, DuplicateOfDeletedRecordIsDeletedToo) {
   }
   EXPECT_EQ(ReadMarks(base), "**");
   EXPECT_EQ(ReadColumn(base, 0), (std::vector<std::string>{"A         ", "A         "}));
+}
+
+}  // namespace
+
+namespace {
+
+// The record count reaches the header on disk with the append: a program killed
+// right after the append returned, before any Close, keeps the record.
+TEST_F(TRecordOpsTest, AppendedRecordSurvivesAKillBeforeClose) {
+  MakeTable(base, MixedFields);
+  for (int i = 1; i <= 3; ++i) AppendRecord(base, {"R" + std::to_string(i)});
+  for (uint16_t cache : {uint16_t(0), uint16_t(2)}) {
+    SCOPED_TRACE(cache);
+    const int result = RunInChild([&] {
+      TDBF_Data table;
+      table.CacheBlock = cache;
+      if (!table.Open(base, "rw", 0, true, true)) return 1;
+      table.Append(true);
+      table.SetFieldByIndex(0, Variant("KEPT"));
+      table.WriteCurrent(true, false);
+      return 0;  // _exit: no Close, as when killed
+    });
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(ReadColumn(base, 0).back(), "KEPT      ");
+  }
+  EXPECT_EQ(ReadColumn(base, 0).size(), 5u);
+}
+
+// The record is stored when its log line fails: the error says so, so that the
+// append is not repeated (which would store it twice).
+TEST_F(TRecordOpsTest, AppendWhoseLogLineFailsReportsTheRecordAsStored) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  MakeTable(base, MixedFields);
+  for (int i = 1; i <= 3; ++i) AppendRecord(base, {"R" + std::to_string(i)});
+  std::filesystem::create_symlink("/dev/full", base + ".log");
+  {
+    TDBF_Data table(base, "rw", 0, true, true);
+    ASSERT_TRUE(table.IsOpen());
+    table.Append(true);
+    table.SetFieldByIndex(0, Variant("FOUR"));
+    try {
+      table.WriteCurrent(true, false);
+      ADD_FAILURE() << "the log failure was not reported";
+    } catch (const ELogAfterWriteError& error) {
+      EXPECT_EQ(error.Record(), 4u);
+      EXPECT_NE(std::string(error.what()).find("record 4 is stored"), std::string::npos) << error.what();
+    }
+    table.Close();
+  }
+  EXPECT_EQ(ReadColumn(base, 0).size(), 4u);
 }
 
 }  // namespace

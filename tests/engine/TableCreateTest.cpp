@@ -1,6 +1,12 @@
 // Designing a field list and writing a new table byte for byte.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
@@ -177,6 +183,102 @@ TEST_F(TTableCreateTest, FailedCreateOrWriteReachesTheCaller) {
     failing.Reset();
     failing.FailNth(TFileCall::Write, n);
     EXPECT_THROW(CreateTableFile(base, list, false), EInOutError) << "write " << n;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A creation that fails at any file call (a full disk) leaves none of the files it
+// made, and every file that was there before it stays.
+// A creation that fails at any file call (a full disk) leaves none of the files it
+// made, hidden work files included; a table it was to replace stays whole, and a
+// log that was there gets no line.
+TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 5, 0, false);
+  AddField(list, "N", 'M', 10, 0, false);
+  AlwaysCreateLog = true;
+  TFailingFileClass failing(PosixFileClass());
+  TFileClassGuard guard(failing);
+  CreateTableFile(base, list, false);
+  std::vector<std::pair<TFileCall, uint32_t>> calls;
+  for (TFileCall call : {TFileCall::CreateNew, TFileCall::Write, TFileCall::Flush, TFileCall::Rename})
+    calls.emplace_back(call, failing.CallCount(call));
+  const auto workFiles = [&] {
+    return std::filesystem::exists(dir.Path(".t.dbf")) || std::filesystem::exists(dir.Path(".t.dbt"));
+  };
+  for (bool tableExisted : {false, true}) {
+    for (const auto& [call, count] : calls) {
+      for (uint32_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n << " table before "
+                                        << tableExisted);
+        for (const char* extension : {".dbf", ".dbt", ".log"}) std::filesystem::remove(base + extension);
+        if (tableExisted) {
+          WriteFileBytes(base + ".dbf", "old table");
+          WriteFileBytes(base + ".dbt", "old memo");
+          WriteFileBytes(base + ".log", "kept\r\n");
+        }
+        failing.Reset();
+        failing.FailNth(call, n);
+        EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
+        EXPECT_FALSE(workFiles());
+        // The second rename, of the memo file, fails after the new data file took
+        // its place: a table that was there is replaced, with its old memo file,
+        // whose texts no record of the new table refers to.
+        const bool dataReplaced = call == TFileCall::Rename && n == 2;
+        if (tableExisted) {
+          if (!dataReplaced) {
+            EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
+          }
+          EXPECT_EQ(ReadFileBytes(base + ".dbt"), "old memo");
+          EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
+        } else {
+          for (const char* extension : {".dbf", ".dbt", ".log"})
+            EXPECT_FALSE(std::filesystem::exists(base + extension)) << extension;
+        }
+      }
+    }
+  }
+
+  // The log line, written last, fails: the table it would note is removed again.
+  if (!std::filesystem::exists("/dev/full")) return;
+  failing.Reset();
+  for (const char* extension : {".dbf", ".dbt", ".log"}) std::filesystem::remove(base + extension);
+  std::filesystem::create_symlink("/dev/full", base + ".log");
+  EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+}
+
+TEST_F(TTableCreateTest, AddFieldRefusesA256thFieldAndCreationRefusesMore) {
+  TDBF_Fields list;
+  for (int i = 0; i < 255; ++i) AddField(list, "F" + std::to_string(i), 'C', 1, 0, false);
+  EXPECT_THROW(AddField(list, "F255", 'C', 1, 0, false), EDbfError);
+  EXPECT_EQ(list.Count, 255);
+  EXPECT_EQ(list.Items.size(), 255u);
+  list.Items.push_back(list.Items.back());  // a list built past AddField
+  EXPECT_THROW(CreateTableFile(base, list, false), EDbfError);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
+}
+
+}  // namespace
+
+namespace {
+
+// New files get read and write for all less the user's umask, not a fixed 0644:
+// a group that shares tables (umask 002) can change them.
+TEST_F(TTableCreateTest, CreatedFilesFollowTheUmask) {
+  TDBF_Fields list;
+  AddField(list, "N", 'M', 10, 0, false);
+  AlwaysCreateLog = true;
+  const mode_t saved = umask(002);
+  CreateTableFile(base, list, false);
+  umask(saved);
+  for (const char* extension : {".dbf", ".dbt", ".log"}) {
+    const auto perms = std::filesystem::status(base + extension).permissions();
+    EXPECT_EQ(int(perms & std::filesystem::perms::all), 0664) << extension;
   }
 }
 

@@ -92,6 +92,19 @@ TEST(FileNamesTest, MissingNamesGiveDefinedResults) {
   EXPECT_EQ(ResolveExistingName(dir.Path("no/such/folder.dbf")), dir.Path("no/such/folder.dbf"));
 }
 
+// The one existence test serves the file layer, the change log and the dialogs: a
+// file in any letter case counts, a folder does not.
+TEST(FileNamesTest, FileExistsInAnyCaseFindsFilesNotFolders) {
+  TTempDir dir;
+  WriteFileBytes(dir.Path("DATA.LOG"), "");
+  std::filesystem::create_directory(dir.Path("data.dbt"));
+  EXPECT_TRUE(FileExistsInAnyCase(dir.Path("data.log")));
+  EXPECT_TRUE(FileExistsInAnyCase(dir.Path("DATA.LOG")));
+  EXPECT_FALSE(FileExistsInAnyCase(dir.Path("data.dbt"))) << "a folder is no file";
+  EXPECT_FALSE(FileExistsInAnyCase(dir.Path("data.dbf")));
+  EXPECT_EQ(TFile::ExistsByName(dir.Path("data.log")), FileExistsInAnyCase(dir.Path("data.log")));
+}
+
 // Each case runs the same operation once through TFileHandle (FileClass) and once
 // through TFile, on two identical folders, and compares results and folders.
 TEST(FileNamesTest, ClassLevelOperationsOfTFileHandleEqualThoseOfTFile) {

@@ -1,5 +1,7 @@
 #include "tests/support/FailingFileClass.h"
 
+#include <unistd.h>
+
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -70,7 +72,9 @@ bool TFailingFileClass::TState::ShouldFail(TFileCall call, const std::string& fi
     const bool named = EndsWith(fileName, rule.nameSuffix) || (!otherName.empty() && EndsWith(otherName, rule.nameSuffix));
     if (rule.call != call || !named) continue;
     const uint32_t count = ++ruleCounts[i];
-    if (count == rule.nth || (rule.sticky && count > rule.nth)) fail = true;
+    const bool hit = count == rule.nth || (rule.sticky && count > rule.nth);
+    if (hit && rule.endProcess) _exit(KilledExitCode);
+    if (hit) fail = true;
   }
   if (fail) ++failures;
   return fail;
@@ -106,6 +110,10 @@ void TFailingFileClass::AddRule(TFailRule rule) {
 
 void TFailingFileClass::FailNth(TFileCall call, uint32_t nth, const std::string& nameSuffix) {
   AddRule(TFailRule{call, nth, nameSuffix, false});
+}
+
+void TFailingFileClass::EndProcessAtNth(TFileCall call, uint32_t nth, const std::string& nameSuffix) {
+  AddRule(TFailRule{call, nth, nameSuffix, false, true});
 }
 
 void TFailingFileClass::Reset() { *state_ = TState{}; }

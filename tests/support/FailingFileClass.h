@@ -1,5 +1,6 @@
 // A file class that forwards to another class and fails chosen calls, for the error
-// paths of the engine: the N-th write, a seek, a rename, a create, a delete, a flush.
+// paths of the engine: the N-th write, a seek, a rename, a create, a delete, a flush;
+// or ends the process there, for the kill paths.
 //
 // Every call of a kind is counted across all file objects of the class (and the
 // class-level operations), whether it fails or not; a rule fails the call whose
@@ -28,7 +29,12 @@ struct TFailRule {
   uint32_t nth = 1;         // the first call to fail, counted from 1
   std::string nameSuffix;   // empty: every file
   bool sticky = false;      // also fail every later matching call
+  // End the process (_exit(KilledExitCode)) at the call instead, before it reaches
+  // the file, as a kill there would: for tests that run the writer in a child.
+  bool endProcess = false;
 };
+
+inline constexpr int KilledExitCode = 99;
 
 class TFailingFileClass final : public TFileClass {
 public:
@@ -44,6 +50,8 @@ public:
   void AddRule(TFailRule rule);
   // Shorthand: fail the nth call of the kind (on files ending with nameSuffix).
   void FailNth(TFileCall call, uint32_t nth, const std::string& nameSuffix = "");
+  // Shorthand: end the process at the nth call of the kind.
+  void EndProcessAtNth(TFileCall call, uint32_t nth, const std::string& nameSuffix = "");
   // Removes the rules and resets the counts.
   void Reset();
   // Calls of the kind so far (all files).

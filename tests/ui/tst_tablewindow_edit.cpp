@@ -411,9 +411,11 @@ private slots:
   // the file as it now is, so that an edit of its last row lands on e.
   void FailedPackReloadsTheWindow_data() {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("failingName");  // the file whose first rename fails
+    // The file whose first rename fails; the record pack's temporary table renames its
+    // own work files, so the memo pack's rename is told by the table's own name.
+    QTest::addColumn<QString>("failingName");
     QTest::addColumn<QStringList>("names");    // the file's records afterwards
-    QTest::newRow("Все пункты, memo pack fails") << "N6" << ".dbt" << QStringList{"a", "c", "d", "e"};
+    QTest::newRow("Все пункты, memo pack fails") << "N6" << "/packed.dbt" << QStringList{"a", "c", "d", "e"};
     QTest::newRow("record pack fails") << "N7" << "_tmp.dbf" << QStringList{"a", "b", "c", "d", "e"};
     QTest::newRow("memo pack fails") << "N8" << ".dbt" << QStringList{"a", "b", "c", "d", "e"};
   }
