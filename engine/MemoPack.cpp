@@ -58,13 +58,19 @@ void RequireWritableMemoFile(TDBF_Data& table, const std::string& memoName) {
 
 // Every memo reference of every record, deleted records included, with its text, in
 // record order. Fields that refer to no memo are not listed and stay as they are.
+// The records are read raw: a read that fails raises, where the cursor's reads would
+// give a blank record whose texts the pack would not carry.
 std::vector<TMemoRef> ReadMemoRefs(TDBF_Data& table, const std::vector<TDBF_Field>& fields) {
   std::vector<TMemoRef> refs;
-  for (table.First(true); !table.Eof(); table.Next(true)) {
+  const size_t size = table.RecordSize();
+  std::vector<uint8_t> record(size);
+  table.First(false);
+  while (table.ReadRecordBlock(record.data(), 1) == 1) {
+    const uint32_t number = table.RecNo() - 1;
     for (const TDBF_Field& field : fields) {
-      const uint32_t block = table.MemoBlockOf(field);
+      const uint32_t block = MemoBlockIn(record.data(), size, field, table.IsBinaryFormat());
       if (block == 0) continue;
-      refs.push_back({table.RecNo(), field, table.ReadMemo(block), 0});
+      refs.push_back({number, field, table.ReadMemo(block), 0});
     }
   }
   return refs;
