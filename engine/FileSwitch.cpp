@@ -106,7 +106,9 @@ void FinishSwitchSteps(const std::vector<TSwitchStep>& steps, size_t& renamed) {
     if (!TFileHandle::Exists(step.Temporary)) continue;  // renamed before the interruption
     errno = 0;
     if (!TFileHandle::Rename(step.Temporary, step.Target))
-      RaiseFileError("switch to " + step.Temporary, step.Target);
+      RaiseFileError("switch to " + step.Temporary +
+                         (renamed > 0 ? " (" + steps.front().Target + " is replaced already)" : ""),
+                     step.Target);
     ++renamed;
     try {
       SyncFolderOf(step.Target);
