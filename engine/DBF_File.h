@@ -150,12 +150,16 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
 extern bool AlwaysCreateLog;
 
 // Rewrites the data file without the records marked deleted; the number removed.
-// The original is replaced only after the copy is complete and flushed; on any
-// failure the table stays as it was and EInOutError is raised.
+// The table must open for writing. The copy keeps the header area, mode and link of
+// the data file and replaces it only once complete and flushed (engine/TableReplace.h);
+// on any failure the table stays as it was and EInOutError is raised.
 uint32_t PackRecords(const std::string& basePath);
 // Rewrites the memo file with only the texts that records refer to; the number of
-// bytes by which it shrank (0 without a memo file or memo fields). No memo text is
-// lost on failure: the old memo file is restored and EInOutError is raised.
+// bytes by which it shrank (0 without a memo file or memo fields). The table and its
+// memo file must open for writing (EInOutError otherwise, nothing changed). New memo
+// and data files are written whole and then switched in together; a failure before
+// leaves both as they were and raises EInOutError, a kill during the switch is
+// finished by the next open (docs/crash-safety.md).
 int32_t PackMemo(const std::string& basePath);
 
 // ---------------------------------------------------------------------------
@@ -297,8 +301,8 @@ public:
   // RecordSize() bytes. A deletion byte 0x1A reads as a space, and a last record
   // that the file holds only in part has spaces for its missing bytes, as in
   // ReadRecord. The cursor advances by the records read, which is the result: fewer
-  // at the end of the table or of the file, 0 behind the last record. Drops queued
-  // log text.
+  // at the end of the table, 0 behind the last record. Drops queued log text. Raises
+  // EInOutError when the read fails or the file ends before the record count.
   uint32_t ReadRecordBlock(uint8_t* destination, uint32_t count);
   // The memo block that a memo field (M, B) of the buffer refers to: in a plain
   // table its trimmed decimal text (0 when blank or not a whole number), in a binary
@@ -309,10 +313,24 @@ public:
   bool StoreMemoBlock(const TDBF_Field& field, uint32_t block);
   // Hands the memo file's written data to the storage; false on failure or when no
   // memo file is open. CloseMemoFile closes it; ReopenMemoFile opens base path +
-  // ".dbt" again (read and write when Writable) and tells whether it is open.
+  // ".dbt" again (read and write when Writable) and tells whether it is open;
+  // OpenMemoFileAt opens another file for reading and writing in its place (the new
+  // memo file of a memo pack), so that memo reads and writes go there.
   bool FlushMemoFile();
   void CloseMemoFile();
   bool ReopenMemoFile();
+  bool IsMemoFileOpen() const;
+  bool OpenMemoFileAt(const std::string& path);
+  // The header area as the data file holds it, HeaderSize() bytes: the header as
+  // this object keeps it (record count included), then the field descriptors and
+  // whatever else lies before record 1. The file stays at record Current. Raises
+  // EInOutError when it cannot be read.
+  std::vector<uint8_t> ReadHeaderArea();
+  // Closes the files and the log (queued text dropped) and empties the buffer
+  // without writing the header: for a table whose files were replaced by new ones.
+  void ReleaseFiles();
+  // The base path given to the last Open.
+  const std::string& BasePath() const { return BasePath_; }
 
   // Record cache (CacheBlock records per block; 0 = off). Indexes count from 0.
   // CacheFind: position in the cache of the block that holds the record, -1 when it

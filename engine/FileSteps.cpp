@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "engine/DBF_File.h"
 #include "engine/MemoLayout.h"
 #include "foundation/Errors.h"
 
@@ -34,4 +35,11 @@ void CreateEmptyMemoFile(const std::string& path) {
   WriteAllBytes(*memo, path, header, sizeof header);
   errno = 0;
   if (!memo->Flush()) RaiseFileError("flush", path);
+}
+
+void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode) {
+  errno = 0;
+  if (!table.Open(basePath, mode, 1, true, true))
+    RaiseFileError(mode == "r" ? "open table for reading" : "open table for writing",
+                   basePath + ".dbf");
 }

@@ -1,11 +1,17 @@
-// Members of the table object that the record and memo packs use: raw reading of
-// record blocks and direct access to memo block numbers and the memo file.
+// Members of the table object that the packs and the replace step use: raw reading
+// of record blocks and of the header area, direct access to memo block numbers and
+// the memo file, and letting go of replaced files.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
+#include "engine/FileSteps.h"
+#include "engine/MemoBlockField.h"
 #include "engine/MemoLayout.h"
 
 uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
@@ -16,7 +22,9 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   const uint32_t wanted = std::min(count, records - Current_ + 1);
   const int64_t bytes = int64_t(wanted) * size;
   const int32_t got = ReadDataBytes(destination, int32_t(bytes));
-  if (got <= 0) return 0;
+  // The record count was fitted to the file at open: a file that ends sooner now
+  // lost records, which must not pass for the end of the table.
+  if (got == 0) RaiseFileError("read records (the data file ended early)", DataFile_->Path);
   uint32_t whole = uint32_t(got) / size;
   // A record cut short by the end of the file (a copy broken off) is the table's
   // last record: it is taken as ReadRecord gives it, its missing bytes as spaces.
@@ -35,20 +43,22 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   return whole;
 }
 
-uint32_t TDBF_Data::MemoBlockOf(const TDBF_Field& field) const {
-  const size_t width = StoredWidth(field, BinaryFormat_);
-  if (field.Offset == 0 || size_t(field.Offset) + width > Buffer_.size()) return 0;
-  const uint8_t* bytes = Buffer_.data() + field.Offset;
-  if (BinaryFormat_) return width >= 4 ? MemoLoadUInt32(bytes) : 0;
+uint32_t MemoBlockIn(const uint8_t* record, size_t recordBytes, const TDBF_Field& field,
+                     bool binary) {
+  const size_t width = StoredWidth(field, binary);
+  if (field.Offset == 0 || size_t(field.Offset) + width > recordBytes) return 0;
+  const uint8_t* bytes = record + field.Offset;
+  if (binary) return width >= 4 ? MemoLoadUInt32(bytes) : 0;
   const std::string_view stored(reinterpret_cast<const char*>(bytes), width);
   return MemoBlockNumber(stored.substr(0, stored.find('\0')));
 }
 
-bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
-  const size_t width = StoredWidth(field, BinaryFormat_);
-  if (field.Offset == 0 || size_t(field.Offset) + width > Buffer_.size()) return false;
-  uint8_t* bytes = Buffer_.data() + field.Offset;
-  if (BinaryFormat_) {
+bool StoreMemoBlockIn(uint8_t* record, size_t recordBytes, const TDBF_Field& field, bool binary,
+                      uint32_t block) {
+  const size_t width = StoredWidth(field, binary);
+  if (field.Offset == 0 || size_t(field.Offset) + width > recordBytes) return false;
+  uint8_t* bytes = record + field.Offset;
+  if (binary) {
     if (width < 4) return false;
     MemoStoreUInt32(bytes, block);
     return true;
@@ -59,6 +69,39 @@ bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
   std::memset(bytes, ' ', width);
   std::memcpy(bytes + width - digits.size(), digits.data(), digits.size());
   return true;
+}
+
+uint32_t TDBF_Data::MemoBlockOf(const TDBF_Field& field) const {
+  return MemoBlockIn(Buffer_.data(), Buffer_.size(), field, BinaryFormat_);
+}
+
+bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
+  return StoreMemoBlockIn(Buffer_.data(), Buffer_.size(), field, BinaryFormat_, block);
+}
+
+std::vector<uint8_t> TDBF_Data::ReadHeaderArea() {
+  std::vector<uint8_t> area(HeaderSize());
+  std::memcpy(area.data(), Header_, sizeof Header_);
+  const int32_t rest = int32_t(area.size() - sizeof Header_);
+  errno = 0;
+  if (DataFile_->Seek64(sizeof Header_, SeekFromStart) != int64_t(sizeof Header_) ||
+      DataFile_->Read(area.data() + sizeof Header_, rest) != rest)
+    RaiseFileError("read table header", DataFile_->Path);
+  DataFile_->Seek64(RecordOffset(std::max<uint32_t>(1, Current_)), SeekFromStart);
+  return area;
+}
+
+void TDBF_Data::ReleaseFiles() {
+  DataFile_->Close();
+  MemoFile_->Close();
+  Log_.reset();
+  Buffer_.clear();
+}
+
+bool TDBF_Data::IsMemoFileOpen() const { return MemoFile_ && MemoFile_->IsOpen(); }
+
+bool TDBF_Data::OpenMemoFileAt(const std::string& path) {
+  return MemoFile_ && MemoFile_->Open(path, OpenReadWrite);
 }
 
 bool TDBF_Data::FlushMemoFile() { return MemoFile_ && MemoFile_->IsOpen() && MemoFile_->Flush(); }
