@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchTable.h"
+#include "bench/ScaledTable.h"
 #include "engine/DBF_File.h"
 
 namespace {
@@ -42,16 +42,16 @@ bool CopyFile(const std::string& from, const std::string& to, bool sync) {
 }
 
 void BM_CopyAndFsync(benchmark::State& state) {
-  const std::string source = BenchTableBasePath() + ".dbf";
+  const std::string source = ScaledTableBasePath(uint32_t(state.range(0))) + ".dbf";
   const std::string target = CopyFolder() + "/copy.dbf";
   for (auto _ : state)
     if (!CopyFile(source, target, true)) state.SkipWithError("copy failed");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(source)));
 }
-BENCHMARK(BM_CopyAndFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyAndFsync)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PackRecords(benchmark::State& state) {
-  const std::string source = BenchTableBasePath() + ".dbf";
+  const std::string source = ScaledTableBasePath(uint32_t(state.range(0))) + ".dbf";
   const std::string base = CopyFolder() + "/pack";
   uint32_t removed = 0;
   for (auto _ : state) {
@@ -67,6 +67,6 @@ void BM_PackRecords(benchmark::State& state) {
   state.counters["removed"] = removed;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(source)));
 }
-BENCHMARK(BM_PackRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackRecords)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

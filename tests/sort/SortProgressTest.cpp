@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/dialogs/BufSort.h"
@@ -17,11 +18,12 @@ public:
 
 CBufSort MakeSort(uint32_t n) {
   CBufSort sort;
+  sort.Entries.Reset(1, 1);
+  const uint8_t record = ' ';
   for (uint32_t k = 0; k < n; ++k) {
-    RBufSort entry;
-    entry.Key = std::to_string((k * 7919u) % 13u);
-    entry.Rec = {' '};
-    sort.Buf.push_back(entry);
+    const std::string key = std::to_string((k * 7919u) % 13u);
+    const std::string_view parts[] = {key};
+    sort.Entries.Add(parts, &record);
   }
   sort.Count = n;
   return sort;

@@ -152,9 +152,9 @@ TEST_F(TableSort, SecondKeyOrdersWithinEqualFirstKeys) {
   sort_.Load(Base(), "", "NAME", "", "NUM");
   EXPECT_EQ(sort_.KeyFields, (std::array<std::string, 4>{"NAME", "NUM", "", ""}));
   ASSERT_EQ(sort_.Count, 4u);
-  EXPECT_EQ(sort_.Buf[0].Keys[0], "x     ");
-  EXPECT_EQ(sort_.Buf[0].Keys[1], "2");
-  EXPECT_EQ(sort_.Buf[0].Key, "x     2");
+  EXPECT_EQ(sort_.Keys(0, 0), "x     ");
+  EXPECT_EQ(sort_.Keys(0, 1), "2");
+  EXPECT_EQ(sort_.Key(0), "x     2");
   sort_.Sort(false, nullptr);
   sort_.WriteBack(Base());
   EXPECT_EQ(Records(), (std::vector<std::string>{records[3], records[2], records[0], records[1]}));
@@ -170,7 +170,7 @@ TEST_F(TableSort, SameFieldTwiceGivesTheOrderOfThatFieldAlone) {
   Write(kNameAndNumber, records);
   SortTable(false, "NAME", "NAME");
   EXPECT_EQ(Records(), once);
-  EXPECT_EQ(sort_.Buf[0].Key, sort_.Buf[0].Keys[0] + sort_.Buf[0].Keys[0]);
+  EXPECT_EQ(sort_.Key(0), std::string(sort_.Keys(0, 0)) + std::string(sort_.Keys(0, 0)));
 }
 
 TEST_F(TableSort, LoadCopiesEveryRecordWithItsMark) {
@@ -180,7 +180,7 @@ TEST_F(TableSort, LoadCopiesEveryRecordWithItsMark) {
   ASSERT_EQ(sort_.Count, 2u);
   // The record buffer is one byte longer than the record.
   for (size_t k = 0; k < 2; ++k) {
-    const ar_buf& rec = sort_.Buf[k].Rec;
+    const std::span<const uint8_t> rec = sort_.Rec(uint32_t(k));
     ASSERT_EQ(rec.size(), records[k].size() + 1);
     EXPECT_EQ(std::string(rec.begin(), rec.end() - 1), records[k]);
   }
@@ -191,8 +191,8 @@ TEST_F(TableSort, UnknownFieldGivesAnEmptyKeyPart) {
   Write(kNameAndNumber, records);
   sort_.Load(Base(), "NOSUCH", "NAME", "", "");
   ASSERT_EQ(sort_.Count, 2u);
-  EXPECT_EQ(sort_.Buf[0].Keys[0], "");
-  EXPECT_EQ(sort_.Buf[0].Key, "b     ");
+  EXPECT_EQ(sort_.Keys(0, 0), "");
+  EXPECT_EQ(sort_.Key(0), "b     ");
 }
 
 TEST_F(TableSort, MemoBlockNumbersMoveWithTheirRecords) {
@@ -250,7 +250,7 @@ TEST_F(TableSort, TableWithoutRecordsIsLeftUntouched) {
 TEST_F(TableSort, MissingTableLoadsNothing) {
   sort_.Load(Base(), "NAME", "", "", "");
   EXPECT_EQ(sort_.Count, 0u);
-  EXPECT_TRUE(sort_.Buf.empty());
+  EXPECT_EQ(sort_.Entries.Count(), 0u);
   EXPECT_EQ(sort_.KeyFields[0], "NAME");
   sort_.Clear();
   EXPECT_EQ(sort_.KeyFields[0], "");
