@@ -270,18 +270,30 @@ TEST_F(TableSort, TableHeldOpenElsewhereIsLeftAsItWas) {
   EXPECT_EQ(ReadFileBytes(Data()), before);
 }
 
-TEST_F(TableSort, TableChangedSinceLoadIsNotOverwritten) {
-  const std::vector<std::string> records = {NameAndNumber("b", "1"), NameAndNumber("a", "2")};
-  Write(kNameAndNumber, records);
-  sort_.Load(Base(), "NAME", "", "", "");
-  sort_.Sort(false, nullptr);
-  // Another program appended a record meanwhile: writing two entries back would
-  // leave the table with a record twice and without another.
-  const std::vector<std::string> grown = {records[0], records[1], NameAndNumber("c", "3")};
-  Write(kNameAndNumber, grown);
-  const std::string before = ReadFileBytes(Data());
-  sort_.WriteBack(Base());
-  EXPECT_EQ(ReadFileBytes(Data()), before);
+// Another program changed the table between Load and WriteBack: writing the sorted
+// entries would undo its change (or, with a record more, leave a record twice and
+// lose another). The write-back refuses with an error and writes nothing.
+TEST_F(TableSort, TableChangedSinceLoadIsRefusedAndNotOverwritten) {
+  const std::vector<std::string> records = {NameAndNumber("b", "1"), NameAndNumber("a", "2"),
+                                            NameAndNumber("c", "3")};
+  const struct {
+    const char* change;
+    std::vector<std::string> table;
+  } cases[] = {
+      {"a record appended", {records[0], records[1], records[2], NameAndNumber("d", "4")}},
+      {"a record removed", {records[0], records[1]}},
+      {"one byte of a record edited", {records[0], NameAndNumber("a", "7"), records[2]}},
+      {"a deletion mark set", {records[0], records[1], NameAndNumber("c", "3", '*')}},
+  };
+  for (const auto& c : cases) {
+    Write(kNameAndNumber, records);
+    sort_.Load(Base(), "NAME", "", "", "");
+    sort_.Sort(false, nullptr);
+    Write(kNameAndNumber, c.table);
+    const std::string before = ReadFileBytes(Data());
+    EXPECT_THROW(sort_.WriteBack(Base()), EInOutError) << c.change;
+    EXPECT_EQ(ReadFileBytes(Data()), before) << c.change;
+  }
 }
 
 }  // namespace

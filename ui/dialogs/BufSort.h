@@ -35,7 +35,9 @@ public:
   // to Count.
   void Sort(bool descending, TProgressGauge* gauge);
   // Writes the entries over records 1..Count (one open attempt; silently nothing
-  // when the table cannot be opened for writing).
+  // when the table cannot be opened for writing). Raises EInOutError, writing
+  // nothing, when the table's records are no longer those loaded (another program
+  // changed the table since Load).
   void WriteBack(const std::string& basePath);
   // -1, 0 or 1 by two keys.
   static int Compare(std::string_view a, std::string_view b);
@@ -51,4 +53,7 @@ public:
   CBufSortEntries Entries;
   uint32_t Count = 0;
   std::array<std::string, 4> KeyFields;
+
+private:
+  uint16_t loadedHeaderSize_ = 0;
 };

@@ -2,7 +2,47 @@
 // entries back.
 #include "ui/dialogs/BufSort.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/FileSteps.h"
+
+namespace {
+
+// The records are compared through a buffer of about this many bytes.
+constexpr size_t kCompareBlockBytes = size_t(4) << 20;
+
+// True when the open table holds, byte for byte, the records that were loaded: the
+// same header and record sizes, the same count and every record's bytes. Raises
+// EInOutError when the records cannot be read.
+bool SameAsLoaded(TDBF_Data& table, const std::string& dataPath, const CBufSortEntries& entries,
+                  uint16_t loadedHeaderSize) {
+  const size_t recordSize = table.RecordSize();
+  if (table.HeaderSize() != loadedHeaderSize || table.RecordCount() != entries.Count() ||
+      recordSize + 1 != entries.RecordBytes())
+    return false;
+  const uint8_t* loaded = entries.LoadedRecords().data();
+  const uint32_t perBlock = uint32_t(std::clamp<size_t>(kCompareBlockBytes / recordSize, 1,
+                                                        entries.Count()));
+  std::vector<uint8_t> block(size_t(perBlock) * recordSize);
+  table.First(false);
+  for (uint32_t compared = 0; compared < entries.Count();) {
+    errno = 0;
+    const uint32_t got = table.ReadRecordBlock(block.data(), perBlock);
+    if (got == 0) RaiseFileError("read table", dataPath);
+    for (uint32_t i = 0; i < got; ++i, ++compared) {
+      if (std::memcmp(block.data() + size_t(i) * recordSize,
+                      loaded + size_t(compared) * entries.RecordBytes(), recordSize) != 0)
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 void CBufSort::Load(const std::string& basePath, const std::string& field1,
                     const std::string& field2, const std::string& field3,
@@ -40,6 +80,7 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
     Entries.Add(parts.data(), table.RecordBuffer().data());
   }
   Count = Entries.Count();
+  loadedHeaderSize_ = table.HeaderSize();
   table.Close();
 }
 
@@ -47,11 +88,12 @@ void CBufSort::WriteBack(const std::string& basePath) {
   if (Count == 0 || Count != Entries.Count()) return;
   TDBF_Data table(basePath, "rw", 0, true, true);
   if (!table.IsOpen()) return;
-  // Entries of another shape than the table's records now (the table was changed
-  // since Load) would overwrite or duplicate records: leave the table as it is.
-  const bool sameShape = table.RecordCount() == Count &&
-                         Entries.RecordBytes() == size_t(table.RecordSize()) + 1;
-  if (!sameShape) return;  // released unwritten: the header is not rewritten either
+  // Checked under the lock, right before writing: writing the entries over a table
+  // that another program changed since Load would undo its change, or overwrite and
+  // duplicate records.
+  if (!SameAsLoaded(table, basePath + ".dbf", Entries, loadedHeaderSize_))
+    throw EInOutError("write back the sorted table", basePath + ".dbf",
+                      "the table was changed since it was read; nothing was written");
   table.First(true);
   for (uint32_t k = 0; k < Count; ++k) table.WriteRecord(Rec(k).data(), false);
   table.Close();
