@@ -294,10 +294,24 @@ public:
   bool StoreMemoBlock(const TDBF_Field& field, uint32_t block);
   // Hands the memo file's written data to the storage; false on failure or when no
   // memo file is open. CloseMemoFile closes it; ReopenMemoFile opens base path +
-  // ".dbt" again (read and write when Writable) and tells whether it is open.
+  // ".dbt" again (read and write when Writable) and tells whether it is open;
+  // OpenMemoFileAt opens another file for reading and writing in its place (the new
+  // memo file of a memo pack), so that memo reads and writes go there.
   bool FlushMemoFile();
   void CloseMemoFile();
   bool ReopenMemoFile();
+  bool IsMemoFileOpen() const;
+  bool OpenMemoFileAt(const std::string& path);
+  // The header area as the data file holds it, HeaderSize() bytes: the header as
+  // this object keeps it (record count included), then the field descriptors and
+  // whatever else lies before record 1. The file stays at record Current. Raises
+  // EInOutError when it cannot be read.
+  std::vector<uint8_t> ReadHeaderArea();
+  // Closes the files and the log (queued text dropped) and empties the buffer
+  // without writing the header: for a table whose files were replaced by new ones.
+  void ReleaseFiles();
+  // The base path given to the last Open.
+  const std::string& BasePath() const { return BasePath_; }
 
   // Record cache (CacheBlock records per block; 0 = off). Indexes count from 0.
   // CacheFind: position in the cache of the block that holds the record, -1 when it

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "engine/DBF_File.h"
 #include "foundation/Errors.h"
 
 void RaiseFileError(const std::string& operation, const std::string& path) {
@@ -31,4 +32,11 @@ void CreateEmptyMemoFile(const std::string& path) {
   if (!memo->CreateNew(path)) RaiseFileError("create memo file", path);
   const uint8_t header[512] = {};
   WriteAllBytes(*memo, path, header, sizeof header);
+}
+
+void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode) {
+  errno = 0;
+  if (!table.Open(basePath, mode, 1, true, true))
+    RaiseFileError(mode == "r" ? "open table for reading" : "open table for writing",
+                   basePath + ".dbf");
 }

@@ -7,6 +7,8 @@
 
 #include "foundation/unitUtils.h"
 
+class TDBF_Data;
+
 // Raises EInOutError for operation on path with the text of errno (EIO when errno
 // says nothing).
 [[noreturn]] void RaiseFileError(const std::string& operation, const std::string& path);
@@ -17,3 +19,7 @@ void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_
 // Creates (or empties) path as an empty memo file: one 512-byte header block of
 // zero bytes, LastBlock 0. Raises when it cannot be created or written.
 void CreateEmptyMemoFile(const std::string& path);
+// Opens a table with retry kind 1 (mode "r" or "rw", make buffer, read fields) or
+// raises: a whole-file operation that went on without its table would replace it
+// with an empty one.
+void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode);

@@ -1,11 +1,17 @@
-// Members of the table object that the record and memo packs use: raw reading of
-// record blocks and direct access to memo block numbers and the memo file.
+// Members of the table object that the packs and the replace step use: raw reading
+// of record blocks and of the header area, direct access to memo block numbers and
+// the memo file, and letting go of replaced files.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "engine/ChangeLog.h"
 
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
+#include "engine/FileSteps.h"
 #include "engine/MemoLayout.h"
 
 uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
@@ -15,8 +21,11 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   if (!IsOpen() || size == 0 || Current_ == 0 || Current_ > records) return 0;
   const uint32_t wanted = std::min(count, records - Current_ + 1);
   const int64_t bytes = int64_t(wanted) * size;
+  errno = 0;
   const int32_t got = DataFile_->Read(destination, int32_t(bytes));
-  if (got <= 0) return 0;
+  // A failed read is no end of the table: the records behind it would be lost.
+  if (got < 0) RaiseFileError("read records", DataFile_->Path);
+  if (got == 0) return 0;
   uint32_t whole = uint32_t(got) / size;
   // A record cut short by the end of the file (a copy broken off) is the table's
   // last record: it is taken as ReadRecord gives it, its missing bytes as spaces.
@@ -59,6 +68,31 @@ bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
   std::memset(bytes, ' ', width);
   std::memcpy(bytes + width - digits.size(), digits.data(), digits.size());
   return true;
+}
+
+std::vector<uint8_t> TDBF_Data::ReadHeaderArea() {
+  std::vector<uint8_t> area(HeaderSize());
+  std::memcpy(area.data(), Header_, sizeof Header_);
+  const int32_t rest = int32_t(area.size() - sizeof Header_);
+  errno = 0;
+  if (DataFile_->Seek64(sizeof Header_, SeekFromStart) != int64_t(sizeof Header_) ||
+      DataFile_->Read(area.data() + sizeof Header_, rest) != rest)
+    RaiseFileError("read table header", DataFile_->Path);
+  DataFile_->Seek64(RecordOffset(std::max<uint32_t>(1, Current_)), SeekFromStart);
+  return area;
+}
+
+void TDBF_Data::ReleaseFiles() {
+  DataFile_->Close();
+  MemoFile_->Close();
+  Log_.reset();
+  Buffer_.clear();
+}
+
+bool TDBF_Data::IsMemoFileOpen() const { return MemoFile_ && MemoFile_->IsOpen(); }
+
+bool TDBF_Data::OpenMemoFileAt(const std::string& path) {
+  return MemoFile_ && MemoFile_->Open(path, OpenReadWrite);
 }
 
 bool TDBF_Data::FlushMemoFile() { return MemoFile_ && MemoFile_->IsOpen() && MemoFile_->Flush(); }

@@ -9,6 +9,7 @@
 
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
+#include "engine/PackRecovery.h"
 #include "foundation/Clock.h"
 #include "foundation/PathCase.h"
 #include "foundation/RussianLocale.h"
@@ -101,6 +102,7 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
     return false;
   };
   if (!AttemptOpen(dataPath, openMode, retryKind)) return fail();
+  if (FinishInterruptedSwitch(basePath) && !AttemptOpen(dataPath, openMode, 0)) return fail();
 
   const std::string memoPath = basePath + ".dbt";
   // A memo file that cannot be opened is not reported: memo reads find it closed.

@@ -5,6 +5,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
+#include "tests/engine/OtherUser.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/TempDir.h"
@@ -118,6 +119,75 @@ TEST_F(TPackRecordsTest, RecordsLongerThanFieldsKeepEveryByte) {
   EXPECT_EQ(ReadColumn(base, 0), (std::vector<std::string>{"ABCDE", "FGHIJ"}));
 }
 
+// A table of mode 0660 with a language-driver byte: the packed file keeps both.
+TEST_F(TPackRecordsTest, KeepsModeAndLanguageByte) {
+  namespace fs = std::filesystem;
+  MakeTable(base, {{"NAME", 'C', 10, 0}});
+  AppendRecord(base, {"A"}, true);
+  AppendRecord(base, {"B"});
+  std::string bytes = ReadFileBytes(base + ".dbf");
+  bytes[29] = '\x65';
+  WriteFileBytes(base + ".dbf", bytes);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write;
+  fs::permissions(base + ".dbf", mode);
+  EXPECT_EQ(PackRecords(base), 1u);
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[29]), 0x65);
+  EXPECT_EQ(fs::status(base + ".dbf").permissions() & fs::perms::all, mode);
+}
+
+// A table reached through a link from another folder: the pack replaces the file
+// that the link leads to, beside it, and the link stays a link.
+TEST_F(TPackRecordsTest, PacksTheFileALinkLeadsTo) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.Path("data"));
+  const std::string real = dir.Path("data/real");
+  MakeTable(real, {{"NAME", 'C', 10, 0}});
+  AppendRecord(real, {"A"}, true);
+  AppendRecord(real, {"B"});
+  fs::create_symlink(real + ".dbf", base + ".dbf");
+  EXPECT_EQ(PackRecords(base), 1u);
+  EXPECT_TRUE(fs::is_symlink(base + ".dbf"));
+  EXPECT_EQ(ReadColumn(real, 0), std::vector<std::string>{"B         "});
+  EXPECT_FALSE(fs::exists(dir.Path("data/real_tmp.dbf")));
+  EXPECT_FALSE(fs::exists(base + "_tmp.dbf"));
+}
+
+// Files of mode 0444 in a folder that the user may write: the pack could replace
+// them by a rename, but a table that may not be written is not packed either.
+TEST_F(TPackRecordsTest, ReadOnlyTableIsRefusedUnchanged) {
+  MakeTenRecords();
+  const std::string data = ReadFileBytes(base + ".dbf");
+  for (const char* extension : {".dbf", ".dbt"})
+    std::filesystem::permissions(base + extension, std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+  EXPECT_EQ(RunAsOrdinaryUser(dir.Dir(), [&] {
+              try {
+                PackRecords(base);
+                return 1;
+              } catch (const EInOutError&) {
+                return 0;
+              }
+            }),
+            0);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_EQ(ReadColumn(base, 0).size(), 10u);
+  EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
+}
+
+// A file under the temporary name that the pack did not make (a table called
+// t_tmp beside t) is someone's data: the pack refuses and leaves both alone.
+TEST_F(TPackRecordsTest, FileUnderTemporaryNameIsNeverTouched) {
+  MakeTenRecords();
+  const std::string data = ReadFileBytes(base + ".dbf");
+  WriteFileBytes(base + "_tmp.dbf", "another table");
+  EXPECT_THROW(PackRecords(base), EInOutError);
+  EXPECT_EQ(ReadFileBytes(base + "_tmp.dbf"), "another table");
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_FALSE(std::filesystem::exists(base + "_tmp.switch"));
+}
+
 TEST_F(TPackRecordsTest, MissingTableRaisesAndCreatesNothing) {
   EXPECT_THROW(PackRecords(base), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
@@ -148,9 +218,11 @@ TEST_F(TPackRecordsTest, FailedStepLeavesTableAsItWas) {
     std::string suffix;
   };
   std::vector<TStep> steps = {{TFileCall::CreateNew, 1, "_tmp.dbf"},
-                              {TFileCall::CreateNew, 1, "_tmp.dbt"},
-                              {TFileCall::Open, 1, "_tmp.dbf"},
+                              {TFileCall::CreateNew, 1, "_tmp.switch"},
+                              {TFileCall::Open, 1, "_tmp.switch"},
                               {TFileCall::Flush, 1, ""},
+                              {TFileCall::Flush, 2, ""},
+                              {TFileCall::Flush, 3, ""},
                               {TFileCall::Rename, 1, ""}};
   for (uint32_t n = 1; n <= writes; ++n) steps.push_back({TFileCall::Write, n, ""});
   for (const TStep& step : steps) {
@@ -164,6 +236,7 @@ TEST_F(TPackRecordsTest, FailedStepLeavesTableAsItWas) {
     EXPECT_EQ(ReadFileBytes(base + ".dbt"), memoBefore);
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbt"));
+    EXPECT_FALSE(std::filesystem::exists(base + "_tmp.switch"));
   }
   EXPECT_EQ(PackRecords(base), 3u);
   EXPECT_EQ(ReadColumn(base, 1), Padded({1, 3, 4, 6, 7, 8, 10}, "memo ", 0));

@@ -1,0 +1,72 @@
+// The shared replace step: a whole new data file under a temporary name, flushed,
+// then renamed over the table's own.
+#include "engine/TableReplace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "engine/DBF_File.h"
+#include "engine/DiskSteps.h"
+#include "engine/FileSteps.h"
+#include "engine/FileSwitch.h"
+#include "foundation/Clock.h"
+
+namespace {
+
+// Records are written through a buffer of about this many bytes.
+const size_t CopyBufferBytes = size_t(4) << 20;
+
+void PutUint32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
+}
+
+}  // namespace
+
+void WriteTableCopy(TDBF_Data& table, const std::string& original,
+                    const std::string& temporaryPath, const TRecordFeed& feed) {
+  std::vector<uint8_t> header = table.ReadHeaderArea();
+  std::unique_ptr<TFileHandle> copy = TFileHandle::NewFile();
+  errno = 0;
+  if (!copy->CreateNew(temporaryPath)) RaiseFileError("create temporary table", temporaryPath);
+  // Before any record is in it: the copy must be no more readable than the table.
+  CopyFileAccess(original, temporaryPath);
+  WriteAllBytes(*copy, temporaryPath, header.data(), header.size());
+
+  const uint16_t recordSize = table.RecordSize();
+  // No bigger than the table: a small table does not fill megabytes of zeros.
+  const uint32_t perChunk = std::max<uint32_t>(
+      1, uint32_t(std::min<size_t>(table.RecordCount(),
+                                   CopyBufferBytes / std::max<uint16_t>(1, recordSize))));
+  std::vector<uint8_t> chunk(size_t(perChunk) * recordSize);
+  uint32_t written = 0;
+  while (const uint32_t got = feed(chunk.data(), perChunk)) {
+    WriteAllBytes(*copy, temporaryPath, chunk.data(), size_t(got) * recordSize);
+    written += got;
+  }
+  const uint8_t endMark = 0x1A;
+  WriteAllBytes(*copy, temporaryPath, &endMark, 1);
+
+  const TDateParts today = NowParts();
+  header[1] = uint8_t(today.Year % 100);
+  header[2] = uint8_t(today.Month);
+  header[3] = uint8_t(today.Day);
+  PutUint32(header.data() + 4, written);
+  errno = 0;
+  if (copy->Seek64(0, SeekFromStart) != 0) RaiseFileError("seek", temporaryPath);
+  WriteAllBytes(*copy, temporaryPath, header.data(), 32);
+  errno = 0;
+  if (!copy->Flush()) RaiseFileError("flush", temporaryPath);
+  copy->Close();
+}
+
+void ReplaceTableFile(TDBF_Data& table, const TRecordFeed& feed) {
+  const std::string dataFile = LinkTarget(table.BasePath() + ".dbf");
+  TFileSwitch change(SwitchMarkerOf(dataFile), {dataFile});
+  WriteTableCopy(table, dataFile, change.TemporaryName(0), feed);
+  // The table stays open, and locked, until its copy has taken its place, so that
+  // nobody changes it in between.
+  change.Commit();
+  table.ReleaseFiles();
+}
