@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
 #include "tests/support/TempDir.h"
 #include "ui/dialogs/BufSort.h"
 
@@ -293,6 +296,72 @@ TEST_F(TableSort, TableChangedSinceLoadIsRefusedAndNotOverwritten) {
     const std::string before = ReadFileBytes(Data());
     EXPECT_THROW(sort_.WriteBack(Base()), EInOutError) << c.change;
     EXPECT_EQ(ReadFileBytes(Data()), before) << c.change;
+  }
+}
+
+// Every create, open, write, flush and rename of the write-back fails in turn (a
+// full disk, an I/O error): the table is then, also after its next open, either
+// the old one or the sorted one, byte for byte, and nothing is left beside it. A
+// table left as it was comes with an error (unless it could not be opened at all):
+// the write-back never claims a sort it did not make.
+TEST_F(TableSort, FailedWriteBackStepLeavesTheOldOrTheSortedTable) {
+  std::vector<std::string> records;
+  for (int k = 0; k < 40; ++k)
+    records.push_back(NameAndNumber(std::string(1, char('a' + (k * 7) % 26)), std::to_string(k)));
+  Write(kNameAndNumber, records);
+  const std::string before = ReadFileBytes(Data());
+  TFailingFileClass failing(PosixFileClass());
+  const std::vector<TFileCall> kinds = {TFileCall::Open, TFileCall::CreateNew, TFileCall::Write,
+                                        TFileCall::Flush, TFileCall::Rename};
+  std::vector<uint32_t> calls;
+  std::string sorted;
+  {
+    SortTable(false, "NAME");
+    sorted = ReadFileBytes(Data());
+    ASSERT_NE(sorted, before);
+    WriteFileBytes(Data(), before);
+    sort_.Load(Base(), "NAME", "", "", "");
+    sort_.Sort(false, nullptr);
+    TFileClassGuard guard(failing);
+    sort_.WriteBack(Base());  // a dry run counts the calls
+    ASSERT_EQ(ReadFileBytes(Data()), sorted);
+    for (TFileCall call : kinds) calls.push_back(failing.CallCount(call));
+  }
+  ASSERT_GT(calls[2], 0u);
+  for (size_t kind = 0; kind < kinds.size(); ++kind) {
+    const TFileCall call = kinds[kind];
+    for (uint32_t nth = 1; nth <= calls[kind]; ++nth) {
+      WriteFileBytes(Data(), before);
+      sort_.Load(Base(), "NAME", "", "", "");
+      sort_.Sort(false, nullptr);
+      failing.Reset();
+      failing.FailNth(call, nth);
+      bool raised = false;
+      {
+        TFileClassGuard guard(failing);
+        try {
+          sort_.WriteBack(Base());
+        } catch (const EInOutError&) {
+          raised = true;
+        }
+      }
+      const std::string step = "call kind " + std::to_string(int(call)) + " #" + std::to_string(nth);
+      const std::string after = ReadFileBytes(Data());
+      EXPECT_TRUE(after == before || after == sorted) << step;
+      // Only the table's own open may fail silently: a table that cannot be opened
+      // for writing is left as it was without a word.
+      const bool tableOpen = call == TFileCall::Open && nth == 1;
+      if (after == before && !tableOpen) {
+        EXPECT_TRUE(raised) << step;
+      }
+      { TDBF_Data reopened(Base(), "r", 0, true, true); }
+      const std::string reopened = ReadFileBytes(Data());
+      EXPECT_TRUE(reopened == before || reopened == sorted) << step;
+      std::vector<std::string> files;
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Base()).parent_path()))
+        files.push_back(entry.path().filename().string());
+      EXPECT_EQ(files, std::vector<std::string>{"t.dbf"}) << step;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/dialogs/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
 #include "ui/dialogs/Unit3.h"
 
@@ -157,9 +158,10 @@ private slots:
     QCOMPARE(RecordCountOf(image), 4u);
     QCOMPARE(QString::fromLatin1(RecordBytes(image, 1).substr(6, 3)).trimmed(), order[0]);
     QCOMPARE(QString::fromLatin1(RecordBytes(image, 4).substr(6, 3)).trimmed(), order[3]);
+    // The gauge covers the whole command (load, sort, write-back, reload) and ends full.
     auto* gauge = dialog_->findChild<TPieGauge*>("G");
-    QCOMPARE(gauge->MaxValue(), 4u);
-    QCOMPARE(gauge->Progress(), 4u);
+    QCOMPARE(gauge->MaxValue(), 4 * TPhasedProgress::StepsPerPhase);
+    QCOMPARE(gauge->Progress(), gauge->MaxValue());
   }
 
   void ClosedTableWindowHidesDialogAndIsNeverSorted() {

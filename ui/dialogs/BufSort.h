@@ -27,18 +27,23 @@ public:
   void Clear();
   // Reads every record (deleted ones too) with its key: the text forms of the named
   // fields joined without separators. Empty names are skipped; a table that cannot
-  // be opened gives Count 0.
+  // be opened gives Count 0. gauge (nullptr for none) goes from 0 to the record
+  // count as records are read.
   void Load(const std::string& basePath, const std::string& field1, const std::string& field2,
-            const std::string& field3, const std::string& field4);
+            const std::string& field3, const std::string& field4,
+            TProgressGauge* gauge = nullptr);
   // Sorts the entries by key (bytes compared unsigned) into exactly the order of the
   // full double exchange pass, in O(n log n). gauge: nullptr for none; it goes from 0
   // to Count.
   void Sort(bool descending, TProgressGauge* gauge);
-  // Writes the entries over records 1..Count (one open attempt; silently nothing
-  // when the table cannot be opened for writing). Raises EInOutError, writing
-  // nothing, when the table's records are no longer those loaded (another program
-  // changed the table since Load).
-  void WriteBack(const std::string& basePath);
+  // Writes the entries as records 1..Count (one open attempt; silently nothing when
+  // the table cannot be opened for writing): the table is replaced by a whole sorted
+  // copy (engine/TableReplace.h), so that a kill or an error leaves the old table or
+  // the new one. Raises EInOutError, writing nothing, when the table's records are no
+  // longer those loaded (another program changed the table since Load), and when the
+  // copy cannot be written or switched. gauge (nullptr for none) goes from 0 to
+  // Count as records are written.
+  void WriteBack(const std::string& basePath, TProgressGauge* gauge = nullptr);
   // -1, 0 or 1 by two keys.
   static int Compare(std::string_view a, std::string_view b);
   void Swap(uint32_t i, uint32_t j);

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "engine/FileSteps.h"
+#include "engine/TableReplace.h"
 
 namespace {
 
 // The records are compared through a buffer of about this many bytes.
 constexpr size_t kCompareBlockBytes = size_t(4) << 20;
+// Load and WriteBack report their progress after every so many records.
+constexpr uint32_t kReportRecords = 4096;
 
 // True when the open table holds, byte for byte, the records that were loaded: the
 // same header and record sizes, the same count and every record's bytes. Raises
@@ -46,7 +49,7 @@ bool SameAsLoaded(TDBF_Data& table, const std::string& dataPath, const CBufSortE
 
 void CBufSort::Load(const std::string& basePath, const std::string& field1,
                     const std::string& field2, const std::string& field3,
-                    const std::string& field4) {
+                    const std::string& field4, TProgressGauge* gauge) {
   Clear();
   size_t keyCount = 0;
   for (const std::string* name : {&field1, &field2, &field3, &field4}) {
@@ -60,6 +63,10 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   for (size_t k = 0; k < keyCount; ++k) fieldIndex[k] = table.FindField(KeyFields[k]);
   Entries.Reset(keyCount, size_t(table.RecordSize()) + 1);
   Entries.Reserve(table.RecordCount());
+  if (gauge) {
+    gauge->SetProgress(0);
+    gauge->SetMaxValue(table.RecordCount());
+  }
   // One value and one text per key part serve every record: no allocation per record.
   // A string value is its own text form.
   std::array<Variant, 4> values;
@@ -78,13 +85,15 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
       }
     }
     Entries.Add(parts.data(), table.RecordBuffer().data());
+    if (gauge && Entries.Count() % kReportRecords == 0) gauge->SetProgress(Entries.Count());
   }
+  if (gauge) gauge->SetProgress(Entries.Count());
   Count = Entries.Count();
   loadedHeaderSize_ = table.HeaderSize();
   table.Close();
 }
 
-void CBufSort::WriteBack(const std::string& basePath) {
+void CBufSort::WriteBack(const std::string& basePath, TProgressGauge* gauge) {
   if (Count == 0 || Count != Entries.Count()) return;
   TDBF_Data table(basePath, "rw", 0, true, true);
   if (!table.IsOpen()) return;
@@ -94,7 +103,22 @@ void CBufSort::WriteBack(const std::string& basePath) {
   if (!SameAsLoaded(table, basePath + ".dbf", Entries, loadedHeaderSize_))
     throw EInOutError("write back the sorted table", basePath + ".dbf",
                       "the table was changed since it was read; nothing was written");
-  table.First(true);
-  for (uint32_t k = 0; k < Count; ++k) table.WriteRecord(Rec(k).data(), false);
-  table.Close();
+  // The sorted table is written whole beside the original and renamed over it: a
+  // kill or an error at any moment leaves the old table or the new one.
+  const size_t recordSize = table.RecordSize();
+  if (gauge) {
+    gauge->SetProgress(0);
+    gauge->SetMaxValue(Count);
+  }
+  uint32_t next = 0;
+  ReplaceTableFile(table, [&](uint8_t* records, uint32_t capacity) {
+    const uint32_t count = std::min(capacity, Count - next);
+    for (uint32_t i = 0; i < count; ++i) {
+      std::memcpy(records + size_t(i) * recordSize, Rec(next + i).data(), recordSize);
+      if (gauge && (next + i + 1) % kReportRecords == 0) gauge->SetProgress(next + i + 1);
+    }
+    next += count;
+    if (gauge) gauge->SetProgress(next);
+    return count;
+  });
 }
