@@ -7,7 +7,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/DBF_File.h"
@@ -76,16 +75,25 @@ public:
       while (end > begin && program_[field[end - 1]] <= 32) --end;
     }
     const size_t size = end - begin;
+    const uint8_t* pattern = reinterpret_cast<const uint8_t*>(pattern_.data());
+    const size_t length = pattern_.size();
+    const uint8_t* compared = compared_.data();
     if (!(options_ & Context)) {
-      if (size != pattern_.size()) return false;
+      if (size != length) return false;
       for (size_t i = 0; i < size; ++i)
-        if (compared_[field[begin + i]] != uint8_t(pattern_[i])) return false;
+        if (compared[field[begin + i]] != pattern[i]) return false;
       return true;
     }
-    if (pattern_.empty() || pattern_.size() > size) return false;
-    text_.resize(size);
-    for (size_t i = 0; i < size; ++i) text_[i] = char(compared_[field[begin + i]]);
-    return std::string_view(text_).find(pattern_) != std::string_view::npos;
+    if (length == 0 || length > size) return false;
+    // Each place the pattern could begin, through the compared bytes, without
+    // making the value's text.
+    for (size_t at = begin; at + length <= end; ++at) {
+      if (compared[field[at]] != pattern[0]) continue;
+      size_t k = 1;
+      while (k < length && compared[field[at + k]] == pattern[k]) ++k;
+      if (k == length) return true;
+    }
+    return false;
   }
 
 private:
@@ -93,7 +101,6 @@ private:
   MatchOptions options_;
   std::array<uint8_t, 256> program_;   // file byte -> program byte
   std::array<uint8_t, 256> compared_;  // file byte -> the byte compared (upper case)
-  std::string text_;                   // the compared text of one value
 };
 
 // Scans the records from the table's cursor on in blocks straight from the data

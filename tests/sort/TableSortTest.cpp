@@ -299,6 +299,26 @@ TEST_F(TableSort, TableChangedSinceLoadIsRefusedAndNotOverwritten) {
   }
 }
 
+// The sorted copy takes the table's place as the table was: its mode, the link it
+// is reached through (the file the link leads to is sorted) and every header byte
+// but the date, the language-driver byte 29 among them.
+TEST_F(TableSort, WriteBackKeepsModeLinkAndHeaderBytes) {
+  const std::vector<std::string> records = {NameAndNumber("b", "1"), NameAndNumber("a", "2")};
+  std::string image = TableImage(kNameAndNumber, records);
+  image[29] = char(0x65);
+  const std::string target = dir_.Path("real.dbf");
+  WriteFileBytes(target, image);
+  std::filesystem::permissions(target, std::filesystem::perms(0660));
+  std::filesystem::create_symlink(target, Data());
+  SortTable(false, "NAME");
+  EXPECT_TRUE(std::filesystem::is_symlink(Data()));
+  EXPECT_EQ(Records(), (std::vector<std::string>{records[1], records[0]}));
+  const std::string after = ReadFileBytes(target);
+  EXPECT_EQ(after.substr(4, 28), image.substr(4, 28));
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0660));
+}
+
 // Every create, open, write, flush and rename of the write-back fails in turn (a
 // full disk, an I/O error): the table is then, also after its next open, either
 // the old one or the sorted one, byte for byte, and nothing is left beside it. A
