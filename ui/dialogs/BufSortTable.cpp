@@ -17,6 +17,8 @@ namespace {
 constexpr size_t kCompareBlockBytes = size_t(4) << 20;
 // Load and WriteBack report their progress after every so many records.
 constexpr uint32_t kReportRecords = 4096;
+// How many records ahead the write-back asks for the records it copies.
+constexpr uint32_t kPrefetchAhead = 16;
 
 // True when the open table holds, byte for byte, the records that were loaded: the
 // same header and record sizes, the same count and every record's bytes. Raises
@@ -114,6 +116,12 @@ void CBufSort::WriteBack(const std::string& basePath, TProgressGauge* gauge) {
   ReplaceTableFile(table, [&](uint8_t* records, uint32_t capacity) {
     const uint32_t count = std::min(capacity, Count - next);
     for (uint32_t i = 0; i < count; ++i) {
+      // The records of the sorted order lie anywhere in the loaded block: asking
+      // for them a few records ahead hides most of the waiting for them.
+      if (next + i + kPrefetchAhead < Count) {
+        const uint8_t* ahead = Rec(next + i + kPrefetchAhead).data();
+        for (size_t line = 0; line < recordSize; line += 64) __builtin_prefetch(ahead + line);
+      }
       std::memcpy(records + size_t(i) * recordSize, Rec(next + i).data(), recordSize);
       if (gauge && (next + i + 1) % kReportRecords == 0) gauge->SetProgress(next + i + 1);
     }
