@@ -2,14 +2,12 @@
 // handing the copy to the storage (fsync), which any safe rewrite has to do.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "bench/FileCopy.h"
 #include "bench/ScaledTable.h"
 #include "engine/DBF_File.h"
 
@@ -24,21 +22,6 @@ const std::string& CopyFolder() {
     return pattern;
   }();
   return folder;
-}
-
-// Copies from to to through a 1 MiB buffer; with sync, fsyncs the copy.
-bool CopyFile(const std::string& from, const std::string& to, bool sync) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = in >= 0 && out >= 0;
-  std::vector<char> buffer(1 << 20);
-  ssize_t got = 0;
-  while (ok && (got = ::read(in, buffer.data(), buffer.size())) > 0)
-    ok = ::write(out, buffer.data(), size_t(got)) == got;
-  ok = ok && got == 0 && (!sync || ::fsync(out) == 0);
-  if (in >= 0) ::close(in);
-  if (out >= 0) ::close(out);
-  return ok;
 }
 
 void BM_CopyAndFsync(benchmark::State& state) {
@@ -56,7 +39,8 @@ void BM_PackRecords(benchmark::State& state) {
   uint32_t removed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const bool copied = CopyFile(source, base + ".dbf", false);
+    // Flushed outside the timing, so that its writing does not weigh on the pack's.
+    const bool copied = CopyFile(source, base + ".dbf", true);
     state.ResumeTiming();
     if (!copied) {
       state.SkipWithError("copy failed");

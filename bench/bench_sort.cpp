@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/BenchTable.h"
+#include "bench/FileCopy.h"
 #include "bench/PeakMemory.h"
 #include "bench/ScaledTable.h"
 #include "ui/dialogs/BufSort.h"
@@ -56,7 +57,11 @@ void BM_BufSortByName(benchmark::State& state) {
   int64_t records = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::copy_file(source, basePath + ".dbf", std::filesystem::copy_options::overwrite_existing);
+    // Flushed outside the timing, so that its writing does not weigh on the sort's.
+    if (!CopyFile(source, basePath + ".dbf", true)) {
+      state.SkipWithError("copy failed");
+      return;
+    }
     const long residentBefore = CurrentResidentKiB();
     ResetPeakResident();
     state.ResumeTiming();

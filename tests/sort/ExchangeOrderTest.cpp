@@ -158,6 +158,29 @@ TEST(ExchangeOrder, KeysJoinedAlikeFromOtherPartsSortAsEqualAndKeepTheirParts) {
   }
 }
 
+// A sort of entries that are no longer in load order (exchanged, or sorted before
+// in the other direction) starts from the order they are in, as the loop does.
+TEST(ExchangeOrder, SortOfReorderedEntriesMatchesLiteralLoop) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 500; ++round) {
+    const size_t n = 2 + random() % 40;
+    std::vector<std::string> keys(n);
+    for (std::string& key : keys) key = std::string(1, char('a' + random() % 4));
+    CBufSort fast = MakeSort(keys);
+    CBufSort literal = MakeSort(keys);
+    for (int k = 0; k < 5; ++k) {
+      const uint32_t i = uint32_t(random() % n), j = uint32_t(random() % n);
+      fast.Swap(i, j);
+      literal.Swap(i, j);
+    }
+    fast.Sort(true, nullptr);
+    LiteralSort(literal, true);
+    fast.Sort(false, nullptr);
+    LiteralSort(literal, false);
+    ASSERT_EQ(Records(fast), Records(literal)) << "round " << round;
+  }
+}
+
 TEST(ExchangeOrder, DescendingExampleMatchesLiteralLoop) {
   const std::vector<std::string> keys = {"0", "1", "0", "1", "0", "2", "1"};
   CBufSort fast = MakeSort(keys);

@@ -106,6 +106,11 @@ void CBufSortEntries::Swap(uint32_t i, uint32_t j) {
 }
 
 void CBufSortEntries::Reorder(std::vector<uint32_t>&& order) {
-  for (uint32_t& from : order) from = order_[from];
+  // After a load the positions are the records (the usual case): the order is
+  // taken as it is, sparing a gather over the whole order.
+  bool loadOrder = true;
+  for (uint32_t p = 0; loadOrder && p < order_.size(); ++p) loadOrder = order_[p] == p;
+  if (!loadOrder)
+    for (uint32_t& from : order) from = order_[from];
   order_.swap(order);
 }
