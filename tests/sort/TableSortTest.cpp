@@ -93,6 +93,13 @@ protected:
     for (size_t k = 0; k < count; ++k) records.push_back(bytes.substr(headerSize + k * recordSize, recordSize));
     return records;
   }
+  // The names of the files in the test's folder.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Base()).parent_path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
   void SortTable(bool descending, const std::string& f1, const std::string& f2 = "",
                  const std::string& f3 = "", const std::string& f4 = "") {
     sort_.Load(Base(), f1, f2, f3, f4);
@@ -296,6 +303,7 @@ TEST_F(TableSort, TableChangedSinceLoadIsRefusedAndNotOverwritten) {
     const std::string before = ReadFileBytes(Data());
     EXPECT_THROW(sort_.WriteBack(Base()), EInOutError) << c.change;
     EXPECT_EQ(ReadFileBytes(Data()), before) << c.change;
+    EXPECT_EQ(Files(), std::vector<std::string>{"t.dbf"}) << c.change;
   }
 }
 
@@ -377,10 +385,7 @@ TEST_F(TableSort, FailedWriteBackStepLeavesTheOldOrTheSortedTable) {
       { TDBF_Data reopened(Base(), "r", 0, true, true); }
       const std::string reopened = ReadFileBytes(Data());
       EXPECT_TRUE(reopened == before || reopened == sorted) << step;
-      std::vector<std::string> files;
-      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Base()).parent_path()))
-        files.push_back(entry.path().filename().string());
-      EXPECT_EQ(files, std::vector<std::string>{"t.dbf"}) << step;
+      EXPECT_EQ(Files(), std::vector<std::string>{"t.dbf"}) << step;
     }
   }
 }

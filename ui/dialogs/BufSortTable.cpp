@@ -13,38 +13,39 @@
 
 namespace {
 
-// The records are compared through a buffer of about this many bytes.
-constexpr size_t kCompareBlockBytes = size_t(4) << 20;
 // Load and WriteBack report their progress after every so many records.
 constexpr uint32_t kReportRecords = 4096;
 // How many records ahead the write-back asks for the records it copies.
 constexpr uint32_t kPrefetchAhead = 16;
 
-// True when the open table holds, byte for byte, the records that were loaded: the
-// same header and record sizes, the same count and every record's bytes. Raises
-// EInOutError when the records cannot be read.
-bool SameAsLoaded(TDBF_Data& table, const std::string& dataPath, const CBufSortEntries& entries,
-                  uint16_t loadedHeaderSize) {
+// The table was changed since Load: the write-back refuses.
+[[noreturn]] void RaiseChanged(const std::string& dataPath) {
+  throw EInOutError("write back the sorted table", dataPath,
+                    "the table was changed since it was read; nothing was written");
+}
+
+// True when the open table has the shape of the loaded entries: the same header and
+// record sizes and the same record count.
+bool SameShape(const TDBF_Data& table, const CBufSortEntries& entries, uint16_t loadedHeaderSize) {
+  return table.HeaderSize() == loadedHeaderSize && table.RecordCount() == entries.Count() &&
+         size_t(table.RecordSize()) + 1 == entries.RecordBytes();
+}
+
+// Reads the table's next count records (from its cursor) into stored and raises
+// unless they are, byte for byte, the loaded records from record first on. Raises
+// EInOutError also when they cannot be read.
+void RequireLoadedRecords(TDBF_Data& table, const std::string& dataPath,
+                          const CBufSortEntries& entries, uint32_t first, uint32_t count,
+                          std::vector<uint8_t>& stored) {
   const size_t recordSize = table.RecordSize();
-  if (table.HeaderSize() != loadedHeaderSize || table.RecordCount() != entries.Count() ||
-      recordSize + 1 != entries.RecordBytes())
-    return false;
-  const uint8_t* loaded = entries.LoadedRecords().data();
-  const uint32_t perBlock = uint32_t(std::clamp<size_t>(kCompareBlockBytes / recordSize, 1,
-                                                        entries.Count()));
-  std::vector<uint8_t> block(size_t(perBlock) * recordSize);
-  table.First(false);
-  for (uint32_t compared = 0; compared < entries.Count();) {
-    errno = 0;
-    const uint32_t got = table.ReadRecordBlock(block.data(), perBlock);
-    if (got == 0) RaiseFileError("read table", dataPath);
-    for (uint32_t i = 0; i < got; ++i, ++compared) {
-      if (std::memcmp(block.data() + size_t(i) * recordSize,
-                      loaded + size_t(compared) * entries.RecordBytes(), recordSize) != 0)
-        return false;
-    }
-  }
-  return true;
+  stored.resize(size_t(count) * recordSize);
+  errno = 0;
+  if (table.ReadRecordBlock(stored.data(), count) != count) RaiseFileError("read table", dataPath);
+  const uint8_t* loaded = entries.LoadedRecords().data() + size_t(first) * entries.RecordBytes();
+  for (uint32_t i = 0; i < count; ++i)
+    if (std::memcmp(stored.data() + size_t(i) * recordSize, loaded + size_t(i) * entries.RecordBytes(),
+                    recordSize) != 0)
+      RaiseChanged(dataPath);
 }
 
 }  // namespace
@@ -99,12 +100,12 @@ void CBufSort::WriteBack(const std::string& basePath, TProgressGauge* gauge) {
   if (Count == 0 || Count != Entries.Count()) return;
   TDBF_Data table(basePath, "rw", 0, true, true);
   if (!table.IsOpen()) return;
-  // Checked under the lock, right before writing: writing the entries over a table
-  // that another program changed since Load would undo its change, or overwrite and
-  // duplicate records.
-  if (!SameAsLoaded(table, basePath + ".dbf", Entries, loadedHeaderSize_))
-    throw EInOutError("write back the sorted table", basePath + ".dbf",
-                      "the table was changed since it was read; nothing was written");
+  // Checked under the lock while the sorted copy is written, before it replaces the
+  // table: writing the entries over a table that another program changed since Load
+  // would undo its change, or overwrite and duplicate records. A failed check throws
+  // out of the replacement, which then removes the copy.
+  const std::string dataPath = basePath + ".dbf";
+  if (!SameShape(table, Entries, loadedHeaderSize_)) RaiseChanged(dataPath);
   // The sorted table is written whole beside the original and renamed over it: a
   // kill or an error at any moment leaves the old table or the new one.
   const size_t recordSize = table.RecordSize();
@@ -112,9 +113,13 @@ void CBufSort::WriteBack(const std::string& basePath, TProgressGauge* gauge) {
     gauge->SetProgress(0);
     gauge->SetMaxValue(Count);
   }
+  std::vector<uint8_t> stored;
   uint32_t next = 0;
+  table.First(false);
   ReplaceTableFile(table, [&](uint8_t* records, uint32_t capacity) {
     const uint32_t count = std::min(capacity, Count - next);
+    if (count == 0) return count;
+    RequireLoadedRecords(table, dataPath, Entries, next, count, stored);
     for (uint32_t i = 0; i < count; ++i) {
       // The records of the sorted order lie anywhere in the loaded block: asking
       // for them a few records ahead hides most of the waiting for them.
