@@ -80,8 +80,8 @@ public:
     const size_t words = (size_t(size) + 63) / 64;
     bits_.assign(words, ~uint64_t(0));
     if (size % 64 != 0) bits_.back() = (uint64_t(1) << (size % 64)) - 1;
-    counts_.resize(words);
-    for (size_t w = 0; w < words; ++w) counts_[w] = uint32_t(std::popcount(bits_[w]));
+    counts_.assign(words, 64);
+    if (size % 64 != 0) counts_.back() = size % 64;
     words_.Fill(counts_);
   }
   // Takes the free slot with rank free slots before it (the caller guarantees that
@@ -95,22 +95,24 @@ public:
   }
 
 private:
-  // The place of set bit number rank (from 0, lowest first) of a word that has more.
+  // The place of set bit number rank (from 0, lowest first) of a word that has more,
+  // by word arithmetic (no branch on the data, no bit count instruction needed):
+  // the byte that holds it from the running bit counts of the bytes, then the bit
+  // within that byte.
   static uint32_t NthSetBit(uint64_t bits, uint32_t rank) {
-    uint32_t place = 0;
-    for (uint32_t width = 32; width >= 8; width /= 2) {
-      const uint64_t low = bits & ((uint64_t(1) << width) - 1);
-      const uint32_t lowCount = uint32_t(std::popcount(low));
-      if (rank >= lowCount) {
-        rank -= lowCount;
-        bits >>= width;
-        place += width;
-      } else {
-        bits = low;
-      }
-    }
-    for (; rank > 0; --rank) bits &= bits - 1;
-    return place + uint32_t(std::countr_zero(bits));
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    uint64_t counts = bits - ((bits >> 1) & 0x5555555555555555ull);
+    counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
+    counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    const uint64_t running = counts * kOnes;  // byte b: the set bits of bytes 0..b
+    // A high bit for each byte whose running count is at most rank (a prefix of them).
+    const uint64_t before = ((rank * kOnes | kHighs) - running) & kHighs;
+    const uint32_t byte = uint32_t(((before >> 7) * kOnes) >> 56);
+    const uint32_t skipped = uint32_t((running << 8) >> (8 * byte)) & 0xFF;
+    uint32_t inByte = uint32_t(bits >> (8 * byte)) & 0xFF;
+    for (uint32_t left = rank - skipped; left > 0; --left) inByte &= inByte - 1;
+    return 8 * byte + uint32_t(std::countr_zero(inByte));
   }
 
   std::vector<uint64_t> bits_;
