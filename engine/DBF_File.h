@@ -282,8 +282,8 @@ public:
   // RecordSize() bytes. A deletion byte 0x1A reads as a space, and a last record
   // that the file holds only in part has spaces for its missing bytes, as in
   // ReadRecord. The cursor advances by the records read, which is the result: fewer
-  // at the end of the table or of the file, 0 behind the last record. Drops queued
-  // log text.
+  // at the end of the table, 0 behind the last record. Drops queued log text. Raises
+  // EInOutError when the read fails or the file ends before the record count.
   uint32_t ReadRecordBlock(uint8_t* destination, uint32_t count);
   // The memo block that a memo field (M, B) of the buffer refers to: in a plain
   // table its trimmed decimal text (0 when blank or not a whole number), in a binary

@@ -79,6 +79,9 @@ bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps,
   steps.clear();
   ready = false;
   const std::string title = MarkerTitle;
+  // A marker cut short in its title (a kill while it was written) is this program's:
+  // it names no file yet, and none was made.
+  if (text.size() < title.size()) return title.compare(0, text.size(), text) == 0;
   if (text.compare(0, title.size(), title) != 0) return false;
   size_t at = title.size();
   TSwitchStep step;

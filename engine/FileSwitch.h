@@ -61,7 +61,8 @@ private:
 // The marker's text for the steps; ready adds the line that marks them complete.
 std::string SwitchMarkerText(const std::vector<TSwitchStep>& steps, bool ready);
 // Reads a marker's text: false when it is not a marker of this program (its first
-// line differs), else the steps that could be read and whether it is ready.
+// line differs; a text cut short inside the first line is one), else the steps that
+// could be read and whether it is ready.
 bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps, bool& ready);
 // Renames the temporary files that are still there over their targets, in order,
 // and flushes their folders; renamed counts the files renamed so far. Raises

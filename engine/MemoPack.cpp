@@ -1,20 +1,26 @@
 // The memo pack: rewrites the memo file with only the texts that the records refer
 // to, laid in record order and, within a record, in field order.
 //
-// Safe rewrite: the table is opened for writing before anything changes; the kept
-// texts are read into memory, the old memo file is renamed aside, the new one is
-// written, read back and flushed, and only then do the records get their new block
-// numbers. Any failure puts the old memo file and the old block numbers back and
-// raises EInOutError. Texts are carried exactly as the file holds them (CodePage 0:
-// no code page round trip, no trimming).
+// Safe rewrite: the table is opened for writing and its memo file must be open for
+// writing too, before anything changes. The kept texts are read into memory and
+// written to a new memo file under its temporary name, read back and flushed; a copy
+// of the data file with the new block numbers follows (the shared replace step's
+// copy, engine/TableReplace.h). Only then are both switched in, the memo file first,
+// by a marker-guarded switch (engine/FileSwitch.h) that the next open of the table
+// finishes when a kill interrupts it. Any failure before leaves both files as they
+// were and raises EInOutError. Texts are carried exactly as the file holds them
+// (CodePage 0: no code page round trip, no trimming).
 #include <cerrno>
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
+#include "engine/DiskSteps.h"
 #include "engine/FileSteps.h"
+#include "engine/FileSwitch.h"
+#include "engine/MemoBlockField.h"
+#include "engine/TableReplace.h"
 #include "foundation/PathCase.h"
 
 namespace {
@@ -27,7 +33,6 @@ bool RefersToMemo(char type) { return type == 'M' || type == 'B'; }
 struct TMemoRef {
   uint32_t Record = 0;
   TDBF_Field Field;
-  uint32_t OldBlock = 0;
   std::string Text;
   uint32_t NewBlock = 0;  // 0: an empty text; the field then refers to none
 };
@@ -41,104 +46,77 @@ std::vector<TDBF_Field> MemoFieldsOf(const TDBF_Data& table) {
   return fields;
 }
 
-void OpenOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode) {
+// The open of the table passes over a memo file that it cannot open (locked by
+// another program, read-only, no descriptor left): the memo reads would then give
+// block numbers for texts, and the pack would store those.
+void RequireWritableMemoFile(TDBF_Data& table, const std::string& memoName) {
+  if (table.IsMemoFileOpen()) return;
   errno = 0;
-  if (!table.Open(basePath, mode, 1, true, true))
-    RaiseFileError(mode == "r" ? "open table for reading" : "open table for writing",
-                   basePath + ".dbf");
+  // Once more, for the cause that the open of the table does not report.
+  if (!table.ReopenMemoFile()) RaiseFileError("open memo file for writing", memoName);
 }
 
-// Every memo reference of every record, deleted records included, with its text.
-// Fields that refer to no memo are not listed and stay as they are.
+// Every memo reference of every record, deleted records included, with its text, in
+// record order. Fields that refer to no memo are not listed and stay as they are.
+// The records are read raw: a read that fails raises, where the cursor's reads would
+// give a blank record whose texts the pack would not carry.
 std::vector<TMemoRef> ReadMemoRefs(TDBF_Data& table, const std::vector<TDBF_Field>& fields) {
   std::vector<TMemoRef> refs;
-  for (table.First(true); !table.Eof(); table.Next(true)) {
+  const size_t size = table.RecordSize();
+  std::vector<uint8_t> record(size);
+  table.First(false);
+  while (table.ReadRecordBlock(record.data(), 1) == 1) {
+    const uint32_t number = table.RecNo() - 1;
     for (const TDBF_Field& field : fields) {
-      const uint32_t block = table.MemoBlockOf(field);
+      const uint32_t block = MemoBlockIn(record.data(), size, field, table.IsBinaryFormat());
       if (block == 0) continue;
-      refs.push_back({table.RecNo(), field, block, table.ReadMemo(block), 0});
+      refs.push_back({number, field, table.ReadMemo(block), 0});
     }
   }
   return refs;
 }
 
-// Stores every kept text as a new memo behind the last block in use and reads it
+// Makes the new memo file at path with the access rights of memoFile and stores
+// every kept text in it as a new memo behind the last block in use, reading each
 // back, so that a text which did not reach the file is found before any record
-// refers to it.
-void WriteNewMemos(TDBF_Data& table, std::vector<TMemoRef>& refs, const std::string& memoName) {
+// refers to it. The table's memo file is closed afterwards.
+void WriteNewMemoFile(TDBF_Data& table, std::vector<TMemoRef>& refs, const std::string& memoFile,
+                      const std::string& path) {
+  CreateEmptyMemoFile(path);
+  CopyFileAccess(memoFile, path);
+  table.CloseMemoFile();
+  errno = 0;
+  if (!table.OpenMemoFileAt(path)) RaiseFileError("open new memo file", path);
   for (TMemoRef& ref : refs) {
     if (ref.Text.empty()) continue;
     table.SeekRecord(ref.Record);  // the MemoWrite log line names the record
     ref.NewBlock = table.WriteMemo(0, ref.Text);
     if (ref.NewBlock == 0 || table.ReadMemo(ref.NewBlock) != ref.Text)
-      throw EInOutError("write memo", memoName, "the memo text did not read back as written");
+      throw EInOutError("write memo", path, "the memo text did not read back as written");
   }
   errno = 0;
-  if (!table.FlushMemoFile()) RaiseFileError("flush", memoName);
+  if (!table.FlushMemoFile()) RaiseFileError("flush", path);
+  table.CloseMemoFile();
 }
 
-// Gives the records the block numbers of the new file (or, with old, those of the
-// old file again). written counts the references whose record was written.
-void WriteBlockNumbers(TDBF_Data& table, const std::vector<TMemoRef>& refs, bool old,
-                       size_t& written) {
-  size_t i = written;
-  while (i < refs.size()) {
-    const uint32_t record = refs[i].Record;
-    table.GoToRecord(record);
-    size_t end = i;
-    for (; end < refs.size() && refs[end].Record == record; ++end)
-      if (!table.StoreMemoBlock(refs[end].Field, old ? refs[end].OldBlock : refs[end].NewBlock))
-        throw EInOutError("write memo block number", "field " + refs[end].Field.Name,
+// The records of the table from the cursor on, with the block numbers of the new
+// memo file in the fields that refs lists.
+TRecordFeed NewBlockNumbers(TDBF_Data& table, const std::vector<TMemoRef>& refs) {
+  size_t next = 0;
+  return [&table, &refs, next](uint8_t* records, uint32_t capacity) mutable -> uint32_t {
+    const uint32_t first = table.RecNo();
+    const uint32_t got = table.ReadRecordBlock(records, capacity);
+    const size_t size = table.RecordSize();
+    for (; next < refs.size() && refs[next].Record < first + got; ++next) {
+      const TMemoRef& ref = refs[next];
+      uint8_t* record = records + size_t(ref.Record - first) * size;
+      if (!StoreMemoBlockIn(record, size, ref.Field, table.IsBinaryFormat(), ref.NewBlock))
+        throw EInOutError("write memo block number", "field " + ref.Field.Name,
                           "the block number does not fit the field");
-    table.WriteCurrent(true, false);
-    i = end;
-    written = end;
-  }
+    }
+    return got;
+  };
 }
-
-// The old memo file under its backup name while the new one is made; Restore puts
-// it back, Commit removes it.
-class TMemoFileSwap {
-public:
-  TMemoFileSwap(TDBF_Data& table, const std::string& memoName)
-      : table_(table), memoName_(memoName), backupName_(memoName + ".bak") {
-    table_.CloseMemoFile();
-    errno = 0;
-    if (!TFileHandle::Rename(memoName_, backupName_)) {
-      table_.ReopenMemoFile();
-      RaiseFileError("rename memo file aside", memoName_);
-    }
-    try {
-      CreateEmptyMemoFile(memoName_);
-      errno = 0;
-      if (!table_.ReopenMemoFile()) RaiseFileError("open new memo file", memoName_);
-    } catch (...) {
-      Restore();
-      throw;
-    }
-  }
-
-  // Puts the old memo file back; raises when that fails, naming the backup that
-  // still holds every text.
-  void Restore() {
-    table_.CloseMemoFile();
-    if (TFileHandle::Exists(memoName_)) TFileHandle::Delete(memoName_);
-    errno = 0;
-    const bool back = TFileHandle::Rename(backupName_, memoName_);
-    table_.ReopenMemoFile();
-    if (!back) RaiseFileError("restore memo file from " + backupName_, memoName_);
-  }
-
-  void Commit() {
-    // The new file is complete; a backup that cannot be removed harms nothing.
-    TFileHandle::Delete(backupName_);
-  }
-
-private:
-  TDBF_Data& table_;
-  std::string memoName_;
-  std::string backupName_;
-};
 
 }  // namespace
 
@@ -146,43 +124,29 @@ int32_t PackMemo(const std::string& basePath) {
   // The memo file's own name, so that DATA.DBT stays DATA.DBT.
   const std::string memoName = ResolveExistingName(basePath + ".dbt");
   if (!TFileHandle::Exists(memoName)) return 0;
-  const int64_t before = TFileHandle::SizeByName(memoName);
 
   TDBF_Data table;
   table.CodePage = 0;
-  OpenOrRaise(table, basePath, "r");
+  OpenTableOrRaise(table, basePath, "r");
   if (MemoFieldsOf(table).empty()) return 0;
   table.Close();
+  // Measured after the open, which finishes an earlier pack that was interrupted.
+  const int64_t before = TFileHandle::SizeByName(memoName);
 
-  // Opened for writing before anything changes: a table that cannot be written
-  // fails here with every file as it was.
-  OpenOrRaise(table, basePath, "rw");
+  OpenTableOrRaise(table, basePath, "rw");
+  RequireWritableMemoFile(table, memoName);
   std::vector<TMemoRef> refs = ReadMemoRefs(table, MemoFieldsOf(table));
 
-  TMemoFileSwap swap(table, memoName);
-  size_t written = 0;
-  try {
-    WriteNewMemos(table, refs, memoName);
-    WriteBlockNumbers(table, refs, false, written);
-  } catch (...) {
-    // Records already pointing into the new file get their old numbers back before
-    // the old file returns; then the first error is the one reported.
-    const std::vector<TMemoRef> changed(refs.begin(), refs.begin() + std::ptrdiff_t(written));
-    size_t restored = 0;
-    try {
-      WriteBlockNumbers(table, changed, true, restored);
-    } catch (...) {
-      throw EInOutError("restore memo block numbers", basePath + ".dbf",
-                        "the new memo file is " + memoName + ", the old one is kept as " +
-                            memoName + ".bak");
-    }
-    swap.Restore();
-    throw;
-  }
-  // Every record refers into the new, flushed memo file now; a failure of the
-  // header write at close cannot make the old file needed again.
-  swap.Commit();
-  table.Close();
+  const std::string memoFile = LinkTarget(memoName);
+  const std::string dataFile = LinkTarget(basePath + ".dbf");
+  // The data file is switched last: until it is, the table stays locked by this
+  // open, so no other open can see the new memo file with the old block numbers.
+  TFileSwitch change(SwitchMarkerOf(dataFile), {memoFile, dataFile});
+  WriteNewMemoFile(table, refs, memoFile, change.TemporaryName(0));
+  table.First(false);
+  WriteTableCopy(table, dataFile, change.TemporaryName(1), NewBlockNumbers(table, refs));
+  change.Commit();
+  table.ReleaseFiles();
 
   const int64_t after = TFileHandle::SizeByName(memoName);
   const int32_t shrunk = int32_t(uint32_t(before) - uint32_t(after));

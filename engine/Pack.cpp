@@ -1,7 +1,6 @@
 // The record pack: the data file without its deleted records, written whole beside
 // the table and switched in by the shared replace step (engine/TableReplace.h). The
 // memo file is not changed: the kept records still refer to their memos in it.
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -34,20 +33,13 @@ uint32_t PackRecords(const std::string& basePath) {
   // be replaced either, and the open keeps everyone else out until the switch.
   TDBF_Data source;
   OpenTableOrRaise(source, basePath, "rw");
-  const uint32_t records = source.RecordCount();
   const uint16_t recordSize = source.RecordSize();
   uint32_t removed = 0;
   source.First(false);
   ReplaceTableFile(source, [&](uint8_t* block, uint32_t capacity) -> uint32_t {
     for (;;) {
       const uint32_t got = source.ReadRecordBlock(block, capacity);
-      if (got == 0) {
-        // The count was fitted to the file at open: a table that ends sooner now
-        // lost records under the pack, which must not pass for the end.
-        errno = 0;
-        if (source.RecNo() <= records) RaiseFileError("read records (the table ended early)", basePath + ".dbf");
-        return 0;
-      }
+      if (got == 0) return 0;
       const uint32_t kept = KeepLiveRecords(block, got, recordSize);
       removed += got - kept;
       if (kept > 0) return kept;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/ChangeLog.h"
-
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
 #include "engine/FileSteps.h"
+#include "engine/MemoBlockField.h"
 #include "engine/MemoLayout.h"
 
 uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
@@ -25,7 +25,9 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   const int32_t got = DataFile_->Read(destination, int32_t(bytes));
   // A failed read is no end of the table: the records behind it would be lost.
   if (got < 0) RaiseFileError("read records", DataFile_->Path);
-  if (got == 0) return 0;
+  // The record count was fitted to the file at open: a file that ends sooner now
+  // lost records, which must not pass for the end of the table.
+  if (got == 0) RaiseFileError("read records (the data file ended early)", DataFile_->Path);
   uint32_t whole = uint32_t(got) / size;
   // A record cut short by the end of the file (a copy broken off) is the table's
   // last record: it is taken as ReadRecord gives it, its missing bytes as spaces.
@@ -44,20 +46,22 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   return whole;
 }
 
-uint32_t TDBF_Data::MemoBlockOf(const TDBF_Field& field) const {
-  const size_t width = StoredWidth(field, BinaryFormat_);
-  if (field.Offset == 0 || size_t(field.Offset) + width > Buffer_.size()) return 0;
-  const uint8_t* bytes = Buffer_.data() + field.Offset;
-  if (BinaryFormat_) return width >= 4 ? MemoLoadUInt32(bytes) : 0;
+uint32_t MemoBlockIn(const uint8_t* record, size_t recordBytes, const TDBF_Field& field,
+                     bool binary) {
+  const size_t width = StoredWidth(field, binary);
+  if (field.Offset == 0 || size_t(field.Offset) + width > recordBytes) return 0;
+  const uint8_t* bytes = record + field.Offset;
+  if (binary) return width >= 4 ? MemoLoadUInt32(bytes) : 0;
   const std::string_view stored(reinterpret_cast<const char*>(bytes), width);
   return MemoBlockNumber(stored.substr(0, stored.find('\0')));
 }
 
-bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
-  const size_t width = StoredWidth(field, BinaryFormat_);
-  if (field.Offset == 0 || size_t(field.Offset) + width > Buffer_.size()) return false;
-  uint8_t* bytes = Buffer_.data() + field.Offset;
-  if (BinaryFormat_) {
+bool StoreMemoBlockIn(uint8_t* record, size_t recordBytes, const TDBF_Field& field, bool binary,
+                      uint32_t block) {
+  const size_t width = StoredWidth(field, binary);
+  if (field.Offset == 0 || size_t(field.Offset) + width > recordBytes) return false;
+  uint8_t* bytes = record + field.Offset;
+  if (binary) {
     if (width < 4) return false;
     MemoStoreUInt32(bytes, block);
     return true;
@@ -68,6 +72,14 @@ bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
   std::memset(bytes, ' ', width);
   std::memcpy(bytes + width - digits.size(), digits.data(), digits.size());
   return true;
+}
+
+uint32_t TDBF_Data::MemoBlockOf(const TDBF_Field& field) const {
+  return MemoBlockIn(Buffer_.data(), Buffer_.size(), field, BinaryFormat_);
+}
+
+bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
+  return StoreMemoBlockIn(Buffer_.data(), Buffer_.size(), field, BinaryFormat_, block);
 }
 
 std::vector<uint8_t> TDBF_Data::ReadHeaderArea() {

@@ -1,10 +1,15 @@
 // The memo pack: a new memo file with only the referenced texts, every text kept, and
 // the old memo file back whenever a step fails.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
+#include "tests/engine/OtherUser.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/TempDir.h"
@@ -53,6 +58,39 @@ void SwapRecords(const std::string& basePath, uint32_t a, uint32_t b) {
   table.WriteRecord(second.data(), true);
   table.Close();
 }
+
+// Another process that holds an exclusive flock on a file while it lives.
+class TLockHolder {
+public:
+  explicit TLockHolder(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      const int fd = open(path.c_str(), O_RDONLY);
+      const char held = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (write(ready[1], &held, 1) != 1) _exit(1);
+      char done;
+      _exit(read(release_[0], &done, 1) == 1 ? 0 : 1);
+    }
+    char held = 'n';
+    locked_ = child_ > 0 && read(ready[0], &held, 1) == 1 && held == 'y';
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~TLockHolder() {
+    const char done = 'x';
+    if (child_ > 0 && write(release_[1], &done, 1) == 1) waitpid(child_, nullptr, 0);
+    close(release_[0]);
+    close(release_[1]);
+  }
+  bool Locked() const { return locked_; }
+
+private:
+  pid_t child_ = -1;
+  int release_[2] = {-1, -1};
+  bool locked_ = false;
+};
 
 struct TPackMemoTest : ::testing::Test {
   TTempDir dir;
@@ -169,6 +207,101 @@ TEST_F(TPackMemoTest, TableThatCannotBeWrittenKeepsMemoFile) {
   }
   EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
   EXPECT_EQ(MemoTexts(base, 1), texts);
+}
+
+// A memo file that exists but cannot be opened for writing (another process holds its
+// lock; an open that fails, as when no descriptor is left) would read as block
+// numbers: the pack refuses and changes nothing.
+TEST_F(TPackMemoTest, MemoFileNotOpenForWritingIsRefused) {
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked ? "held by another process" : "open fails");
+    TTempDir caseDir;
+    base = caseDir.Path("t");
+    MakeScatteredMemos(false);
+    const std::string data = ReadFileBytes(base + ".dbf");
+    const std::string memo = ReadFileBytes(base + ".dbt");
+    {
+      TLockHolder holder(base + ".dbt");
+      TFailingFileClass failing(PosixFileClass());
+      failing.AddRule({TFileCall::Open, 1, ".dbt", true});
+      TFileClassGuard guard(locked ? PosixFileClass() : failing);
+      ASSERT_TRUE(!locked || holder.Locked());
+      EXPECT_THROW(PackMemo(base), EInOutError);
+    }
+    EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+    EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
+    for (const char* left : {"_tmp.dbf", "_tmp.dbt", "_tmp.switch"})
+      EXPECT_FALSE(std::filesystem::exists(base + left)) << left;
+  }
+}
+
+// A read-only memo file beside a data file that may be written, in a folder that may
+// be written: refused, not replaced.
+TEST_F(TPackMemoTest, ReadOnlyMemoFileIsRefusedUnchanged) {
+  namespace fs = std::filesystem;
+  MakeScatteredMemos(false);
+  const std::string data = ReadFileBytes(base + ".dbf");
+  const std::string memo = ReadFileBytes(base + ".dbt");
+  fs::permissions(base + ".dbf", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions(base + ".dbt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(RunAsOrdinaryUser(dir.Dir(), [&] {
+              try {
+                PackMemo(base);
+                return 1;
+              } catch (const EInOutError&) {
+                return 0;
+              }
+            }),
+            0);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
+}
+
+TEST_F(TPackMemoTest, KeepsMemoFileMode) {
+  namespace fs = std::filesystem;
+  MakeScatteredMemos(false);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write;
+  fs::permissions(base + ".dbt", mode);
+  EXPECT_GT(PackMemo(base), 0);
+  EXPECT_EQ(fs::status(base + ".dbt").permissions() & fs::perms::all, mode);
+}
+
+// Data and memo file reached through links into another folder: the files the links
+// lead to are packed, and the links stay links.
+TEST_F(TPackMemoTest, PacksTheFilesLinksLeadTo) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.Path("data"));
+  const std::string real = dir.Path("data/real");
+  base = real;
+  MakeScatteredMemos(false);
+  const std::vector<std::string> texts = MemoTexts(real, 1);
+  const int64_t size = int64_t(ReadFileBytes(real + ".dbt").size());
+  base = dir.Path("t");
+  fs::create_symlink(real + ".dbf", base + ".dbf");
+  fs::create_symlink(real + ".dbt", base + ".dbt");
+  const int32_t shrunk = PackMemo(base);
+  EXPECT_GT(shrunk, 0);
+  EXPECT_TRUE(fs::is_symlink(base + ".dbf"));
+  EXPECT_TRUE(fs::is_symlink(base + ".dbt"));
+  EXPECT_EQ(int64_t(ReadFileBytes(real + ".dbt").size()), size - shrunk);
+  EXPECT_EQ(MemoTexts(real, 1), texts);
+  for (const char* left : {"_tmp.dbf", "_tmp.dbt", "_tmp.switch"})
+    EXPECT_FALSE(fs::exists(real + left)) << left;
+}
+
+// Files of the user's beside the table, under names that the old backup step used:
+// the pack neither replaces nor removes them.
+TEST_F(TPackMemoTest, UserFilesBesideTheTableAreNeverTouched) {
+  for (const char* name : {"t.dbt.bak", "T.DBT.BAK"}) {
+    SCOPED_TRACE(name);
+    TTempDir caseDir;
+    base = caseDir.Path("t");
+    MakeScatteredMemos(false);
+    WriteFileBytes(caseDir.Path(name), "user's backup");
+    EXPECT_GT(PackMemo(base), 0);
+    EXPECT_EQ(ReadFileBytes(caseDir.Path(name)), "user's backup");
+  }
 }
 
 // Every write, the create, the flush and the renames of a memo pack fail in turn:

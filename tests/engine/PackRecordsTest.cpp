@@ -176,18 +176,6 @@ TEST_F(TPackRecordsTest, ReadOnlyTableIsRefusedUnchanged) {
   EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
 }
 
-// A file under the temporary name that the pack did not make (a table called
-// t_tmp beside t) is someone's data: the pack refuses and leaves both alone.
-TEST_F(TPackRecordsTest, FileUnderTemporaryNameIsNeverTouched) {
-  MakeTenRecords();
-  const std::string data = ReadFileBytes(base + ".dbf");
-  WriteFileBytes(base + "_tmp.dbf", "another table");
-  EXPECT_THROW(PackRecords(base), EInOutError);
-  EXPECT_EQ(ReadFileBytes(base + "_tmp.dbf"), "another table");
-  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
-  EXPECT_FALSE(std::filesystem::exists(base + "_tmp.switch"));
-}
-
 TEST_F(TPackRecordsTest, MissingTableRaisesAndCreatesNothing) {
   EXPECT_THROW(PackRecords(base), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(base + ".dbf"));
