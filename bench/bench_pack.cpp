@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "bench/FileCopy.h"
@@ -13,15 +14,29 @@
 
 namespace {
 
-// A folder of this process for the copies, removed at exit.
-const std::string& CopyFolder() {
-  static const std::string folder = [] {
+// A folder of this process for the copies, removed at exit. (A handler given to
+// atexit while the folder's name was being made ran after the name was destroyed
+// and left the folder behind.)
+class TCopyFolder {
+public:
+  TCopyFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "dbf-bench-pack-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    std::atexit([] { std::filesystem::remove_all(CopyFolder()); });
-    return pattern;
-  }();
-  return folder;
+    path_ = pattern;
+  }
+  ~TCopyFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+const std::string& CopyFolder() {
+  static const TCopyFolder folder;
+  return folder.Path();
 }
 
 void BM_CopyAndFsync(benchmark::State& state) {
