@@ -218,7 +218,11 @@ std::vector<uint32_t> ExchangePassOrder(const std::vector<uint32_t>& ranks, uint
   }
 
   // Rebuilt one group at a time, so that the slot counts of a group stay together.
-  std::vector<uint32_t> order(n);
+  // Every position is placed once: the storage of the pass order serves, and the
+  // insertion indexes are given back, which spares memory the size of the table's
+  // order twice.
+  std::vector<uint32_t>().swap(insertIndex);
+  std::vector<uint32_t> order(std::move(passOrder));
   TFreeSlots freeSlots;
   for (uint32_t rank = 0; rank < rankCount; ++rank) {
     const TGroup& group = groups[rank];
