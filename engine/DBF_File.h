@@ -145,12 +145,16 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
 extern bool AlwaysCreateLog;
 
 // Rewrites the data file without the records marked deleted; the number removed.
-// The original is replaced only after the copy is complete and flushed; on any
-// failure the table stays as it was and EInOutError is raised.
+// The table must open for writing. The copy keeps the header area, mode and link of
+// the data file and replaces it only once complete and flushed (engine/TableReplace.h);
+// on any failure the table stays as it was and EInOutError is raised.
 uint32_t PackRecords(const std::string& basePath);
 // Rewrites the memo file with only the texts that records refer to; the number of
-// bytes by which it shrank (0 without a memo file or memo fields). No memo text is
-// lost on failure: the old memo file is restored and EInOutError is raised.
+// bytes by which it shrank (0 without a memo file or memo fields). The table and its
+// memo file must open for writing (EInOutError otherwise, nothing changed). New memo
+// and data files are written whole and then switched in together; a failure before
+// leaves both as they were and raises EInOutError, a kill during the switch is
+// finished by the next open (docs/crash-safety.md).
 int32_t PackMemo(const std::string& basePath);
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,14 @@ namespace {
 const char MarkerTitle[] = "table file switch 1\n";
 const char ReadyLine[] = "ready\n";
 
+// Where the extension of the file name in path begins (its length without one).
+size_t StemEnd(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos || dot < nameStart ? path.size() : dot;
+}
+
 // A name as its byte count, a blank and its bytes: names may hold any byte.
 void AppendName(std::string& text, const std::string& name) {
   text += std::to_string(name.size());
@@ -50,19 +58,12 @@ void WriteMarker(const std::string& marker, const std::string& text, bool append
 }  // namespace
 
 std::string TemporaryNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = path.rfind('.');
-  const size_t stemEnd = dot == std::string::npos || dot < nameStart ? path.size() : dot;
+  const size_t stemEnd = StemEnd(path);
   return path.substr(0, stemEnd) + "_tmp" + path.substr(stemEnd);
 }
 
 std::string SwitchMarkerOf(const std::string& dataPath) {
-  const std::string temporary = TemporaryNameOf(dataPath);
-  const size_t slash = temporary.rfind('/');
-  const size_t dot = temporary.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? temporary.substr(0, dot) : temporary) + ".switch";
+  return dataPath.substr(0, StemEnd(dataPath)) + "_tmp.switch";
 }
 
 std::string SwitchMarkerText(const std::vector<TSwitchStep>& steps, bool ready) {

@@ -50,19 +50,19 @@ TContent ReadContent(const std::string& basePath) {
   return content;
 }
 
-// 20 records with two memo fields, every fifth deleted, some without a text, and
+// 12 records with two memo fields, every fifth deleted, some without a text, and
 // rewritten texts that leave unused blocks behind.
 void MakeMemoTable(const std::string& basePath, bool binary) {
   MakeTable(basePath, {{"NAME", 'C', 8, 0}, {"NOTE", 'M', 10, 0}, {"MORE", 'M', 10, 0}}, binary);
-  for (int i = 1; i <= 20; ++i) {
+  for (int i = 1; i <= 12; ++i) {
     const std::string n = std::to_string(i);
     AppendRecord(basePath, {"R" + n, i % 7 == 0 ? "" : "note " + n, std::string(40 * i, 'a' + i % 26)},
                  i % 5 == 0);
   }
   TDBF_Data table(basePath, "rw", 0, true, true);
-  for (uint32_t n = 2; n <= 20; n += 3) {
+  for (uint32_t n = 2; n <= 12; n += 3) {
     table.GoToRecord(n);
-    table.SetFieldByIndex(1, Variant("rewritten " + std::to_string(n)));
+    table.SetFieldByIndex(1, Variant(std::string(600, 'r') + std::to_string(n)));  // moved behind
     table.WriteCurrent(true, false);
   }
   table.Close();
@@ -143,6 +143,7 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
       const std::string dataAfter = RecordsArea(ReadFileBytes(packed + ".dbf"));
       const std::string memoAfter = ReadFileBytes(packed + ".dbt");
       ASSERT_GT(calls, 10u);
+      RecordProperty(std::string(c.name) + ", " + interruption.name + ": calls", int(calls));
       ASSERT_NE(dataAfter, RecordsArea(dataBefore));  // the case packs something
 
       const std::string base = dir.Path("t");

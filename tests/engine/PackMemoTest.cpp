@@ -304,9 +304,9 @@ TEST_F(TPackMemoTest, UserFilesBesideTheTableAreNeverTouched) {
   }
 }
 
-// Every write, the create, the flush and the renames of a memo pack fail in turn:
-// each time the error reaches the caller and every record keeps its text in the old
-// memo file, which is back under its own name.
+// Every write and the first create, flush and rename of a memo pack fail in turn:
+// each time the error reaches the caller, every record keeps its text, and no backup
+// of the memo file is made.
 TEST_F(TPackMemoTest, FailedStepRestoresOldMemoFile) {
   MakeScatteredMemos(false);
   const std::string memo = ReadFileBytes(base + ".dbt");
