@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/dialogs/BufSortProgress.h"
@@ -162,6 +164,39 @@ private slots:
     auto* gauge = dialog_->findChild<TPieGauge*>("G");
     QCOMPARE(gauge->MaxValue(), 4 * TPhasedProgress::StepsPerPhase);
     QCOMPARE(gauge->Progress(), gauge->MaxValue());
+  }
+
+  // A write-back that fails leaves the table as it was; the window is reloaded and
+  // the dialog hidden all the same, and then the error is shown.
+  void FailedWriteBackReloadsHidesAndShowsTheError() {
+    TForm2* w = OpenFourRecords();
+    const std::string data = w->BasePath().toStdString() + ".dbf";
+    // Changed after the window loaded it: only a reload shows the 8.
+    WriteFileBytes(data, TableImage(0x03, Fields,
+                                    {RecordImage(Fields, false, {"b", "8", "z"}),
+                                     RecordImage(Fields, false, {"a", "10", "x"}),
+                                     RecordImage(Fields, false, {"b", "100", "y"}),
+                                     RecordImage(Fields, false, {"a", "2", "w"})}));
+    const std::string before = ReadFileBytes(data);
+    ShowFor(w);
+    List(1)->setCurrentText("NUM");
+    bool hiddenBeforeTheBox = false;
+    f_.Modal->Expect([&](QWidget* box) {
+      hiddenBeforeTheBox = dialog_->isHidden();
+      f_.Modal->Press(QMessageBox::Ok)(box);
+    });
+    {
+      TFailingFileClass failing(PosixFileClass());
+      failing.FailNth(TFileCall::Write, 1);
+      TFileClassGuard guard(failing);
+      SortButton()->click();
+      QCOMPARE(failing.FailureCount(), 1u);
+    }
+    QVERIFY(f_.Modal->AllAnswered());
+    QVERIFY(hiddenBeforeTheBox);
+    QVERIFY(dialog_->isHidden());
+    QCOMPARE(ReadFileBytes(data), before);
+    QCOMPARE(NumColumn(w), (QStringList{"8", "10", "100", "2"}));
   }
 
   void ClosedTableWindowHidesDialogAndIsNeverSorted() {
