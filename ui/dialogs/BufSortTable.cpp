@@ -17,6 +17,9 @@ namespace {
 constexpr uint32_t kReportRecords = 4096;
 // How many records ahead the write-back asks for the records it copies.
 constexpr uint32_t kPrefetchAhead = 16;
+// The write-back hands out the sorted records in blocks of about this many bytes:
+// small enough that a block is still in the processor's cache when it is written.
+constexpr size_t kFeedBytes = size_t(256) << 10;
 
 // The table was changed since Load: the write-back refuses.
 [[noreturn]] void RaiseChanged(const std::string& dataPath) {
@@ -114,10 +117,11 @@ void CBufSort::WriteBack(const std::string& basePath, TProgressGauge* gauge) {
     gauge->SetMaxValue(Count);
   }
   std::vector<uint8_t> stored;
+  const uint32_t feedRecords = uint32_t(std::max<size_t>(1, kFeedBytes / recordSize));
   uint32_t next = 0;
   table.First(false);
   ReplaceTableFile(table, [&](uint8_t* records, uint32_t capacity) {
-    const uint32_t count = std::min(capacity, Count - next);
+    const uint32_t count = std::min({capacity, feedRecords, Count - next});
     if (count == 0) return count;
     RequireLoadedRecords(table, dataPath, Entries, next, count, stored);
     for (uint32_t i = 0; i < count; ++i) {
