@@ -7,6 +7,7 @@
 
 #include "engine/DiskSteps.h"
 #include "engine/FileSteps.h"
+#include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
 
 namespace {
@@ -105,9 +106,17 @@ void FinishSwitchSteps(const std::vector<TSwitchStep>& steps, size_t& renamed) {
     if (!TFileHandle::Exists(step.Temporary)) continue;  // renamed before the interruption
     errno = 0;
     if (!TFileHandle::Rename(step.Temporary, step.Target))
-      RaiseFileError("switch to " + step.Temporary, step.Target);
+      RaiseFileError("switch to " + step.Temporary +
+                         (renamed > 0 ? " (" + steps.front().Target + " is replaced already)" : ""),
+                     step.Target);
     ++renamed;
-    SyncFolderOf(step.Target);
+    try {
+      SyncFolderOf(step.Target);
+    } catch (const EInOutError& error) {
+      // The rename is done: the caller must learn that it is, not only that it failed.
+      throw EInOutError(error.Operation() + " (" + step.Target + " is replaced already)",
+                        error.Path(), error.SystemText());
+    }
   }
 }
 

@@ -71,7 +71,6 @@ void MakeMemoTable(const std::string& basePath, bool binary) {
 struct TPackCase {
   const char* name;
   bool binary;
-  bool switchesTwoFiles;
   std::function<void(const std::string&)> pack;
 };
 
@@ -84,8 +83,9 @@ std::string Bytes(const std::string& path) {
 const char MemoSuffix[] = ".dbt";
 
 // Runs pack on basePath in a child whose file class interrupts call at (0: none) by
-// a kill or errorNumber. The child's exit status: 0 done, 1 EInOutError, 2 any other
-// exception, KilledExitCode killed.
+// a kill or errorNumber. The child's exit status: 0 done, 1 EInOutError, 3 an
+// EInOutError that says a file is replaced already, 2 any other exception,
+// KilledExitCode killed.
 int PackInChild(const TPackCase& c, const std::string& basePath, uint32_t at, int errorNumber) {
   const pid_t child = fork();
   if (child == 0) {
@@ -93,8 +93,8 @@ int PackInChild(const TPackCase& c, const std::string& basePath, uint32_t at, in
     TFileClassGuard guard(interrupting);
     try {
       c.pack(basePath);
-    } catch (const EInOutError&) {
-      _exit(1);
+    } catch (const EInOutError& error) {
+      _exit(std::string(error.what()).find("is replaced already") == std::string::npos ? 1 : 3);
     } catch (...) {
       _exit(2);
     }
@@ -113,10 +113,10 @@ struct TInterruption {
 TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
   TClockGuard clock{[] { return FixedMoment(); }};
   const std::vector<TPackCase> cases = {
-      {"record pack", false, false, [](const std::string& b) { PackRecords(b); }},
-      {"record pack, binary", true, false, [](const std::string& b) { PackRecords(b); }},
-      {"memo pack", false, true, [](const std::string& b) { PackMemo(b); }},
-      {"memo pack, binary", true, true, [](const std::string& b) { PackMemo(b); }},
+      {"record pack", false, [](const std::string& b) { PackRecords(b); }},
+      {"record pack, binary", true, [](const std::string& b) { PackRecords(b); }},
+      {"memo pack", false, [](const std::string& b) { PackMemo(b); }},
+      {"memo pack, binary", true, [](const std::string& b) { PackMemo(b); }},
   };
   const std::vector<TInterruption> interruptions = {{"kill", 0}, {"ENOSPC", ENOSPC}, {"EIO", EIO}};
   for (const TPackCase& c : cases) {
@@ -157,7 +157,7 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
         if (interruption.errorNumber == 0) {
           ASSERT_EQ(status, KilledExitCode) << at;
         } else {
-          ASSERT_TRUE(status == 0 || status == 1) << at << ": status " << status;
+          ASSERT_TRUE(status == 0 || status == 1 || status == 3) << at << ": status " << status;
         }
         const TContent now = ReadContent(base);  // the next open finishes or undoes
         const std::string records = RecordsArea(ReadFileBytes(base + ".dbf"));
@@ -166,11 +166,13 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
         const bool newFiles = records == dataAfter && memo == memoAfter;
         EXPECT_TRUE(oldFiles || newFiles) << at << ": mixed files";
         EXPECT_EQ(now, newFiles ? after : before) << at;
-        // An error that the pack reported left the old table; only the memo pack's
-        // last rename (the data file, the call before the marker's removal) fails
-        // after the memo file was switched, and the next open completes the switch.
-        if (status == 1 && !oldFiles) {
-          EXPECT_TRUE(c.switchesTwoFiles && n == calls - 1) << at << ": reported failed, but changed";
+        // An error that the pack reported left the old table, unless it says that a
+        // file is replaced already: then the next open has completed the switch.
+        if (status == 1) {
+          EXPECT_TRUE(oldFiles) << at << ": reported failed, but changed";
+        }
+        if (status == 3) {
+          EXPECT_TRUE(newFiles) << at << ": reported replaced, but old";
         }
         oldTables += oldFiles;
         newTables += newFiles;
