@@ -1,25 +1,192 @@
 // The record search: the next record, from a start record on, whose value in one
 // field matches a search text. Values compare in the text form the table stores
-// (RawText on), not as typed values.
+// (RawText on), not as typed values. No record costs an allocation: a stored-text
+// field is matched on the record bytes, read in blocks; other fields reuse one
+// value and one text.
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/FieldBytes.h"
 #include "foundation/CodePage.h"
 #include "foundation/RussianLocale.h"
 
+namespace {
+
+using TUpperChar = unsigned char (*)(unsigned char);
+
+// The upper case of the match texts for a CodePage setting. The bytes of 866's box
+// drawing and signs are 1251 letters ("Ђ" is "░"): their 1251 case would take one
+// sign for another.
+TUpperChar MatchUpperCharFor(uint8_t codePage) {
+  return codePage == 1 ? Dos866TextUpperChar : AnsiUpperChar;
+}
+
+// The largest block of records read at once, in bytes.
+constexpr size_t MaxBlockBytes = size_t(1) << 22;
+
+// The match text of a value: trimmed when TrimValue is set, upper-cased when
+// IgnoreCase is set (in place).
+void FinishMatchText(std::string& text, MatchOptions options, TUpperChar upper) {
+  if (options & TrimValue) {
+    const auto control = [](char c) { return uint8_t(c) <= 32; };
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), control).base();
+    text.erase(last, text.end());
+    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), control));
+  }
+  if (options & IgnoreCase)
+    for (char& c : text) c = char(upper(uint8_t(c)));
+}
+
+// The match text of field fieldIndex of the table's buffer into text, reusing value
+// and text; -1 (no such field) gives an empty text.
+void MatchTextInto(TDBF_Data& table, int fieldIndex, MatchOptions options, Variant& value,
+                   std::string& text) {
+  text.clear();
+  if (fieldIndex >= 0) {
+    table.GetFieldByIndex(uint8_t(fieldIndex), value);
+    VariantToText(value, text);
+  }
+  FinishMatchText(text, options, MatchUpperCharFor(table.CodePage));
+}
+
+// The program's byte of each file byte for a CodePage setting: 1 reads 866 as 1251,
+// 2 the reverse, every other value leaves the bytes as they are (as the codec reads).
+std::array<uint8_t, 256> FileToProgramBytes(uint8_t codePage) {
+  std::string all(256, '\0');
+  for (int i = 0; i < 256; ++i) all[size_t(i)] = char(i);
+  const std::string converted =
+      codePage == 1 ? Dos866ToWin1251(all) : codePage == 2 ? Win1251ToDos866(all) : all;
+  std::array<uint8_t, 256> bytes{};
+  for (int i = 0; i < 256; ++i) bytes[size_t(i)] = uint8_t(converted[size_t(i)]);
+  return bytes;
+}
+
+// Matches the stored bytes of a text-format field that is not a memo: the text the
+// codec gives with RawText on (the bytes up to the first zero byte, converted from
+// the file's code page), then trimmed and upper-cased as the options say.
+class TStoredTextMatcher {
+public:
+  TStoredTextMatcher(const std::string& pattern, MatchOptions options, uint8_t codePage)
+      : pattern_(pattern), options_(options), program_(FileToProgramBytes(codePage)) {
+    const TUpperChar upper = MatchUpperCharFor(codePage);
+    for (int i = 0; i < 256; ++i)
+      compared_[size_t(i)] = options & IgnoreCase ? upper(program_[size_t(i)]) : program_[size_t(i)];
+  }
+
+  bool Matches(const uint8_t* field, size_t width) {
+    size_t end = TextLength(TFieldBytes{const_cast<uint8_t*>(field), width});
+    size_t begin = 0;
+    if (options_ & TrimValue) {
+      while (begin < end && program_[field[begin]] <= 32) ++begin;
+      while (end > begin && program_[field[end - 1]] <= 32) --end;
+    }
+    const size_t size = end - begin;
+    const uint8_t* pattern = reinterpret_cast<const uint8_t*>(pattern_.data());
+    const size_t length = pattern_.size();
+    const uint8_t* compared = compared_.data();
+    if (!(options_ & Context)) {
+      if (size != length) return false;
+      for (size_t i = 0; i < size; ++i)
+        if (compared[field[begin + i]] != pattern[i]) return false;
+      return true;
+    }
+    if (length == 0 || length > size) return false;
+    // Each place the pattern could begin, through the compared bytes, without
+    // making the value's text.
+    for (size_t at = begin; at + length <= end; ++at) {
+      if (compared[field[at]] != pattern[0]) continue;
+      size_t k = 1;
+      while (k < length && compared[field[at + k]] == pattern[k]) ++k;
+      if (k == length) return true;
+    }
+    return false;
+  }
+
+private:
+  const std::string& pattern_;
+  MatchOptions options_;
+  std::array<uint8_t, 256> program_;   // file byte -> program byte
+  std::array<uint8_t, 256> compared_;  // file byte -> the byte compared (upper case)
+};
+
+// Scans the records from the table's cursor on in blocks straight from the data
+// file, matching field (offset, width within the record). Blocks start at one
+// record and double, so that a match close to the start costs little. Returns the
+// number of the first match with its bytes in record (record size bytes), or 0 when
+// the scan stopped without one: at the end of the table (the cursor behind the
+// last record) or at a read that gave nothing (the cursor on the record not read).
+uint32_t ScanStoredText(TDBF_Data& table, TStoredTextMatcher& matcher, size_t offset,
+                        size_t width, bool skipDeleted, uint8_t* record) {
+  const size_t recordSize = table.RecordSize();
+  const uint32_t maxBlock = uint32_t(std::max<size_t>(1, MaxBlockBytes / recordSize));
+  std::vector<uint8_t> block;
+  uint32_t blockRecords = 1;
+  while (!table.Eof()) {
+    const uint32_t first = table.RecNo();
+    block.resize(size_t(blockRecords) * recordSize);
+    const uint32_t got = table.ReadRecordBlock(block.data(), blockRecords);
+    if (got == 0) break;
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint8_t* bytes = block.data() + size_t(i) * recordSize;
+      if (skipDeleted && bytes[0] == DeletedMark) continue;
+      if (matcher.Matches(bytes + offset, width)) {
+        std::memcpy(record, bytes, recordSize);
+        return first + i;
+      }
+    }
+    blockRecords = std::min(maxBlock, blockRecords * 2);
+  }
+  return 0;
+}
+
+// Walks the records from the cursor on (the start of record RecNo) with the field
+// codec and RawText on; true when one matches, the cursor then on it with the
+// buffer holding it. RawText is restored in every case.
+bool WalkForMatch(TDBF_Data& table, int fieldIndex, const std::string& pattern,
+                  MatchOptions options) {
+  const bool savedRawText = table.RawText;
+  table.RawText = true;
+  try {
+    Variant value;
+    std::string matchText;
+    const uint32_t count = table.RecordCount();
+    table.ReadCurrent(false);  // the buffer holds record RecNo() - 1
+    while (table.RecNo() - 1 <= count) {
+      const bool skip = (options & SkipDeleted) && table.IsDeleted();
+      if (!skip) {
+        MatchTextInto(table, fieldIndex, options, value, matchText);
+        if (TDBF_Data::TextMatches(pattern, matchText, options)) {
+          table.RawText = savedRawText;
+          table.SeekRecord(table.RecNo() - 1);  // back onto the match; the buffer keeps it
+          return true;
+        }
+      }
+      table.ReadCurrent(false);
+    }
+  } catch (...) {
+    table.RawText = savedRawText;
+    throw;
+  }
+  table.RawText = savedRawText;
+  return false;
+}
+
+}  // namespace
+
 std::string TDBF_Data::MatchUpperCase(const std::string& text) const {
-  // The bytes of 866's box drawing and signs are 1251 letters ("Ђ" is "░"): their
-  // 1251 case would take one sign for another.
-  return CodePage == 1 ? Dos866TextUpperCase(text) : AnsiUpperCase(text);
+  std::string upper(text);
+  FinishMatchText(upper, IgnoreCase, MatchUpperCharFor(CodePage));
+  return upper;
 }
 
 std::string TDBF_Data::MatchTextOf(int fieldIndex, MatchOptions options) {
-  Variant value{std::string()};
-  if (fieldIndex >= 0) GetFieldByIndex(uint8_t(fieldIndex), value);
-  std::string text = VariantToText(value);
-  if (options & TrimValue) text = TrimControl(text);
-  if (options & IgnoreCase) text = MatchUpperCase(text);
+  Variant value;
+  std::string text;
+  MatchTextInto(*this, fieldIndex, options, value, text);
   return text;
 }
 
@@ -48,25 +215,24 @@ bool TDBF_Data::FindValue(const std::string& fieldName, const std::string& text,
     // The field is looked up once; every record then reads it by index, which is
     // what the lookup by name gives for each record.
     const int fieldIndex = FindField(fieldName);
-    const bool savedRawText = RawText;
-    RawText = true;
-    try {
-      SeekRecord(start);
-      ReadCurrent(false);  // the buffer holds record Current_ - 1
-      while (Current_ - 1 <= count) {
-        const bool skip = (options & SkipDeleted) && Buffer_[0] == '*';
-        if (!skip && TextMatches(pattern, MatchTextOf(fieldIndex, options), options)) {
-          RawText = savedRawText;
-          SeekRecord(Current_ - 1);  // back onto the match; the buffer keeps it
-          return true;
-        }
-        ReadCurrent(false);
+    SeekRecord(start);
+    // A stored-text field is matched on the record bytes. The record cache is not
+    // passed over: with one, records are read through it.
+    const TDBF_Field* field = fieldIndex >= 0 ? &Fields_.Items[size_t(fieldIndex)] : nullptr;
+    if (field && !BinaryFormat_ && field->FieldType != 'M' && CacheBlock == 0) {
+      const TFieldBytes bytes = FieldBytesOf(Buffer_, field->Offset, field->Length);
+      TStoredTextMatcher matcher(pattern, options, CodePage);
+      const size_t offset = bytes.Size > 0 ? field->Offset : 0;
+      const uint32_t match = ScanStoredText(*this, matcher, offset, bytes.Size,
+                                            (options & SkipDeleted) != 0, Buffer_.data());
+      if (match != 0) {
+        SeekRecord(match);  // onto the match; the buffer holds it
+        return true;
       }
-    } catch (...) {
-      RawText = savedRawText;
-      throw;
     }
-    RawText = savedRawText;
+    // Also after a block read that gave nothing before the end: the record walk
+    // then meets that record as the codec's reads do.
+    if (!Eof() && WalkForMatch(*this, fieldIndex, pattern, options)) return true;
   }
   Append(true);
   return false;

@@ -84,4 +84,5 @@ std::string Win1251ToDos866(const std::string& text) { return MapBytes(text, Pai
 std::string Dos866ToWin1251(const std::string& text) { return MapBytes(text, Pairing.toWin); }
 
 std::string Dos866TextUpperCase(const std::string& text) { return MapBytes(text, Dos866Case().upper); }
+unsigned char Dos866TextUpperChar(unsigned char c) { return Dos866Case().upper[c]; }
 std::string Dos866TextLowerCase(const std::string& text) { return MapBytes(text, Dos866Case().lower); }

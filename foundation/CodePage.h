@@ -24,4 +24,5 @@ unsigned char Dos866ToWin1251Char(unsigned char c);
 // (0x80 "Ђ" is "░"), so that case-insensitive comparison never takes one of those
 // signs for another.
 std::string Dos866TextUpperCase(const std::string& text);
+unsigned char Dos866TextUpperChar(unsigned char c);
 std::string Dos866TextLowerCase(const std::string& text);

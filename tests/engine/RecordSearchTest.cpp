@@ -1,8 +1,13 @@
 // FindValue, GetMatchText and TextMatches: values compare in their stored text form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
+#include "foundation/RussianLocale.h"
 #include "tests/engine/MaintenanceTables.h"
 #include "tests/support/TempDir.h"
 
@@ -104,6 +109,94 @@ TEST_F(TRecordSearchTest, EmptyTableAndMissingBufferFindNothing) {
   TDBF_Data table(empty, "rw", 0, true, true);
   EXPECT_FALSE(table.FindValue("NAME", "", 1, TrimValue));
   EXPECT_EQ(table.RecNo(), 1u);
+}
+
+// FindValue as its steps state it: from the start record on, the first record
+// (not passed over as deleted) whose GetMatchText matches the trimmed, perhaps
+// upper-cased pattern; 0 for none.
+uint32_t LiteralFind(TDBF_Data& table, const std::string& fieldName, const std::string& text,
+                     uint32_t start, MatchOptions options) {
+  std::string pattern = TrimControl(text);
+  if (options & IgnoreCase) pattern = AnsiUpperCase(pattern);
+  table.RawText = true;
+  for (uint32_t n = start; n <= table.RecordCount(); ++n) {
+    table.GoToRecord(n);
+    if ((options & SkipDeleted) && table.IsDeleted()) continue;
+    if (TDBF_Data::TextMatches(pattern, table.GetMatchText({fieldName}, 0, options), options)) return n;
+  }
+  return 0;
+}
+
+// The record bytes are matched, in blocks, only where the codec gives their stored
+// text; the results must be those of the steps, also with a record cache (the walk
+// through the codec) and with each code page setting. Record 1 holds a zero byte
+// inside NAME ("N1", zero, "X"): the codec's text ends at it.
+TEST_F(TRecordSearchTest, MatchOnRecordBytesGivesTheResultsOfTheSteps) {
+  std::string bytes = ReadFileBytes(base + ".dbf");
+  const size_t name1 = bytes.find("N1 ");
+  ASSERT_NE(name1, std::string::npos);
+  bytes.replace(name1 + 2, 2, std::string("\0X", 2));
+  WriteFileBytes(base + ".dbf", bytes);
+
+  const std::vector<std::string> patterns = {"N3", "n3", "N1", "X", GreetingLower, GreetingCaps,
+                                             "", "  ", "3", "5", "2024", "N", "4.50"};
+  for (const char* fieldName : {"NAME", "SUM", "DAY", "NOSUCH"}) {
+    for (const std::string& pattern : patterns) {
+      for (MatchOptions options = 0; options < 16; ++options) {
+        for (uint8_t codePage : {0, 1, 2}) {
+          for (uint32_t start : {1u, 4u, 10u}) {
+            uint32_t expected = 0;
+            ar_buf expectedBuffer;
+            {
+              TDBF_Data literal;  // closed before the search opens the table
+              literal.CodePage = codePage;
+              ASSERT_TRUE(literal.Open(base, "r", 0, true, true));
+              expected = LiteralFind(literal, fieldName, pattern, start, options);
+              expectedBuffer = literal.RecordBuffer();
+            }
+            for (uint16_t cacheBlock : {0, 3}) {
+              TDBF_Data table;
+              table.CodePage = codePage;
+              table.CacheBlock = cacheBlock;
+              ASSERT_TRUE(table.Open(base, "r", 0, true, true));
+              const bool found = table.FindValue(fieldName, pattern, start, options);
+              ASSERT_EQ(found ? table.RecNo() : 0u, expected)
+                  << fieldName << " '" << pattern << "' options " << int(options) << " code page "
+                  << int(codePage) << " from " << start << " cache " << cacheBlock;
+              if (found) {
+                EXPECT_EQ(table.RecordBuffer(), expectedBuffer);
+              }
+              EXPECT_FALSE(table.RawText);
+            }
+          }
+        }
+      }
+    }
+  }
+  TDBF_Data table(base, "r", 0, true, true);
+  EXPECT_TRUE(table.FindValue("NAME", "N1", 1, TrimValue));
+  EXPECT_EQ(table.RecNo(), 1u);
+  EXPECT_FALSE(table.FindValue("NAME", "X", 1, Context));
+}
+
+// Blocks grow as the scan goes on: matches at the edges of blocks, far from the
+// start and in the last record are all found, each from the record after the last.
+TEST(RecordSearchBlocksTest, EveryMatchIsFoundAcrossGrowingBlocks) {
+  TTempDir dir;
+  const std::string base = dir.Path("long");
+  TClockGuard clock{[] { return FixedMoment(); }};
+  MakeTable(base, {{"CODE", 'C', 4, 0}});
+  const std::vector<uint32_t> hits = {1, 2, 3, 4, 7, 8, 15, 16, 17, 255, 256, 600, 1023, 1024, 1500};
+  for (uint32_t n = 1; n <= 1500; ++n)
+    AppendRecord(base, {std::find(hits.begin(), hits.end(), n) != hits.end() ? "HIT" : "MISS"}, false);
+  TDBF_Data table(base, "r", 0, true, true);
+  std::vector<uint32_t> found;
+  for (uint32_t start = 1; start <= table.RecordCount() && table.FindValue("CODE", "hit", start, TrimValue | IgnoreCase);
+       start = table.RecNo() + 1) {
+    found.push_back(table.RecNo());
+    EXPECT_EQ(table.RecordBuffer()[1], 'H') << table.RecNo();
+  }
+  EXPECT_EQ(found, hits);
 }
 
 TEST_F(TRecordSearchTest, GetMatchTextTrimsAndUpperCases) {

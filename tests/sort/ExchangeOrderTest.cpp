@@ -1,8 +1,11 @@
 // The fast sort against the literal double exchange pass.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/dialogs/BufSort.h"
@@ -10,19 +13,18 @@
 
 namespace {
 
-// An entry whose record bytes name it, so that entries can be told apart after a sort.
-RBufSort MakeEntry(const std::string& key, uint32_t id) {
-  RBufSort entry;
-  entry.Keys[0] = key;
-  entry.Key = key;
-  entry.Rec = {' ', uint8_t(id), uint8_t(id >> 8)};
-  return entry;
+// Appends an entry whose record bytes name it, so that entries can be told apart
+// after a sort.
+void AddEntry(CBufSort& sort, std::initializer_list<std::string_view> parts, uint32_t id) {
+  const uint8_t record[3] = {' ', uint8_t(id), uint8_t(id >> 8)};
+  sort.Entries.Add(std::data(parts), record);
+  sort.Count = sort.Entries.Count();
 }
 
 CBufSort MakeSort(const std::vector<std::string>& keys) {
   CBufSort sort;
-  for (uint32_t k = 0; k < keys.size(); ++k) sort.Buf.push_back(MakeEntry(keys[k], k));
-  sort.Count = uint32_t(keys.size());
+  sort.Entries.Reset(1, 3);
+  for (uint32_t k = 0; k < keys.size(); ++k) AddEntry(sort, {keys[k]}, k);
   return sort;
 }
 
@@ -31,7 +33,7 @@ void LiteralSort(CBufSort& sort, bool descending) {
   for (uint32_t i = 0; i < sort.Count; ++i) {
     for (uint32_t j = 0; j < sort.Count; ++j) {
       if (j == i) continue;
-      const int c = CBufSort::Compare(sort.Buf[i], sort.Buf[j]);
+      const int c = CBufSort::Compare(sort.Key(i), sort.Key(j));
       if (descending ? c > 0 : c < 0) sort.Swap(i, j);
     }
   }
@@ -39,13 +41,13 @@ void LiteralSort(CBufSort& sort, bool descending) {
 
 std::vector<ar_buf> Records(const CBufSort& sort) {
   std::vector<ar_buf> records;
-  for (const RBufSort& entry : sort.Buf) records.push_back(entry.Rec);
+  for (uint32_t i = 0; i < sort.Count; ++i) records.emplace_back(sort.Rec(i).begin(), sort.Rec(i).end());
   return records;
 }
 
 std::string Letters(const CBufSort& sort) {
   std::string letters;
-  for (const RBufSort& entry : sort.Buf) letters += char('A' + entry.Rec[1]);
+  for (uint32_t i = 0; i < sort.Count; ++i) letters += char('A' + sort.Rec(i)[1]);
   return letters;
 }
 
@@ -133,6 +135,52 @@ TEST(ExchangeOrder, SortMatchesLiteralLoopOnRandomKeysBothDirections) {
   }
 }
 
+TEST(ExchangeOrder, KeysJoinedAlikeFromOtherPartsSortAsEqualAndKeepTheirParts) {
+  // "ab"+"c" and "a"+"bc" join to the same key: held apart (each keeps its parts),
+  // they still compare equal, as the literal loop sees them.
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"ab", "c"}, {"b", ""}, {"a", "bc"}, {"abc", ""}, {"a", "a"}, {"ab", "c"}};
+  for (bool descending : {false, true}) {
+    CBufSort fast, literal;
+    for (CBufSort* sort : {&fast, &literal}) {
+      sort->Entries.Reset(2, 3);
+      for (uint32_t k = 0; k < parts.size(); ++k) AddEntry(*sort, {parts[k].first, parts[k].second}, k);
+    }
+    fast.Sort(descending, nullptr);
+    LiteralSort(literal, descending);
+    ASSERT_EQ(Letters(fast), Letters(literal)) << (descending ? "descending" : "ascending");
+    for (uint32_t i = 0; i < fast.Count; ++i) {
+      const auto& original = parts[fast.Rec(i)[1]];
+      EXPECT_EQ(fast.Keys(i, 0), original.first);
+      EXPECT_EQ(fast.Keys(i, 1), original.second);
+      EXPECT_EQ(fast.Key(i), original.first + original.second);
+    }
+  }
+}
+
+// A sort of entries that are no longer in load order (exchanged, or sorted before
+// in the other direction) starts from the order they are in, as the loop does.
+TEST(ExchangeOrder, SortOfReorderedEntriesMatchesLiteralLoop) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 500; ++round) {
+    const size_t n = 2 + random() % 40;
+    std::vector<std::string> keys(n);
+    for (std::string& key : keys) key = std::string(1, char('a' + random() % 4));
+    CBufSort fast = MakeSort(keys);
+    CBufSort literal = MakeSort(keys);
+    for (int k = 0; k < 5; ++k) {
+      const uint32_t i = uint32_t(random() % n), j = uint32_t(random() % n);
+      fast.Swap(i, j);
+      literal.Swap(i, j);
+    }
+    fast.Sort(true, nullptr);
+    LiteralSort(literal, true);
+    fast.Sort(false, nullptr);
+    LiteralSort(literal, false);
+    ASSERT_EQ(Records(fast), Records(literal)) << "round " << round;
+  }
+}
+
 TEST(ExchangeOrder, DescendingExampleMatchesLiteralLoop) {
   const std::vector<std::string> keys = {"0", "1", "0", "1", "0", "2", "1"};
   CBufSort fast = MakeSort(keys);
@@ -141,7 +189,7 @@ TEST(ExchangeOrder, DescendingExampleMatchesLiteralLoop) {
   LiteralSort(literal, true);
   EXPECT_EQ(Letters(fast), Letters(literal));
   std::string sortedKeys;
-  for (const RBufSort& entry : fast.Buf) sortedKeys += entry.Key;
+  for (uint32_t i = 0; i < fast.Count; ++i) sortedKeys += fast.Key(i);
   EXPECT_EQ(sortedKeys, "2111000");
 }
 
@@ -155,21 +203,23 @@ TEST(ExchangeOrder, CompareIsUnsignedBytewiseWithShorterPrefixFirst) {
       {"", "", 0},         {"\xFF", "\x80", 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CBufSort::Compare(MakeEntry(c.a, 0), MakeEntry(c.b, 1)), c.expected)
+    EXPECT_EQ(CBufSort::Compare(c.a, c.b), c.expected)
         << c.a << " vs " << c.b;
   }
 }
 
 TEST(ExchangeOrder, SwapExchangesWholeEntries) {
-  CBufSort sort = MakeSort({"x", "y"});
-  sort.Buf[0].Keys[1] = "second";
+  CBufSort sort;
+  sort.Entries.Reset(2, 3);
+  AddEntry(sort, {"x", "second"}, 0);
+  AddEntry(sort, {"y", ""}, 1);
   sort.Swap(0, 1);
-  EXPECT_EQ(sort.Buf[0].Key, "y");
-  EXPECT_EQ(sort.Buf[1].Key, "x");
-  EXPECT_EQ(sort.Buf[1].Keys[1], "second");
-  EXPECT_EQ(sort.Buf[1].Rec[1], 0);
+  EXPECT_EQ(sort.Key(0), "y");
+  EXPECT_EQ(sort.Key(1), "xsecond");
+  EXPECT_EQ(sort.Keys(1, 1), "second");
+  EXPECT_EQ(sort.Rec(1)[1], 0);
   sort.Swap(0, 2);  // outside the entries: nothing
-  EXPECT_EQ(sort.Buf[0].Key, "y");
+  EXPECT_EQ(sort.Key(0), "y");
 }
 
 TEST(ExchangeOrder, SortOfNoEntriesDoesNothing) {

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
 #include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 #include "ui/dialogs/BufSort.h"
@@ -51,6 +54,13 @@ protected:
     std::vector<std::string> records;
     for (uint32_t n = 1; n <= RecordCountOf(bytes); ++n) records.push_back(RecordBytes(bytes, n));
     return records;
+  }
+  // The names of the files in the test's folder.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Base()).parent_path()))
+      names.push_back(entry.path().filename().string());
+    return names;
   }
   void SortTable(bool descending, const std::string& f1, const std::string& f2 = "",
                  const std::string& f3 = "", const std::string& f4 = "") {
@@ -114,9 +124,9 @@ TEST_F(TableSort, SecondKeyOrdersWithinEqualFirstKeys) {
   sort_.Load(Base(), "", "NAME", "", "NUM");
   EXPECT_EQ(sort_.KeyFields, (std::array<std::string, 4>{"NAME", "NUM", "", ""}));
   ASSERT_EQ(sort_.Count, 4u);
-  EXPECT_EQ(sort_.Buf[0].Keys[0], "x     ");
-  EXPECT_EQ(sort_.Buf[0].Keys[1], "2");
-  EXPECT_EQ(sort_.Buf[0].Key, "x     2");
+  EXPECT_EQ(sort_.Keys(0, 0), "x     ");
+  EXPECT_EQ(sort_.Keys(0, 1), "2");
+  EXPECT_EQ(sort_.Key(0), "x     2");
   sort_.Sort(false, nullptr);
   sort_.WriteBack(Base());
   EXPECT_EQ(Records(), (std::vector<std::string>{records[3], records[2], records[0], records[1]}));
@@ -132,7 +142,7 @@ TEST_F(TableSort, SameFieldTwiceGivesTheOrderOfThatFieldAlone) {
   Write(kNameAndNumber, records);
   SortTable(false, "NAME", "NAME");
   EXPECT_EQ(Records(), once);
-  EXPECT_EQ(sort_.Buf[0].Key, sort_.Buf[0].Keys[0] + sort_.Buf[0].Keys[0]);
+  EXPECT_EQ(sort_.Key(0), std::string(sort_.Keys(0, 0)) + std::string(sort_.Keys(0, 0)));
 }
 
 TEST_F(TableSort, LoadCopiesEveryRecordWithItsMark) {
@@ -142,7 +152,7 @@ TEST_F(TableSort, LoadCopiesEveryRecordWithItsMark) {
   ASSERT_EQ(sort_.Count, 2u);
   // The record buffer is one byte longer than the record.
   for (size_t k = 0; k < 2; ++k) {
-    const ar_buf& rec = sort_.Buf[k].Rec;
+    const std::span<const uint8_t> rec = sort_.Rec(uint32_t(k));
     ASSERT_EQ(rec.size(), records[k].size() + 1);
     EXPECT_EQ(std::string(rec.begin(), rec.end() - 1), records[k]);
   }
@@ -153,8 +163,8 @@ TEST_F(TableSort, UnknownFieldGivesAnEmptyKeyPart) {
   Write(kNameAndNumber, records);
   sort_.Load(Base(), "NOSUCH", "NAME", "", "");
   ASSERT_EQ(sort_.Count, 2u);
-  EXPECT_EQ(sort_.Buf[0].Keys[0], "");
-  EXPECT_EQ(sort_.Buf[0].Key, "b     ");
+  EXPECT_EQ(sort_.Keys(0, 0), "");
+  EXPECT_EQ(sort_.Key(0), "b     ");
 }
 
 TEST_F(TableSort, MemoBlockNumbersMoveWithTheirRecords) {
@@ -212,7 +222,7 @@ TEST_F(TableSort, TableWithoutRecordsIsLeftUntouched) {
 TEST_F(TableSort, MissingTableLoadsNothing) {
   sort_.Load(Base(), "NAME", "", "", "");
   EXPECT_EQ(sort_.Count, 0u);
-  EXPECT_TRUE(sort_.Buf.empty());
+  EXPECT_EQ(sort_.Entries.Count(), 0u);
   EXPECT_EQ(sort_.KeyFields[0], "NAME");
   sort_.Clear();
   EXPECT_EQ(sort_.KeyFields[0], "");
@@ -232,18 +242,114 @@ TEST_F(TableSort, TableHeldOpenElsewhereIsLeftAsItWas) {
   EXPECT_EQ(ReadFileBytes(Data()), before);
 }
 
-TEST_F(TableSort, TableChangedSinceLoadIsNotOverwritten) {
+// Another program changed the table between Load and WriteBack: writing the sorted
+// entries would undo its change (or, with a record more, leave a record twice and
+// lose another). The write-back refuses with an error and writes nothing.
+TEST_F(TableSort, TableChangedSinceLoadIsRefusedAndNotOverwritten) {
+  const std::vector<std::string> records = {NameAndNumber("b", "1"), NameAndNumber("a", "2"),
+                                            NameAndNumber("c", "3")};
+  const struct {
+    const char* change;
+    std::vector<std::string> table;
+  } cases[] = {
+      {"a record appended", {records[0], records[1], records[2], NameAndNumber("d", "4")}},
+      {"a record removed", {records[0], records[1]}},
+      {"one byte of a record edited", {records[0], NameAndNumber("a", "7"), records[2]}},
+      {"a deletion mark set", {records[0], records[1], NameAndNumber("c", "3", '*')}},
+  };
+  for (const auto& c : cases) {
+    Write(kNameAndNumber, records);
+    sort_.Load(Base(), "NAME", "", "", "");
+    sort_.Sort(false, nullptr);
+    Write(kNameAndNumber, c.table);
+    const std::string before = ReadFileBytes(Data());
+    EXPECT_THROW(sort_.WriteBack(Base()), EInOutError) << c.change;
+    EXPECT_EQ(ReadFileBytes(Data()), before) << c.change;
+    EXPECT_EQ(Files(), std::vector<std::string>{"t.dbf"}) << c.change;
+  }
+}
+
+// The sorted copy takes the table's place as the table was: its mode, the link it
+// is reached through (the file the link leads to is sorted) and every header byte
+// but the date, the language-driver byte 29 among them.
+TEST_F(TableSort, WriteBackKeepsModeLinkAndHeaderBytes) {
   const std::vector<std::string> records = {NameAndNumber("b", "1"), NameAndNumber("a", "2")};
+  std::string image = TableImage(TextFormatVersion, kNameAndNumber, records, 0, 1, 1);
+  image[29] = char(0x65);
+  const std::string target = dir_.Path("real.dbf");
+  WriteFileBytes(target, image);
+  std::filesystem::permissions(target, std::filesystem::perms(0660));
+  std::filesystem::create_symlink(target, Data());
+  SortTable(false, "NAME");
+  EXPECT_TRUE(std::filesystem::is_symlink(Data()));
+  EXPECT_EQ(Records(), (std::vector<std::string>{records[1], records[0]}));
+  const std::string after = ReadFileBytes(target);
+  EXPECT_EQ(after.substr(4, 28), image.substr(4, 28));
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0660));
+}
+
+// Every create, open, write, flush and rename of the write-back fails in turn (a
+// full disk, an I/O error): the table is then, also after its next open, either
+// the old one or the sorted one, byte for byte, and nothing is left beside it. A
+// table left as it was comes with an error (unless it could not be opened at all):
+// the write-back never claims a sort it did not make.
+TEST_F(TableSort, FailedWriteBackStepLeavesTheOldOrTheSortedTable) {
+  std::vector<std::string> records;
+  for (int k = 0; k < 40; ++k)
+    records.push_back(NameAndNumber(std::string(1, char('a' + (k * 7) % 26)), std::to_string(k)));
   Write(kNameAndNumber, records);
-  sort_.Load(Base(), "NAME", "", "", "");
-  sort_.Sort(false, nullptr);
-  // Another program appended a record meanwhile: writing two entries back would
-  // leave the table with a record twice and without another.
-  const std::vector<std::string> grown = {records[0], records[1], NameAndNumber("c", "3")};
-  Write(kNameAndNumber, grown);
   const std::string before = ReadFileBytes(Data());
-  sort_.WriteBack(Base());
-  EXPECT_EQ(ReadFileBytes(Data()), before);
+  TFailingFileClass failing(PosixFileClass());
+  const std::vector<TFileCall> kinds = {TFileCall::Open, TFileCall::CreateNew, TFileCall::Write,
+                                        TFileCall::Flush, TFileCall::Rename};
+  std::vector<uint32_t> calls;
+  std::string sorted;
+  {
+    SortTable(false, "NAME");
+    sorted = ReadFileBytes(Data());
+    ASSERT_NE(sorted, before);
+    WriteFileBytes(Data(), before);
+    sort_.Load(Base(), "NAME", "", "", "");
+    sort_.Sort(false, nullptr);
+    TFileClassGuard guard(failing);
+    sort_.WriteBack(Base());  // a dry run counts the calls
+    ASSERT_EQ(ReadFileBytes(Data()), sorted);
+    for (TFileCall call : kinds) calls.push_back(failing.CallCount(call));
+  }
+  ASSERT_GT(calls[2], 0u);
+  for (size_t kind = 0; kind < kinds.size(); ++kind) {
+    const TFileCall call = kinds[kind];
+    for (uint32_t nth = 1; nth <= calls[kind]; ++nth) {
+      WriteFileBytes(Data(), before);
+      sort_.Load(Base(), "NAME", "", "", "");
+      sort_.Sort(false, nullptr);
+      failing.Reset();
+      failing.FailNth(call, nth);
+      bool raised = false;
+      {
+        TFileClassGuard guard(failing);
+        try {
+          sort_.WriteBack(Base());
+        } catch (const EInOutError&) {
+          raised = true;
+        }
+      }
+      const std::string step = "call kind " + std::to_string(int(call)) + " #" + std::to_string(nth);
+      const std::string after = ReadFileBytes(Data());
+      EXPECT_TRUE(after == before || after == sorted) << step;
+      // Only the table's own open may fail silently: a table that cannot be opened
+      // for writing is left as it was without a word.
+      const bool tableOpen = call == TFileCall::Open && nth == 1;
+      if (after == before && !tableOpen) {
+        EXPECT_TRUE(raised) << step;
+      }
+      { TDBF_Data reopened(Base(), "r", 0, true, true); }
+      const std::string reopened = ReadFileBytes(Data());
+      EXPECT_TRUE(reopened == before || reopened == sorted) << step;
+      EXPECT_EQ(Files(), std::vector<std::string>{"t.dbf"}) << step;
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/support/FileClassGuard.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/dialogs/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
 #include "ui/dialogs/Unit3.h"
 
@@ -159,32 +160,43 @@ private slots:
     QCOMPARE(RecordCountOf(image), 4u);
     QCOMPARE(QString::fromLatin1(RecordBytes(image, 1).substr(6, 3)).trimmed(), order[0]);
     QCOMPARE(QString::fromLatin1(RecordBytes(image, 4).substr(6, 3)).trimmed(), order[3]);
+    // The gauge covers the whole command (load, sort, write-back, reload) and ends full.
     auto* gauge = dialog_->findChild<TPieGauge*>("G");
-    QCOMPARE(gauge->MaxValue(), 4u);
-    QCOMPARE(gauge->Progress(), 4u);
+    QCOMPARE(gauge->MaxValue(), 4 * TPhasedProgress::StepsPerPhase);
+    QCOMPARE(gauge->Progress(), gauge->MaxValue());
   }
 
-  // The write-back stops after the first record: the window shows the file as it is
-  // then (the first sorted record over the old first one), not the old order.
-  void FailedWriteBackReloadsTheWindow() {
+  // A write-back that fails leaves the table as it was; the window is reloaded and
+  // the dialog hidden all the same, and then the error is shown.
+  void FailedWriteBackReloadsHidesAndShowsTheError() {
     TForm2* w = OpenFourRecords();
+    const std::string data = w->BasePath().toStdString() + ".dbf";
+    // Changed after the window loaded it: only a reload shows the 8.
+    WriteFileBytes(data, TableImage(0x03, Fields,
+                                    {RecordImage(Fields, false, {"b", "8", "z"}),
+                                     RecordImage(Fields, false, {"a", "10", "x"}),
+                                     RecordImage(Fields, false, {"b", "100", "y"}),
+                                     RecordImage(Fields, false, {"a", "2", "w"})}));
+    const std::string before = ReadFileBytes(data);
     ShowFor(w);
-    List(1)->setCurrentText("CODE");
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
+    List(1)->setCurrentText("NUM");
+    bool hiddenBeforeTheBox = false;
+    f_.Modal->Expect([&](QWidget* box) {
+      hiddenBeforeTheBox = dialog_->isHidden();
+      f_.Modal->Press(QMessageBox::Ok)(box);
+    });
     {
       TFailingFileClass failing(PosixFileClass());
-      failing.AddRule({TFileCall::Write, 2, ".dbf", true});
+      failing.FailNth(TFileCall::Write, 1);
       TFileClassGuard guard(failing);
       SortButton()->click();
-      QVERIFY(failing.FailureCount() > 0);
+      QCOMPARE(failing.FailureCount(), 1u);
     }
     QVERIFY(f_.Modal->AllAnswered());
-    const std::string image = ReadFileBytes(w->BasePath().toStdString() + ".dbf");
-    QStringList inFile;
-    for (uint32_t n = 1; n <= RecordCountOf(image); ++n)
-      inFile << QString::fromLatin1(RecordBytes(image, n).substr(6, 3)).trimmed();
-    QCOMPARE(inFile, (QStringList{"2", "10", "100", "2"}));
-    QCOMPARE(NumColumn(w), inFile);
+    QVERIFY(hiddenBeforeTheBox);
+    QVERIFY(dialog_->isHidden());
+    QCOMPARE(ReadFileBytes(data), before);
+    QCOMPARE(NumColumn(w), (QStringList{"8", "10", "100", "2"}));
   }
 
   void ClosedTableWindowHidesDialogAndIsNeverSorted() {

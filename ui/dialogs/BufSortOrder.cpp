@@ -15,10 +15,11 @@
 // owes one rotation for each insertion of a lower rank since it became non-empty, a
 // prefix count over ranks (Fenwick tree). The insertion indexes are computed first;
 // each cut cycle is then rebuilt from them backwards (the element inserted last sits
-// at its index among the free slots, a Fenwick tree over the group's slots) and
+// at its index among the free slots: free bits, with a Fenwick tree over their words) and
 // unrolled from its first element.
 #include "ui/dialogs/BufSortOrder.h"
 
+#include <bit>
 #include <utility>
 
 namespace {
@@ -27,10 +28,14 @@ namespace {
 class TFenwick {
 public:
   explicit TFenwick(uint32_t size) : tree_(size + 1, 0) {}
-  // Makes it size positions, each holding 1 (reusing the storage).
-  void FillOnes(uint32_t size) {
-    tree_.resize(size_t(size) + 1);
-    for (uint32_t k = 1; k <= size; ++k) tree_[k] = k & (0u - k);
+  // Makes it counts.size() positions holding those counts (reusing the storage).
+  void Fill(const std::vector<uint32_t>& counts) {
+    tree_.assign(counts.size() + 1, 0);
+    for (size_t k = 1; k < tree_.size(); ++k) {
+      tree_[k] += counts[k - 1];
+      const size_t parent = k + (k & (0 - k));
+      if (parent < tree_.size()) tree_[parent] += tree_[k];
+    }
   }
   void Add(uint32_t position, uint32_t delta) {
     for (size_t k = size_t(position) + 1; k < tree_.size(); k += k & (0 - k)) tree_[k] += delta;
@@ -44,9 +49,9 @@ public:
     for (size_t k = count; k > 0; k -= k & (0 - k)) sum += tree_[k];
     return sum;
   }
-  // The position at which the prefix sum first exceeds rank (counts of 0 or 1; the
-  // caller guarantees that the total exceeds rank).
-  uint32_t FindNth(uint32_t rank) const {
+  // The position at which the prefix sum first exceeds rank (the caller guarantees
+  // that the total exceeds rank); rank becomes what is left of it at that position.
+  uint32_t FindNth(uint32_t& rank) const {
     size_t position = 0;
     size_t step = 1;
     while (step * 2 < tree_.size()) step *= 2;
@@ -65,6 +70,56 @@ private:
   std::vector<uint32_t> tree_;
 };
 
+// Slots 0..size-1, each free or taken: a bit per slot in words of 64, and the free
+// counts of the words in a Fenwick tree, which is 64 times smaller than one over
+// the slots and so stays in the fastest cache for large groups.
+class TFreeSlots {
+public:
+  // Makes it size slots, all free (reusing the storage).
+  void FillFree(uint32_t size) {
+    const size_t words = (size_t(size) + 63) / 64;
+    bits_.assign(words, ~uint64_t(0));
+    if (size % 64 != 0) bits_.back() = (uint64_t(1) << (size % 64)) - 1;
+    counts_.assign(words, 64);
+    if (size % 64 != 0) counts_.back() = size % 64;
+    words_.Fill(counts_);
+  }
+  // Takes the free slot with rank free slots before it (the caller guarantees that
+  // more are free) and gives its number.
+  uint32_t TakeNth(uint32_t rank) {
+    const uint32_t word = words_.FindNth(rank);
+    const uint32_t bit = NthSetBit(bits_[word], rank);
+    bits_[word] &= ~(uint64_t(1) << bit);
+    words_.Remove(word);
+    return word * 64 + bit;
+  }
+
+private:
+  // The place of set bit number rank (from 0, lowest first) of a word that has more,
+  // by word arithmetic (no branch on the data, no bit count instruction needed):
+  // the byte that holds it from the running bit counts of the bytes, then the bit
+  // within that byte.
+  static uint32_t NthSetBit(uint64_t bits, uint32_t rank) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    uint64_t counts = bits - ((bits >> 1) & 0x5555555555555555ull);
+    counts = (counts & 0x3333333333333333ull) + ((counts >> 2) & 0x3333333333333333ull);
+    counts = (counts + (counts >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    const uint64_t running = counts * kOnes;  // byte b: the set bits of bytes 0..b
+    // A high bit for each byte whose running count is at most rank (a prefix of them).
+    const uint64_t before = ((rank * kOnes | kHighs) - running) & kHighs;
+    const uint32_t byte = uint32_t(((before >> 7) * kOnes) >> 56);
+    const uint32_t skipped = uint32_t((running << 8) >> (8 * byte)) & 0xFF;
+    uint32_t inByte = uint32_t(bits >> (8 * byte)) & 0xFF;
+    for (uint32_t left = rank - skipped; left > 0; --left) inByte &= inByte - 1;
+    return 8 * byte + uint32_t(std::countr_zero(inByte));
+  }
+
+  std::vector<uint64_t> bits_;
+  std::vector<uint32_t> counts_;
+  TFenwick words_{0};
+};
+
 // One group of equal ranks: its size, the cut-cycle index of its first element and
 // the rotations already applied (as a count of lower-rank insertions).
 struct TGroup {
@@ -76,7 +131,10 @@ struct TGroup {
 // Moves the group's first element by the rotations owed since the last call.
 void ApplyRotations(TGroup& group, uint32_t lowerInsertions) {
   if (group.Size > 0) {
-    group.First = uint32_t((uint64_t(group.First) + (lowerInsertions - group.Applied)) % group.Size);
+    // Usually fewer rotations are owed than the group has elements: no division.
+    uint64_t first = uint64_t(group.First) + (lowerInsertions - group.Applied);
+    if (first >= group.Size) first %= group.Size;
+    group.First = uint32_t(first);
   }
   group.Applied = lowerInsertions;
 }
@@ -85,9 +143,13 @@ void ApplyRotations(TGroup& group, uint32_t lowerInsertions) {
 class TPassReporter {
 public:
   TPassReporter(uint32_t total, const std::function<void(uint32_t)>& progress)
-      : total_(total), step_(uint32_t((uint64_t(total) + 255) / 256)), progress_(progress) {}
+      : total_(total), step_(uint32_t((uint64_t(total) + 255) / 256)), next_(step_),
+        progress_(progress) {}
+  // Counted against the next multiple of the step, without a division per pass.
   void PassDone(uint32_t passes) {
-    if (progress_ && passes < total_ && passes % step_ == 0) progress_(passes);
+    if (passes < next_) return;
+    next_ += step_;
+    if (progress_ && passes < total_) progress_(passes);
   }
   void Finish() {
     if (progress_) progress_(total_);
@@ -96,6 +158,7 @@ public:
 private:
   uint32_t total_;
   uint32_t step_;
+  uint32_t next_;
   const std::function<void(uint32_t)>& progress_;
 };
 
@@ -155,16 +218,19 @@ std::vector<uint32_t> ExchangePassOrder(const std::vector<uint32_t>& ranks, uint
   }
 
   // Rebuilt one group at a time, so that the slot counts of a group stay together.
-  std::vector<uint32_t> order(n);
-  TFenwick freeSlots(0);
+  // Every position is placed once: the storage of the pass order serves, and the
+  // insertion indexes are given back, which spares memory the size of the table's
+  // order twice.
+  std::vector<uint32_t>().swap(insertIndex);
+  std::vector<uint32_t> order(std::move(passOrder));
+  TFreeSlots freeSlots;
   for (uint32_t rank = 0; rank < rankCount; ++rank) {
     const TGroup& group = groups[rank];
     const TInsertion* insertions = byGroup.data() + groupStart[rank];
     uint32_t* placed = order.data() + groupStart[rank];
-    freeSlots.FillOnes(group.Size);
+    freeSlots.FillFree(group.Size);
     for (uint32_t k = group.Size; k-- > 0;) {
-      const uint32_t cycleIndex = freeSlots.FindNth(insertions[k].Index);
-      freeSlots.Remove(cycleIndex);
+      const uint32_t cycleIndex = freeSlots.TakeNth(insertions[k].Index);
       // Unrolled from the group's first element.
       uint32_t position = cycleIndex + (group.Size - group.First);
       if (position >= group.Size) position -= group.Size;

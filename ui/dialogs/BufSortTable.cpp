@@ -2,9 +2,60 @@
 // entries back.
 #include "ui/dialogs/BufSort.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/FileSteps.h"
+#include "engine/TableReplace.h"
+
+namespace {
+
+// Load and WriteBack report their progress after every so many records.
+constexpr uint32_t kReportRecords = 4096;
+// How many records ahead the write-back asks for the records it copies.
+constexpr uint32_t kPrefetchAhead = 16;
+// The write-back hands out the sorted records in blocks of about this many bytes:
+// small enough that a block is still in the processor's cache when it is written.
+constexpr size_t kFeedBytes = size_t(256) << 10;
+
+// The table was changed since Load: the write-back refuses.
+[[noreturn]] void RaiseChanged(const std::string& dataPath) {
+  throw EInOutError("write back the sorted table", dataPath,
+                    "the table was changed since it was read; nothing was written");
+}
+
+// True when the open table has the shape of the loaded entries: the same header and
+// record sizes and the same record count.
+bool SameShape(const TDBF_Data& table, const CBufSortEntries& entries, uint16_t loadedHeaderSize) {
+  return table.HeaderSize() == loadedHeaderSize && table.RecordCount() == entries.Count() &&
+         size_t(table.RecordSize()) + 1 == entries.RecordBytes();
+}
+
+// Reads the table's next count records (from its cursor) into stored and raises
+// unless they are, byte for byte, the loaded records from record first on. Raises
+// EInOutError also when they cannot be read.
+void RequireLoadedRecords(TDBF_Data& table, const std::string& dataPath,
+                          const CBufSortEntries& entries, uint32_t first, uint32_t count,
+                          std::vector<uint8_t>& stored) {
+  const size_t recordSize = table.RecordSize();
+  stored.resize(size_t(count) * recordSize);
+  errno = 0;
+  if (table.ReadRecordBlock(stored.data(), count) != count) RaiseFileError("read table", dataPath);
+  const uint8_t* loaded = entries.LoadedRecords().data() + size_t(first) * entries.RecordBytes();
+  for (uint32_t i = 0; i < count; ++i)
+    if (std::memcmp(stored.data() + size_t(i) * recordSize, loaded + size_t(i) * entries.RecordBytes(),
+                    recordSize) != 0)
+      RaiseChanged(dataPath);
+}
+
+}  // namespace
+
 void CBufSort::Load(const std::string& basePath, const std::string& field1,
                     const std::string& field2, const std::string& field3,
-                    const std::string& field4) {
+                    const std::string& field4, TProgressGauge* gauge) {
   Clear();
   size_t keyCount = 0;
   for (const std::string* name : {&field1, &field2, &field3, &field4}) {
@@ -13,37 +64,79 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   TDBF_Data table(basePath, "r", 1, true, true);
   if (!table.IsOpen()) return;
   table.CodePage = CodePage;
-  const size_t recordBytes = size_t(table.RecordSize()) + 1;
-  Buf.reserve(table.RecordCount());
-  Variant value;
-  table.First(true);
-  while (!table.Eof()) {
-    RBufSort entry;
-    entry.Rec.resize(recordBytes);
-    table.CopyRecordBuffer(entry.Rec.data());
-    for (size_t k = 0; k < keyCount; ++k) {
-      table.GetField(Variant(KeyFields[k]), value);
-      entry.Keys[k] = VariantToText(value);
-      entry.Key += entry.Keys[k];
-    }
-    Buf.push_back(std::move(entry));
-    ++Count;
-    table.Next(true);
+  // Each name is looked up once: reading by the index found is what reading by the
+  // name gives for every record. A name the table does not have gives -1.
+  std::array<int, 4> fieldIndex{};
+  for (size_t k = 0; k < keyCount; ++k) fieldIndex[k] = table.FindField(KeyFields[k]);
+  Entries.Reset(keyCount, size_t(table.RecordSize()) + 1);
+  Entries.Reserve(table.RecordCount());
+  if (gauge) {
+    gauge->SetProgress(0);
+    gauge->SetMaxValue(table.RecordCount());
   }
+  // One value and one text per key part serve every record: no allocation per record.
+  // A string value is its own text form.
+  std::array<Variant, 4> values;
+  std::array<std::string, 4> texts;
+  std::array<std::string_view, 4> parts;
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    for (size_t k = 0; k < keyCount; ++k) {
+      parts[k] = {};
+      if (fieldIndex[k] < 0) continue;
+      table.GetFieldByIndex(uint8_t(fieldIndex[k]), values[k]);
+      if (values[k].IsString()) {
+        parts[k] = values[k].StringValue();
+      } else {
+        VariantToText(values[k], texts[k]);
+        parts[k] = texts[k];
+      }
+    }
+    Entries.Add(parts.data(), table.RecordBuffer().data());
+    if (gauge && Entries.Count() % kReportRecords == 0) gauge->SetProgress(Entries.Count());
+  }
+  if (gauge) gauge->SetProgress(Entries.Count());
+  Count = Entries.Count();
+  loadedHeaderSize_ = table.HeaderSize();
   table.Close();
 }
 
-void CBufSort::WriteBack(const std::string& basePath) {
-  if (Count == 0 || Count > Buf.size()) return;
+void CBufSort::WriteBack(const std::string& basePath, TProgressGauge* gauge) {
+  if (Count == 0 || Count != Entries.Count()) return;
   TDBF_Data table(basePath, "rw", 0, true, true);
   if (!table.IsOpen()) return;
-  // Entries of another shape than the table's records now (the table was changed
-  // since Load) would overwrite or duplicate records: leave the table as it is.
-  const size_t recordBytes = size_t(table.RecordSize()) + 1;
-  bool sameShape = table.RecordCount() == Count;
-  for (uint32_t k = 0; sameShape && k < Count; ++k) sameShape = Buf[k].Rec.size() == recordBytes;
-  if (!sameShape) return;  // released unwritten: the header is not rewritten either
-  table.First(true);
-  for (uint32_t k = 0; k < Count; ++k) table.WriteRecord(Buf[k].Rec.data(), false);
-  table.Close();
+  // Checked under the lock while the sorted copy is written, before it replaces the
+  // table: writing the entries over a table that another program changed since Load
+  // would undo its change, or overwrite and duplicate records. A failed check throws
+  // out of the replacement, which then removes the copy.
+  const std::string dataPath = basePath + ".dbf";
+  if (!SameShape(table, Entries, loadedHeaderSize_)) RaiseChanged(dataPath);
+  // The sorted table is written whole beside the original and renamed over it: a
+  // kill or an error at any moment leaves the old table or the new one.
+  const size_t recordSize = table.RecordSize();
+  if (gauge) {
+    gauge->SetProgress(0);
+    gauge->SetMaxValue(Count);
+  }
+  std::vector<uint8_t> stored;
+  const uint32_t feedRecords = uint32_t(std::max<size_t>(1, kFeedBytes / recordSize));
+  uint32_t next = 0;
+  table.First(false);
+  ReplaceTableFile(table, [&](uint8_t* records, uint32_t capacity) {
+    const uint32_t count = std::min({capacity, feedRecords, Count - next});
+    if (count == 0) return count;
+    RequireLoadedRecords(table, dataPath, Entries, next, count, stored);
+    for (uint32_t i = 0; i < count; ++i) {
+      // The records of the sorted order lie anywhere in the loaded block: asking
+      // for them a few records ahead hides most of the waiting for them.
+      if (next + i + kPrefetchAhead < Count) {
+        const uint8_t* ahead = Rec(next + i + kPrefetchAhead).data();
+        for (size_t line = 0; line < recordSize; line += 64) __builtin_prefetch(ahead + line);
+      }
+      std::memcpy(records + size_t(i) * recordSize, Rec(next + i).data(), recordSize);
+      if (gauge && (next + i + 1) % kReportRecords == 0) gauge->SetProgress(next + i + 1);
+    }
+    next += count;
+    if (gauge) gauge->SetProgress(next);
+    return count;
+  });
 }

@@ -9,11 +9,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "ui/ErrorGuard.h"
-#include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
+#include "ui/dialogs/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
 
 namespace {
@@ -101,10 +103,22 @@ void TForm3::Button1Click() {
     }
     const std::string basePath = TableWindow->EngineBasePath();
     sort_.CodePage = TableWindow->TextCodePage();
-    sort_.Load(basePath, ToCp1251(CB_[0]->currentText()), ToCp1251(CB_[1]->currentText()),
-               ToCp1251(CB_[2]->currentText()), ToCp1251(CB_[3]->currentText()));
-    sort_.Sort(RB2->isChecked(), G);
-    ReloadAfter(*TableWindow, [&] { sort_.WriteBack(basePath); });
+    // The gauge covers the whole command: load, sort, write-back, reload.
+    TPhasedProgress progress(G, 4);
+    std::exception_ptr failure;
+    try {
+      sort_.Load(basePath, ToCp1251(CB_[0]->currentText()), ToCp1251(CB_[1]->currentText()),
+                 ToCp1251(CB_[2]->currentText()), ToCp1251(CB_[3]->currentText()),
+                 progress.Phase(0));
+      sort_.Sort(RB2->isChecked(), progress.Phase(1));
+      sort_.WriteBack(basePath, progress.Phase(2));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Reloaded and hidden in every case; a failure is shown afterwards.
+    TableWindow->LoadTable(1);
+    progress.EndPhase(3);
     hide();
+    if (failure) std::rethrow_exception(failure);
   });
 }

@@ -1,7 +1,8 @@
 // Unit3: the sort dialog TForm3. Sorts the table of a table window in place by up to
 // four fields (CB1..CB4, in that priority; an empty choice is skipped), ascending
-// (RB1 "<") or descending (RB2 ">"), with the pie gauge G showing progress, then
-// reloads the window and hides.
+// (RB1 "<") or descending (RB2 ">"), with the pie gauge G showing the progress of
+// the whole command (load, sort, write-back, reload), then reloads the window and
+// hides, also when the sort failed (the error is shown afterwards).
 //
 // Created once, hidden, with the main window as parent. The window's menu command
 // sets TableWindow and shows the dialog; each showing offers that window's fields
