@@ -148,6 +148,10 @@ void TStringGrid::BeginFill(int colCount, int rowCount) {
 
 void TStringGrid::ReserveColBytes(int col, std::size_t bytes) { model_->ReserveText(col, bytes); }
 
+void TStringGrid::SetRowSource(std::shared_ptr<const TGridRowSource> source) {
+  model_->SetRowSource(std::move(source));
+}
+
 void TStringGrid::EndFill() {
   if (!model_->Filling()) return;
   const int col = pendingCol_, row = pendingRow_;

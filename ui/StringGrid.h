@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+class TGridRowSource;
 class TStringGridModel;
 
 // A rectangle of cells, inclusive, in grid coordinates.
@@ -44,6 +46,9 @@ public:
   void EndFill();
   // Room for about bytes of text in column col, for a fill that knows its sizes.
   void ReserveColBytes(int col, std::size_t bytes);
+  // During a fill: rows 1 .. source->Rows() show the texts the source makes when
+  // they are read; cells set later are held apart and show instead.
+  void SetRowSource(std::shared_ptr<const TGridRowSource> source);
 
   // The current cell (grid coordinates; data cells start at 1, 1).
   int Col() const;

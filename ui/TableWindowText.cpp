@@ -1,6 +1,8 @@
 // Text rules of the table window's data grid.
 #include "ui/TableWindowText.h"
 
+#include "engine/DBF_File.h"
+
 void NormaliseNumericText(std::string& text, int decimals) {
   if (decimals <= 0) return;
   const std::size_t wanted = static_cast<std::size_t>(decimals);
@@ -15,6 +17,11 @@ void NormaliseNumericText(std::string& text, int decimals) {
     text.append(wanted - behind, '0');
   else if (behind > wanted)
     text.resize(comma + 1 + wanted);
+}
+
+void FieldCellText(const Variant& value, int decimals, std::string& text) {
+  VariantToText(value, text);
+  NormaliseNumericText(text, decimals);
 }
 
 QString TrimRightBlanks(const QString& text) {

@@ -1,10 +1,13 @@
-// Text rules of the table window's data grid: the numeric normalisation of cells of
-// N fields, trailing-blank trimming and the clear marker of a cell edit.
+// Text rules of the table window's data grid: the text of a field value, the numeric
+// normalisation of cells of N fields, trailing-blank trimming and the clear marker
+// of a cell edit.
 #pragma once
 
 #include <QString>
 
 #include <string>
+
+class Variant;
 
 // The decimal comma the grid looks for (the program's fixed regional settings).
 inline constexpr char GridDecimalComma = ',';
@@ -14,6 +17,10 @@ inline constexpr char GridDecimalComma = ',';
 // digits are padded with "0", too many are cut without rounding. decimals <= 0
 // leaves the text unchanged. Works on code page 1251 bytes in place.
 void NormaliseNumericText(std::string& text, int decimals);
+
+// The text of a field value in the data grid, into text: its text form
+// (VariantToText), brought to the decimals of a numeric field as above.
+void FieldCellText(const Variant& value, int decimals, std::string& text);
 
 // The text without trailing characters of codes 0..32.
 QString TrimRightBlanks(const QString& text);

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class QRect;
 class QTabWidget;
 class TForm1;
 class TStringGrid;
+class TTableRows;
 
 class TForm2 : public QWidget {
   Q_OBJECT
@@ -135,6 +137,7 @@ private:
   TForm1* mainForm_;
   bool noRecords_ = false;
   std::vector<int> numericDecimals_;
+  std::shared_ptr<TTableRows> rows_;  // the records as last loaded; null without records
   QTabWidget* PageControl1 = nullptr;
   QPlainTextEdit* M = nullptr;
   QCheckBox* CB1 = nullptr;

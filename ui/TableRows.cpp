@@ -1,0 +1,120 @@
+// The records of a table window as loaded, and their cell texts made on demand.
+#include "ui/TableRows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+
+#include "ui/TableWindowText.h"
+
+namespace {
+
+// Records per read: large reads reach the speed of the storage, and a bounded size
+// keeps each read within the file layer's 32-bit counts.
+constexpr std::size_t ReadChunkBytes = 16u << 20;
+
+bool ReadsMemo(char type) { return type == 'M' || type == 'B'; }
+
+}  // namespace
+
+TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
+    : table_(std::move(table)), decimals_(std::move(decimals)), recordSize_(table_->RecordSize()) {
+  ReadImage(std::min<uint32_t>(table_->RecordCount(), static_cast<uint32_t>(std::max(rowLimit, 0))));
+  MakeMemoTexts();
+  table_->Close();
+}
+
+void TTableRows::ReadImage(uint32_t recordCount) {
+  if (recordSize_ == 0 || recordCount == 0) return;
+  // Not value-initialised: the pages are first touched by the read itself.
+  image_.reset(new uint8_t[std::size_t(recordCount) * recordSize_]);
+  const uint32_t perRead = static_cast<uint32_t>(std::max<std::size_t>(ReadChunkBytes / recordSize_, 1));
+  table_->First(false);
+  while (records_ < recordCount) {
+    const uint32_t got = table_->ReadRecordBlock(image_.get() + std::size_t(records_) * recordSize_,
+                                                 std::min(perRead, recordCount - records_));
+    if (got == 0) break;
+    records_ += got;
+  }
+}
+
+void TTableRows::MakeMemoTexts() {
+  TDBF_Fields fields;
+  table_->GetFieldList(fields);
+  memoOf_.assign(fields.Items.size(), -1);
+  for (std::size_t i = 0; i < fields.Items.size(); ++i) {
+    if (!ReadsMemo(fields.Items[i].FieldType)) continue;
+    memoOf_[i] = static_cast<int>(memos_.size());
+    memos_.emplace_back().Ends.reserve(records_);
+  }
+  if (memos_.empty()) return;
+  // Read while the memo file is open, field by field as a walk would read them.
+  std::string text;
+  for (uint32_t r = 1; r <= records_; ++r) {
+    table_->LoadRecordBuffer(RecordBytes(static_cast<int>(r)));
+    for (std::size_t i = 0; i < memoOf_.size(); ++i) {
+      if (memoOf_[i] < 0) continue;
+      try {
+        table_->GetFieldByIndex(static_cast<uint8_t>(i), value_);
+      } catch (const EConvertError&) {
+        value_ = Variant();
+      }
+      FieldCellText(value_, decimals_[i + 2], text);
+      TMemoColumn& memo = memos_[static_cast<std::size_t>(memoOf_[i])];
+      memo.Texts.append(text);
+      memo.Ends.push_back(memo.Texts.size());
+    }
+  }
+}
+
+const uint8_t* TTableRows::RecordBytes(int row) const {
+  if (row < 1 || static_cast<uint32_t>(row) > records_) return nullptr;
+  return image_.get() + std::size_t(row - 1) * recordSize_;
+}
+
+void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
+  if (row < 1 || static_cast<uint32_t>(row) > records_) return;
+  std::copy(bytes, bytes + recordSize_, image_.get() + std::size_t(row - 1) * recordSize_);
+  if (decodedRow_ == row) decodedRow_ = 0;
+}
+
+void TTableRows::CellText(int col, int row, std::string& text) const {
+  text.clear();
+  const uint8_t* record = RecordBytes(row);
+  if (!record) return;
+  if (col == 0) {
+    char digits[16];
+    text.assign(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+  } else if (col == 1) {
+    if (record[0] == '*') text.push_back('*');
+  } else if (col - 2 < static_cast<int>(memoOf_.size())) {
+    FieldText(col - 2, row, text);
+  }
+}
+
+void TTableRows::FieldText(int field, int row, std::string& text) const {
+  const int memo = memoOf_[static_cast<std::size_t>(field)];
+  if (memo >= 0) {
+    const TMemoColumn& column = memos_[static_cast<std::size_t>(memo)];
+    const std::size_t r = static_cast<std::size_t>(row - 1);
+    const uint64_t begin = r == 0 ? 0 : column.Ends[r - 1];
+    text.assign(column.Texts, begin, column.Ends[r] - begin);
+    return;
+  }
+  if (decodedRow_ != row) {
+    table_->LoadRecordBuffer(RecordBytes(row));
+    decodedRow_ = row;
+  }
+  // A value that cannot be read shows as the empty value, as at a load; a text that
+  // cannot be made (no memory) shows empty, as painting must not throw.
+  try {
+    try {
+      table_->GetFieldByIndex(static_cast<uint8_t>(field), value_);
+    } catch (const EConvertError&) {
+      value_ = Variant();
+    }
+    FieldCellText(value_, decimals_[static_cast<std::size_t>(field) + 2], text);
+  } catch (const std::exception&) {
+    text.clear();
+  }
+}

@@ -1,0 +1,54 @@
+// The records of a table window as loaded: the data area read whole into one
+// buffer, the texts of memo fields made at load (they live in the memo file, which
+// is closed with the table), and every other cell's text made when it is read, by
+// the engine's field reads of the closed table object over the loaded bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DBF_File.h"
+#include "ui/GridRowSource.h"
+
+class TTableRows : public TGridRowSource {
+public:
+  // Reads every record of the open table (moving its cursor) and the texts of its
+  // memo fields (M and B), then closes the table and keeps the object to decode the
+  // other fields with its settings (CodePage). decimals[col] is the numeric rule of
+  // grid column col (-1: not a numeric field). At most rowLimit records are kept.
+  // Throws what the reads throw.
+  TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit);
+
+  // The records loaded: grid rows 1 .. Rows().
+  int Rows() const override { return static_cast<int>(records_); }
+  // Column 0 the record number, column 1 "*" for a record marked deleted, column
+  // i + 2 the grid text of field i (empty when it cannot be read).
+  void CellText(int col, int row, std::string& text) const override;
+
+  // The record's bytes as loaded (RecordSize() bytes); null outside 1 .. Rows().
+  const uint8_t* RecordBytes(int row) const;
+  uint16_t RecordSize() const { return recordSize_; }
+  // Takes the bytes this window wrote into the record as what it was loaded with.
+  void StoreRecordBytes(int row, const uint8_t* bytes);
+
+private:
+  struct TMemoColumn {
+    std::string Texts;           // the texts of all rows, one after another
+    std::vector<uint64_t> Ends;  // Ends[r - 1]: end of row r's text
+  };
+  void ReadImage(uint32_t recordCount);
+  void MakeMemoTexts();
+  void FieldText(int field, int row, std::string& text) const;
+
+  std::unique_ptr<TDBF_Data> table_;
+  std::vector<int> decimals_;
+  uint16_t recordSize_ = 0;
+  uint32_t records_ = 0;
+  std::unique_ptr<uint8_t[]> image_;
+  std::vector<int> memoOf_;  // per field: its entry in memos_, -1 for other fields
+  std::vector<TMemoColumn> memos_;
+  mutable int decodedRow_ = 0;  // the row in the table object's record buffer
+  mutable Variant value_;
+};
