@@ -132,6 +132,8 @@ std::string TStringGrid::CellBytes(int col, int row) const {
   return std::string(model_->Store().Get(col, row));
 }
 
+std::string_view TStringGrid::CellView(int col, int row) const { return model_->Store().Get(col, row); }
+
 void TStringGrid::SetCellBytes(int col, int row, std::string_view bytes) {
   model_->SetCellBytes(col, row, bytes);
 }

@@ -37,6 +37,8 @@ public:
   QString Cell(int col, int row) const;
   void SetCell(int col, int row, const QString& text);
   std::string CellBytes(int col, int row) const;            // code page 1251
+  // The same bytes without a copy, valid until the next read or write of a cell.
+  std::string_view CellView(int col, int row) const;
   void SetCellBytes(int col, int row, std::string_view bytes);
 
   // Bulk filling: resizes to colCount x rowCount with every data cell empty and the

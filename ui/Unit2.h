@@ -132,6 +132,11 @@ private:
   void EditFieldCell(int col, int row, const QString& text);
   // The record number in column 0 of row, 0 when it is not a number.
   uint32_t RecordOfRow(int row) const;
+  // Applies change to the record of row and writes it, unless the record no longer
+  // holds what the window loaded for it: then nothing is written and the window is
+  // reloaded and says so. Reports a failed open or a missing record. True when written.
+  template <typename TChange>
+  bool WriteRow(int row, TChange&& change);
   void AppendRecord(bool blanks);
 
   TForm1* mainForm_;

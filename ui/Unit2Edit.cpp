@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "engine/DBF_File.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
+#include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
 #include "ui/TextCodec.h"
 #include "ui/dlg.h"
@@ -23,8 +25,11 @@ namespace {
 QString NotEditableText() { return QString::fromUtf8("БД не доступна для редактирования"); }
 // The table was shortened by another program since the window was loaded.
 QString RecordMissingText() { return QString::fromUtf8("Запись не найдена в таблице"); }
+QString RecordChangedText() {
+  return QString::fromUtf8("Запись изменена другим окном или программой; таблица перечитана");
+}
 
-enum class TWriteResult { Written, NotOpen, NoRecord };
+enum class TWriteResult { Written, NotOpen, NoRecord, Changed };
 
 void ReportFailure(QWidget* parent, TWriteResult result) {
   if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
@@ -33,31 +38,55 @@ void ReportFailure(QWidget* parent, TWriteResult result) {
 
 bool HoldsRecord(const TDBF_Data& db, uint32_t n) { return n >= 1 && n <= db.RecordCount(); }
 
-// Opens the table for writing, applies change to record n and writes the record back.
-// The table object is freed before a failure (table not open, record gone) is
-// reported. True when the record was written.
+// Whether the record in the buffer holds the bytes the window loaded for it.
+bool HoldsLoadedBytes(const TDBF_Data& db, const uint8_t* loaded, std::size_t size) {
+  const ar_buf& record = db.RecordBuffer();
+  return loaded && size == db.RecordSize() && record.size() >= size &&
+         std::equal(loaded, loaded + size, record.begin());
+}
+
+// Opens the table for writing and, when record n still holds the bytes the window
+// loaded for it (loaded, size), applies change to it and writes it back; written
+// then holds its new bytes. Another window or program may have packed, sorted or
+// changed the table since: a record that differs is left as it is (Changed).
 template <typename TChange>
-bool ChangeRecord(QWidget* parent, const std::string& basePath, uint32_t n, TChange&& change) {
-  TWriteResult result = TWriteResult::Written;
-  {
-    TDBF_Data db(basePath, "rw", 0, true, true);
-    if (!db.IsOpen()) {
-      result = TWriteResult::NotOpen;
-    } else if (!HoldsRecord(db, n)) {
-      result = TWriteResult::NoRecord;
-    } else {
-      db.GoToRecord(n);
-      change(db);
-      db.WriteCurrent(true, false);
-      db.Close();
-    }
-  }
-  if (result == TWriteResult::Written) return true;
-  ReportFailure(parent, result);
-  return false;
+TWriteResult ChangeRecord(const std::string& basePath, uint32_t n, const uint8_t* loaded,
+                          std::size_t size, std::vector<uint8_t>& written, TChange&& change) {
+  TDBF_Data db(basePath, "rw", 0, true, true);
+  if (!db.IsOpen()) return TWriteResult::NotOpen;
+  if (!HoldsRecord(db, n)) return TWriteResult::NoRecord;
+  db.GoToRecord(n);
+  if (!HoldsLoadedBytes(db, loaded, size)) return TWriteResult::Changed;
+  change(db);
+  written.assign(db.RecordBuffer().begin(), db.RecordBuffer().begin() + size);
+  db.WriteCurrent(true, false);
+  db.Close();
+  return TWriteResult::Written;
 }
 
 }  // namespace
+
+template <typename TChange>
+bool TForm2::WriteRow(int row, TChange&& change) {
+  const uint8_t* loaded = rows_ ? rows_->RecordBytes(row) : nullptr;
+  const std::size_t size = rows_ ? rows_->RecordSize() : 0;
+  std::vector<uint8_t> written;
+  // The table object is freed before anything is reported or reloaded.
+  const TWriteResult result = loaded ? ChangeRecord(EngineBasePath(), RecordOfRow(row), loaded,
+                                                    size, written, change)
+                                     : TWriteResult::NoRecord;
+  if (result == TWriteResult::Written) {
+    rows_->StoreRecordBytes(row, written.data());
+    return true;
+  }
+  if (result == TWriteResult::Changed) {
+    LoadTable(1);
+    ShowMessage(this, RecordChangedText());
+  } else {
+    ReportFailure(this, result);
+  }
+  return false;
+}
 
 uint32_t TForm2::RecordOfRow(int row) const {
   const std::string text = SG->CellBytes(0, row);
@@ -77,9 +106,7 @@ void TForm2::EditCell(int col, int row, const QString& text) {
 
 void TForm2::ToggleDeletionMark(int row) {
   const bool mark = SG->CellBytes(1, row) != "*";
-  if (!ChangeRecord(this, EngineBasePath(), RecordOfRow(row),
-                    [mark](TDBF_Data& db) { db.SetDeleted(mark); }))
-    return;
+  if (!WriteRow(row, [mark](TDBF_Data& db) { db.SetDeleted(mark); })) return;
   SG->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
 }
 
@@ -99,7 +126,7 @@ void TForm2::EditFieldCell(int col, int row, const QString& text) {
   if (value == current) return;
 
   std::string bytes = ToCp1251(value);
-  if (!ChangeRecord(this, EngineBasePath(), RecordOfRow(row), [col, &bytes](TDBF_Data& db) {
+  if (!WriteRow(row, [col, &bytes](TDBF_Data& db) {
         db.SetFieldByIndex(static_cast<uint8_t>(col - 2), Variant(bytes));
       }))
     return;

@@ -143,7 +143,7 @@ private slots:
     TGridSearch search;
     search.Pattern = "x";
     search.Ticked = {true, false, true};
-    const auto cell = [](int, int) { return std::string("x"); };
+    const auto cell = [](int, int) { return std::string_view("x"); };
     std::vector<std::pair<int, int>> visited;
     int col = 1, row = 1;
     // Bounded, so that a walk that finds the current cell again fails instead of hanging.
@@ -165,7 +165,7 @@ private slots:
     std::map<std::pair<int, int>, int> reads;
     const auto cell = [&reads](int col, int row) {
       ++reads[{col, row}];
-      return std::string();
+      return std::string_view();
     };
     QVERIFY(!FindNextCell(search, 1, 1, 3, cell));
     const std::map<std::pair<int, int>, int> expected = {{{3, 1}, 1}, {{3, 2}, 1}};

@@ -1,0 +1,36 @@
+// The search dialog's walk over every cell of the million-record table with no match,
+// against BM_TextFormWalk of the same run (bench_loadtable.cpp).
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchTable.h"
+#include "bench/ui/BenchWindow.h"
+#include "ui/StringGrid.h"
+#include "ui/TextCodec.h"
+#include "ui/dialogs/GridSearch.h"
+
+namespace {
+
+void BM_GridSearchNoMatch(benchmark::State& state) {
+  const auto window = LoadedWindow(BenchTableBasePath(), state);
+  if (!window) return;
+  TStringGrid* grid = window->SG;
+  TGridSearch search;
+  search.Pattern = PrepareSearchText(ToCp1251(QStringLiteral("Нет такого текста")), search.Options);
+  search.Ticked.assign(static_cast<std::size_t>(grid->ColCount() - 2), true);
+  for (auto _ : state) {
+    const auto found = FindNextCell(search, 1, 1, grid->RowCount(),
+                                    [grid](int col, int row) { return grid->CellView(col, row); });
+    if (found) state.SkipWithError("the text was found");
+  }
+  state.SetItemsProcessed(state.iterations() * BenchTableRecords);
+}
+
+const bool Registered = [] {
+  benchmark::RegisterBenchmark("BM_GridSearchNoMatch", BM_GridSearchNoMatch)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(2)
+      ->Repetitions(5);
+  return true;
+}();
+
+}  // namespace
