@@ -13,14 +13,14 @@ namespace {
 // keeps each read within the file layer's 32-bit counts.
 constexpr std::size_t ReadChunkBytes = 16u << 20;
 
-bool ReadsMemo(char type) { return type == 'M' || type == 'B'; }
-
 }  // namespace
 
 TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
-    : table_(std::move(table)), decimals_(std::move(decimals)), recordSize_(table_->RecordSize()) {
+    : table_(std::move(table)),
+      decimals_(std::move(decimals)),
+      recordSize_(table_->RecordSize()),
+      fields_(table_->FieldCount()) {
   ReadImage(std::min<uint32_t>(table_->RecordCount(), static_cast<uint32_t>(std::max(rowLimit, 0))));
-  MakeMemoTexts();
   table_->Close();
 }
 
@@ -35,35 +35,6 @@ void TTableRows::ReadImage(uint32_t recordCount) {
                                                  std::min(perRead, recordCount - records_));
     if (got == 0) break;
     records_ += got;
-  }
-}
-
-void TTableRows::MakeMemoTexts() {
-  TDBF_Fields fields;
-  table_->GetFieldList(fields);
-  memoOf_.assign(fields.Items.size(), -1);
-  for (std::size_t i = 0; i < fields.Items.size(); ++i) {
-    if (!ReadsMemo(fields.Items[i].FieldType)) continue;
-    memoOf_[i] = static_cast<int>(memos_.size());
-    memos_.emplace_back().Ends.reserve(records_);
-  }
-  if (memos_.empty()) return;
-  // Read while the memo file is open, field by field as a walk would read them.
-  std::string text;
-  for (uint32_t r = 1; r <= records_; ++r) {
-    table_->LoadRecordBuffer(RecordBytes(static_cast<int>(r)));
-    for (std::size_t i = 0; i < memoOf_.size(); ++i) {
-      if (memoOf_[i] < 0) continue;
-      try {
-        table_->GetFieldByIndex(static_cast<uint8_t>(i), value_);
-      } catch (const EConvertError&) {
-        value_ = Variant();
-      }
-      FieldCellText(value_, decimals_[i + 2], text);
-      TMemoColumn& memo = memos_[static_cast<std::size_t>(memoOf_[i])];
-      memo.Texts.append(text);
-      memo.Ends.push_back(memo.Texts.size());
-    }
   }
 }
 
@@ -87,20 +58,12 @@ void TTableRows::CellText(int col, int row, std::string& text) const {
     text.assign(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
   } else if (col == 1) {
     if (record[0] == '*') text.push_back('*');
-  } else if (col - 2 < static_cast<int>(memoOf_.size())) {
+  } else if (col - 2 < fields_ && col - 2 < static_cast<int>(decimals_.size()) - 2) {
     FieldText(col - 2, row, text);
   }
 }
 
 void TTableRows::FieldText(int field, int row, std::string& text) const {
-  const int memo = memoOf_[static_cast<std::size_t>(field)];
-  if (memo >= 0) {
-    const TMemoColumn& column = memos_[static_cast<std::size_t>(memo)];
-    const std::size_t r = static_cast<std::size_t>(row - 1);
-    const uint64_t begin = r == 0 ? 0 : column.Ends[r - 1];
-    text.assign(column.Texts, begin, column.Ends[r] - begin);
-    return;
-  }
   if (decodedRow_ != row) {
     table_->LoadRecordBuffer(RecordBytes(row));
     decodedRow_ = row;

@@ -1,7 +1,7 @@
-// The records of a table window as loaded: the data area read whole into one
-// buffer, the texts of memo fields made at load (they live in the memo file, which
-// is closed with the table), and every other cell's text made when it is read, by
-// the engine's field reads of the closed table object over the loaded bytes.
+// The records of a table window as loaded: the data area read whole into one buffer
+// and every cell's text made when it is read, by the engine's field reads of the
+// closed table object over the loaded bytes (memo texts from the memo file's
+// snapshot that the table object keeps, NewTableReadingMemosAhead).
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,10 @@
 
 class TTableRows : public TGridRowSource {
 public:
-  // Reads every record of the open table (moving its cursor) and the texts of its
-  // memo fields (M and B), then closes the table and keeps the object to decode the
-  // other fields with its settings (CodePage). decimals[col] is the numeric rule of
-  // grid column col (-1: not a numeric field). At most rowLimit records are kept.
-  // Throws what the reads throw.
+  // Reads every record of the open table (moving its cursor), then closes the table
+  // and keeps the object to decode the fields with its settings (CodePage).
+  // decimals[col] is the numeric rule of grid column col (-1: not a numeric field).
+  // At most rowLimit records are kept.
   TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit);
 
   // The records loaded: grid rows 1 .. Rows().
@@ -34,12 +33,7 @@ public:
   void StoreRecordBytes(int row, const uint8_t* bytes);
 
 private:
-  struct TMemoColumn {
-    std::string Texts;           // the texts of all rows, one after another
-    std::vector<uint64_t> Ends;  // Ends[r - 1]: end of row r's text
-  };
   void ReadImage(uint32_t recordCount);
-  void MakeMemoTexts();
   void FieldText(int field, int row, std::string& text) const;
 
   std::unique_ptr<TDBF_Data> table_;
@@ -47,8 +41,7 @@ private:
   uint16_t recordSize_ = 0;
   uint32_t records_ = 0;
   std::unique_ptr<uint8_t[]> image_;
-  std::vector<int> memoOf_;  // per field: its entry in memos_, -1 for other fields
-  std::vector<TMemoColumn> memos_;
+  int fields_ = 0;
   mutable int decodedRow_ = 0;  // the row in the table object's record buffer
   mutable Variant value_;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/MemoReadAhead.h"
 #include "ui/StringGrid.h"
 #include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
@@ -92,8 +93,9 @@ int TForm2::CachedDecimals(int col) const {
 }
 
 void TForm2::LoadTable(uint8_t retryKind) {
-  auto db = std::make_unique<TDBF_Data>(EngineBasePath(), "r", retryKind, true, true);
-  if (!db->IsOpen()) return;
+  // The memo file is read whole at the open; the closed table reads its memos there.
+  std::unique_ptr<TDBF_Data> db = NewTableReadingMemosAhead();
+  if (!db->Open(EngineBasePath(), "r", retryKind, true, true)) return;
 
   uint8_t header[32];
   db->GetHeader(header);

@@ -79,7 +79,8 @@ int MeasureMemory(const std::string& basePath) {
 
 void ReportMemory(const std::string& basePath) {
   std::fflush(stdout);
-  const std::string command = std::string(MemoryVariable) + "='" + basePath + "' /proc/self/exe";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string(MemoryVariable) + "='" + basePath + "' '" + self + "'";
   if (std::system(command.c_str()) != 0) std::printf("memory of %s not measured\n", basePath.c_str());
 }
 
