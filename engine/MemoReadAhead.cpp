@@ -42,7 +42,7 @@ TMemoReadAhead::~TMemoReadAhead() { inner_->Close(); }
 
 void TMemoReadAhead::Forget() {
   inMemory_ = false;
-  bytes_.reset();
+  bytes_ = TLargeBuffer();
   size_ = 0;
   position_ = 0;
 }
@@ -62,12 +62,12 @@ void TMemoReadAhead::ReadWhole() {
   position_ = 0;
   const int64_t size = inner_->Size();
   if (size <= 0 || inner_->Seek64(0, SeekFromStart) != 0) return;
-  // Not value-initialised: the pages are first touched by the read itself.
-  bytes_.reset(new char[static_cast<std::size_t>(size)]);
+  // Not initialised: the pages are first touched by the read itself.
+  bytes_ = TLargeBuffer(static_cast<std::size_t>(size));
   int64_t done = 0;
   while (done < size) {
     const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(size - done, 1 << 30));
-    const int32_t got = inner_->Read(bytes_.get() + done, wanted);
+    const int32_t got = inner_->Read(bytes_.Data() + done, wanted);
     if (got <= 0) break;
     done += got;
   }
@@ -90,7 +90,7 @@ int32_t TMemoReadAhead::Read(void* buffer, int32_t count) {
   if (!inMemory_) return inner_->Read(buffer, count);
   if (count < 0) return -1;
   const int32_t got = static_cast<int32_t>(std::clamp<int64_t>(size_ - position_, 0, count));
-  if (got > 0) std::memcpy(buffer, bytes_.get() + position_, static_cast<std::size_t>(got));
+  if (got > 0) std::memcpy(buffer, bytes_.Data() + position_, static_cast<std::size_t>(got));
   position_ += got;
   return got;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/DBF_File.h"
+#include "foundation/LargeBuffer.h"
 #include "foundation/unitUtils.h"
 
 // A file object over an inner one: a memo file (name ending in ".dbt", any letter
@@ -41,7 +42,7 @@ private:
 
   std::unique_ptr<TFileHandle> inner_;
   bool inMemory_ = false;
-  std::unique_ptr<char[]> bytes_;
+  TLargeBuffer bytes_;
   int64_t size_ = 0;
   int64_t position_ = 0;
 };

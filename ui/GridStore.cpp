@@ -43,9 +43,11 @@ void TGridStore::Resize(int cols, int rows) {
 
 void TGridStore::ClearData(int cols, int rows) {
   // Column 0 is compacted into keptFixed_ (overrides folded in) and read from there
-  // until the fill writes its rows again; the other columns keep only row 0.
+  // until the fill writes its rows again; the other columns keep only row 0. The rows
+  // of a row source are not kept: the fill gives its own.
   auto kept = std::make_unique<TColumn>();
-  for (int r = 0; r < rows_; ++r) kept->Append(Get(0, r));
+  const int keptRows = source_ ? 1 : rows_;
+  for (int r = 0; r < keptRows; ++r) kept->Append(Get(0, r));
   std::vector<std::string> header;
   for (int c = 0; c < cols_; ++c) header.emplace_back(Get(c, 0));
   overrides_.clear();

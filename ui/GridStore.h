@@ -29,7 +29,8 @@ public:
   void Resize(int cols, int rows);
 
   // Empties every cell outside row 0 and column 0, keeping the fixed cells, and resizes.
-  // Column 0 keeps its old texts until rows are written into it again. Room for the
+  // Column 0 keeps its old texts until rows are written into it again (those of a row
+  // source excepted, which is dropped). Room for the
   // row offsets of every column is reserved, so a fill appends without regrowing them.
   void ClearData(int cols, int rows);
   // Reserves room for about bytes of text in column col (a fill that knows its sizes

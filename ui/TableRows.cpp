@@ -26,12 +26,12 @@ TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decima
 
 void TTableRows::ReadImage(uint32_t recordCount) {
   if (recordSize_ == 0 || recordCount == 0) return;
-  // Not value-initialised: the pages are first touched by the read itself.
-  image_.reset(new uint8_t[std::size_t(recordCount) * recordSize_]);
+  // Not initialised: the pages are first touched by the read itself.
+  image_ = TLargeBuffer(std::size_t(recordCount) * recordSize_);
   const uint32_t perRead = static_cast<uint32_t>(std::max<std::size_t>(ReadChunkBytes / recordSize_, 1));
   table_->First(false);
   while (records_ < recordCount) {
-    const uint32_t got = table_->ReadRecordBlock(image_.get() + std::size_t(records_) * recordSize_,
+    const uint32_t got = table_->ReadRecordBlock(image_.Data() + std::size_t(records_) * recordSize_,
                                                  std::min(perRead, recordCount - records_));
     if (got == 0) break;
     records_ += got;
@@ -40,12 +40,12 @@ void TTableRows::ReadImage(uint32_t recordCount) {
 
 const uint8_t* TTableRows::RecordBytes(int row) const {
   if (row < 1 || static_cast<uint32_t>(row) > records_) return nullptr;
-  return image_.get() + std::size_t(row - 1) * recordSize_;
+  return image_.Data() + std::size_t(row - 1) * recordSize_;
 }
 
 void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
   if (row < 1 || static_cast<uint32_t>(row) > records_) return;
-  std::copy(bytes, bytes + recordSize_, image_.get() + std::size_t(row - 1) * recordSize_);
+  std::copy(bytes, bytes + recordSize_, image_.Data() + std::size_t(row - 1) * recordSize_);
   if (decodedRow_ == row) decodedRow_ = 0;
 }
 

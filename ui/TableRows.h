@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "foundation/LargeBuffer.h"
 #include "ui/GridRowSource.h"
 
 class TTableRows : public TGridRowSource {
@@ -40,7 +41,7 @@ private:
   std::vector<int> decimals_;
   uint16_t recordSize_ = 0;
   uint32_t records_ = 0;
-  std::unique_ptr<uint8_t[]> image_;
+  TLargeBuffer image_;
   int fields_ = 0;
   mutable int decodedRow_ = 0;  // the row in the table object's record buffer
   mutable Variant value_;
