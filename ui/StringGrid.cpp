@@ -25,8 +25,11 @@ constexpr int kDefaultRowHeight = 24;
 constexpr int kTextMargin = 5;
 
 void DrawPlainText(QPainter& painter, const QRect& rect, const QString& text) {
-  painter.drawText(rect.adjusted(kTextMargin, kTextMargin, 0, 0),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  DrawCellLine(painter, rect.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft, text);
+}
+
+bool HasControlCharacters(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 // Keys that the grid reports as KeyPress instead of moving: printable characters and
@@ -40,6 +43,17 @@ bool IsTextKey(const QKeyEvent* event) {
 }
 
 }  // namespace
+
+void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& text) {
+  const int flags = static_cast<int>((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop) |
+                    Qt::TextSingleLine;
+  // Line breaks and tabs need the line layout (shown as blanks).
+  if (HasControlCharacters(text)) return painter.drawText(area, flags, text);
+  const QFontMetricsF metrics(painter.font());
+  const qreal width = (alignment & Qt::AlignRight) ? metrics.horizontalAdvance(text) : 0;
+  const qreal x = (alignment & Qt::AlignRight) ? area.left() + area.width() - width : area.left();
+  painter.drawText(QPointF(x, area.top() + metrics.ascent()), text);
+}
 
 // Paints every data cell: background, then the owner-draw hook or the plain text.
 class TStringGridDelegate : public QStyledItemDelegate {

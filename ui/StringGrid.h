@@ -13,7 +13,14 @@
 #include <unordered_map>
 #include <vector>
 
+class QPainter;
 class TGridRowSource;
+
+// Draws text on one line at the top of area, against its left or right edge (by
+// alignment), clipped by the painter: what drawText with Qt::TextSingleLine and
+// Qt::AlignTop draws, by a faster path where the text has no control characters
+// (no line layout per cell).
+void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& text);
 class TStringGridModel;
 
 // A rectangle of cells, inclusive, in grid coordinates.

@@ -15,6 +15,7 @@
 
 #include "bench/BenchTable.h"
 #include "bench/ui/BenchWindow.h"
+#include "ui/AppFont.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -79,9 +80,7 @@ int MeasureMemory(const std::string& basePath) {
 
 void ReportMemory(const std::string& basePath) {
   std::fflush(stdout);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = std::string(MemoryVariable) + "='" + basePath + "' '" + self + "'";
-  if (std::system(command.c_str()) != 0) std::printf("memory of %s not measured\n", basePath.c_str());
+  if (!RunSelfWith(MemoryVariable, basePath)) std::printf("memory of %s not measured\n", basePath.c_str());
 }
 
 }  // namespace
@@ -89,7 +88,9 @@ void ReportMemory(const std::string& basePath) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  InstallProgramFont();
   if (const char* basePath = std::getenv(MemoryVariable)) return MeasureMemory(basePath);
+  if (const char* basePath = std::getenv(StartVariable)) StartToFirstPaint(basePath);
 
   benchmark::Initialize(&argc, argv);
   TRecordingReporter reporter;
