@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class TGridRowSource {
 public:
@@ -10,6 +11,7 @@ public:
   // The data rows it gives texts for: 1 .. Rows().
   virtual int Rows() const = 0;
   // The text of cell (col, row), code page 1251, for 1 <= row <= Rows() and any
-  // column of the grid, into text (its storage reused). Never throws.
-  virtual void CellText(int col, int row, std::string& text) const = 0;
+  // column of the grid: a view into scratch (the caller's storage, reused) or into
+  // the source's own, valid until the next call. Never throws.
+  virtual std::string_view CellText(int col, int row, std::string& scratch) const = 0;
 };

@@ -94,10 +94,7 @@ std::string_view TGridStore::Lookup(int col, int row) const {
     auto it = overrides_.find(Key(col, row));
     if (it != overrides_.end()) return it->second;
   }
-  if (FromSource(row)) {
-    source_->CellText(col, row, made_);
-    return made_;
-  }
+  if (FromSource(row)) return source_->CellText(col, row, made_);
   const TColumn& c = columns_[static_cast<std::size_t>(col)];
   if (row < c.Stored()) return c.Row(row);
   if (col == 0 && keptFixed_ && row < keptFixed_->Stored()) return keptFixed_->Row(row);

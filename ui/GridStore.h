@@ -84,5 +84,5 @@ private:
   std::unique_ptr<TColumn> keptFixed_;  // column 0 as it was before ClearData
   std::shared_ptr<const TGridRowSource> source_;
   int sourceRows_ = 0;
-  mutable std::string made_;  // the text of the source's cell read last
+  mutable std::string made_;  // storage for the texts the source makes
 };

@@ -49,25 +49,26 @@ void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
   if (decodedRow_ == row) decodedRow_ = 0;
 }
 
-void TTableRows::CellText(int col, int row, std::string& text) const {
-  text.clear();
+std::string_view TTableRows::CellText(int col, int row, std::string& scratch) const {
   const uint8_t* record = RecordBytes(row);
-  if (!record) return;
+  if (!record) return {};
   if (col == 0) {
     char digits[16];
-    text.assign(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
-  } else if (col == 1) {
-    if (record[0] == '*') text.push_back('*');
-  } else if (col - 2 < fields_ && col - 2 < static_cast<int>(decimals_.size()) - 2) {
-    FieldText(col - 2, row, text);
+    scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+    return scratch;
   }
+  if (col == 1) return record[0] == '*' ? std::string_view("*") : std::string_view();
+  if (col - 2 < fields_ && col - 2 < static_cast<int>(decimals_.size()) - 2)
+    return FieldText(col - 2, row, scratch);
+  return {};
 }
 
-void TTableRows::FieldText(int field, int row, std::string& text) const {
+std::string_view TTableRows::FieldText(int field, int row, std::string& scratch) const {
   if (decodedRow_ != row) {
     table_->LoadRecordBuffer(RecordBytes(row));
     decodedRow_ = row;
   }
+  const int decimals = decimals_[static_cast<std::size_t>(field) + 2];
   // A value that cannot be read shows as the empty value, as at a load; a text that
   // cannot be made (no memory) shows empty, as painting must not throw.
   try {
@@ -76,8 +77,11 @@ void TTableRows::FieldText(int field, int row, std::string& text) const {
     } catch (const EConvertError&) {
       value_ = Variant();
     }
-    FieldCellText(value_, decimals_[static_cast<std::size_t>(field) + 2], text);
+    // A string's text form is the string itself: shown without a copy.
+    if (value_.IsString() && decimals <= 0) return value_.StringValue();
+    FieldCellText(value_, decimals, scratch);
+    return scratch;
   } catch (const std::exception&) {
-    text.clear();
+    return {};
   }
 }

@@ -25,7 +25,7 @@ public:
   int Rows() const override { return static_cast<int>(records_); }
   // Column 0 the record number, column 1 "*" for a record marked deleted, column
   // i + 2 the grid text of field i (empty when it cannot be read).
-  void CellText(int col, int row, std::string& text) const override;
+  std::string_view CellText(int col, int row, std::string& scratch) const override;
 
   // The record's bytes as loaded (RecordSize() bytes); null outside 1 .. Rows().
   const uint8_t* RecordBytes(int row) const;
@@ -35,7 +35,7 @@ public:
 
 private:
   void ReadImage(uint32_t recordCount);
-  void FieldText(int field, int row, std::string& text) const;
+  std::string_view FieldText(int field, int row, std::string& scratch) const;
 
   std::unique_ptr<TDBF_Data> table_;
   std::vector<int> decimals_;

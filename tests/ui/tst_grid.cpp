@@ -346,8 +346,8 @@ private slots:
     class TNumbers : public TGridRowSource {
     public:
       int Rows() const override { return 3; }
-      void CellText(int col, int row, std::string& text) const override {
-        text = std::to_string(col) + ":" + std::to_string(row);
+      std::string_view CellText(int col, int row, std::string& scratch) const override {
+        return scratch = std::to_string(col) + ":" + std::to_string(row);
       }
     };
     auto grid = MakeGrid(3, 1);
