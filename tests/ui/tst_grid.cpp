@@ -317,6 +317,8 @@ private slots:
       QTest::addRow("wider than the cell %s", side) << QString(60, QChar('W')) << right;
       QTest::addRow("line break %s", side) << QStringLiteral("one\r\ntwo\tthree") << right;
       QTest::addRow("empty %s", side) << QString() << right;
+      QTest::addRow("punctuation of 1251 %s", side)
+          << QString::fromUtf8("a\u00ADb\u00A0c \u2014 \u00AB\u2116\u00BB \u2030 \u20AC") << right;
     }
   }
   void DrawCellLineDrawsAsTheLineLayout() {
