@@ -1,6 +1,9 @@
 // The search dialog's walk over every cell of the million-record table with no match,
-// against BM_TextFormWalk of the same run (bench_loadtable.cpp).
+// against BM_TextFormWalk of the same run (bench_loadtable.cpp); on request also on
+// the ten-million-record table.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "bench/BenchTable.h"
 #include "bench/ui/BenchWindow.h"
@@ -10,8 +13,8 @@
 
 namespace {
 
-void BM_GridSearchNoMatch(benchmark::State& state) {
-  const auto window = LoadedWindow(BenchTableBasePath(), state);
+void SearchWithoutMatch(benchmark::State& state, const TBenchTableKind& kind) {
+  const auto window = LoadedWindow(BenchTableBasePath(kind), state);
   if (!window) return;
   TStringGrid* grid = window->SG;
   TGridSearch search;
@@ -22,7 +25,13 @@ void BM_GridSearchNoMatch(benchmark::State& state) {
                                     [grid](int col, int row) { return grid->CellView(col, row); });
     if (found) state.SkipWithError("the text was found");
   }
-  state.SetItemsProcessed(state.iterations() * BenchTableRecords);
+  state.SetItemsProcessed(state.iterations() * kind.Records);
+}
+
+void BM_GridSearchNoMatch(benchmark::State& state) { SearchWithoutMatch(state, {}); }
+
+void BM_GridSearchNoMatch10M(benchmark::State& state) {
+  SearchWithoutMatch(state, {10 * BenchTableRecords, false});
 }
 
 const bool Registered = [] {
@@ -30,6 +39,12 @@ const bool Registered = [] {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2)
       ->Repetitions(5);
+  // The ten-million-record table (1.2 GB, written on first use) only on request.
+  if (std::getenv("DBF_BENCH_10M"))
+    benchmark::RegisterBenchmark("BM_GridSearchNoMatch10M", BM_GridSearchNoMatch10M)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3);
   return true;
 }();
 

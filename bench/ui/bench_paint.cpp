@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QScrollBar>
 
+#include <cstdlib>
+
 #include "bench/BenchTable.h"
 #include "bench/ui/BenchWindow.h"
 #include "ui/StringGrid.h"
@@ -27,13 +29,13 @@ void BM_StartToFirstPaintSmall(benchmark::State& state) {
 
 // The grid's visible area rendered into an image, a screen further down the table at
 // each step (rows not painted before), from the middle of the table on.
-void BM_PaintScreen(benchmark::State& state) {
-  const auto window = LoadedWindow(BenchTableBasePath(), state, 1450, 1110);
+void PaintScreens(benchmark::State& state, const TBenchTableKind& kind) {
+  const auto window = LoadedWindow(BenchTableBasePath(kind), state, 1450, 1110);
   if (!window) return;
   TStringGrid* grid = window->SG;
   QWidget* area = grid->viewport();
   QImage image(area->size(), QImage::Format_ARGB32_Premultiplied);
-  int top = static_cast<int>(BenchTableRecords / 2);
+  int top = static_cast<int>(kind.Records / 2);
   const int screenRows = area->height() / grid->RowHeight(1) + 1;
   for (auto _ : state) {
     state.PauseTiming();
@@ -50,6 +52,10 @@ void BM_PaintScreen(benchmark::State& state) {
   state.counters["columns"] = columns;
 }
 
+void BM_PaintScreen(benchmark::State& state) { PaintScreens(state, {}); }
+
+void BM_PaintScreen10M(benchmark::State& state) { PaintScreens(state, {10 * BenchTableRecords, false}); }
+
 const bool Registered = [] {
   benchmark::RegisterBenchmark("BM_StartToFirstPaint", BM_StartToFirstPaint)
       ->Unit(benchmark::kMillisecond)
@@ -63,6 +69,12 @@ const bool Registered = [] {
       ->Unit(benchmark::kMillisecond)
       ->Iterations(20)
       ->Repetitions(5);
+  // The ten-million-record table (1.2 GB, written on first use) only on request.
+  if (std::getenv("DBF_BENCH_10M"))
+    benchmark::RegisterBenchmark("BM_PaintScreen10M", BM_PaintScreen10M)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20)
+        ->Repetitions(3);
   return true;
 }();
 

@@ -105,8 +105,11 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "BM_GridSearchNoMatch", "BM_TextFormWalk", 1);
   PrintRatio(reporter, "BM_LoadTable10M", "BM_LoadTable", 11);
   PrintRatio(reporter, "BM_SequentialRead64K10M", "BM_SequentialRead64K", 11);
-  if (const double paint = reporter.Median("BM_PaintScreen"); paint > 0)
-    std::printf("%-28s %9.3f ms (limit 2 ms)\n", "BM_PaintScreen", paint);
+  PrintRatio(reporter, "BM_GridSearchNoMatch10M", "BM_GridSearchNoMatch", 11);
+  for (const char* name : {"BM_PaintScreen", "BM_PaintScreen10M"})
+    if (const double paint = reporter.Median(name); paint > 0)
+      std::printf("%-28s %9.3f ms (limit 2 ms)\n", name, paint);
+  std::printf("peak resident memory of the benchmarks: %.0f MiB\n", PeakResidentKiB() / 1024.0);
   ReportMemory(BenchTableBasePath());
   ReportMemory(BenchTableBasePath({BenchTableRecords, true}));
   return 0;

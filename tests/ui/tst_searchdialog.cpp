@@ -158,6 +158,25 @@ private slots:
     QCOMPARE(visited, expected);
   }
 
+  // Trimming a cell passes over its padding of blanks and control characters in any
+  // mix and length, and over nothing else.
+  void WalkTrimsPaddedCells() {
+    TGridSearch search;
+    search.Pattern = "abc";
+    search.Options.Mode = TGridMatchMode::Equal;
+    search.Ticked = {true};
+    const std::vector<std::string> cells = {"abc d" + std::string(16, ' '), "x" + std::string(40, ' '),
+                                            "abc" + std::string(17, ' '),
+                                            "\tabc\x01" + std::string(8, ' '),
+                                            " abc  \t  " + std::string(16, ' ')};
+    const auto cell = [&cells](int, int row) { return std::string_view(cells[std::size_t(row - 1)]); };
+    std::vector<int> rows;
+    for (auto found = FindNextCell(search, 1, 1, 6, cell); found;
+         found = FindNextCell(search, found->Col, found->Row, 6, cell))
+      rows.push_back(found->Row);
+    QCOMPARE(rows, (std::vector<int>{3, 4, 5}));
+  }
+
   void WalkReadsOnlyTickedColumns() {
     TGridSearch search;
     search.Pattern = "x";

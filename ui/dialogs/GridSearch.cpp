@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/RussianLocale.h"
 
@@ -20,6 +22,12 @@ const std::array<unsigned char, 256>& LowerCaseTable() {
 
 std::string_view Trimmed(std::string_view text) {
   const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  // Fields are padded with blanks: eight of them are passed over at a time.
+  constexpr uint64_t Blanks = 0x2020202020202020ull;
+  uint64_t word;
+  while (text.size() >= 8 &&
+         (std::memcpy(&word, text.data() + text.size() - 8, 8), word == Blanks))
+    text.remove_suffix(8);
   while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
   while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
   return text;
