@@ -13,14 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-class QPainter;
+class TCellLineCache;
 class TGridRowSource;
-
-// Draws text on one line at the top of area, against its left or right edge (by
-// alignment), clipped by the painter: what drawText with Qt::TextSingleLine and
-// Qt::AlignTop draws, by a faster path where the text has no control characters
-// (no line layout per cell).
-void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& text);
 class TStringGridModel;
 
 // A rectangle of cells, inclusive, in grid coordinates.
@@ -90,6 +84,12 @@ public:
   using TDrawCell = std::function<void(QPainter& painter, const QRect& rect, int col, int row,
                                        const QString& text, bool selected)>;
   void SetDrawCell(TDrawCell draw);
+  // Draws text on one line at the top of area, against its left or right edge (by
+  // alignment), clipped by the painter: what drawText with Qt::TextSingleLine and
+  // Qt::AlignTop draws, from a layout kept for the texts drawn last where the text
+  // has no control characters (no line layout per cell painted).
+  void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
+                    const QString& text) const;
 
 signals:
   void CellClicked(int col, int row);
@@ -112,6 +112,7 @@ private:
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;
+  std::unique_ptr<TCellLineCache> lineCache_;
   TDrawCell draw_;
   std::vector<int> colWidths_;               // per grid column; [0] is the fixed column
   std::unordered_map<int, int> rowHeights_;  // grid rows whose height is not the default

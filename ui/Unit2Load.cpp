@@ -160,7 +160,7 @@ void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, cons
   // load and at an edit); they are drawn against the right edge.
   const bool numeric = CachedDecimals(col) >= 0;
   const QRect area = rect.adjusted(numeric ? 0 : TextMargin, TextMargin, 0, 0);
-  DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
+  SG->DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
 }
 
 void TForm2::ShowCellInfo(int col, int row) {

@@ -326,6 +326,7 @@ private slots:
     QFETCH(bool, right);
     const QRect cell(3, 2, 150, 24);
     const Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
+    const TStringGrid grid;
     const auto draw = [&](bool layout) {
       QImage image(160, 30, QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::white);
@@ -336,10 +337,12 @@ private slots:
       if (layout)
         painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
       else
-        DrawCellLine(painter, area, alignment, text);
+        grid.DrawCellLine(painter, area, alignment, text);
       return image;
     };
-    QCOMPARE(draw(false), draw(true));
+    const QImage expected = draw(true);
+    // Laid out and kept the first time, drawn from what was kept the second.
+    for (int time = 1; time <= 2; ++time) QCOMPARE(draw(false), expected);
   }
 
   // Rows of a row source: their texts come from it, cells written later show instead,
