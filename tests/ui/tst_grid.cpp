@@ -345,6 +345,22 @@ private slots:
     for (int time = 1; time <= 2; ++time) QCOMPARE(draw(false), expected);
   }
 
+  // Cells show the base colour of the view, the selected one the highlight colour.
+  void CellsShowBaseAndSelectionColours() {
+    auto grid = MakeGrid(3, 3);
+    grid->SetCurrentCell(2, 2);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto colourIn = [&](int col, int row) {
+      const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
+      return QColor(image.pixel(cell.right() - 2, cell.bottom() - 3));
+    };
+    QCOMPARE(colourIn(1, 1), grid->palette().color(QPalette::Base));
+    QCOMPARE(colourIn(2, 1), grid->palette().color(QPalette::Base));
+    QCOMPARE(colourIn(2, 2), grid->palette().color(QPalette::Highlight));
+  }
+
   // Rows of a row source: their texts come from it, cells written later show instead,
   // rows behind it are stored, and a new fill drops it.
   void RowSourceGivesItsRowsUntilTheNextFill() {
