@@ -1,12 +1,15 @@
 #include "bench/BenchTable.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "tests/support/CyrillicText.h"
 #include "tests/support/TableImage.h"
@@ -15,7 +18,9 @@
 namespace {
 
 constexpr uint16_t kRecordSize = 1 + 10 + 40 + 20 + 12 + 8 + 1 + 30;
+constexpr uint16_t kMemoFieldSize = 10;
 constexpr uint32_t kRecordsPerWrite = 8192;
+constexpr size_t kMemoBlock = 512;
 
 std::vector<std::string> Padded(const std::vector<const char*>& words, size_t width) {
   std::vector<std::string> result;
@@ -28,17 +33,55 @@ std::vector<std::string> Padded(const std::vector<const char*>& words, size_t wi
 }
 
 // The header, the descriptors and the 0x0D in front of the records.
-std::string Header() {
-  TTableImage image;
-  image.Fields({{"ID", 'N', 10, 0}, {"NAME", 'C', 40, 0}, {"CITY", 'C', 20, 0}, {"SUM", 'N', 12, 2},
-                {"DATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0}, {"NOTE", 'C', 30, 0}});
+std::string Header(const TBenchTableKind& kind) {
+  std::vector<TFieldDef> fields{{"ID", 'N', 10, 0},  {"NAME", 'C', 40, 0}, {"CITY", 'C', 20, 0},
+                                {"SUM", 'N', 12, 2}, {"DATE", 'D', 8, 0},  {"FLAG", 'L', 1, 0},
+                                {"NOTE", 'C', 30, 0}};
+  if (kind.Memo) fields.push_back({"MEMO", 'M', kMemoFieldSize, 0});
+  TTableImage image(kind.Memo ? uint8_t(TextFormatVersion | MemoFileBit) : TextFormatVersion);
+  image.Fields(fields);
   image.Date(124, 3, 5);  // years since 1900, as many writers put it
-  image.SetRecordCount(BenchTableRecords);
+  image.SetRecordCount(kind.Records);
   image.SetByte(LanguageDriverAt, 0x26);  // code page 866
   return image.Bytes().substr(0, image.HeaderSize());
 }
 
-void WriteTable(const std::string& dataPath) {
+// The memo file being written: texts in the plain layout, each from a new block.
+class TMemoWriter {
+public:
+  explicit TMemoWriter(const std::string& path)
+      : path_(path), out_(std::fopen(path.c_str(), "wb"), &std::fclose) {
+    if (!out_) throw std::runtime_error("cannot write " + path);
+    const std::vector<char> header(kMemoBlock, '\0');
+    std::fwrite(header.data(), 1, header.size(), out_.get());
+  }
+  // Stores the text and its 0x1A; the block it begins at.
+  uint32_t Add(const std::string& text) {
+    const uint32_t block = nextBlock_;
+    std::string bytes = text + '\x1A';
+    bytes.resize((bytes.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, '\0');
+    std::fwrite(bytes.data(), 1, bytes.size(), out_.get());
+    nextBlock_ += static_cast<uint32_t>(bytes.size() / kMemoBlock);
+    return block;
+  }
+  // Writes LastBlock, the last block in use, and closes the file.
+  void Finish() {
+    const uint32_t last = nextBlock_ - 1;
+    const char bytes[4] = {static_cast<char>(last), static_cast<char>(last >> 8),
+                           static_cast<char>(last >> 16), static_cast<char>(last >> 24)};
+    std::fseek(out_.get(), 0, SEEK_SET);
+    std::fwrite(bytes, 1, 4, out_.get());
+    if (std::fclose(out_.release()) != 0) throw std::runtime_error("cannot write " + path_);
+  }
+
+private:
+  std::string path_;
+  std::unique_ptr<FILE, int (*)(FILE*)> out_;
+  uint32_t nextBlock_ = 1;
+};
+
+void WriteTable(const std::string& basePath, const TBenchTableKind& kind) {
+  const std::string dataPath = basePath + ".dbf";
   const auto surnames = Padded({"Иванов", "Смирнов", "Кузнецов", "Попов", "Васильев", "Петров",
                                 "Соколов", "Михайлов", "Новиков", "Фёдоров", "Морозов", "Волков",
                                 "Алексеев", "Лебедев", "Семёнов", "Егоров"}, 40);
@@ -51,14 +94,16 @@ void WriteTable(const std::string& dataPath) {
 
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(dataPath.c_str(), "wb"), &std::fclose);
   if (!out) throw std::runtime_error("cannot write " + dataPath);
-  const std::string header = Header();
+  const std::string header = Header(kind);
   std::fwrite(header.data(), 1, header.size(), out.get());
 
   std::mt19937 random(1);  // fixed seed: the same table in every run
   std::vector<char> chunk;
   chunk.reserve(static_cast<size_t>(kRecordsPerWrite) * kRecordSize);
   char text[64];
-  for (uint32_t n = 1; n <= BenchTableRecords; ++n) {
+  std::unique_ptr<TMemoWriter> memo;
+  if (kind.Memo) memo = std::make_unique<TMemoWriter>(basePath + ".dbt");
+  for (uint32_t n = 1; n <= kind.Records; ++n) {
     chunk.push_back(random() % 100 < 3 ? '*' : ' ');
     std::snprintf(text, sizeof text, "%10u", n);
     chunk.insert(chunk.end(), text, text + 10);
@@ -81,19 +126,36 @@ void WriteTable(const std::string& dataPath) {
     chunk.push_back("TF?"[random() % 3]);
     const std::string& note = notes[random() % notes.size()];
     chunk.insert(chunk.end(), note.begin(), note.end());
-    if (n % kRecordsPerWrite == 0 || n == BenchTableRecords) {
+    if (memo) {
+      // One record in five has a memo of 20 to 1,500 bytes made of the notes' words.
+      std::string field(kMemoFieldSize, ' ');
+      if (n % 5 == 0) {
+        const size_t length = 20 + random() % 1481;
+        std::string text;
+        while (text.size() < length) text += notes[random() % notes.size()] + "\r\n";
+        text.resize(length);
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%10u", memo->Add(text));
+        field.assign(digits, kMemoFieldSize);
+      }
+      chunk.insert(chunk.end(), field.begin(), field.end());
+    }
+    if (n % kRecordsPerWrite == 0 || n == kind.Records) {
       std::fwrite(chunk.data(), 1, chunk.size(), out.get());
       chunk.clear();
     }
   }
   std::fputc(0x1A, out.get());
   if (std::fflush(out.get()) != 0) throw std::runtime_error("cannot write " + dataPath);
+  if (memo) memo->Finish();
 }
 
 // The temporary folder with the table, removed when the process ends.
 class TBenchFolder {
 public:
-  TBenchFolder() : folder_("dbf-bench"), basePath_(folder_.Path("big")) { WriteTable(basePath_ + ".dbf"); }
+  explicit TBenchFolder(const TBenchTableKind& kind) : folder_("dbf-bench"), basePath_(folder_.Path("big")) {
+    WriteTable(basePath_, kind);
+  }
   const std::string& BasePath() const { return basePath_; }
 
 private:
@@ -103,9 +165,27 @@ private:
 
 }  // namespace
 
-const std::string& BenchTableBasePath() {
-  static const TBenchFolder folder;
-  return folder.BasePath();
+const std::string& BenchTableBasePath() { return BenchTableBasePath({BenchTableRecords, false}); }
+
+const std::string& BenchTableBasePath(const TBenchTableKind& kind) {
+  static std::map<std::pair<uint32_t, bool>, std::unique_ptr<TBenchFolder>> folders;
+  std::unique_ptr<TBenchFolder>& folder = folders[{kind.Records, kind.Memo}];
+  if (!folder) folder = std::make_unique<TBenchFolder>(kind);
+  return folder->BasePath();
+}
+
+int64_t ReadFileSequentially(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  std::vector<char> block(64 * 1024);
+  int64_t bytes = 0;
+  ssize_t got;
+  while ((got = ::read(fd, block.data(), block.size())) > 0) {
+    bytes += got;
+    benchmark::DoNotOptimize(block.data());
+  }
+  ::close(fd);
+  return bytes;
 }
 
 bool OpenBenchTable(TDBF_Data& table, benchmark::State& state) {
@@ -118,6 +198,22 @@ TWalkCounts WalkRecords(TDBF_Data& table) {
   TWalkCounts counts;
   for (table.First(true); !table.Eof(); table.Next(true)) {
     counts.Deleted += table.IsDeleted() ? 1 : 0;
+    ++counts.Records;
+  }
+  return counts;
+}
+
+TTextWalkCounts TextFormWalk(TDBF_Data& table) {
+  TTextWalkCounts counts;
+  const uint8_t fields = table.FieldCount();
+  Variant value;
+  std::string text;
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    for (uint8_t i = 0; i < fields; ++i) {
+      table.GetFieldByIndex(i, value);
+      VariantToText(value, text);
+      counts.Characters += text.size();
+    }
     ++counts.Records;
   }
   return counts;

@@ -14,19 +14,9 @@ void BM_TextFormWalk(benchmark::State& state) {
   for (auto _ : state) {
     TDBF_Data table;
     if (!OpenBenchTable(table, state)) return;
-    const uint8_t fields = table.FieldCount();
-    Variant value;
-    std::string text;
-    size_t characters = 0;
-    for (table.First(true); !table.Eof(); table.Next(true)) {
-      for (uint8_t i = 0; i < fields; ++i) {
-        table.GetFieldByIndex(i, value);
-        VariantToText(value, text);
-        characters += text.size();
-      }
-      ++records;
-    }
-    benchmark::DoNotOptimize(characters);
+    const TTextWalkCounts counts = TextFormWalk(table);
+    benchmark::DoNotOptimize(counts.Characters);
+    records += counts.Records;
   }
   state.SetItemsProcessed(records);
   // Growth of the peak memory over the walks: stays flat whatever the record count.

@@ -2,9 +2,7 @@
 // blocks, the floor that any walk is measured against.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -15,20 +13,14 @@ namespace {
 
 void BM_SequentialRead64K(benchmark::State& state) {
   const std::string dataPath = BenchTableBasePath() + ".dbf";
-  std::vector<char> block(64 * 1024);
   int64_t bytes = 0;
   for (auto _ : state) {
-    const int fd = ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const int64_t got = ReadFileSequentially(dataPath);
+    if (got < 0) {
       state.SkipWithError("cannot open the table");
       return;
     }
-    ssize_t got;
-    while ((got = ::read(fd, block.data(), block.size())) > 0) {
-      bytes += got;
-      benchmark::DoNotOptimize(block.data());
-    }
-    ::close(fd);
+    bytes += got;
   }
   state.SetBytesProcessed(bytes);
 }

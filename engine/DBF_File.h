@@ -231,6 +231,11 @@ public:
   void ReadCurrent(bool keepPosition);
   void WriteCurrent(bool keepPosition, bool markDeleted);
   void CopyRecordBuffer(uint8_t* destination) const;
+  // Puts RecordSize() bytes of a record held in memory into the buffer (made when
+  // empty), as a read of that record would, without a file. The field reads then
+  // decode it, also on a closed object, which keeps its field list, format and
+  // header; a memo read there gives the block number, as without a memo file.
+  void LoadRecordBuffer(const uint8_t* record);
   bool IsDeleted() const;
 
   // Header and fields.

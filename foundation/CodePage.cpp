@@ -86,3 +86,4 @@ std::string Dos866ToWin1251(const std::string& text) { return MapBytes(text, Pai
 std::string Dos866TextUpperCase(const std::string& text) { return MapBytes(text, Dos866Case().upper); }
 unsigned char Dos866TextUpperChar(unsigned char c) { return Dos866Case().upper[c]; }
 std::string Dos866TextLowerCase(const std::string& text) { return MapBytes(text, Dos866Case().lower); }
+unsigned char Dos866TextLowerChar(unsigned char c) { return Dos866Case().lower[c]; }

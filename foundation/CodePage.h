@@ -26,3 +26,4 @@ unsigned char Dos866ToWin1251Char(unsigned char c);
 std::string Dos866TextUpperCase(const std::string& text);
 unsigned char Dos866TextUpperChar(unsigned char c);
 std::string Dos866TextLowerCase(const std::string& text);
+unsigned char Dos866TextLowerChar(unsigned char c);

@@ -43,9 +43,11 @@ void TGridStore::Resize(int cols, int rows) {
 
 void TGridStore::ClearData(int cols, int rows) {
   // Column 0 is compacted into keptFixed_ (overrides folded in) and read from there
-  // until the fill writes its rows again; the other columns keep only row 0.
+  // until the fill writes its rows again; the other columns keep only row 0. The rows
+  // of a row source are not kept: the fill gives its own.
   auto kept = std::make_unique<TColumn>();
-  for (int r = 0; r < rows_; ++r) kept->Append(Get(0, r));
+  const int keptRows = source_ ? 1 : rows_;
+  for (int r = 0; r < keptRows; ++r) kept->Append(Get(0, r));
   std::vector<std::string> header;
   for (int c = 0; c < cols_; ++c) header.emplace_back(Get(c, 0));
   overrides_.clear();
@@ -57,6 +59,8 @@ void TGridStore::ClearData(int cols, int rows) {
     column.Append(header[static_cast<std::size_t>(c)]);
   }
   keptFixed_ = std::move(kept);
+  source_.reset();
+  sourceRows_ = 0;
   Resize(cols, rows);
   for (TColumn& c : columns_) c.ends.reserve(static_cast<std::size_t>(rows_));
 }
@@ -74,11 +78,23 @@ void TGridStore::ReleaseSpare() {
   }
 }
 
+void TGridStore::SetRowSource(std::shared_ptr<const TGridRowSource> source) {
+  source_ = std::move(source);
+  sourceRows_ = source_ ? source_->Rows() : 0;
+  // Texts stored for the rows the source now gives are no longer read.
+  for (TColumn& c : columns_) c.Truncate(std::min(c.Stored(), 1));
+  std::erase_if(overrides_, [this](const auto& entry) {
+    return FromSource(static_cast<int>(entry.first & 0xFFFFFFFFu));
+  });
+  if (sourceRows_ > 0) keptFixed_.reset();
+}
+
 std::string_view TGridStore::Lookup(int col, int row) const {
   if (!overrides_.empty()) {
     auto it = overrides_.find(Key(col, row));
     if (it != overrides_.end()) return it->second;
   }
+  if (FromSource(row)) return source_->CellText(col, row, made_);
   const TColumn& c = columns_[static_cast<std::size_t>(col)];
   if (row < c.Stored()) return c.Row(row);
   if (col == 0 && keptFixed_ && row < keptFixed_->Stored()) return keptFixed_->Row(row);
@@ -93,12 +109,14 @@ std::string_view TGridStore::Get(int col, int row) const {
 void TGridStore::SetOther(int col, int row, std::string_view bytes) {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
   TColumn& c = columns_[static_cast<std::size_t>(col)];
-  if (row < c.Stored()) {
+  if (row < c.Stored() || FromSource(row)) {
     overrides_[Key(col, row)] = std::string(bytes);
     return;
   }
-  // The gap up to row is padded with what the cells show now (empty, or column 0's kept text).
-  while (c.Stored() < row) c.Append(Lookup(col, c.Stored()));
+  // The gap up to row is padded with what the cells show now (empty, or column 0's kept
+  // text); the rows of a source only hold their place, as they are read from it.
+  while (c.Stored() < row)
+    c.Append(FromSource(c.Stored()) ? std::string_view() : Lookup(col, c.Stored()));
   c.Append(bytes);
   if (col == 0 && keptFixed_ && keptFixed_->Stored() <= c.Stored()) keptFixed_.reset();
 }

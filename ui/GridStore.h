@@ -4,6 +4,8 @@
 // Rows are appended in order (a write at or past the column's last stored row pads
 // the gap with empty cells and appends); a write to a row already stored goes to a
 // small override map. No object per cell. A new fill reuses the columns' storage.
+// The data rows may instead come from a row source, which makes their texts when
+// read; writes to those rows go to the override map (edited cells held apart).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "ui/GridRowSource.h"
 
 class TGridStore {
 public:
@@ -25,7 +29,8 @@ public:
   void Resize(int cols, int rows);
 
   // Empties every cell outside row 0 and column 0, keeping the fixed cells, and resizes.
-  // Column 0 keeps its old texts until rows are written into it again. Room for the
+  // Column 0 keeps its old texts until rows are written into it again (those of a row
+  // source excepted, which is dropped). Room for the
   // row offsets of every column is reserved, so a fill appends without regrowing them.
   void ClearData(int cols, int rows);
   // Reserves room for about bytes of text in column col (a fill that knows its sizes
@@ -33,8 +38,11 @@ public:
   void ReserveText(int col, std::size_t bytes);
   // Gives back storage a column holds well beyond its text (after a smaller fill).
   void ReleaseSpare();
+  // Rows 1 .. source->Rows() of every column read from source from now on (cells
+  // written later excepted), in place of their stored texts; ClearData drops it.
+  void SetRowSource(std::shared_ptr<const TGridRowSource> source);
 
-  // A cell's bytes; empty outside the grid. The view lasts until the next write.
+  // A cell's bytes; empty outside the grid. The view lasts until the next read or write.
   std::string_view Get(int col, int row) const;
   // Stores a cell's bytes; ignored outside the grid. Throws std::length_error when one
   // column would exceed 4 GiB of text. The next row of a column (the case of a fill)
@@ -42,7 +50,7 @@ public:
   void Set(int col, int row, std::string_view bytes) {
     if (col > 0 && col < cols_ && row >= 0 && row < rows_) {
       TColumn& c = columns_[static_cast<std::size_t>(col)];
-      if (row == c.Stored()) {
+      if (row == c.Stored() && !FromSource(row)) {
         c.Append(bytes);
         return;
       }
@@ -68,9 +76,13 @@ private:
   void SetOther(int col, int row, std::string_view bytes);  // every case but the fast one
   static std::uint64_t Key(int col, int row);
   std::string_view Lookup(int col, int row) const;  // without bounds checks
+  bool FromSource(int row) const { return source_ && row >= 1 && row <= sourceRows_; }
 
   int cols_ = 1, rows_ = 1;
   std::vector<TColumn> columns_;
   std::unordered_map<std::uint64_t, std::string> overrides_;
   std::unique_ptr<TColumn> keptFixed_;  // column 0 as it was before ClearData
+  std::shared_ptr<const TGridRowSource> source_;
+  int sourceRows_ = 0;
+  mutable std::string made_;  // storage for the texts the source makes
 };

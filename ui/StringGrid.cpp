@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -24,9 +26,8 @@ constexpr int kDefaultColWidth = 64;
 constexpr int kDefaultRowHeight = 24;
 constexpr int kTextMargin = 5;
 
-void DrawPlainText(QPainter& painter, const QRect& rect, const QString& text) {
-  painter.drawText(rect.adjusted(kTextMargin, kTextMargin, 0, 0),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+bool HasControlCharacters(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 // Keys that the grid reports as KeyPress instead of moving: printable characters and
@@ -40,6 +41,46 @@ bool IsTextKey(const QKeyEvent* event) {
 }
 
 }  // namespace
+
+// The laid-out texts of the cell lines drawn last, in one font: a grid paints the
+// same texts again and again (scrolling back, the repeated values of a column), and
+// laying a text out costs more than drawing it. Emptied when full or when the font
+// changes.
+class TCellLineCache {
+public:
+  const QStaticText& Get(const QFont& font, const QString& text) {
+    if (font != font_ || texts_.size() >= Capacity) {
+      texts_.clear();
+      font_ = font;
+    }
+    auto it = texts_.find(text);
+    if (it == texts_.end()) {
+      QStaticText laidOut(text);
+      laidOut.setTextFormat(Qt::PlainText);
+      laidOut.prepare(QTransform(), font);
+      it = texts_.insert(text, laidOut);
+    }
+    return it.value();
+  }
+
+private:
+  static constexpr qsizetype Capacity = 8192;
+  QFont font_;
+  QHash<QString, QStaticText> texts_;
+};
+
+void TStringGrid::DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
+                               const QString& text) const {
+  const int flags = static_cast<int>((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop) |
+                    Qt::TextSingleLine;
+  // Line breaks and tabs need the line layout (shown as blanks).
+  if (HasControlCharacters(text) || text.isEmpty()) return painter.drawText(area, flags, text);
+  const QStaticText& laidOut = lineCache_->Get(painter.font(), text);
+  const qreal x = (alignment & Qt::AlignRight) ? area.left() + area.width() - laidOut.size().width()
+                                               : area.left();
+  painter.drawStaticText(QPointF(x, area.top()), laidOut);
+}
+
 
 // Paints every data cell: background, then the owner-draw hook or the plain text.
 class TStringGridDelegate : public QStyledItemDelegate {
@@ -59,7 +100,8 @@ public:
     if (grid_->draw_)
       grid_->draw_(*painter, option.rect, index.column() + 1, index.row() + 1, text, selected);
     else
-      DrawPlainText(*painter, option.rect, text);
+      grid_->DrawCellLine(*painter, option.rect.adjusted(kTextMargin, kTextMargin, 0, 0),
+                          Qt::AlignLeft, text);
     painter->restore();
   }
 
@@ -68,7 +110,10 @@ private:
 };
 
 TStringGrid::TStringGrid(QWidget* parent)
-    : QTableView(parent), model_(new TStringGridModel(this)), colWidths_(1, kDefaultColWidth) {
+    : QTableView(parent),
+      model_(new TStringGridModel(this)),
+      lineCache_(std::make_unique<TCellLineCache>()),
+      colWidths_(1, kDefaultColWidth) {
   setModel(model_);
   setItemDelegate(new TStringGridDelegate(this));
   setEditTriggers(NoEditTriggers);
@@ -138,6 +183,8 @@ std::string TStringGrid::CellBytes(int col, int row) const {
   return std::string(model_->Store().Get(col, row));
 }
 
+std::string_view TStringGrid::CellView(int col, int row) const { return model_->Store().Get(col, row); }
+
 void TStringGrid::SetCellBytes(int col, int row, std::string_view bytes) {
   model_->SetCellBytes(col, row, bytes);
 }
@@ -153,6 +200,10 @@ void TStringGrid::BeginFill(int colCount, int rowCount) {
 }
 
 void TStringGrid::ReserveColBytes(int col, std::size_t bytes) { model_->ReserveText(col, bytes); }
+
+void TStringGrid::SetRowSource(std::shared_ptr<const TGridRowSource> source) {
+  model_->SetRowSource(std::move(source));
+}
 
 void TStringGrid::EndFill() {
   if (!model_->Filling()) return;

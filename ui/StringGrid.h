@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+class TCellLineCache;
+class TGridRowSource;
 class TStringGridModel;
 
 // A rectangle of cells, inclusive, in grid coordinates.
@@ -37,6 +40,8 @@ public:
   QString Cell(int col, int row) const;
   void SetCell(int col, int row, const QString& text);
   std::string CellBytes(int col, int row) const;            // code page 1251
+  // The same bytes without a copy, valid until the next read or write of a cell.
+  std::string_view CellView(int col, int row) const;
   void SetCellBytes(int col, int row, std::string_view bytes);
   // The code page whose text the cell bytes are, for Cell, SetCell and the view
   // (ui/TextCodec.h): 1251 unless set.
@@ -50,6 +55,9 @@ public:
   void EndFill();
   // Room for about bytes of text in column col, for a fill that knows its sizes.
   void ReserveColBytes(int col, std::size_t bytes);
+  // During a fill: rows 1 .. source->Rows() show the texts the source makes when
+  // they are read; cells set later are held apart and show instead.
+  void SetRowSource(std::shared_ptr<const TGridRowSource> source);
 
   // The current cell (grid coordinates; data cells start at 1, 1).
   int Col() const;
@@ -82,6 +90,12 @@ public:
   using TDrawCell = std::function<void(QPainter& painter, const QRect& rect, int col, int row,
                                        const QString& text, bool selected)>;
   void SetDrawCell(TDrawCell draw);
+  // Draws text on one line at the top of area, against its left or right edge (by
+  // alignment), clipped by the painter: what drawText with Qt::TextSingleLine and
+  // Qt::AlignTop draws, from a layout kept for the texts drawn last where the text
+  // has no control characters (no line layout per cell painted).
+  void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
+                    const QString& text) const;
 
 signals:
   void CellClicked(int col, int row);
@@ -104,6 +118,7 @@ private:
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;
+  std::unique_ptr<TCellLineCache> lineCache_;
   TDrawCell draw_;
   std::vector<int> colWidths_;               // per grid column; [0] is the fixed column
   std::unordered_map<int, int> rowHeights_;  // grid rows whose height is not the default

@@ -29,6 +29,10 @@ public:
   }
   // Room for about bytes of text in a column, ahead of a fill.
   void ReserveText(int col, std::size_t bytes) { store_.ReserveText(col, bytes); }
+  // During a fill: the data rows the source gives are read from it (TGridStore).
+  void SetRowSource(std::shared_ptr<const TGridRowSource> source) {
+    store_.SetRowSource(std::move(source));
+  }
 
   // During a fill the views keep the old size (texts read as stored so far); EndFill
   // resets them once.

@@ -1,6 +1,7 @@
 // Text rules of the table window's data grid.
 #include "ui/TableWindowText.h"
 
+
 void NormaliseNumericText(std::string& text, int decimals) {
   if (decimals <= 0) return;
   const std::size_t wanted = static_cast<std::size_t>(decimals);

@@ -1,5 +1,6 @@
-// Text rules of the table window's data grid: the numeric normalisation of cells of
-// N fields, trailing-blank trimming and the clear marker of a cell edit.
+// Text rules of the table window's data grid: the text of a field value, the numeric
+// normalisation of cells of N fields, trailing-blank trimming and the clear marker
+// of a cell edit.
 #pragma once
 
 #include <QString>

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class QRect;
 class QTabWidget;
 class TForm1;
 class TStringGrid;
+class TTableRows;
 
 class TForm2 : public QWidget {
   Q_OBJECT
@@ -145,6 +147,11 @@ private:
   void EditFieldCell(int col, int row, const QString& text);
   // The record number in column 0 of row, 0 when it is not a number.
   uint32_t RecordOfRow(int row) const;
+  // Applies change to the record of row and writes it, unless the record no longer
+  // holds what the window loaded for it: then nothing is written and the window is
+  // reloaded and says so. Reports a failed open or a missing record. True when written.
+  template <typename TChange>
+  bool WriteRow(int row, TChange&& change);
   void AppendRecord(bool blanks);
 
   TForm1* mainForm_;
@@ -152,6 +159,7 @@ private:
   // Whether Ctrl was held as Delete went down; empty while Delete is not down.
   std::optional<bool> deleteWithCtrl_;
   std::vector<int> numericDecimals_;
+  std::shared_ptr<TTableRows> rows_;  // the records as last loaded; null without records
   QTabWidget* PageControl1 = nullptr;
   QPlainTextEdit* M = nullptr;
   QCheckBox* CB1 = nullptr;

@@ -10,11 +10,13 @@
 #include <charconv>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/DBF_File.h"
 #include "ui/CellValue.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
+#include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
 #include "ui/TextCodec.h"
 #include "ui/dlg.h"
@@ -24,8 +26,11 @@ namespace {
 QString NotEditableText() { return QString::fromUtf8("БД не доступна для редактирования"); }
 // The table was shortened by another program since the window was loaded.
 QString RecordMissingText() { return QString::fromUtf8("Запись не найдена в таблице"); }
+QString RecordChangedText() {
+  return QString::fromUtf8("Запись изменена другим окном или программой; таблица перечитана");
+}
 
-enum class TWriteResult { Written, NotOpen, NoRecord };
+enum class TWriteResult { Written, NotOpen, NoRecord, Changed };
 
 void ReportFailure(QWidget* parent, TWriteResult result) {
   if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
@@ -34,32 +39,58 @@ void ReportFailure(QWidget* parent, TWriteResult result) {
 
 bool HoldsRecord(const TDBF_Data& db, uint32_t n) { return n >= 1 && n <= db.RecordCount(); }
 
-// Opens the table for writing with the window's code page, applies change to record n
-// and writes the record back. The table object is freed before a failure (table not
-// open, record gone) is reported. True when the record was written.
+// Whether the record in the buffer holds the bytes the window loaded for it.
+bool HoldsLoadedBytes(const TDBF_Data& db, const uint8_t* loaded, std::size_t size) {
+  const ar_buf& record = db.RecordBuffer();
+  return loaded && size == db.RecordSize() && record.size() >= size &&
+         std::equal(loaded, loaded + size, record.begin());
+}
+
+// Opens the table for writing and, when record n still holds the bytes the window
+// loaded for it (loaded, size), applies change to it and writes it back; written
+// then holds its new bytes. Another window or program may have packed, sorted or
+// changed the table since: a record that differs is left as it is (Changed). The
+// table is read and written with the window's code page.
 template <typename TChange>
-bool ChangeRecord(TForm2* window, uint32_t n, TChange&& change) {
-  TWriteResult result = TWriteResult::Written;
-  {
-    TDBF_Data db(window->EngineBasePath(), "rw", 0, true, true);
-    db.CodePage = window->TextCodePage();
-    if (!db.IsOpen()) {
-      result = TWriteResult::NotOpen;
-    } else if (!HoldsRecord(db, n)) {
-      result = TWriteResult::NoRecord;
-    } else {
-      db.GoToRecord(n);
-      change(db);
-      db.WriteCurrent(true, false);
-      db.Close();
-    }
-  }
-  if (result == TWriteResult::Written) return true;
-  ReportFailure(window, result);
-  return false;
+TWriteResult ChangeRecord(const std::string& basePath, TTableCodePage codePage, uint32_t n,
+                          const uint8_t* loaded, std::size_t size, std::vector<uint8_t>& written,
+                          TChange&& change) {
+  TDBF_Data db(basePath, "rw", 0, true, true);
+  db.CodePage = codePage;
+  if (!db.IsOpen()) return TWriteResult::NotOpen;
+  if (!HoldsRecord(db, n)) return TWriteResult::NoRecord;
+  db.GoToRecord(n);
+  if (!HoldsLoadedBytes(db, loaded, size)) return TWriteResult::Changed;
+  change(db);
+  written.assign(db.RecordBuffer().begin(), db.RecordBuffer().begin() + size);
+  db.WriteCurrent(true, false);
+  db.Close();
+  return TWriteResult::Written;
 }
 
 }  // namespace
+
+template <typename TChange>
+bool TForm2::WriteRow(int row, TChange&& change) {
+  const uint8_t* loaded = rows_ ? rows_->RecordBytes(row) : nullptr;
+  const std::size_t size = rows_ ? rows_->RecordSize() : 0;
+  std::vector<uint8_t> written;
+  // The table object is freed before anything is reported or reloaded.
+  const TWriteResult result = loaded ? ChangeRecord(EngineBasePath(), TextCodePage(), RecordOfRow(row),
+                                                    loaded, size, written, change)
+                                     : TWriteResult::NoRecord;
+  if (result == TWriteResult::Written) {
+    rows_->StoreRecordBytes(row, written.data());
+    return true;
+  }
+  if (result == TWriteResult::Changed) {
+    LoadTable(1);
+    ShowMessage(this, RecordChangedText());
+  } else {
+    ReportFailure(this, result);
+  }
+  return false;
+}
 
 uint32_t TForm2::RecordOfRow(int row) const {
   const std::string text = SG->CellBytes(0, row);
@@ -79,8 +110,7 @@ void TForm2::EditCell(int col, int row, const QString& text) {
 
 void TForm2::ToggleDeletionMark(int row) {
   const bool mark = SG->CellBytes(1, row) != "*";
-  if (!ChangeRecord(this, RecordOfRow(row), [mark](TDBF_Data& db) { db.SetDeleted(mark); }))
-    return;
+  if (!WriteRow(row, [mark](TDBF_Data& db) { db.SetDeleted(mark); })) return;
   SG->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
 }
 
@@ -103,7 +133,7 @@ void TForm2::EditFieldCell(int col, int row, const QString& text) {
   const Variant newValue =
       CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
   std::string shown;
-  if (!ChangeRecord(this, RecordOfRow(row), [this, col, &newValue, &shown](TDBF_Data& db) {
+  if (!WriteRow(row, [this, col, &newValue, &shown](TDBF_Data& db) {
         const auto field = static_cast<uint8_t>(col - 2);
         db.SetFieldByIndex(field, newValue);
         // The cell shows the value as stored, as a reload would show it.

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/DBF_File.h"
-#include "ui/CellValue.h"
+#include "engine/MemoReadAhead.h"
 #include "ui/StringGrid.h"
+#include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
 #include "ui/Unit1.h"
 #include "ui/Unit9.h"
@@ -52,20 +54,6 @@ private:
   char* end_;
 };
 
-// About how many bytes a field's text takes in the data grid, for reserving the
-// columns ahead of the fill: the stored width, or the width of a date, date-time or
-// boolean text; a memo's length is not known ahead.
-std::size_t TextWidthOf(const TDBF_Field& field) {
-  switch (field.FieldType) {
-    case 'M': return 0;
-    case 'D': return 10;
-    case 'T':
-    case '@': return 19;
-    case 'L': return 5;
-    default: return field.Length;
-  }
-}
-
 QString TwoDigits(unsigned value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
 
 }  // namespace
@@ -99,19 +87,20 @@ int TForm2::CachedDecimals(int col) const {
 }
 
 void TForm2::LoadTable(uint8_t retryKind) {
-  TDBF_Data db(EngineBasePath(), "r", retryKind, true, true);
-  if (!db.IsOpen()) return;
+  // The memo file is read whole at the open; the closed table reads its memos there.
+  std::unique_ptr<TDBF_Data> db = NewTableReadingMemosAhead();
+  if (!db->Open(EngineBasePath(), "r", retryKind, true, true)) return;
 
   uint8_t header[TableHeaderBytes];
-  db.GetHeader(header);
+  db->GetHeader(header);
   TakeCodePage(header);
-  db.CodePage = TextCodePage();
+  db->CodePage = TextCodePage();
   TDBF_Fields fields;
-  db.GetFieldList(fields);
-  const unsigned fieldCount = db.FieldCount();
+  db->GetFieldList(fields);
+  const unsigned fieldCount = db->FieldCount();
   FillInfoPage(header, fieldCount);
 
-  const uint32_t recordCount = db.RecordCount();
+  const uint32_t recordCount = db->RecordCount();
   noRecords_ = recordCount == 0;
   const int rowCount =
       noRecords_ ? 2 : static_cast<int>(std::min<uint64_t>(uint64_t(recordCount) + 1, INT_MAX));
@@ -124,11 +113,12 @@ void TForm2::LoadTable(uint8_t retryKind) {
     SG2->BeginFill(5, static_cast<int>(fieldCount) + 1);
     TFillScope dataFill(SG);
     SG->BeginFill(colCount, rowCount);
+    rows_.reset();
     SG->SetCell(0, 0, QString::fromUtf8("№"));
     SG->SetCell(1, 0, QString::fromUtf8("Удалена"));
     for (unsigned i = 0; i < fieldCount; ++i) {
       const TDBF_Field field = GetFieldEntry(fields, static_cast<uint8_t>(i));
-      const std::string name = db.FieldName(static_cast<uint8_t>(i));
+      const std::string name = db->FieldName(static_cast<uint8_t>(i));
       const int row = static_cast<int>(i) + 1;
       SG2->SetCellBytes(0, row, TDecimal(i));
       SG2->SetCellBytes(1, row, name);
@@ -140,42 +130,23 @@ void TForm2::LoadTable(uint8_t retryKind) {
       SG->SetColWidth(static_cast<int>(i) + 2,
                       PixelsPerCharacter *
                           std::max<int>(static_cast<int>(caption.size()), field.Length));
-      // The record count is limited to what the file holds, so is this reservation.
-      SG->ReserveColBytes(static_cast<int>(i) + 2,
-                          static_cast<std::size_t>(rowCount) * TextWidthOf(field));
     }
     numericDecimals_.assign(colCount, -1);
     for (int c = 2; c < colCount; ++c) numericDecimals_[c] = NumericDecimals(c);
 
     int lastRow = 0;
-    if (!noRecords_) {
-      Variant value;
-      std::string text;
-      for (db.First(true); !db.Eof(); db.Next(true)) {
-        const uint32_t n = db.RecNo();
-        if (n == 0 || n >= static_cast<uint32_t>(rowCount)) break;
-        const int row = static_cast<int>(n);
-        SG->SetCellBytes(0, row, TDecimal(n));
-        SG->SetCellBytes(1, row, db.IsDeleted() ? std::string_view("*") : std::string_view());
-        for (unsigned j = 0; j < fieldCount; ++j) {
-          const int col = static_cast<int>(j) + 2;
-          // One value that cannot be read leaves its cell empty, not the rest unread.
-          try {
-            db.GetFieldByIndex(static_cast<uint8_t>(j), value);
-          } catch (const EConvertError&) {
-            value = Variant();
-          }
-          // A string's text form is the string itself: stored without a copy.
-          SG->SetCellBytes(col, row, CellTextOf(value, numericDecimals_[col], text));
-        }
-        lastRow = row;
-      }
+    if (noRecords_) {
+      db->Close();
+    } else {
+      // The rows are views into the records read whole; the table is closed by then.
+      rows_ = std::make_shared<TTableRows>(std::move(db), numericDecimals_, rowCount - 1);
+      SG->SetRowSource(rows_);
+      lastRow = rows_->Rows();
     }
-    // Rows the walk did not reach (and the empty row of a table without records)
+    // Rows the read did not reach (and the empty row of a table without records)
     // hold no record number.
     for (int row = lastRow + 1; row < rowCount; ++row) SG->SetCellBytes(0, row, {});
   }
-  db.Close();
 }
 
 void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, const QString& text,
@@ -185,8 +156,7 @@ void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, cons
   // load and at an edit); they are drawn against the right edge.
   const bool numeric = CachedDecimals(col) >= 0;
   const QRect area = rect.adjusted(numeric ? 0 : TextMargin, TextMargin, 0, 0);
-  const Qt::Alignment alignment = (numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
-  painter.drawText(area, static_cast<int>(alignment) | Qt::TextSingleLine, text);
+  SG->DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
 }
 
 void TForm2::ShowCellInfo(int col, int row) {

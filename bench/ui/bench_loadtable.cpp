@@ -1,96 +1,107 @@
-// Loading the million-record table into a table window (offscreen) against the
-// engine's text walk of the same table: every field of every record turned into its
-// text form, the work a load cannot avoid. Prints the ratio of the two and the
-// process's peak memory against the data file's size.
+// Loading and reloading the benchmark tables into a table window (offscreen), against
+// one sequential read of their files in the same run, and the engine's text walk of
+// the million records (the work of every load before cell texts were made on demand).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <map>
-#include <string>
+#include <cstdlib>
 
 #include "bench/BenchTable.h"
+#include "bench/ui/BenchWindow.h"
 #include "engine/DBF_File.h"
 #include "ui/StringGrid.h"
-#include "ui/Unit2.h"
 
 namespace {
 
-const char* const BaselineName = "BM_EngineTextWalk";
-const char* const LoadName = "BM_LoadTable";
+const TBenchTableKind MemoTable{BenchTableRecords, true};
+const TBenchTableKind TenMillion{10 * BenchTableRecords, false};
 
-void BM_EngineTextWalk(benchmark::State& state) {
+void ReadFiles(benchmark::State& state, const std::string& basePath, bool memo) {
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes += ReadFileSequentially(basePath + ".dbf");
+    if (memo) bytes += ReadFileSequentially(basePath + ".dbt");
+  }
+  state.SetBytesProcessed(bytes);
+}
+
+// A new window per load, as opening a table makes one; its making and freeing are
+// not timed.
+void LoadFresh(benchmark::State& state, const std::string& basePath, uint32_t records) {
+  std::unique_ptr<TForm2> window;
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.reset();
+    window = std::make_unique<TForm2>(nullptr);
+    window->setWindowTitle(QString::fromStdString(basePath));
+    state.ResumeTiming();
+    window->LoadTable(0);
+    if (window->SG->RowCount() != static_cast<int>(records) + 1) {
+      state.SkipWithError("the window did not load the table");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * records);
+}
+
+void BM_SequentialRead64K(benchmark::State& state) { ReadFiles(state, BenchTableBasePath(), false); }
+
+void BM_SequentialRead64KWithMemo(benchmark::State& state) {
+  ReadFiles(state, BenchTableBasePath(MemoTable), true);
+}
+
+void BM_TextFormWalk(benchmark::State& state) {
   for (auto _ : state) {
     TDBF_Data table;
     if (!OpenBenchTable(table, state)) return;
-    const uint8_t fieldCount = table.FieldCount();
-    Variant value;
-    std::size_t bytes = 0;
-    for (table.First(true); !table.Eof(); table.Next(true)) {
-      for (uint8_t j = 0; j < fieldCount; ++j) {
-        table.GetFieldByIndex(j, value);
-        bytes += VariantToText(value).size();
-      }
-    }
-    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(TextFormWalk(table).Characters);
   }
   state.SetItemsProcessed(state.iterations() * BenchTableRecords);
 }
 
 void BM_LoadTable(benchmark::State& state) {
-  TForm2 window(nullptr);
-  window.setWindowTitle(QString::fromStdString(BenchTableBasePath()));
-  for (auto _ : state) {
-    window.LoadTable(0);
-    if (window.SG->RowCount() != static_cast<int>(BenchTableRecords) + 1) {
-      state.SkipWithError("the window did not load the table");
-      return;
-    }
-  }
+  LoadFresh(state, BenchTableBasePath(), BenchTableRecords);
+}
+
+// LoadTable(1) of a window that shows the table already, as every command does.
+void BM_ReloadTable(benchmark::State& state) {
+  const auto window = LoadedWindow(BenchTableBasePath(), state);
+  if (!window) return;
+  for (auto _ : state) window->LoadTable(1);
   state.SetItemsProcessed(state.iterations() * BenchTableRecords);
 }
 
-// Remembers the fastest repetition of each benchmark for the summary: on a shared
-// machine the minimum is the figure least disturbed by other work.
-class TRecordingReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const double time = run.GetAdjustedRealTime();
-      auto [it, added] = Times.emplace(run.run_name.function_name, time);
-      if (!added) it->second = std::min(it->second, time);
-    }
-    ConsoleReporter::ReportRuns(runs);
+void BM_LoadMemoTable(benchmark::State& state) {
+  LoadFresh(state, BenchTableBasePath(MemoTable), BenchTableRecords);
+}
+
+void BM_SequentialRead64K10M(benchmark::State& state) {
+  ReadFiles(state, BenchTableBasePath(TenMillion), false);
+}
+
+void BM_LoadTable10M(benchmark::State& state) {
+  LoadFresh(state, BenchTableBasePath(TenMillion), TenMillion.Records);
+}
+
+void Register(const char* name, void (*function)(benchmark::State&), int iterations) {
+  benchmark::RegisterBenchmark(name, function)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(iterations)
+      ->Repetitions(5);
+}
+
+// The ten-million-record table (1.2 GB, written on first use) only on request.
+const bool Registered = [] {
+  Register("BM_SequentialRead64K", BM_SequentialRead64K, 4);
+  Register("BM_TextFormWalk", BM_TextFormWalk, 2);
+  Register("BM_LoadTable", BM_LoadTable, 4);
+  Register("BM_ReloadTable", BM_ReloadTable, 4);
+  Register("BM_SequentialRead64KWithMemo", BM_SequentialRead64KWithMemo, 4);
+  Register("BM_LoadMemoTable", BM_LoadMemoTable, 2);
+  if (std::getenv("DBF_BENCH_10M")) {
+    Register("BM_SequentialRead64K10M", BM_SequentialRead64K10M, 1);
+    Register("BM_LoadTable10M", BM_LoadTable10M, 1);
   }
-  std::map<std::string, double> Times;
-};
+  return true;
+}();
 
 }  // namespace
-
-BENCHMARK(BM_EngineTextWalk)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(4);
-BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(4);
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  TRecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  const auto baseline = reporter.Times.find(BaselineName);
-  const auto load = reporter.Times.find(LoadName);
-  if (baseline != reporter.Times.end() && load != reporter.Times.end() && baseline->second > 0)
-    std::printf("LoadTable / engine text walk, fastest repetitions: %.2fx (target <= 1.5x)\n",
-                load->second / baseline->second);
-  const double fileMiB =
-      static_cast<double>(std::filesystem::file_size(BenchTableBasePath() + ".dbf")) / (1 << 20);
-  const double peakMiB = static_cast<double>(PeakResidentKiB()) / 1024;
-  std::printf("peak resident memory %.0f MiB, data file %.0f MiB: %.2fx (target <= 3x)\n", peakMiB,
-              fileMiB, peakMiB / fileMiB);
-  return 0;
-}

@@ -1,10 +1,14 @@
 // TStringGrid: cell storage and addressing, headers, bulk fill, current cell,
 // selection, sizes, movable rows, keys and the owner-draw hook.
 #include "ui/StringGrid.h"
+#include "ui/AppFont.h"
+#include "ui/GridRowSource.h"
 
 #include "tests/ui/WindowLeakCheck.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -299,6 +303,95 @@ private slots:
     QCOMPARE(doubles.at(0).at(0).toInt(), 2);
     QCOMPARE(doubles.at(0).at(1).toInt(), 3);
     QCOMPARE(grid->Row(), 3);
+  }
+
+  // The faster path of a cell's line gives the pixels of the line layout.
+  void DrawCellLineDrawsAsTheLineLayout_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("right");
+    for (const bool right : {false, true}) {
+      const char* side = right ? "right" : "left";
+      QTest::addRow("latin %s", side) << QStringLiteral("Smith 12") << right;
+      QTest::addRow("cyrillic %s", side) << QString::fromUtf8("Фёдоров Пётр №7") << right;
+      QTest::addRow("number %s", side) << QStringLiteral("-1234567,50") << right;
+      QTest::addRow("wider than the cell %s", side) << QString(60, QChar('W')) << right;
+      QTest::addRow("line break %s", side) << QStringLiteral("one\r\ntwo\tthree") << right;
+      QTest::addRow("empty %s", side) << QString() << right;
+      QTest::addRow("punctuation of 1251 %s", side)
+          << QString::fromUtf8("a\u00ADb\u00A0c \u2014 \u00AB\u2116\u00BB \u2030 \u20AC") << right;
+    }
+  }
+  void DrawCellLineDrawsAsTheLineLayout() {
+    QFETCH(QString, text);
+    QFETCH(bool, right);
+    const QRect cell(3, 2, 150, 24);
+    const Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
+    const TStringGrid grid;
+    const auto draw = [&](bool layout) {
+      QImage image(160, 30, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setFont(ProgramFont());
+      painter.setClipRect(cell);
+      const QRect area = cell.adjusted(right ? 0 : 5, 5, 0, 0);
+      if (layout)
+        painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
+      else
+        grid.DrawCellLine(painter, area, alignment, text);
+      return image;
+    };
+    const QImage expected = draw(true);
+    // Laid out and kept the first time, drawn from what was kept the second.
+    for (int time = 1; time <= 2; ++time) QCOMPARE(draw(false), expected);
+  }
+
+  // Cells show the base colour of the view, the selected one the highlight colour.
+  void CellsShowBaseAndSelectionColours() {
+    auto grid = MakeGrid(3, 3);
+    grid->SetCurrentCell(2, 2);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto colourIn = [&](int col, int row) {
+      const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
+      return QColor(image.pixel(cell.right() - 2, cell.bottom() - 3));
+    };
+    QCOMPARE(colourIn(1, 1), grid->palette().color(QPalette::Base));
+    QCOMPARE(colourIn(2, 1), grid->palette().color(QPalette::Base));
+    QCOMPARE(colourIn(2, 2), grid->palette().color(QPalette::Highlight));
+  }
+
+  // Rows of a row source: their texts come from it, cells written later show instead,
+  // rows behind it are stored, and a new fill drops it.
+  void RowSourceGivesItsRowsUntilTheNextFill() {
+    class TNumbers : public TGridRowSource {
+    public:
+      int Rows() const override { return 3; }
+      std::string_view CellText(int col, int row, std::string& scratch) const override {
+        return scratch = std::to_string(col) + ":" + std::to_string(row);
+      }
+    };
+    auto grid = MakeGrid(3, 1);
+    grid->BeginFill(3, 6);
+    grid->SetCellBytes(2, 0, "NAME");
+    grid->SetRowSource(std::make_shared<TNumbers>());
+    grid->SetCellBytes(0, 5, "five");
+    grid->EndFill();
+    QCOMPARE(grid->Cell(2, 0), QStringLiteral("NAME"));
+    QCOMPARE(grid->Cell(0, 1), QStringLiteral("0:1"));
+    QCOMPARE(grid->Cell(2, 3), QStringLiteral("2:3"));
+    QCOMPARE(grid->model()->index(2, 1).data().toString(), QStringLiteral("2:3"));
+    QCOMPARE(grid->Cell(0, 4), QString());
+    QCOMPARE(grid->Cell(0, 5), QStringLiteral("five"));
+    grid->SetCell(1, 2, QStringLiteral("*"));
+    QCOMPARE(grid->Cell(1, 2), QStringLiteral("*"));
+    QCOMPARE(grid->Cell(1, 1), QStringLiteral("1:1"));
+
+    grid->BeginFill(3, 3);
+    grid->EndFill();
+    QCOMPARE(grid->Cell(2, 0), QStringLiteral("NAME"));
+    QCOMPARE(grid->Cell(1, 2), QString());
+    QCOMPARE(grid->Cell(2, 1), QString());
   }
 };
 

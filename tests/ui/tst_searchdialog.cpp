@@ -144,7 +144,7 @@ private slots:
     TGridSearch search;
     search.Pattern = "x";
     search.Ticked = {true, false, true};
-    const auto cell = [](int, int) { return std::string("x"); };
+    const auto cell = [](int, int) { return std::string_view("x"); };
     std::vector<std::pair<int, int>> visited;
     int col = 1, row = 1;
     // Bounded, so that a walk that finds the current cell again fails instead of hanging.
@@ -159,6 +159,25 @@ private slots:
     QCOMPARE(visited, expected);
   }
 
+  // Trimming a cell passes over its padding of blanks and control characters in any
+  // mix and length, and over nothing else.
+  void WalkTrimsPaddedCells() {
+    TGridSearch search;
+    search.Pattern = "abc";
+    search.Options.Mode = TGridMatchMode::Equal;
+    search.Ticked = {true};
+    const std::vector<std::string> cells = {"abc d" + std::string(16, ' '), "x" + std::string(40, ' '),
+                                            "abc" + std::string(17, ' '),
+                                            "\tabc\x01" + std::string(8, ' '),
+                                            " abc  \t  " + std::string(16, ' ')};
+    const auto cell = [&cells](int, int row) { return std::string_view(cells[std::size_t(row - 1)]); };
+    std::vector<int> rows;
+    for (auto found = FindNextCell(search, 1, 1, 6, cell); found;
+         found = FindNextCell(search, found->Col, found->Row, 6, cell))
+      rows.push_back(found->Row);
+    QCOMPARE(rows, (std::vector<int>{3, 4, 5}));
+  }
+
   void WalkReadsOnlyTickedColumns() {
     TGridSearch search;
     search.Pattern = "x";
@@ -166,7 +185,7 @@ private slots:
     std::map<std::pair<int, int>, int> reads;
     const auto cell = [&reads](int col, int row) {
       ++reads[{col, row}];
-      return std::string();
+      return std::string_view();
     };
     QVERIFY(!FindNextCell(search, 1, 1, 3, cell));
     const std::map<std::pair<int, int>, int> expected = {{{3, 1}, 1}, {{3, 2}, 1}};

@@ -2,46 +2,121 @@
 #include "ui/dialogs/GridSearch.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/CodePage.h"
 #include "foundation/RussianLocale.h"
 
-std::string PrepareSearchText(const std::string& text, const TGridSearchOptions& options) {
-  std::string prepared = options.Trim ? TrimControl(text) : text;
-  if (options.IgnoreCase)
-    prepared = options.Dos866Text ? Dos866TextLowerCase(prepared) : AnsiLowerCase(prepared);
-  return prepared;
+namespace {
+
+using TLowerTable = std::array<unsigned char, 256>;
+
+TLowerTable LowerTableOf(unsigned char (*lower)(unsigned char)) {
+  TLowerTable table{};
+  for (int c = 0; c < 256; ++c) table[std::size_t(c)] = lower(static_cast<unsigned char>(c));
+  return table;
 }
 
-bool CellMatches(const std::string& pattern, const std::string& cell, TGridMatchMode mode) {
-  const bool begins = cell.starts_with(pattern);
-  const bool ends = cell.ends_with(pattern);
+// The lower case of every byte, looked up once per byte of every cell walked: by
+// the Russian rules of 1251, or for text that came from 866, whose box drawing and
+// signs keep their bytes.
+const TLowerTable& LowerCaseTable(const TGridSearchOptions& options) {
+  static const TLowerTable ansi = LowerTableOf(AnsiLowerChar);
+  static const TLowerTable dos866 = LowerTableOf(Dos866TextLowerChar);
+  return options.Dos866Text ? dos866 : ansi;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  // Fields are padded with blanks: eight of them are passed over at a time.
+  constexpr uint64_t Blanks = 0x2020202020202020ull;
+  uint64_t word;
+  while (text.size() >= 8 &&
+         (std::memcpy(&word, text.data() + text.size() - 8, 8), word == Blanks))
+    text.remove_suffix(8);
+  while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// The cell's bytes as the matching sees them: through the lower-case table, or as
+// they are. A walk matches every cell without making its prepared copy.
+struct TFold {
+  const std::array<unsigned char, 256>* Lower = nullptr;
+  char operator()(char c) const {
+    return Lower ? static_cast<char>((*Lower)[static_cast<unsigned char>(c)]) : c;
+  }
+};
+
+// Whether fold(cell[at..]) begins with pattern.
+bool EqualAt(std::string_view pattern, std::string_view cell, std::size_t at, TFold fold) {
+  if (at > cell.size() || cell.size() - at < pattern.size()) return false;
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    if (fold(cell[at + i]) != pattern[i]) return false;
+  return true;
+}
+
+// The first position of pattern in fold(cell), npos when none.
+std::size_t FindIn(std::string_view pattern, std::string_view cell, TFold fold) {
+  if (pattern.empty()) return 0;
+  if (cell.size() < pattern.size()) return std::string_view::npos;
+  for (std::size_t at = 0; at + pattern.size() <= cell.size(); ++at)
+    if (fold(cell[at]) == pattern[0] && EqualAt(pattern, cell, at, fold)) return at;
+  return std::string_view::npos;
+}
+
+// CellMatches of fold(cell).
+bool FoldedMatches(std::string_view pattern, std::string_view cell, TGridMatchMode mode, TFold fold) {
+  const auto begins = [&] { return EqualAt(pattern, cell, 0, fold); };
+  const auto ends = [&] {
+    return cell.size() >= pattern.size() && EqualAt(pattern, cell, cell.size() - pattern.size(), fold);
+  };
   switch (mode) {
-    case TGridMatchMode::Context: return cell.find(pattern) != std::string::npos;
-    case TGridMatchMode::Equal: return cell == pattern;
-    case TGridMatchMode::Left: return begins;
-    case TGridMatchMode::Right: return ends;
+    case TGridMatchMode::Context: return FindIn(pattern, cell, fold) != std::string_view::npos;
+    case TGridMatchMode::Equal: return cell.size() == pattern.size() && begins();
+    case TGridMatchMode::Left: return begins();
+    case TGridMatchMode::Right: return ends();
     case TGridMatchMode::Middle: {
       // Only the first occurrence counts: abxab does not match ab, although its
       // second ab would neither start nor end it alone.
-      const std::size_t at = cell.find(pattern);
-      return at != std::string::npos && at >= 1 && at + pattern.size() < cell.size();
+      const std::size_t at = FindIn(pattern, cell, fold);
+      return at != std::string_view::npos && at >= 1 && at + pattern.size() < cell.size();
     }
-    case TGridMatchMode::LeftAndRight: return begins && ends;
+    case TGridMatchMode::LeftAndRight: return begins() && ends();
   }
   return false;
+}
+
+}  // namespace
+
+std::string PrepareSearchText(const std::string& text, const TGridSearchOptions& options) {
+  std::string prepared(options.Trim ? Trimmed(text) : std::string_view(text));
+  if (options.IgnoreCase) {
+    const TFold lower{&LowerCaseTable(options)};
+    for (char& c : prepared) c = lower(c);
+  }
+  return prepared;
+}
+
+bool CellMatches(std::string_view pattern, std::string_view cell, TGridMatchMode mode) {
+  return FoldedMatches(pattern, cell, mode, TFold{});
 }
 
 std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
                                       int currentRow, int rowCount,
                                       const TGridCellText& cellText) {
+  const TFold fold{search.Options.IgnoreCase ? &LowerCaseTable(search.Options) : nullptr};
   const int items = static_cast<int>(search.Ticked.size());
   int firstItem = std::max(currentCol - 1, 0);
   for (int row = std::max(currentRow, 1); row < rowCount; ++row, firstItem = 0) {
     for (int item = firstItem; item < items; ++item) {
       if (!search.Ticked[static_cast<std::size_t>(item)]) continue;
-      const std::string cell = PrepareSearchText(cellText(item + 2, row), search.Options);
-      if (CellMatches(search.Pattern, cell, search.Options.Mode)) return TGridCell{item + 2, row};
+      const std::string_view text = cellText(item + 2, row);
+      const std::string_view cell = search.Options.Trim ? Trimmed(text) : text;
+      if (FoldedMatches(search.Pattern, cell, search.Options.Mode, fold))
+        return TGridCell{item + 2, row};
     }
   }
   return std::nullopt;

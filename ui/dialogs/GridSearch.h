@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How a cell text c must relate to the search text t.
@@ -35,7 +36,7 @@ struct TGridSearchOptions {
 std::string PrepareSearchText(const std::string& text, const TGridSearchOptions& options);
 
 // Whether the prepared cell matches the prepared, non-empty pattern in that mode.
-bool CellMatches(const std::string& pattern, const std::string& cell, TGridMatchMode mode);
+bool CellMatches(std::string_view pattern, std::string_view cell, TGridMatchMode mode);
 
 struct TGridCell {
   int Col = 0;
@@ -50,8 +51,8 @@ struct TGridSearch {
   TGridSearchOptions Options;
 };
 
-// The text of a grid cell, code page 1251.
-using TGridCellText = std::function<std::string(int col, int row)>;
+// The text of a grid cell, code page 1251; the view lasts until the next call.
+using TGridCellText = std::function<std::string_view(int col, int row)>;
 
 // The first matching cell after the current one (currentCol, currentRow): rows from
 // currentRow to rowCount - 1 in order; in the first row the items from currentCol - 1

@@ -209,7 +209,7 @@ void TForm5::SearchFurther() {
     return ShowMessage(owner, QStringLiteral("Не выбрано(ы) поле(я) для поиска"));
   TStringGrid* grid = TableWindow->SG;
   const auto found = FindNextCell(search, grid->Col(), grid->Row(), grid->RowCount(),
-                                  [grid](int col, int row) { return grid->CellBytes(col, row); });
+                                  [grid](int col, int row) { return grid->CellView(col, row); });
   if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
   grid->SetCurrentCell(found->Col, found->Row);
   if (isVisible()) MoveClearOfCell(grid, found->Col, found->Row);

@@ -1,0 +1,155 @@
+// A memo file read whole at open and kept, for reading the memos of a table.
+#include "engine/MemoReadAhead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool IsMemoFileName(const std::string& fileName) {
+  static const std::string extension = ".dbt";
+  if (fileName.size() < extension.size()) return false;
+  return std::equal(extension.begin(), extension.end(), fileName.end() - extension.size(),
+                    [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+}
+
+// Makes TMemoReadAhead objects over the files of another class; the rest forwards.
+class TMemoReadAheadClass final : public TFileClass {
+public:
+  explicit TMemoReadAheadClass(const TFileClass& inner) : inner_(inner) {}
+  std::unique_ptr<TFileHandle> NewFile() const override {
+    return std::make_unique<TMemoReadAhead>(inner_.NewFile());
+  }
+  bool Exists(const std::string& fileName) const override { return inner_.Exists(fileName); }
+  bool Rename(const std::string& oldName, const std::string& newName) const override {
+    return inner_.Rename(oldName, newName);
+  }
+  bool Delete(const std::string& fileName) const override { return inner_.Delete(fileName); }
+  int64_t SizeByName(const std::string& fileName) const override {
+    return inner_.SizeByName(fileName);
+  }
+
+private:
+  const TFileClass& inner_;
+};
+
+}  // namespace
+
+TMemoReadAhead::TMemoReadAhead(std::unique_ptr<TFileHandle> inner) : inner_(std::move(inner)) {}
+
+TMemoReadAhead::~TMemoReadAhead() { inner_->Close(); }
+
+void TMemoReadAhead::Forget() {
+  inMemory_ = false;
+  bytes_ = TLargeBuffer();
+  size_ = 0;
+  position_ = 0;
+}
+
+bool TMemoReadAhead::Open(const std::string& fileName, int mode) {
+  inner_->Close();
+  Forget();
+  const bool opened = inner_->Open(fileName, mode);
+  Path = inner_->Path;
+  Name = inner_->Name;
+  if (opened && mode == OpenRead && IsMemoFileName(fileName)) ReadWhole();
+  return opened;
+}
+
+void TMemoReadAhead::ReadWhole() {
+  inMemory_ = true;
+  position_ = 0;
+  const int64_t size = inner_->Size();
+  if (size <= 0 || inner_->Seek64(0, SeekFromStart) != 0) return;
+  // Not initialised: the pages are first touched by the read itself.
+  bytes_ = TLargeBuffer(static_cast<std::size_t>(size));
+  int64_t done = 0;
+  while (done < size) {
+    const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(size - done, 1 << 30));
+    const int32_t got = inner_->Read(bytes_.Data() + done, wanted);
+    if (got <= 0) break;
+    done += got;
+  }
+  // Only the bytes really read count (a file that shrank, a failed read).
+  size_ = done;
+}
+
+bool TMemoReadAhead::IsOpen() const { return inMemory_ || inner_->IsOpen(); }
+
+bool TMemoReadAhead::CreateNew(const std::string& fileName) {
+  inner_->Close();
+  Forget();
+  const bool created = inner_->CreateNew(fileName);
+  Path = inner_->Path;
+  Name = inner_->Name;
+  return created;
+}
+
+int32_t TMemoReadAhead::Read(void* buffer, int32_t count) {
+  if (!inMemory_) return inner_->Read(buffer, count);
+  if (count < 0) return -1;
+  const int32_t got = static_cast<int32_t>(std::clamp<int64_t>(size_ - position_, 0, count));
+  if (got > 0) std::memcpy(buffer, bytes_.Data() + position_, static_cast<std::size_t>(got));
+  position_ += got;
+  return got;
+}
+
+int32_t TMemoReadAhead::Write(const void* buffer, int32_t count) {
+  return inMemory_ ? -1 : inner_->Write(buffer, count);
+}
+
+int64_t TMemoReadAhead::Seek64(int64_t offset, int origin) {
+  if (!inMemory_) return inner_->Seek64(offset, origin);
+  int64_t base;
+  switch (origin) {
+    case SeekFromStart: base = 0; break;
+    case SeekFromCurrent: base = position_; break;
+    case SeekFromEnd: base = size_; break;
+    default: return -1;
+  }
+  int64_t target;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
+  position_ = target;
+  return target;
+}
+
+int32_t TMemoReadAhead::Seek(int32_t offset, int origin) {
+  if (!inMemory_) return inner_->Seek(offset, origin);
+  const int64_t saved = position_;
+  const int64_t target = Seek64(offset, origin);
+  if (target > std::numeric_limits<int32_t>::max()) {
+    position_ = saved;
+    return -1;
+  }
+  return static_cast<int32_t>(target);
+}
+
+bool TMemoReadAhead::Flush() { return !inMemory_ && inner_->Flush(); }
+
+void TMemoReadAhead::Close() {
+  inner_->Close();
+  if (inMemory_) return;  // the snapshot stays readable
+  Path.clear();
+  Name.clear();
+}
+
+int64_t TMemoReadAhead::Size() {
+  return inMemory_ ? size_ : inner_->Size();
+}
+
+std::unique_ptr<TDBF_Data> NewTableReadingMemosAhead() {
+  // The table object makes its file objects when it is made: the class is in use
+  // for that alone.
+  const TMemoReadAheadClass readAhead(*FileClass);
+  const TFileClass* previous = FileClass;
+  FileClass = &readAhead;
+  try {
+    auto table = std::make_unique<TDBF_Data>();
+    FileClass = previous;
+    return table;
+  } catch (...) {
+    FileClass = previous;
+    throw;
+  }
+}

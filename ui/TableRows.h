@@ -1,0 +1,48 @@
+// The records of a table window as loaded: the data area read whole into one buffer
+// and every cell's text made when it is read, by the engine's field reads of the
+// closed table object over the loaded bytes (memo texts from the memo file's
+// snapshot that the table object keeps, NewTableReadingMemosAhead).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DBF_File.h"
+#include "foundation/LargeBuffer.h"
+#include "ui/GridRowSource.h"
+
+class TTableRows : public TGridRowSource {
+public:
+  // Reads every record of the open table (moving its cursor), then closes the table
+  // and keeps the object to decode the fields with its settings (CodePage).
+  // decimals[col] is the numeric rule of grid column col (-1: not a numeric field).
+  // At most rowLimit records are kept.
+  TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit);
+
+  // The records loaded: grid rows 1 .. Rows().
+  int Rows() const override { return static_cast<int>(records_); }
+  // Column 0 the record number, column 1 "*" for a record marked deleted, column
+  // i + 2 the grid text of field i (empty when it cannot be read).
+  std::string_view CellText(int col, int row, std::string& scratch) const override;
+
+  // The record's bytes as loaded (RecordSize() bytes); null outside 1 .. Rows().
+  const uint8_t* RecordBytes(int row) const;
+  uint16_t RecordSize() const { return recordSize_; }
+  // Takes the bytes this window wrote into the record as what it was loaded with.
+  void StoreRecordBytes(int row, const uint8_t* bytes);
+
+private:
+  void ReadImage(uint32_t recordCount);
+  std::string_view FieldText(int field, int row, std::string& scratch) const;
+
+  std::unique_ptr<TDBF_Data> table_;
+  std::vector<int> decimals_;
+  uint16_t recordSize_ = 0;
+  uint32_t records_ = 0;
+  TLargeBuffer image_;
+  int fields_ = 0;
+  mutable int decodedRow_ = 0;  // the row in the table object's record buffer
+  mutable Variant value_;
+};
