@@ -24,6 +24,8 @@ table.close()
 PY
 
 export program out work
+# The inner shell takes program, out and work from its environment.
+# shellcheck disable=SC2016
 xvfb-run -a -s "-screen 0 860x520x24" bash -c '
   "$program" "$work/people.dbf" &
   pid=$!
