@@ -5,13 +5,13 @@ set -euo pipefail
 
 # dpkg-dev: CPack's dpkg-shlibdeps for the Debian package; qt6-translations-l10n: Qt's
 # Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
-# the metainfo and the man page.
+# the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh.
 packages=(
   cmake g++ make pkg-config dpkg-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev strace
   gdal-bin python3 python3-dbf python3-dbfread
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool imagemagick
   desktop-file-utils appstream groff-base
 )
 

@@ -19,7 +19,7 @@ TApplication::TApplication(int argc, char** argv)
     : TQtCommandLine(argv[0]), QApplication(TQtCommandLine::Argc, TQtCommandLine::Argv) {
   // Decoded as Qt decodes its own arguments.
   for (int i = 1; i < argc; ++i) tablePaths_ << QString::fromLocal8Bit(argv[i]);
-  InstallQtRussian(qtRussian_);
+  if (InstallQtRussian(qtRussian_)) QCoreApplication::installTranslator(&cyrillicOk_);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -2,9 +2,12 @@
 //
 // Qt is given only the program name of the command line: every argument is a table
 // path, also one that Qt would take as its own option (-reverse, -style X, -session X).
-// Qt's own texts (the buttons of the message boxes, the file dialogs) are Russian, and
-// an exception that escapes an event handler is shown in the general error box.
+// Qt's own texts (the buttons of the message boxes, the file dialogs) are Russian, with
+// "ОК" in Cyrillic letters, and an exception that escapes an event handler is shown in
+// the general error box.
 #pragma once
+
+#include "ui/CyrillicOk.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -38,4 +41,5 @@ public:
 private:
   QStringList tablePaths_;
   QTranslator qtRussian_;
+  TCyrillicOkTranslator cyrillicOk_{qtRussian_};
 };

@@ -5,11 +5,12 @@
 
 #include "ui/Unit2.h"
 
-// Runs change and then reloads window (retry kind 1). When change throws, the window
-// is reloaded before the error goes on to the caller; an error of that reload gives
-// way to the first one.
+#include <utility>
+
+// Runs change; when it throws, window is reloaded (retry kind 1) before the error goes
+// on to the caller. An error of that reload gives way to the first one.
 template <class TChange>
-void ReloadAfter(TForm2& window, TChange&& change) {
+void ReloadOnFailure(TForm2& window, TChange&& change) {
   try {
     change();
   } catch (...) {
@@ -19,5 +20,11 @@ void ReloadAfter(TForm2& window, TChange&& change) {
     }
     throw;
   }
+}
+
+// Runs change and then reloads window (retry kind 1), also when change throws.
+template <class TChange>
+void ReloadAfter(TForm2& window, TChange&& change) {
+  ReloadOnFailure(window, std::forward<TChange>(change));
   window.LoadTable(1);
 }

@@ -1,6 +1,7 @@
 // The text input dialog.
 #include "ui/dlg.h"
 
+#include "ui/CyrillicOk.h"
 #include "ui/FocusReturn.h"
 
 #include <QDialog>
@@ -109,7 +110,7 @@ bool InputTextQuery(const QString& caption, const QString& prompt, QString& valu
   label->setGeometry(l.Prompt);
   input->setGeometry(l.Input);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), window.get());
+  auto* ok = new QPushButton(OkButtonText(), window.get());
   ok->setObjectName(QStringLiteral("OkButton"));
   ok->setGeometry(l.OkButton);
   ok->setDefault(true);

@@ -1,6 +1,6 @@
 // The text input dialog: a modal window built at each call, sized from the average
 // character size of its font, with a prompt, a single-line or multi-line input and the
-// buttons "OK" and "Отмена".
+// buttons "ОК" (Cyrillic, as on every OK button) and "Отмена".
 #pragma once
 
 #include <QRect>
@@ -30,12 +30,12 @@ struct TInputLayout {
 TInputLayout InputDialogLayout(int x, int y, int promptHeight, int inputHeight);
 
 // Shows the dialog with value as the initial text, all of it selected. True after
-// "OK", with value the edited text (line breaks of the multi-line box included, as
+// "ОК", with value the edited text (line breaks of the multi-line box included, as
 // "\r\n" unless the initial text used bare "\n");
 // false after "Отмена", Escape or closing the window, with value unchanged. In the
 // multi-line box (200 px high) Enter starts a new line. The focus goes back where it was.
 bool InputTextQuery(const QString& caption, const QString& prompt, QString& value, bool multiLine);
 
-// InputTextQuery on a copy of defaultText: the edited text after "OK", else defaultText.
+// InputTextQuery on a copy of defaultText: the edited text after "ОК", else defaultText.
 QString InputText(const QString& caption, const QString& prompt, const QString& defaultText,
                   bool multiLine);

@@ -1,6 +1,7 @@
 // The application object: every command-line argument stays a table path, also the
 // ones Qt would take as its own options, and Qt's own texts are Russian.
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +27,9 @@ char* kArguments[] = {kProgram, kReverse, kStyleOption, kStyle, kSessionOption, 
                       kTitleOption, kTitle, kTable, nullptr};
 constexpr int kArgumentCount = 9;
 
+// "ОК" in Cyrillic letters.
+const QString kCyrillicOk = QStringLiteral("\u041E\u041A");
+
 }  // namespace
 
 class TApplicationTest : public QObject {
@@ -50,6 +54,7 @@ private slots:
     QTest::newRow("Yes") << int(QMessageBox::Yes) << "&Да";
     QTest::newRow("No") << int(QMessageBox::No) << "&Нет";
     QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "Отмена";
+    QTest::newRow("OK") << int(QMessageBox::Ok) << kCyrillicOk;
   }
 
   void MessageBoxButtonsAreRussian() {
@@ -57,6 +62,33 @@ private slots:
     QFETCH(QString, text);
     QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::StandardButton(button));
     QCOMPARE(box.button(QMessageBox::StandardButton(button))->text(), text);
+  }
+
+  // The macro name box and every other button box of Qt.
+  void InputDialogButtonsAreRussian() {
+    QInputDialog dialog;
+    dialog.show();
+    QStringList texts;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+    texts.sort();
+    QCOMPARE(texts, (QStringList{kCyrillicOk, "Отмена"}));
+  }
+
+  // Only Qt's Latin "OK" changes; the other texts stay as Qt's translation has them.
+  void OnlyTheLatinOkIsRetranslated_data() {
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("button box") << "QPlatformTheme" << "OK" << kCyrillicOk;
+    QTest::newRow("GNOME theme") << "QGnomeTheme" << "&OK" << QString(u'&' + kCyrillicOk);
+    QTest::newRow("translated otherwise") << "QErrorMessage" << "&OK" << "&Закрыть";
+    QTest::newRow("other text") << "QPlatformTheme" << "Cancel" << "Отмена";
+  }
+  void OnlyTheLatinOkIsRetranslated() {
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    QCOMPARE(QCoreApplication::translate(qPrintable(context), qPrintable(source)), expected);
   }
 
   void FileDialogIsRussian() {

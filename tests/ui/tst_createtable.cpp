@@ -449,6 +449,45 @@ private slots:
     QVERIFY(Dialog()->isVisible());
   }
 
+  // The save dialog is a modal window of its own here, as the real one is. After it
+  // and the box that follows, the dialog's input has the keyboard focus again; after
+  // a table is created, the new table window's grid has it.
+  void TheFocusComesBackAfterTheSaveDialogAndTheBoxes_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("box");  // the button pressed in the box that follows, if any
+    QTest::addColumn<bool>("created");
+    QTest::newRow("question declined") << "t" << int(QMessageBox::No) << false;
+    QTest::newRow("error box") << "missing/folder/t" << int(QMessageBox::Ok) << false;
+    QTest::newRow("question agreed") << "t" << int(QMessageBox::Yes) << true;
+    QTest::newRow("new table") << "u" << int(QMessageBox::NoButton) << true;
+  }
+  void TheFocusComesBackAfterTheSaveDialogAndTheBoxes() {
+    QFETCH(QString, chosen);
+    QFETCH(int, box);
+    QFETCH(bool, created);
+    const std::vector<TFieldSpec> old = {{"OLD", 'C', 4, 0}};
+    WriteFileBytes(f_.Path("t.dbf"), TableImage(0x03, old, {}));
+    TForm8* d = Dialog();
+    d->SetSaveDialog([](QWidget* parent) {
+      QDialog chooser(parent);
+      auto* name = new QLineEdit(&chooser);
+      return chooser.exec() == QDialog::Accepted ? name->text() : QString();
+    });
+    Add("A");
+    QTRY_VERIFY(d->isActiveWindow());
+    d->E->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), d->E);
+    f_.Modal->Expect(f_.Modal->Type(InDir(chosen.toStdString())));
+    if (box != QMessageBox::NoButton) f_.Modal->Expect(f_.Modal->Press(QMessageBox::StandardButton(box)));
+    d->Button1->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(d->isHidden(), created);
+    QCOMPARE(main_->TableWindows().size(), created ? 1 : 0);
+    QWidget* focused = created ? static_cast<QWidget*>(main_->TableWindows().first()->SG) : d->E;
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(QApplication::activeWindow(), focused->window());
+  }
+
   void EngineErrorIsShownAndDialogStays() {
     Add("A");
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));

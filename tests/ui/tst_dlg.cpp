@@ -97,6 +97,8 @@ private slots:
       inputGeometry = input->geometry();
       selected = input->selectedText();
       QCOMPARE(Child<QPushButton>(d, "CancelButton")->text(), QStringLiteral("Отмена"));
+      // Cyrillic О and К.
+      QCOMPARE(Child<QPushButton>(d, "OkButton")->text(), QStringLiteral("\u041E\u041A"));
       QVERIFY(Child<QPushButton>(d, "OkButton")->isDefault());
       QVERIFY(!(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
       QCOMPARE(d->windowTitle(), QStringLiteral("Изменение данных"));

@@ -238,7 +238,8 @@ private slots:
     Replace("BORN", "2024", "05.03.2024");
     QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
     QVERIFY(dialog_->isVisible());
-    QCOMPARE(w->SG->Cell(2, 1), QString("marker"));
+    // The window was reloaded before the error was shown.
+    QCOMPARE(w->SG->Cell(2, 1), QString("ab").leftJustified(10));
     QVERIFY(OpensForWriting(base_));
     // No record changed; the header was written back when the table was closed.
     const std::string after = FileNow();
@@ -249,10 +250,16 @@ private slots:
     QCOMPARE(static_cast<int>(after[3]), today.day());
   }
 
-  void AWriteFailureKeepsTheRecordsWrittenBeforeAndReleasesTheTable() {
+  // The grid shows the file as the failed replace left it, so that the next edit
+  // goes to the record the user sees.
+  void AWriteFailureKeepsTheRecordsWrittenBeforeAndReloadsTheWindow() {
     TForm2* w = Open({"ab", "ab", "ab"});
     ShowFor(w);
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    QString gridWhenShown;
+    f_.Modal->Expect([&](QWidget* box) {
+      gridWhenShown = w->SG->Cell(2, 1);
+      f_.Modal->Press(QMessageBox::Ok)(box);
+    });
     {
       TFailingFileClass failing(PosixFileClass());
       failing.FailNth(TFileCall::Write, 2, ".dbf");
@@ -264,7 +271,11 @@ private slots:
     QVERIFY2(f_.Modal->Messages.at(0).contains("people.dbf"), qPrintable(f_.Modal->Messages.at(0)));
     QVERIFY(dialog_->isVisible());
     QVERIFY(OpensForWriting(base_));
-    QCOMPARE(Names(base_), (QStringList{"NEW", "ab", "ab"}));
+    QCOMPARE(FileNow().substr(32), Table({"NEW", "ab", "ab"}).substr(32));
+    // The grid shows a C value with its blanks.
+    QCOMPARE(gridWhenShown, QString("NEW").leftJustified(10));
+    QCOMPARE((QStringList{w->SG->Cell(2, 1), w->SG->Cell(2, 2), w->SG->Cell(2, 3)}),
+             (QStringList{"NEW       ", "ab        ", "ab        "}));
   }
 
   void ALockedTableSaysSoAndChangesNothing() {

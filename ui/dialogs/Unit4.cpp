@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/ErrorGuard.h"
+#include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
@@ -111,8 +112,12 @@ void TForm4::Button1Click() {
     if (!TableWindow) return hide();
     if (!watch_.Follows()) FollowTableWindow();
     if (CB->currentIndex() < 0) return;
-    if (!ReplaceMatches(TableWindow->EngineBasePath(), Request()))
-      return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    // A replace that fails part way has changed the records before the failing one;
+    // a table that did not open is left as it was (and reloading it would wait for
+    // whoever holds it).
+    bool opened = false;
+    ReloadOnFailure(*TableWindow, [&] { opened = ReplaceMatches(TableWindow->EngineBasePath(), Request()); });
+    if (!opened) return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
     TableWindow->LoadTable(1);
     hide();
   });

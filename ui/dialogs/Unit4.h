@@ -43,8 +43,10 @@ private slots:
   // "Найти и заменить": follows TableWindow when the list is another window's; then,
   // with a field chosen, ReplaceMatches on TableWindow's table, TableWindow reloads
   // and the dialog hides. A table that cannot be opened says
-  // "БД не доступна для редактирования"; after it, and after an error (shown by the
-  // general error display), the window is not reloaded and the dialog stays.
+  // "БД не доступна для редактирования" and the window is not reloaded. An error of
+  // the replace (shown by the general error display) comes after the window has
+  // reloaded, since the records before the failing one are changed. After either,
+  // the dialog stays.
   void Button1Click();
 
 private:

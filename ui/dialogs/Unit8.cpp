@@ -3,9 +3,11 @@
 
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/FocusReturn.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -319,10 +321,16 @@ bool TForm8::MayReplace(const QString& basePath, const TDBF_Fields& list) {
   return !replaces || AskYesNo(this, QStringLiteral("Файл уже существует. Заменить?"));
 }
 
+QString TForm8::ChooseFileName() {
+  // The question or error box that may follow finds the focus back in this dialog.
+  const TFocusReturn focusReturn;
+  return saveDialog_(this);
+}
+
 void TForm8::Button1Click() {
   GuardedCall(this, [this] {
     if (fieldCount_ > 0) {
-      const QString fileName = saveDialog_(this);
+      const QString fileName = ChooseFileName();
       if (!fileName.isEmpty()) {
         const QString basePath =
             fileName.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
@@ -331,8 +339,13 @@ void TForm8::Button1Click() {
         if (!MayReplace(basePath, list)) return;
         AlwaysCreateLog = false;
         CreateTableFile(QFile::encodeName(basePath).toStdString(), list, false);
-        // The main window, the dialog's parent, shows the new table.
-        if (auto* main = qobject_cast<TForm1*>(parentWidget())) main->OpenTableWindow(basePath);
+        // The main window, the dialog's parent, shows the new table; its grid takes
+        // the focus from this dialog, which goes.
+        if (auto* main = qobject_cast<TForm1*>(parentWidget())) {
+          main->OpenTableWindow(basePath);
+          hide();
+          return GiveFocus(main->TableWindows().last()->SG);
+        }
       }
     }
     hide();

@@ -76,6 +76,9 @@ private:
   void FillRow(int row);
   // Enter in E, CB, SE1 or SE2: Change in EditMode, else Add.
   void EKeyPress();
+  // The file name from the file chooser, empty when cancelled; the focus is back in
+  // this dialog afterwards.
+  QString ChooseFileName();
   // True when base path's files may be written: nothing there would be replaced, or
   // the user agreed to replace it.
   bool MayReplace(const QString& basePath, const TDBF_Fields& list);
