@@ -78,9 +78,9 @@ std::string Bytes(const std::string& path) {
   return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string("(none)");
 }
 
-// Errors of memo file reads are the memo reader's to report (its own tests sweep
-// them); here the errors hit the data file's reads and every call that changes files.
-const char MemoSuffix[] = ".dbt";
+// No file's reads are passed over: the errors hit the memo file's reads too, which
+// the memo reader reports.
+const char MemoSuffix[] = "";
 
 // Runs pack on basePath in a child whose file class interrupts call at (0: none) by
 // a kill or errorNumber. The child's exit status: 0 done, 1 EInOutError, 3 an
