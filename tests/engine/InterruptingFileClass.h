@@ -19,8 +19,7 @@
 #include <string>
 
 #include "foundation/unitUtils.h"
-
-inline constexpr int KilledExitCode = 77;
+#include "tests/support/FailingFileClass.h"  // KilledExitCode, the one exit status of a kill
 
 class TInterruptingFileClass final : public TFileClass {
 public:
