@@ -116,13 +116,7 @@ int64_t TMemoReadAhead::Seek64(int64_t offset, int origin) {
 
 int32_t TMemoReadAhead::Seek(int32_t offset, int origin) {
   if (!inMemory_) return inner_->Seek(offset, origin);
-  const int64_t saved = position_;
-  const int64_t target = Seek64(offset, origin);
-  if (target > std::numeric_limits<int32_t>::max()) {
-    position_ = saved;
-    return -1;
-  }
-  return static_cast<int32_t>(target);
+  return SeekThrough64(offset, origin);
 }
 
 bool TMemoReadAhead::Flush() { return !inMemory_ && inner_->Flush(); }

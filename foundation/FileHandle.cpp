@@ -1,6 +1,8 @@
 // The class reference and TFileHandle's class-level operations, which forward to it.
 #include "foundation/unitUtils.h"
 
+#include <limits>
+
 const TFileClass* FileClass = &PosixFileClass();
 
 std::unique_ptr<TFileHandle> TFileHandle::NewFile() { return FileClass->NewFile(); }
@@ -14,3 +16,13 @@ bool TFileHandle::Rename(const std::string& oldName, const std::string& newName)
 bool TFileHandle::Delete(const std::string& fileName) { return FileClass->Delete(fileName); }
 
 int64_t TFileHandle::SizeByName(const std::string& fileName) { return FileClass->SizeByName(fileName); }
+
+int32_t TFileHandle::SeekThrough64(int32_t offset, int origin) {
+  const int64_t saved = Seek64(0, SeekFromCurrent);
+  const int64_t target = Seek64(offset, origin);
+  if (target > std::numeric_limits<int32_t>::max()) {
+    Seek64(saved, SeekFromStart);
+    return -1;
+  }
+  return static_cast<int32_t>(target);
+}

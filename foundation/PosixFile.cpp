@@ -246,15 +246,7 @@ int64_t TFile::Seek64(int64_t offset, int origin) {
   return target;
 }
 
-int32_t TFile::Seek(int32_t offset, int origin) {
-  const int64_t saved = position_;
-  const int64_t target = Seek64(offset, origin);
-  if (target > std::numeric_limits<int32_t>::max()) {
-    position_ = saved;
-    return -1;
-  }
-  return static_cast<int32_t>(target);
-}
+int32_t TFile::Seek(int32_t offset, int origin) { return SeekThrough64(offset, origin); }
 
 bool TFile::Flush() { return IsOpen() && WriteHeldBytes() && fsync(Handle) == 0; }
 

@@ -91,6 +91,11 @@ public:
   static bool Rename(const std::string& oldName, const std::string& newName);
   static bool Delete(const std::string& fileName);
   static int64_t SizeByName(const std::string& fileName);
+
+protected:
+  // Seek through Seek64, for file classes whose position is 64-bit: a target that
+  // does not fit in 32 bits fails with the position as it was.
+  int32_t SeekThrough64(int32_t offset, int origin);
 };
 
 // The POSIX file object. Opening takes flock(LOCK_EX | LOCK_NB) and an open file
