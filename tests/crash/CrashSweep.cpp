@@ -1,0 +1,231 @@
+#include "tests/crash/CrashSweep.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <signal.h>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/crash/CrashTable.h"
+#include "tests/crash/SystemCalls.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A kill can follow only calls that change files; a fault can hit every call.
+const unsigned KillKinds = CallWrite | CallCreate | CallRename | CallDelete | CallTruncate;
+const unsigned NoSpaceKinds = CallWrite | CallCreate | CallRename | CallTruncate | CallSync;
+const unsigned IoErrorKinds = KillKinds | CallOpen | CallSync | CallRead;
+
+const int DoneCode = 10, RefusedCode = 11;
+const size_t FailuresKept = 40;
+
+enum class TOutcome { Done, Refused, Killed, Crashed };
+
+struct TChildRun {
+  TOutcome Outcome = TOutcome::Crashed;
+  std::string Detail;  // how a crashed child ended
+};
+
+// Runs the operation on the folder in a child with the calls mode; waits for it.
+// A child that does not end within a minute is stopped by its alarm (a hang).
+TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, bool binary,
+                   TCallMode mode, unsigned kinds, unsigned nth, int errorNumber, int describeFd = -1) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    alarm(60);
+    CallsWatch(folder.c_str());
+    CallsDescribeTo(describeFd);
+    CallsStart(mode, kinds, nth, errorNumber);
+    int code = RefusedCode;
+    try {
+      code = operation.Run(folder, binary) ? DoneCode : RefusedCode;
+    } catch (...) {
+      code = RefusedCode;
+    }
+    CallsStop();
+    _exit(code);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  TChildRun run;
+  if (WIFEXITED(status)) {
+    const int code = WEXITSTATUS(status);
+    if (code == DoneCode) run.Outcome = TOutcome::Done;
+    else if (code == RefusedCode) run.Outcome = TOutcome::Refused;
+    else if (code == KilledExitCode) run.Outcome = TOutcome::Killed;
+    else run.Detail = "exit code " + std::to_string(code);
+  } else if (WIFSIGNALED(status)) {
+    run.Detail = WTERMSIG(status) == SIGALRM ? std::string("hung") : "signal " + std::to_string(WTERMSIG(status));
+  }
+  return run;
+}
+
+// The calls of an uninterrupted run, one description each.
+std::vector<std::string> CountCalls(const TCrashOperation& operation, const std::string& folder, bool binary,
+                                    unsigned kinds, const std::string& listPath, TChildRun& run) {
+  const int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot write " + listPath);
+  run = RunChild(operation, folder, binary, CallsCount, kinds, 0, 0, fd);
+  ::close(fd);
+  std::vector<std::string> calls;
+  std::ifstream list(listPath);
+  for (std::string line; std::getline(list, line);) calls.push_back(line);
+  return calls;
+}
+
+std::vector<unsigned> ChosenCalls(unsigned count, const TSweepLimits& limits) {
+  std::vector<unsigned> chosen;
+  const unsigned limit = limits.CallsPerPass;
+  if (limit == 0 || count <= limit || limit < 2) {
+    for (unsigned n = 1; n <= count; ++n) chosen.push_back(n);
+    return chosen;
+  }
+  for (unsigned k = 0; k < limit; ++k) {
+    const unsigned n = 1 + static_cast<unsigned>(uint64_t(k) * (count - 1) / (limit - 1));
+    if (chosen.empty() || chosen.back() != n) chosen.push_back(n);
+  }
+  return chosen;
+}
+
+struct TSweep {
+  const TCrashOperation& operation;
+  bool binary;
+  std::string runFolder;
+  TFolderImage start;
+  TTableState old, now;
+  TSweepCounts counts;
+
+  std::string Target() const { return runFolder + "/" + operation.Target; }
+
+  void Fail(std::string line) {
+    if (counts.Failures.size() < FailuresKept) counts.Failures.push_back(std::move(line));
+  }
+
+  // Checks the table after one broken run; what = "kill at call 3/40 (pwrite ...)".
+  void Check(const std::string& what, const TChildRun& run, bool fault) {
+    if (run.Outcome == TOutcome::Crashed) {
+      ++counts.Crashed;
+      Fail(what + ": the child crashed (" + run.Detail + ")");
+    }
+    const TTableState seen = ReadTableState(Target());
+    if (seen == old) {
+      ++counts.OldStates;
+      if (fault && run.Outcome == TOutcome::Done) {
+        ++counts.Silent;
+        Fail(what + ": said done, but the table holds its old state");
+      }
+      CheckRerun(what);
+    } else if (seen == now) {
+      ++counts.NewStates;
+      if (fault && run.Outcome == TOutcome::Done) ++counts.Absorbed;
+    } else {
+      // A table that no longer opens has lost its data; a leftover of a table that
+      // did not exist before is damage, not loss.
+      const bool lost = !seen.Status.empty() && old.Status.empty();
+      ++(lost ? counts.Lost : counts.Mixed);
+      Fail(what + (lost ? ": lost: " : ": mixed: ") + DescribeState(seen, old, now) +
+           (run.Outcome == TOutcome::Done ? " (said done)" : ""));
+    }
+  }
+
+  // What an interrupted run left behind must not stop the next run from finishing.
+  void CheckRerun(const std::string& what) {
+    const TChildRun rerun = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
+    const TTableState seen = ReadTableState(Target());
+    if (rerun.Outcome != TOutcome::Done || !(seen == now)) {
+      ++counts.Mixed;
+      Fail(what + ": the next run " + (rerun.Outcome == TOutcome::Done ? "said done" : "failed") +
+           " and left: " + DescribeState(seen, old, now));
+    }
+  }
+
+  void KillPass(const std::vector<std::string>& calls, const TSweepLimits& limits) {
+    for (unsigned n : ChosenCalls(unsigned(calls.size()), limits)) {
+      WriteFolder(runFolder, start);
+      const TChildRun run = RunChild(operation, runFolder, binary, CallsKill, KillKinds, n, 0);
+      ++counts.Kills;
+      const std::string what = "kill at call " + std::to_string(n) + "/" + std::to_string(calls.size()) + " (" +
+                               calls[n - 1] + ")";
+      if (run.Outcome != TOutcome::Killed && run.Outcome != TOutcome::Crashed)
+        Fail(what + ": the run ended before the call (the calls differ from run to run)");
+      Check(what, run, false);
+    }
+  }
+
+  void FaultPass(const std::vector<std::string>& calls, unsigned kinds, int errorNumber, const TSweepLimits& limits) {
+    for (unsigned n : ChosenCalls(unsigned(calls.size()), limits)) {
+      WriteFolder(runFolder, start);
+      const TChildRun run = RunChild(operation, runFolder, binary, CallsFail, kinds, n, errorNumber);
+      ++counts.Faults;
+      Check(std::string(strerrorname_np(errorNumber)) + " at call " + std::to_string(n) + "/" +
+                std::to_string(calls.size()) + " (" + calls[n - 1] + ")",
+            run, true);
+    }
+  }
+};
+
+}  // namespace
+
+TSweepLimits SweepLimitsFromEnvironment() {
+  const char* full = std::getenv("DBF_CRASH_FULL");
+  TSweepLimits limits;
+  limits.CallsPerPass = full != nullptr && std::strcmp(full, "1") == 0 ? 0 : 24;
+  return limits;
+}
+
+TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits) {
+  TTempDir dir;
+  const std::string startFolder = dir.Path("start");
+  std::filesystem::create_directory(startFolder);
+  MakeCrashTable(startFolder + "/t", binary);
+  TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
+  sweep.old = ReadTableState(startFolder + "/" + operation.Target);
+
+  struct TPass {
+    unsigned kinds;
+    int errorNumber;
+  };
+  std::vector<std::vector<std::string>> lists;
+  for (const TPass pass : {TPass{KillKinds, 0}, TPass{NoSpaceKinds, ENOSPC}, TPass{IoErrorKinds, EIO}}) {
+    WriteFolder(sweep.runFolder, sweep.start);
+    TChildRun run;
+    lists.push_back(CountCalls(operation, sweep.runFolder, binary, pass.kinds, dir.Path("calls.txt"), run));
+    if (run.Outcome != TOutcome::Done) {
+      sweep.Fail("the uninterrupted run did not complete");
+      return sweep.counts;
+    }
+  }
+  sweep.now = ReadTableState(sweep.Target());
+  if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
+  if (sweep.old.Status.empty() && sweep.now.Layout != sweep.old.Layout)
+    sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +
+               sweep.now.Layout);
+  if (lists[0].empty()) sweep.Fail("no file-changing call was seen");
+  sweep.counts.KillCalls = unsigned(lists[0].size());
+  sweep.counts.FaultCalls = unsigned(lists[2].size());
+
+  sweep.KillPass(lists[0], limits);
+  sweep.FaultPass(lists[1], NoSpaceKinds, ENOSPC, limits);
+  sweep.FaultPass(lists[2], IoErrorKinds, EIO, limits);
+  return sweep.counts;
+}
+
+std::string CountsLine(const TSweepCounts& c) {
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "calls %u (kill) / %u (fault), kills %u, faults %u: old %u, new %u, lost %u, mixed %u, "
+                "silent %u, crashed %u, absorbed %u",
+                c.KillCalls, c.FaultCalls, c.Kills, c.Faults, c.OldStates, c.NewStates, c.Lost, c.Mixed, c.Silent,
+                c.Crashed, c.Absorbed);
+  return line;
+}

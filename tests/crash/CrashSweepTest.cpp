@@ -1,0 +1,43 @@
+// Every writing operation, killed at each of its file-changing calls and failed with
+// ENOSPC and EIO at each of its calls, leaves its table holding the old or the new
+// data, and reports every failure it does not survive. DBF_CRASH_FULL=1 sweeps every
+// call; the default tries a spread of calls per pass.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/crash/CrashOperations.h"
+#include "tests/crash/CrashSweep.h"
+
+namespace {
+
+struct TCrashCase {
+  TCrashOperation Operation;
+  bool Binary;
+};
+
+std::vector<TCrashCase> CrashCases() {
+  std::vector<TCrashCase> cases;
+  for (const TCrashOperation& operation : CrashOperations())
+    for (bool binary : {false, true}) cases.push_back({operation, binary});
+  return cases;
+}
+
+class TCrashSweepTest : public ::testing::TestWithParam<TCrashCase> {};
+
+TEST_P(TCrashSweepTest, KeepsOldOrNewStateAndReportsFailures) {
+  const TCrashCase& c = GetParam();
+  const TSweepCounts counts = SweepOperation(c.Operation, c.Binary, SweepLimitsFromEnvironment());
+  std::printf("%s %s: %s\n", c.Operation.Name, c.Binary ? "binary" : "text", CountsLine(counts).c_str());
+  for (const std::string& failure : counts.Failures) ADD_FAILURE() << failure;
+  EXPECT_GT(counts.Kills, 0u);
+  EXPECT_GT(counts.Faults, 0u);
+  EXPECT_EQ(counts.Lost + counts.Mixed + counts.Silent + counts.Crashed, 0u) << CountsLine(counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, TCrashSweepTest, ::testing::ValuesIn(CrashCases()),
+                         [](const ::testing::TestParamInfo<TCrashCase>& info) {
+                           return std::string(info.param.Operation.Name) + (info.param.Binary ? "Binary" : "Text");
+                         });
+
+}  // namespace
