@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gdal-bin python3 python3-dbfread
+  clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core
 )
 

@@ -32,10 +32,18 @@ void SetLanguageDriver(const std::string& dataPath) {
   WriteFileBytes(dataPath, bytes);
 }
 
-std::string FieldText(TDBF_Data& table, uint8_t i) {
+// A memo field that refers to no memo or to an empty text is "-": for the first the
+// codec would show what lies behind the memo file's last block in use (such as a new
+// text whose header update a kill cut off), and the memo pack turns the second into
+// the first.
+std::string FieldText(TDBF_Data& table, const TDBF_Fields& list, uint8_t i) {
+  const TDBF_Field& field = list.Items[i];
+  const bool memo = field.FieldType == 'M' || field.FieldType == 'B';
+  if (memo && table.MemoBlockOf(field) == 0) return "-";
   Variant value;
   table.GetFieldByIndex(i, value);
-  return VariantToText(value);
+  const std::string text = VariantToText(value);
+  return memo && text.empty() ? "-" : text;
 }
 
 std::string ModeText(const std::string& path) {
@@ -157,9 +165,11 @@ TTableState ReadTableState(const std::string& basePath) {
     state.Layout = "driver " + std::to_string(header[29]) + " modes " + ModeText(basePath + ".dbf") + "/" +
                    ModeText(basePath + ".dbt") + " fields";
     for (uint8_t i = 0; i < table.FieldCount(); ++i) state.Layout += " " + table.FieldName(i);
+    TDBF_Fields list;
+    table.GetFieldList(list);
     for (table.First(true); !table.Eof(); table.Next(true)) {
       std::string record = table.IsDeleted() ? "*" : " ";
-      for (uint8_t i = 0; i < table.FieldCount(); ++i) record += FieldSeparator + FieldText(table, i);
+      for (uint8_t i = 0; i < table.FieldCount(); ++i) record += FieldSeparator + FieldText(table, list, i);
       state.Records.push_back(std::move(record));
     }
     table.Close();
