@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,42 @@ struct TSweep {
   }
 };
 
+uint64_t FreeBytes(const std::string& folder) {
+  struct statvfs info {};
+  if (statvfs(folder.c_str(), &info) != 0) throw std::runtime_error("statvfs failed on " + folder);
+  return uint64_t(info.f_bavail) * info.f_frsize;
+}
+
+// Fills the file system of folder with one file until only free bytes stay free.
+void FillDisk(const std::string& fillerPath, uint64_t free) {
+  const uint64_t available = FreeBytes(std::filesystem::path(fillerPath).parent_path().string());
+  const int fd = ::open(fillerPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::runtime_error("cannot make " + fillerPath);
+  const bool filled = available <= free || posix_fallocate(fd, 0, off_t(available - free)) == 0;
+  ::close(fd);
+  if (!filled) throw std::runtime_error("cannot fill the disk with " + fillerPath);
+}
+
+uint64_t ImageBytes(const TFolderImage& image) {
+  uint64_t bytes = 0;
+  for (const auto& entry : image) bytes += entry.second.Bytes.size();
+  return bytes;
+}
+
+// The starting table and the state before and after an uninterrupted run; false
+// (with a failure) when the operation does not run.
+bool PrepareSweep(TSweep& sweep, const std::string& startFolder) {
+  sweep.old = ReadTableState(startFolder + "/" + sweep.operation.Target);
+  WriteFolder(sweep.runFolder, sweep.start);
+  if (RunChild(sweep.operation, sweep.runFolder, sweep.binary, CallsOff, 0, 0, 0).Outcome != TOutcome::Done) {
+    sweep.Fail("the uninterrupted run did not complete");
+    return false;
+  }
+  sweep.now = ReadTableState(sweep.Target());
+  if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
+  return true;
+}
+
 }  // namespace
 
 TSweepLimits SweepLimitsFromEnvironment() {
@@ -217,6 +254,32 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
   sweep.KillPass(lists[0], limits);
   sweep.FaultPass(lists[1], NoSpaceKinds, ENOSPC, limits);
   sweep.FaultPass(lists[2], IoErrorKinds, EIO, limits);
+  return sweep.counts;
+}
+
+TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const std::string& folder,
+                           unsigned levels) {
+  TTempDir dir;
+  const std::string startFolder = dir.Path("start");
+  std::filesystem::create_directory(startFolder);
+  MakeCrashTable(startFolder + "/t", binary);
+  TSweep sweep{operation, binary, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
+  const std::string filler = folder + "/filler";
+  std::filesystem::remove(filler);
+  if (!PrepareSweep(sweep, startFolder)) return sweep.counts;
+  const uint64_t page = 4096, most = ImageBytes(sweep.start) + 16 * page;
+  for (unsigned level = 0; level < levels; ++level) {
+    // Every page at the low end, where most operations stop, then wider steps.
+    const uint64_t free = level < levels / 2 ? level * page : most * (level - levels / 2 + 1) / (levels - levels / 2);
+    std::filesystem::remove(filler);
+    WriteFolder(sweep.runFolder, sweep.start);
+    FillDisk(filler, free);
+    const TChildRun run = RunChild(operation, sweep.runFolder, binary, CallsOff, 0, 0, 0);
+    ++sweep.counts.Faults;
+    // The filler goes first: reading the table back must not fail for lack of space.
+    std::filesystem::remove(filler);
+    sweep.Check("disk full with " + std::to_string(free) + " bytes free", run, true);
+  }
   return sweep.counts;
 }
 
