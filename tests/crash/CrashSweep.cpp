@@ -30,8 +30,22 @@ enum class TOutcome { Done, Refused, Killed, Crashed };
 
 struct TChildRun {
   TOutcome Outcome = TOutcome::Crashed;
-  std::string Detail;  // how a crashed child ended
+  std::string Detail;  // how a crashed child ended, or the error a refused run raised
 };
+
+// The error text a child sends its parent before it ends.
+const size_t ErrorTextBytes = 400;
+
+std::string ReadAllFrom(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, size_t(n));
+  }
+  return text;
+}
 
 // Runs the operation on the folder in a child with the calls mode; waits for it.
 // A child that does not end within a minute is stopped by its alarm (a hang).
@@ -39,26 +53,37 @@ TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, 
                    TCallMode mode, unsigned kinds, unsigned nth, int errorNumber, int describeFd = -1) {
   std::fflush(stdout);
   std::fflush(stderr);
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    ::close(errorPipe[0]);
     alarm(60);
     CallsWatch(folder.c_str());
     CallsDescribeTo(describeFd);
     CallsStart(mode, kinds, nth, errorNumber);
     int code = RefusedCode;
+    std::string error = "refused";
     try {
       code = operation.Run(folder, binary) ? DoneCode : RefusedCode;
+    } catch (const std::exception& e) {
+      error = e.what();
     } catch (...) {
-      code = RefusedCode;
+      error = "an error of another kind";
     }
     CallsStop();
+    if (code == RefusedCode) ssize_t(::write(errorPipe[1], error.data(), std::min(error.size(), ErrorTextBytes)));
     _exit(code);
   }
+  ::close(errorPipe[1]);
+  const std::string errorText = ReadAllFrom(errorPipe[0]);
+  ::close(errorPipe[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   TChildRun run;
+  run.Detail = errorText;
   if (WIFEXITED(status)) {
     const int code = WEXITSTATUS(status);
     if (code == DoneCode) run.Outcome = TOutcome::Done;
@@ -135,7 +160,7 @@ struct TSweep {
       const bool lost = !seen.Status.empty() && old.Status.empty();
       ++(lost ? counts.Lost : counts.Mixed);
       Fail(what + (lost ? ": lost: " : ": mixed: ") + DescribeState(seen, old, now) +
-           (run.Outcome == TOutcome::Done ? " (said done)" : ""));
+           (run.Outcome == TOutcome::Done ? " (said done)" : " (reported: " + run.Detail + ")"));
     }
   }
 
@@ -145,7 +170,7 @@ struct TSweep {
     const TTableState seen = ReadTableState(Target());
     if (rerun.Outcome != TOutcome::Done || !(seen == now)) {
       ++counts.Mixed;
-      Fail(what + ": the next run " + (rerun.Outcome == TOutcome::Done ? "said done" : "failed") +
+      Fail(what + ": the next run " + (rerun.Outcome == TOutcome::Done ? "said done" : "failed (" + rerun.Detail + ")") +
            " and left: " + DescribeState(seen, old, now));
     }
   }
@@ -211,6 +236,12 @@ bool PrepareSweep(TSweep& sweep, const std::string& startFolder) {
   return true;
 }
 
+// Sweeps run in memory where the system has a tmpfs at /dev/shm: the engine flushes
+// with fsync, which on a disk would make every run wait for it.
+void PreferMemoryTempFolder() {
+  if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+}
+
 }  // namespace
 
 TSweepLimits SweepLimitsFromEnvironment() {
@@ -221,6 +252,7 @@ TSweepLimits SweepLimitsFromEnvironment() {
 }
 
 TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits) {
+  PreferMemoryTempFolder();
   TTempDir dir;
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
@@ -259,6 +291,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
 
 TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const std::string& folder,
                            unsigned levels) {
+  PreferMemoryTempFolder();
   TTempDir dir;
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
