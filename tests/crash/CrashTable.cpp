@@ -180,5 +180,7 @@ TTableState ReadTableState(const std::string& basePath) {
 }
 
 std::string DescribeState(const TTableState& seen, const TTableState& old, const TTableState& now) {
+  if (seen == old) return "the old state";
+  if (seen == now) return "the new state";
   return "against old: " + FirstDifference(seen, old) + "; against new: " + FirstDifference(seen, now);
 }
