@@ -317,11 +317,11 @@ TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const 
 }
 
 std::string CountsLine(const TSweepCounts& c) {
-  char line[400];
-  std::snprintf(line, sizeof line,
-                "calls %u (kill) / %u (fault), kills %u, faults %u: old %u, new %u, lost %u, mixed %u, "
-                "silent %u, crashed %u, absorbed %u",
-                c.KillCalls, c.FaultCalls, c.Kills, c.Faults, c.OldStates, c.NewStates, c.Lost, c.Mixed, c.Silent,
-                c.Crashed, c.Absorbed);
-  return line;
+  char states[200];
+  std::snprintf(states, sizeof states, "old %u, new %u, lost %u, mixed %u, silent %u, crashed %u, absorbed %u",
+                c.OldStates, c.NewStates, c.Lost, c.Mixed, c.Silent, c.Crashed, c.Absorbed);
+  // A full-disk sweep counts no calls: its runs are the levels of free space.
+  if (c.KillCalls == 0 && c.Kills == 0) return "levels " + std::to_string(c.Faults) + ": " + states;
+  return "calls " + std::to_string(c.KillCalls) + " (kill) / " + std::to_string(c.FaultCalls) + " (fault), kills " +
+         std::to_string(c.Kills) + ", faults " + std::to_string(c.Faults) + ": " + states;
 }
