@@ -160,7 +160,9 @@ struct TSweep {
       const bool lost = !seen.Status.empty() && old.Status.empty();
       ++(lost ? counts.Lost : counts.Mixed);
       Fail(what + (lost ? ": lost: " : ": mixed: ") + DescribeState(seen, old, now) +
-           (run.Outcome == TOutcome::Done ? " (said done)" : " (reported: " + run.Detail + ")"));
+           (run.Outcome == TOutcome::Done      ? std::string(" (said done)")
+            : run.Outcome == TOutcome::Refused ? " (reported: " + run.Detail + ")"
+                                               : std::string()));
     }
   }
 
