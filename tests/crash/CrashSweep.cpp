@@ -282,6 +282,10 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
     sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +
                sweep.now.Layout);
   if (lists[0].empty()) sweep.Fail("no file-changing call was seen");
+  // DBF_CRASH_LIST=1 prints the calls of an uninterrupted run, for reading the
+  // failure lines' call numbers.
+  if (const char* list = std::getenv("DBF_CRASH_LIST"); list != nullptr && std::strcmp(list, "1") == 0)
+    for (size_t n = 0; n < lists[2].size(); ++n) std::printf("  fault call %zu: %s\n", n + 1, lists[2][n].c_str());
   sweep.counts.KillCalls = unsigned(lists[0].size());
   sweep.counts.FaultCalls = unsigned(lists[2].size());
 

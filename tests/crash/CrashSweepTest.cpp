@@ -1,7 +1,8 @@
 // Every writing operation, killed at each of its file-changing calls and failed with
 // ENOSPC and EIO at each of its calls, leaves its table holding the old or the new
 // data, and reports every failure it does not survive. DBF_CRASH_FULL=1 sweeps every
-// call; the default tries a spread of calls per pass. With DBF_FULL_DISK_DIR set to a
+// call; the default tries a spread of calls per pass; DBF_CRASH_LIST=1 lists the calls
+// of each operation. With DBF_FULL_DISK_DIR set to a
 // folder on a small file system (tests/crash/full-disk.sh mounts one), each operation
 // also runs on a disk filled to many levels.
 #include <gtest/gtest.h>
