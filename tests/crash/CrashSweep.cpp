@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
+#include <grp.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <fstream>
 #include <sys/wait.h>
@@ -49,8 +52,11 @@ std::string ReadAllFrom(int fd) {
 
 // Runs the operation on the folder in a child with the calls mode; waits for it.
 // A child that does not end within a minute is stopped by its alarm (a hang).
+// With asNobody a child of root runs with the rights of the user nobody, for whom
+// read-only files are read-only.
 TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, bool binary,
-                   TCallMode mode, unsigned kinds, unsigned nth, int errorNumber, int describeFd = -1) {
+                   TCallMode mode, unsigned kinds, unsigned nth, int errorNumber, int describeFd = -1,
+                   bool asNobody = false) {
   std::fflush(stdout);
   std::fflush(stderr);
   int errorPipe[2];
@@ -60,6 +66,8 @@ TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, 
   if (pid == 0) {
     ::close(errorPipe[0]);
     alarm(60);
+    if (asNobody && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(1);
     CallsWatch(folder.c_str());
     CallsDescribeTo(describeFd);
     CallsStart(mode, kinds, nth, errorNumber);
@@ -138,7 +146,9 @@ struct TSweep {
   }
 
   // Checks the table after one broken run; what = "kill at call 3/40 (pwrite ...)".
-  void Check(const std::string& what, const TChildRun& run, bool fault) {
+  // With mustStayOld, the run may not change the table at all (its files could not
+  // be written).
+  void Check(const std::string& what, const TChildRun& run, bool fault, bool mustStayOld = false) {
     if (run.Outcome == TOutcome::Crashed) {
       ++counts.Crashed;
       Fail(what + ": the child crashed (" + run.Detail + ")");
@@ -153,7 +163,13 @@ struct TSweep {
       CheckRerun(what);
     } else if (seen == now) {
       ++counts.NewStates;
-      if (fault && run.Outcome == TOutcome::Done) ++counts.Absorbed;
+      if (mustStayOld) {
+        ++counts.Mixed;
+        Fail(what + ": changed a table whose files it could not write" +
+             (run.Outcome == TOutcome::Done ? std::string(" (said done)") : " (reported: " + run.Detail + ")"));
+      } else if (fault && run.Outcome == TOutcome::Done) {
+        ++counts.Absorbed;
+      }
     } else {
       // A table that no longer opens has lost its data; a leftover of a table that
       // did not exist before is damage, not loss.
@@ -187,6 +203,42 @@ struct TSweep {
       if (run.Outcome != TOutcome::Killed && run.Outcome != TOutcome::Crashed)
         Fail(what + ": the run ended before the call (the calls differ from run to run)");
       Check(what, run, false);
+    }
+  }
+
+  void SetMode(const std::string& extension, mode_t mode) { chmod((runFolder + "/t" + extension).c_str(), mode); }
+
+  void RestoreModes() {
+    for (const auto& [name, file] : start) chmod((runFolder + "/" + name).c_str(), file.Mode);
+  }
+
+  // Another program holds the memo file locked (flock and a record lock); then the
+  // memo file is read-only for the user; then all files are. A run of root's test
+  // runs as nobody in a folder everyone may write, so that a read-only file is one.
+  void ForeignPass() {
+    if (std::string(operation.Target) != "t") return;
+    WriteFolder(runFolder, start);
+    const int fd = ::open((runFolder + "/t.dbt").c_str(), O_RDWR | O_CLOEXEC);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fcntl(fd, F_OFD_SETLK, &range) != 0)
+      throw std::runtime_error("cannot lock the memo file");
+    const TChildRun locked = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
+    ::close(fd);
+    ++counts.Faults;
+    Check("memo file locked by another program", locked, true);
+
+    for (const bool allReadOnly : {false, true}) {
+      WriteFolder(runFolder, start);
+      chmod(runFolder.c_str(), 0777);
+      SetMode(".dbf", allReadOnly ? 0444 : 0666);
+      SetMode(".log", allReadOnly ? 0444 : 0666);
+      SetMode(".dbt", 0444);
+      const TChildRun run = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0, -1, true);
+      RestoreModes();
+      ++counts.Faults;
+      Check(allReadOnly ? "all files read-only" : "memo file read-only", run, true, allReadOnly);
     }
   }
 
@@ -292,6 +344,9 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
   sweep.KillPass(lists[0], limits);
   sweep.FaultPass(lists[1], NoSpaceKinds, ENOSPC, limits);
   sweep.FaultPass(lists[2], IoErrorKinds, EIO, limits);
+  // nobody must reach the run folder's files.
+  chmod(dir.Dir().c_str(), 0755);
+  sweep.ForeignPass();
   return sweep.counts;
 }
 

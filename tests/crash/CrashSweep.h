@@ -1,6 +1,7 @@
 // Runs one operation in forked children that are killed at each of its file-changing
-// calls in turn, and then fail each call with ENOSPC and with EIO, and checks after
-// every run that the table holds either its old or its new state.
+// calls in turn, then fail each call with ENOSPC and with EIO, then meet a memo file
+// locked by another program and read-only files, and checks after every run that the
+// table holds either its old or its new state.
 #pragma once
 
 #include <string>
