@@ -125,7 +125,7 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"Append", "t", AppendRecord},
       {"DeletionToggle", "t", ToggleDeletion},
       {"RecordPack", "t", PackTableRecords},
-      {"MemoPack", "t", PackTableMemo},
+      {"MemoPack", "t", PackTableMemo, true},
       {"SortWriteBack", "t", SortTable},
       {"Replace", "t", ReplaceMemos},
       {"Create", "new", CreateTable},

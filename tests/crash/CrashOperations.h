@@ -14,6 +14,9 @@ struct TCrashOperation {
   // when it refused (what the user is shown as "not available for editing"); an
   // error it raises is a reported failure too.
   bool (*Run)(const std::string& folder, bool binary);
+  // The memo pack keeps every text: only the size of its memo file tells its new
+  // state from the old one.
+  bool StateHasMemoSize = false;
 };
 
 const std::vector<TCrashOperation>& CrashOperations();

@@ -153,7 +153,7 @@ struct TSweep {
       ++counts.Crashed;
       Fail(what + ": the child crashed (" + run.Detail + ")");
     }
-    const TTableState seen = ReadTableState(Target());
+    const TTableState seen = ReadTableState(Target(), operation.StateHasMemoSize);
     if (seen == old) {
       ++counts.OldStates;
       if (fault && run.Outcome == TOutcome::Done) {
@@ -185,7 +185,7 @@ struct TSweep {
   // What an interrupted run left behind must not stop the next run from finishing.
   void CheckRerun(const std::string& what) {
     const TChildRun rerun = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
-    const TTableState seen = ReadTableState(Target());
+    const TTableState seen = ReadTableState(Target(), operation.StateHasMemoSize);
     if (rerun.Outcome != TOutcome::Done || !(seen == now)) {
       ++counts.Mixed;
       Fail(what + ": the next run " + (rerun.Outcome == TOutcome::Done ? "said done" : "failed (" + rerun.Detail + ")") +
@@ -279,13 +279,13 @@ uint64_t ImageBytes(const TFolderImage& image) {
 // The starting table and the state before and after an uninterrupted run; false
 // (with a failure) when the operation does not run.
 bool PrepareSweep(TSweep& sweep, const std::string& startFolder) {
-  sweep.old = ReadTableState(startFolder + "/" + sweep.operation.Target);
+  sweep.old = ReadTableState(startFolder + "/" + sweep.operation.Target, sweep.operation.StateHasMemoSize);
   WriteFolder(sweep.runFolder, sweep.start);
   if (RunChild(sweep.operation, sweep.runFolder, sweep.binary, CallsOff, 0, 0, 0).Outcome != TOutcome::Done) {
     sweep.Fail("the uninterrupted run did not complete");
     return false;
   }
-  sweep.now = ReadTableState(sweep.Target());
+  sweep.now = ReadTableState(sweep.Target(), sweep.operation.StateHasMemoSize);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   return true;
 }
@@ -312,7 +312,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
   std::filesystem::create_directory(startFolder);
   MakeCrashTable(startFolder + "/t", binary);
   TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
-  sweep.old = ReadTableState(startFolder + "/" + operation.Target);
+  sweep.old = ReadTableState(startFolder + "/" + operation.Target, operation.StateHasMemoSize);
 
   struct TPass {
     unsigned kinds;
@@ -328,7 +328,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
       return sweep.counts;
     }
   }
-  sweep.now = ReadTableState(sweep.Target());
+  sweep.now = ReadTableState(sweep.Target(), operation.StateHasMemoSize);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   if (sweep.old.Status.empty() && sweep.now.Layout != sweep.old.Layout)
     sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +

@@ -78,6 +78,8 @@ std::vector<std::string> SplitFields(const std::string& record) {
 std::string FirstDifference(const TTableState& a, const TTableState& b) {
   if (a.Status != b.Status) return "'" + a.Status + "' instead of '" + b.Status + "'";
   if (a.Layout != b.Layout) return "layout '" + a.Layout + "' instead of '" + b.Layout + "'";
+  if (a.MemoBytes != b.MemoBytes)
+    return "a memo file of " + std::to_string(a.MemoBytes) + " bytes instead of " + std::to_string(b.MemoBytes);
   for (size_t r = 0; r < a.Records.size() && r < b.Records.size(); ++r) {
     if (a.Records[r] == b.Records[r]) continue;
     const std::vector<std::string> x = SplitFields(a.Records[r]), y = SplitFields(b.Records[r]);
@@ -148,7 +150,7 @@ void WriteFolder(const std::string& folder, const TFolderImage& image) {
   }
 }
 
-TTableState ReadTableState(const std::string& basePath) {
+TTableState ReadTableState(const std::string& basePath, bool memoSize) {
   TTableState state;
   if (!std::filesystem::exists(basePath + ".dbf")) {
     state.Status = "no data file";
@@ -165,6 +167,8 @@ TTableState ReadTableState(const std::string& basePath) {
     state.Layout = "driver " + std::to_string(header[29]) + " modes " + ModeText(basePath + ".dbf") + "/" +
                    ModeText(basePath + ".dbt") + " fields";
     for (uint8_t i = 0; i < table.FieldCount(); ++i) state.Layout += " " + table.FieldName(i);
+    std::error_code ignored;
+    if (memoSize) state.MemoBytes = int64_t(std::filesystem::file_size(basePath + ".dbt", ignored));
     TDBF_Fields list;
     table.GetFieldList(list);
     for (table.First(true); !table.Eof(); table.Next(true)) {

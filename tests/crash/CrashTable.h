@@ -2,6 +2,7 @@
 // table holds as the user sees it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -27,13 +28,15 @@ void WriteFolder(const std::string& folder, const TFolderImage& image);
 
 // A table as the engine reads it: opened "r" and walked, every field of every record
 // as text (memo fields by their text), the deletion marks, the header's language
-// driver byte and the permission bits of its files.
+// driver byte and the permission bits of its files, and with memoSize the size of
+// its memo file.
 struct TTableState {
   std::string Status;  // empty when the table opened; else what went wrong
   std::string Layout;  // fields, language driver byte, file modes
+  int64_t MemoBytes = -1;  // the memo file's size when asked for
   std::vector<std::string> Records;
   bool operator==(const TTableState&) const = default;
 };
-TTableState ReadTableState(const std::string& basePath);
+TTableState ReadTableState(const std::string& basePath, bool memoSize = false);
 // A short account of how seen differs from the old and the new state.
 std::string DescribeState(const TTableState& seen, const TTableState& old, const TTableState& now);
