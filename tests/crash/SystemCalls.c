@@ -97,10 +97,15 @@ static int ProceedOnPath(enum TCallKind kind, const char* what, const char* path
   return Proceed(kind, what, InFolder(path) ? path : other, other, 0, 0);
 }
 
-static long long Position(int fd) { return (long long)lseek(fd, 0, SEEK_CUR); }
+// As ProceedOnDescriptor, the call's place being the descriptor's position.
+static int ProceedAtPosition(enum TCallKind kind, const char* what, int fd, long long count) {
+  char name[4096];
+  if (callMode == CallsOff || !WatchedDescriptor(fd, name, sizeof name)) return 1;
+  return Proceed(kind, what, name, NULL, (long long)lseek(fd, 0, SEEK_CUR), count);
+}
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-  if (!ProceedOnDescriptor(CallWrite, "write", fd, Position(fd), (long long)count)) return -1;
+  if (!ProceedAtPosition(CallWrite, "write", fd, (long long)count)) return -1;
   return syscall(SYS_write, fd, buffer, count);
 }
 
@@ -114,7 +119,7 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t writev(int fd, const struct iovec* vector, int count) {
-  if (!ProceedOnDescriptor(CallWrite, "writev", fd, Position(fd), count)) return -1;
+  if (!ProceedAtPosition(CallWrite, "writev", fd, count)) return -1;
   return syscall(SYS_writev, fd, vector, count);
 }
 
@@ -124,21 +129,22 @@ ssize_t pwritev(int fd, const struct iovec* vector, int count, off_t offset) {
 }
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t count) {
-  if (!ProceedOnDescriptor(CallWrite, "sendfile", out, Position(out), (long long)count)) return -1;
+  if (!ProceedAtPosition(CallWrite, "sendfile", out, (long long)count)) return -1;
   return syscall(SYS_sendfile, out, in, offset, count);
 }
 
 ssize_t sendfile64(int out, int in, off_t* offset, size_t count) { return sendfile(out, in, offset, count); }
 
 ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size_t count, unsigned flags) {
-  if (!ProceedOnDescriptor(CallWrite, "copy_file_range", out, outOffset != NULL ? (long long)*outOffset : Position(out),
-                           (long long)count))
-    return -1;
+  const int proceed = outOffset != NULL
+                        ? ProceedOnDescriptor(CallWrite, "copy_file_range", out, (long long)*outOffset, (long long)count)
+                        : ProceedAtPosition(CallWrite, "copy_file_range", out, (long long)count);
+  if (!proceed) return -1;
   return syscall(SYS_copy_file_range, in, inOffset, out, outOffset, count, flags);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  if (!ProceedOnDescriptor(CallRead, "read", fd, Position(fd), (long long)count)) return -1;
+  if (!ProceedAtPosition(CallRead, "read", fd, (long long)count)) return -1;
   return syscall(SYS_read, fd, buffer, count);
 }
 
@@ -150,7 +156,7 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) { return pread(fd, buffer, count, offset); }
 
 ssize_t readv(int fd, const struct iovec* vector, int count) {
-  if (!ProceedOnDescriptor(CallRead, "readv", fd, Position(fd), count)) return -1;
+  if (!ProceedAtPosition(CallRead, "readv", fd, count)) return -1;
   return syscall(SYS_readv, fd, vector, count);
 }
 
