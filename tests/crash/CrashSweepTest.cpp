@@ -27,6 +27,11 @@ std::vector<TCrashCase> CrashCases() {
   return cases;
 }
 
+// Names the case in test listings.
+void PrintTo(const TCrashCase& c, std::ostream* out) {
+  *out << c.Operation.Name << (c.Binary ? " binary" : " text");
+}
+
 class TCrashSweepTest : public ::testing::TestWithParam<TCrashCase> {};
 
 TEST_P(TCrashSweepTest, KeepsOldOrNewStateAndReportsFailures) {
