@@ -1,87 +1,41 @@
 #include "bench/BenchTable.h"
 
-#include <array>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
-#include <stdlib.h>
 #include <sys/resource.h>
+
+#include "tests/support/CyrillicText.h"
+#include "tests/support/TableImage.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 constexpr uint16_t kRecordSize = 1 + 10 + 40 + 20 + 12 + 8 + 1 + 30;
 constexpr uint32_t kRecordsPerWrite = 8192;
 
-// UTF-8 text of the lists below to code page 866 (Russian letters, ASCII as is).
-std::string ToDos866(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    const unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-    if (code >= 0x410 && code <= 0x43F) {
-      out += static_cast<char>(0x80 + code - 0x410);  // А..п
-    } else if (code >= 0x440 && code <= 0x44F) {
-      out += static_cast<char>(0xE0 + code - 0x440);  // р..я
-    } else if (code == 0x401) {
-      out += static_cast<char>(0xF0);  // Ё
-    } else if (code == 0x451) {
-      out += static_cast<char>(0xF1);  // ё
-    } else {
-      out += '?';
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> Padded(const std::vector<const char*>& words, size_t width) {
   std::vector<std::string> result;
   for (const char* word : words) {
-    std::string text = ToDos866(word).substr(0, width);
+    std::string text = Utf8To866(word).substr(0, width);
     text.resize(width, ' ');
     result.push_back(text);
   }
   return result;
 }
 
+// The header, the descriptors and the 0x0D in front of the records.
 std::string Header() {
-  struct TFieldLayout {
-    const char* name;
-    char type;
-    uint8_t length, decimals;
-  };
-  const std::array<TFieldLayout, 7> fields{{{"ID", 'N', 10, 0}, {"NAME", 'C', 40, 0},
-                                           {"CITY", 'C', 20, 0}, {"SUM", 'N', 12, 2},
-                                           {"DATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0},
-                                           {"NOTE", 'C', 30, 0}}};
-  const uint16_t headerSize = 32 * (fields.size() + 1) + 1;
-  std::string h(32, '\0');
-  h[0] = 0x03;
-  h[1] = 124;  // years since 1900, as dBase III writers put it
-  h[2] = 3;
-  h[3] = 5;
-  for (int k = 0; k < 4; ++k) h[4 + k] = static_cast<char>(BenchTableRecords >> (8 * k));
-  h[8] = static_cast<char>(headerSize & 0xFF);
-  h[9] = static_cast<char>(headerSize >> 8);
-  h[10] = static_cast<char>(kRecordSize & 0xFF);
-  h[11] = static_cast<char>(kRecordSize >> 8);
-  h[29] = 0x26;  // language driver: code page 866
-  for (const TFieldLayout& f : fields) {
-    std::string d(32, '\0');
-    d.replace(0, std::char_traits<char>::length(f.name), f.name);
-    d[11] = f.type;
-    d[16] = static_cast<char>(f.length);
-    d[17] = static_cast<char>(f.decimals);
-    h += d;
-  }
-  return h + '\x0D';
+  TTableImage image;
+  image.Fields({{"ID", 'N', 10, 0}, {"NAME", 'C', 40, 0}, {"CITY", 'C', 20, 0}, {"SUM", 'N', 12, 2},
+                {"DATE", 'D', 8, 0}, {"FLAG", 'L', 1, 0}, {"NOTE", 'C', 30, 0}});
+  image.Date(124, 3, 5);  // years since 1900, as many writers put it
+  image.SetRecordCount(BenchTableRecords);
+  image.SetByte(LanguageDriverAt, 0x26);  // code page 866
+  return image.Bytes().substr(0, image.HeaderSize());
 }
 
 void WriteTable(const std::string& dataPath) {
@@ -139,21 +93,11 @@ void WriteTable(const std::string& dataPath) {
 // The temporary folder with the table, removed when the process ends.
 class TBenchFolder {
 public:
-  TBenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dbf-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    basePath_ = (folder_ / "big").string();
-    WriteTable(basePath_ + ".dbf");
-  }
-  ~TBenchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  TBenchFolder() : folder_("dbf-bench"), basePath_(folder_.Path("big")) { WriteTable(basePath_ + ".dbf"); }
   const std::string& BasePath() const { return basePath_; }
 
 private:
-  std::filesystem::path folder_;
+  TTempDir folder_;
   std::string basePath_;
 };
 

@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,17 +11,13 @@
 
 #include "bench/BenchTable.h"
 #include "engine/DBF_File.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
 // A folder of this process for the copies, removed at exit.
-const std::string& CopyFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dbf-bench-pack-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    std::atexit([] { std::filesystem::remove_all(CopyFolder()); });
-    return pattern;
-  }();
+const TTempDir& CopyFolder() {
+  static const TTempDir folder("dbf-bench-pack");
   return folder;
 }
 
@@ -43,7 +38,7 @@ bool CopyFile(const std::string& from, const std::string& to, bool sync) {
 
 void BM_CopyAndFsync(benchmark::State& state) {
   const std::string source = BenchTableBasePath() + ".dbf";
-  const std::string target = CopyFolder() + "/copy.dbf";
+  const std::string target = CopyFolder().Path("copy.dbf");
   for (auto _ : state)
     if (!CopyFile(source, target, true)) state.SkipWithError("copy failed");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(source)));
@@ -52,7 +47,7 @@ BENCHMARK(BM_CopyAndFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PackRecords(benchmark::State& state) {
   const std::string source = BenchTableBasePath() + ".dbf";
-  const std::string base = CopyFolder() + "/pack";
+  const std::string base = CopyFolder().Path("pack");
   uint32_t removed = 0;
   for (auto _ : state) {
     state.PauseTiming();

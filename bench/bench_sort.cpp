@@ -3,35 +3,15 @@
 // the copy, the floor of any rewrite of the table.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "bench/BenchTable.h"
+#include "tests/support/TempDir.h"
 #include "ui/dialogs/BufSort.h"
 
 namespace {
-
-// A temporary folder for this benchmark's copy of the table, removed with it.
-class TScratchDir {
-public:
-  TScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dbf-bench-sort-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-  }
-  ~TScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-  std::filesystem::path dir_;
-};
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -41,7 +21,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 // between the three steps (milliseconds per iteration).
 void BM_BufSortByName(benchmark::State& state) {
   const std::string source = BenchTableBasePath() + ".dbf";
-  TScratchDir scratch;
+  const TTempDir scratch("dbf-bench-sort");
   const std::string basePath = scratch.Path("sorted");
   CBufSort sort;
   double loadMs = 0, sortMs = 0, writeMs = 0;

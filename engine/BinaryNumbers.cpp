@@ -5,16 +5,6 @@
 #include <cmath>
 #include <limits>
 
-uint64_t LoadLittleEndian(const uint8_t* bytes, unsigned size) {
-  uint64_t value = 0;
-  for (unsigned i = 0; i < size && i < 8; ++i) value |= uint64_t(bytes[i]) << (8 * i);
-  return value;
-}
-
-void StoreLittleEndian(uint8_t* bytes, unsigned size, uint64_t value) {
-  for (unsigned i = 0; i < size && i < 8; ++i) bytes[i] = uint8_t(value >> (8 * i));
-}
-
 float LoadSingle(const uint8_t* bytes) {
   return std::bit_cast<float>(uint32_t(LoadLittleEndian(bytes, 4)));
 }

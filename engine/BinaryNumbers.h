@@ -6,9 +6,17 @@
 #include <cstdint>
 
 // The low size bytes (1-8) as an unsigned number; 8 bytes give the full pattern.
-uint64_t LoadLittleEndian(const uint8_t* bytes, unsigned size);
+// Inline: the table's header facts are read through it at every record step.
+inline uint64_t LoadLittleEndian(const uint8_t* bytes, unsigned size) {
+  uint64_t value = 0;
+  for (unsigned i = 0; i < size && i < 8; ++i) value |= uint64_t(bytes[i]) << (8 * i);
+  return value;
+}
+
 // The low size bytes (1-8) of value.
-void StoreLittleEndian(uint8_t* bytes, unsigned size, uint64_t value);
+inline void StoreLittleEndian(uint8_t* bytes, unsigned size, uint64_t value) {
+  for (unsigned i = 0; i < size && i < 8; ++i) bytes[i] = uint8_t(value >> (8 * i));
+}
 
 float LoadSingle(const uint8_t* bytes);
 void StoreSingle(uint8_t* bytes, float value);

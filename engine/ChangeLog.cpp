@@ -51,14 +51,8 @@ void TLog::Write(const std::string& text) {
   }
 }
 
-std::string LogStamp() {
-  const TDateParts now = NowParts();
-  std::string stamp = FormatShortDate(now.Year, now.Month, now.Day);
-  // Exactly midnight to the second gives the date alone.
-  if (now.Hour != 0 || now.Minute != 0 || now.Second != 0)
-    stamp += " " + FormatLongTime(now.Hour, now.Minute, now.Second);
-  return stamp;
-}
+// Exactly midnight to the second gives the date alone.
+std::string LogStamp() { return DatePartsToText(NowParts()); }
 
 void AppendWholeFileLogLine(const std::string& basePath, const std::string& text, bool create) {
   std::string path = ResolveExistingName(basePath + ".log");

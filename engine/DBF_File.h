@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/BinaryNumbers.h"
+#include "engine/TableLayout.h"
 #include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
 
@@ -225,14 +227,16 @@ public:
   void GetFieldList(TDBF_Fields& destination) const;
   uint8_t FieldCount() const;
   std::string FieldName(uint8_t i) const;
-  // Header bytes 4-7, 8-9 and 10-11 (little-endian); inline, as every record step
-  // asks for them.
+  // Header bytes 4-7, 8-9 and 10-11; inline, as every record step asks for them.
   uint32_t RecordCount() const {
-    return static_cast<uint32_t>(Header_[4]) | static_cast<uint32_t>(Header_[5]) << 8 |
-           static_cast<uint32_t>(Header_[6]) << 16 | static_cast<uint32_t>(Header_[7]) << 24;
+    return static_cast<uint32_t>(LoadLittleEndian(Header_ + RecordCountAt, RecordCountWidth));
   }
-  uint16_t HeaderSize() const { return static_cast<uint16_t>(Header_[8] | Header_[9] << 8); }
-  uint16_t RecordSize() const { return static_cast<uint16_t>(Header_[10] | Header_[11] << 8); }
+  uint16_t HeaderSize() const {
+    return static_cast<uint16_t>(LoadLittleEndian(Header_ + HeaderSizeAt, HeaderSizeWidth));
+  }
+  uint16_t RecordSize() const {
+    return static_cast<uint16_t>(LoadLittleEndian(Header_ + RecordSizeAt, RecordSizeWidth));
+  }
   bool IsWritable() const { return Writable_; }
   bool IsBinaryFormat() const { return BinaryFormat_; }
   const ar_buf& RecordBuffer() const { return Buffer_; }
@@ -359,6 +363,9 @@ private:
   // -- record search (engine/RecordSearch.cpp): the match text of field i (-1: no
   // such field, an empty text).
   std::string MatchTextOf(int fieldIndex, MatchOptions options);
+  // Upper case for IgnoreCase: of 866 text (only its letters) when CodePage converts
+  // from 866, else of 1251.
+  std::string MatchUpperCase(const std::string& text) const;
 
   // -- record cache (engine/RecordCache.cpp): blocks of CacheBlock records.
   struct TCacheBlock {
@@ -379,8 +386,8 @@ private:
   uint32_t Current_ = 0;
   std::unique_ptr<TFileHandle> DataFile_;
   std::unique_ptr<TFileHandle> MemoFile_;
-  uint8_t Header_[32] = {};
-  uint8_t Descriptor_[32] = {};
+  uint8_t Header_[TableHeaderBytes] = {};
+  uint8_t Descriptor_[DescriptorBytes] = {};
   ar_buf Buffer_;
   std::vector<TCacheBlock> Cache_;
   std::unordered_map<uint32_t, uint32_t> CacheIndex_;  // block number -> position in Cache_

@@ -203,7 +203,8 @@ std::string TDBF_Data::ValueToText(const Variant& value, char type, uint8_t leng
                                    uint8_t decimals) {
   std::string text;
   switch (value.Kind()) {
-    case Variant::TKind::Boolean: text = value.BooleanValue() ? "T" : "F"; break;
+    // A char, not a literal: GCC 12 reports a false -Wrestrict for a literal assigned here.
+    case Variant::TKind::Boolean: text = value.BooleanValue() ? 'T' : 'F'; break;
     case Variant::TKind::Integer:
     case Variant::TKind::Double: text = VariantToText(value); break;
     case Variant::TKind::DateTime: {

@@ -6,12 +6,6 @@
 
 namespace {
 
-// Descriptor bytes (offsets inside one 32-byte descriptor).
-constexpr int kNameBytes = 11;
-constexpr int kTypeByte = 11;
-constexpr int kLengthByte = 16;
-constexpr int kDecimalsByte = 17;
-constexpr size_t kMaxNameLength = 10;
 constexpr size_t kMaxFields = 255;
 
 // Width of a floating-point value stored for a declared length.
@@ -86,11 +80,11 @@ bool AddFieldFromDescriptor(TDBF_Fields& list, const uint8_t* descriptor, bool b
 
   TDBF_Field entry;
   const auto* name = reinterpret_cast<const char*>(descriptor);
-  const size_t nameLength = std::find(name, name + kNameBytes, '\0') - name;
-  entry.Name.assign(name, std::min(nameLength, kMaxNameLength));
-  entry.FieldType = static_cast<char>(descriptor[kTypeByte]);
-  entry.Length = descriptor[kLengthByte];
-  entry.Decimals = descriptor[kDecimalsByte];
+  const size_t nameLength = std::find(name, name + DescriptorNameBytes, '\0') - name;
+  entry.Name.assign(name, std::min(nameLength, FieldNameMaxLength));
+  entry.FieldType = static_cast<char>(descriptor[DescriptorTypeAt]);
+  entry.Length = descriptor[DescriptorLengthAt];
+  entry.Decimals = descriptor[DescriptorDecimalsAt];
 
   list.Items.push_back(entry);
   list.Count = static_cast<uint8_t>(list.Items.size());

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "engine/MemoLayout.h"
 #include "foundation/Errors.h"
 
 void RaiseFileError(const std::string& operation, const std::string& path) {
@@ -29,6 +30,6 @@ void CreateEmptyMemoFile(const std::string& path) {
   std::unique_ptr<TFileHandle> memo = TFileHandle::NewFile();
   errno = 0;
   if (!memo->CreateNew(path)) RaiseFileError("create memo file", path);
-  const uint8_t header[512] = {};
+  const uint8_t header[MemoBlockSize] = {};
   WriteAllBytes(*memo, path, header, sizeof header);
 }

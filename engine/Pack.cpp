@@ -17,20 +17,8 @@
 
 namespace {
 
-const char DeletedMark = '*';
 // Records are copied through a buffer of about this many bytes.
 const size_t CopyBufferBytes = size_t(4) << 20;
-
-void PutUint16(uint8_t* bytes, uint16_t value) {
-  bytes[0] = uint8_t(value);
-  bytes[1] = uint8_t(value >> 8);
-}
-
-void PutUint32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
-}
-
-uint16_t GetUint16(const uint8_t* bytes) { return uint16_t(bytes[0] | bytes[1] << 8); }
 
 // Switches AlwaysCreateLog off while it lives, so that a temporary table gets no
 // change log, and restores it also when creation fails.
@@ -62,7 +50,7 @@ uint32_t CopyLiveRecords(TDBF_Data& source, const std::string& tempPath) {
   std::unique_ptr<TFileHandle> target = TFileHandle::NewFile();
   errno = 0;
   if (!target->Open(tempPath, OpenReadWrite)) RaiseFileError("open temporary table", tempPath);
-  uint8_t header[32];
+  uint8_t header[TableHeaderBytes];
   ReadAllBytes(*target, tempPath, header, sizeof header);
 
   const uint16_t recordSize = source.RecordSize();
@@ -71,9 +59,9 @@ uint32_t CopyLiveRecords(TDBF_Data& source, const std::string& tempPath) {
       1, uint32_t(std::min<size_t>(source.RecordCount(),
                                    CopyBufferBytes / std::max<uint16_t>(1, recordSize))));
   std::vector<uint8_t> chunk(size_t(perChunk) * recordSize);
+  const int64_t recordsStart = int64_t(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth));
   errno = 0;
-  if (target->Seek64(GetUint16(header + 8), SeekFromStart) != GetUint16(header + 8))
-    RaiseFileError("seek", tempPath);
+  if (target->Seek64(recordsStart, SeekFromStart) != recordsStart) RaiseFileError("seek", tempPath);
 
   uint32_t kept = 0;
   uint32_t removed = 0;
@@ -95,17 +83,13 @@ uint32_t CopyLiveRecords(TDBF_Data& source, const std::string& tempPath) {
     if (out > 0) WriteAllBytes(*target, tempPath, chunk.data(), out);
     kept += uint32_t(out / recordSize);
   }
-  const uint8_t endMark = 0x1A;
-  WriteAllBytes(*target, tempPath, &endMark, 1);
+  WriteAllBytes(*target, tempPath, &EndOfData, 1);
 
-  const TDateParts today = NowParts();
-  header[1] = uint8_t(today.Year % 100);
-  header[2] = uint8_t(today.Month);
-  header[3] = uint8_t(today.Day);
-  PutUint32(header + 4, kept);
+  StoreHeaderDate(header, NowParts());
+  StoreLittleEndian(header + RecordCountAt, RecordCountWidth, kept);
   // The records keep the size the source's header gives them, also when it is more
   // than the fields need: nothing of a record is cut off.
-  PutUint16(header + 10, recordSize);
+  StoreLittleEndian(header + RecordSizeAt, RecordSizeWidth, recordSize);
   errno = 0;
   if (target->Seek64(0, SeekFromStart) != 0) RaiseFileError("seek", tempPath);
   WriteAllBytes(*target, tempPath, header, sizeof header);

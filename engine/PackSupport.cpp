@@ -27,7 +27,7 @@ uint32_t TDBF_Data::ReadRecordBlock(uint8_t* destination, uint32_t count) {
   }
   for (uint32_t i = 0; i < whole; ++i) {
     uint8_t& mark = destination[size_t(i) * size];
-    if (mark == 0x1A) mark = ' ';
+    if (mark == EndOfData) mark = ' ';
   }
   Current_ += whole;
   // The cursor and the file agree again: the file stands at record Current.

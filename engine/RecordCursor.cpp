@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kEndOfData = 0x1A;
-constexpr uint8_t kDeletedMark = '*';
-
 // A last record that the file holds only in part (a copy broken off) reads with
 // spaces for its missing bytes. An append behind it first writes those spaces: the
 // gap would otherwise read as zero bytes and change a record nobody wrote. Leaves
@@ -35,10 +32,7 @@ int64_t TDBF_Data::RecordOffset(uint32_t n) const {
 }
 
 void TDBF_Data::SetRecordCount(uint32_t count) {
-  Header_[4] = static_cast<uint8_t>(count);
-  Header_[5] = static_cast<uint8_t>(count >> 8);
-  Header_[6] = static_cast<uint8_t>(count >> 16);
-  Header_[7] = static_cast<uint8_t>(count >> 24);
+  StoreLittleEndian(Header_ + RecordCountAt, RecordCountWidth, count);
 }
 
 void TDBF_Data::SeekRecord(uint32_t n) {
@@ -84,7 +78,7 @@ void TDBF_Data::ReadRecord(uint8_t* buffer, bool keepPosition) {
     const int32_t got = std::max<int32_t>(0, DataFile_->Read(buffer, size));
     if (got < size) std::memset(buffer + got, ' ', size - got);
     // The end byte, met when reading the record behind the last, is no deletion mark.
-    if (buffer[0] == kEndOfData) buffer[0] = ' ';
+    if (buffer[0] == EndOfData) buffer[0] = ' ';
     if (keepPosition) {
       if (got > 0) DataFile_->Seek64(-got, SeekFromCurrent);
     } else {
@@ -123,7 +117,7 @@ void TDBF_Data::WriteRecord(const uint8_t* buffer, bool keepPosition) {
     // The end byte goes right behind the new record. It is a marker, not data (the
     // header's count decides what is a record), so a failed write of it is passed
     // over; the position moves back over it only when it was written.
-    if (DataFile_->Write(&kEndOfData, 1) == 1) DataFile_->Seek64(-1, SeekFromCurrent);
+    if (DataFile_->Write(&EndOfData, 1) == 1) DataFile_->Seek64(-1, SeekFromCurrent);
   }
   if (!keepPosition) {
     ++Current_;
@@ -139,7 +133,7 @@ void TDBF_Data::ReadCurrent(bool keepPosition) {
 
 void TDBF_Data::WriteCurrent(bool keepPosition, bool markDeleted) {
   if (!Writable_ || Buffer_.empty()) return;
-  if (markDeleted) Buffer_[0] = kDeletedMark;
+  if (markDeleted) Buffer_[0] = DeletedMark;
   WriteRecord(Buffer_.data(), keepPosition);
 }
 
@@ -147,4 +141,4 @@ void TDBF_Data::CopyRecordBuffer(uint8_t* destination) const {
   if (!Buffer_.empty()) std::memcpy(destination, Buffer_.data(), Buffer_.size());
 }
 
-bool TDBF_Data::IsDeleted() const { return !Buffer_.empty() && Buffer_[0] == kDeletedMark; }
+bool TDBF_Data::IsDeleted() const { return !Buffer_.empty() && Buffer_[0] == DeletedMark; }

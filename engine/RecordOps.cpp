@@ -12,7 +12,6 @@
 namespace {
 
 const uint8_t Space = 0x20;
-const uint8_t DeletedMark = '*';
 
 // Today's date as the eight digits YYYYMMDD of a plain date field.
 std::string TodayDigits() {

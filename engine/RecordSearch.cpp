@@ -5,14 +5,21 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "foundation/CodePage.h"
 #include "foundation/RussianLocale.h"
+
+std::string TDBF_Data::MatchUpperCase(const std::string& text) const {
+  // The bytes of 866's box drawing and signs are 1251 letters ("Ђ" is "░"): their
+  // 1251 case would take one sign for another.
+  return CodePage == 1 ? Dos866TextUpperCase(text) : AnsiUpperCase(text);
+}
 
 std::string TDBF_Data::MatchTextOf(int fieldIndex, MatchOptions options) {
   Variant value{std::string()};
   if (fieldIndex >= 0) GetFieldByIndex(uint8_t(fieldIndex), value);
   std::string text = VariantToText(value);
   if (options & TrimValue) text = TrimControl(text);
-  if (options & IgnoreCase) text = AnsiUpperCase(text);
+  if (options & IgnoreCase) text = MatchUpperCase(text);
   return text;
 }
 
@@ -34,7 +41,7 @@ bool TDBF_Data::FindValue(const std::string& fieldName, const std::string& text,
                           MatchOptions options) {
   if (Buffer_.empty()) return false;
   std::string pattern = TrimControl(text);
-  if (options & IgnoreCase) pattern = AnsiUpperCase(pattern);
+  if (options & IgnoreCase) pattern = MatchUpperCase(pattern);
 
   const uint32_t count = RecordCount();
   if (start >= 1 && start <= count) {

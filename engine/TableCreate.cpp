@@ -34,23 +34,17 @@ TDefaultSize DefaultSizeOf(char type) {
   }
 }
 
-const size_t BlockSize = 32;
-void PutUint16(uint8_t* bytes, uint16_t value) {
-  bytes[0] = static_cast<uint8_t>(value);
-  bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
 // The descriptor of one field: name and zero bytes (0-10), type (11), four spaces,
 // length (16), decimals (17), thirteen spaces, 0x0A.
 void MakeDescriptor(const TDBF_Field& field, uint8_t* descriptor) {
-  std::memset(descriptor, 0, BlockSize);
-  std::memcpy(descriptor, field.Name.data(), std::min<size_t>(field.Name.size(), 10));
-  descriptor[11] = static_cast<uint8_t>(field.FieldType);
-  std::memset(descriptor + 12, ' ', 4);
-  descriptor[16] = field.Length;
-  descriptor[17] = field.Decimals;
-  std::memset(descriptor + 18, ' ', 13);
-  descriptor[31] = 0x0A;
+  std::memset(descriptor, 0, DescriptorBytes);
+  std::memcpy(descriptor, field.Name.data(), std::min(field.Name.size(), FieldNameMaxLength));
+  descriptor[DescriptorTypeAt] = static_cast<uint8_t>(field.FieldType);
+  std::memset(descriptor + DescriptorTypeAt + 1, ' ', DescriptorLengthAt - DescriptorTypeAt - 1);
+  descriptor[DescriptorLengthAt] = field.Length;
+  descriptor[DescriptorDecimalsAt] = field.Decimals;
+  std::memset(descriptor + DescriptorDecimalsAt + 1, ' ', DescriptorLastAt - DescriptorDecimalsAt - 1);
+  descriptor[DescriptorLastAt] = BlockLastByte;
 }
 
 bool IsMemoType(char type) { return type == 'B' || type == 'M'; }
@@ -60,7 +54,7 @@ bool IsMemoType(char type) { return type == 'B' || type == 'M'; }
 void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t length,
               uint8_t decimals, bool binary) {
   TDBF_Field field;
-  field.Name = name.substr(0, 10);
+  field.Name = name.substr(0, FieldNameMaxLength);
   field.FieldType = type;
   if (length == 0) {
     const TDefaultSize size = DefaultSizeOf(type);
@@ -92,47 +86,44 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
   errno = 0;
   if (!data->CreateNew(dataPath)) RaiseFileError("create table file", dataPath);
-  const uint8_t zeros[BlockSize] = {};
-  WriteAllBytes(*data, dataPath, zeros, BlockSize);  // room for the header, written last
+  const uint8_t zeros[TableHeaderBytes] = {};
+  WriteAllBytes(*data, dataPath, zeros, TableHeaderBytes);  // room for the header, written last
 
   if (binary) ComputeOffsets(list);
 
-  uint8_t header[BlockSize] = {};
-  header[0] = binary ? 0x7F : 0x03;
-  const TDateParts today = NowParts();
-  header[1] = static_cast<uint8_t>(today.Year % 100);
-  header[2] = static_cast<uint8_t>(today.Month);
-  header[3] = static_cast<uint8_t>(today.Day);
-  PutUint16(header + 8, static_cast<uint16_t>((list.Items.size() + 1) * BlockSize + 1));
-  header[31] = 0x0A;
+  uint8_t header[TableHeaderBytes] = {};
+  header[HeaderVersionAt] = binary ? BinaryFormatVersion : TextFormatVersion;
+  StoreHeaderDate(header, NowParts());
+  StoreLittleEndian(header + HeaderSizeAt, HeaderSizeWidth, WrittenHeaderSize(list.Items.size()));
+  header[HeaderLastAt] = BlockLastByte;
 
   AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);
 
   uint16_t recordSize = 1;  // the deletion mark
   bool memoMade = false;
   for (const TDBF_Field& field : list.Items) {
-    uint8_t descriptor[BlockSize];
+    uint8_t descriptor[DescriptorBytes];
     MakeDescriptor(field, descriptor);
-    WriteAllBytes(*data, dataPath, descriptor, BlockSize);
+    WriteAllBytes(*data, dataPath, descriptor, DescriptorBytes);
     recordSize = static_cast<uint16_t>(recordSize + (binary ? field.BinarySize : field.Length));
     if (IsMemoType(field.FieldType) && !memoMade) {
-      header[0] |= 0x80;
+      header[HeaderVersionAt] |= MemoFileBit;
       CreateEmptyMemoFile(basePath + ".dbt");
       memoMade = true;
     }
   }
-  PutUint16(header + 10, recordSize);
+  StoreLittleEndian(header + RecordSizeAt, RecordSizeWidth, recordSize);
 
   // 0x0D ends the descriptors; the 0x1A behind it is the end mark of the (empty)
   // data area that the first record overwrites.
-  uint8_t terminator[BlockSize] = {};
-  terminator[0] = 0x0D;
-  terminator[1] = 0x1A;
-  WriteAllBytes(*data, dataPath, terminator, BlockSize);
+  uint8_t terminator[DescriptorBytes] = {};
+  terminator[0] = DescriptorsEnd;
+  terminator[1] = EndOfData;
+  WriteAllBytes(*data, dataPath, terminator, DescriptorBytes);
 
   errno = 0;
   if (data->Seek(0, SeekFromStart) != 0) RaiseFileError("seek", dataPath);
-  WriteAllBytes(*data, dataPath, header, BlockSize);
+  WriteAllBytes(*data, dataPath, header, TableHeaderBytes);
 }
 
 void TDBF_Data::CreateTable(const std::string& basePath, bool binary) {

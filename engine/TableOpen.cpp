@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 32;
-constexpr int kDescriptorBytes = 32;
-constexpr uint8_t kDescriptorsEnd = 0x0D;
-constexpr uint8_t kEndOfData = 0x1A;
 // Pause between the attempts of the waiting retry kinds, so that a wait for a
 // table held by someone else does not keep a processor busy.
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
@@ -109,10 +105,10 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   DataFile_->Seek64(0, SeekFromStart);
   // A file shorter than the header, or one opened write-only, gives no header to
   // trust; writing a guessed one back at close would destroy the table.
-  if (DataFile_->Read(Header_, kHeaderBytes) != kHeaderBytes) return fail();
-  BinaryFormat_ = (Header_[0] & 0x7F) == 0x7F;
+  if (DataFile_->Read(Header_, TableHeaderBytes) != TableHeaderBytes) return fail();
+  BinaryFormat_ = (Header_[HeaderVersionAt] & BinaryFormatVersion) == BinaryFormatVersion;
   // Records cannot begin inside the header, and a record holds at least its mark.
-  if (HeaderSize() <= kHeaderBytes || RecordSize() == 0) return fail();
+  if (HeaderSize() <= TableHeaderBytes || RecordSize() == 0) return fail();
   if (readFields && !ReadDescriptors()) return fail();
   if (!FieldsFitRecord()) return fail();
   FitRecordCountToFile();
@@ -164,16 +160,16 @@ bool TDBF_Data::AttemptOpen(const std::string& dataPath, int openMode, uint8_t r
 
 bool TDBF_Data::ReadDescriptors() {
   ClearFieldList(Fields_);
-  std::memset(Descriptor_, 0, 11);
-  DataFile_->Seek64(kHeaderBytes, SeekFromStart);
+  std::memset(Descriptor_, 0, DescriptorNameBytes);
+  DataFile_->Seek64(TableHeaderBytes, SeekFromStart);
   // Descriptors end at a block that begins with 0x0D, or where the next one would
   // pass the header size: files whose writers left out the 0x0D, or whose header
   // size is one byte larger than needed, put the records right there.
-  for (int64_t at = kHeaderBytes; at + kDescriptorBytes <= HeaderSize(); at += kDescriptorBytes) {
-    const int32_t got = DataFile_->Read(Descriptor_, kDescriptorBytes);
-    if (got >= 1 && Descriptor_[0] == kDescriptorsEnd) return true;
+  for (int64_t at = TableHeaderBytes; at + DescriptorBytes <= HeaderSize(); at += DescriptorBytes) {
+    const int32_t got = DataFile_->Read(Descriptor_, DescriptorBytes);
+    if (got >= 1 && Descriptor_[0] == DescriptorsEnd) return true;
     // The file ends inside the descriptors: the fields cannot be known.
-    if (got != kDescriptorBytes) return false;
+    if (got != DescriptorBytes) return false;
     // More than 255 descriptors (written by programs without the byte-wide limit):
     // the first 255 fields are read, the record size still spans the rest.
     if (!AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_)) return true;
@@ -197,7 +193,7 @@ void TDBF_Data::FitRecordCountToFile() {
   if (tail == 1) {
     uint8_t last = 0;
     DataFile_->Seek64(fileSize - 1, SeekFromStart);
-    tailIsRecord = DataFile_->Read(&last, 1) == 1 && last != kEndOfData;
+    tailIsRecord = DataFile_->Read(&last, 1) == 1 && last != EndOfData;
   }
   if (tailIsRecord) ++held;
   // Tables cut short (a copy broken off, a writer that crashed) keep a count the
@@ -214,14 +210,11 @@ void TDBF_Data::CloseFiles(bool stampDate, bool release) {
   int writeError = 0;
   if (Writable_ && DataFile_->IsOpen()) {
     if (stampDate) {
-      const TDateParts today = NowParts();
-      Header_[1] = static_cast<uint8_t>(today.Year % 100);
-      Header_[2] = static_cast<uint8_t>(today.Month);
-      Header_[3] = static_cast<uint8_t>(today.Day);
+      StoreHeaderDate(Header_, NowParts());
     }
     // The header carries the record count of appended records: losing it loses them.
     headerWritten = DataFile_->Seek64(0, SeekFromStart) == 0 &&
-                    DataFile_->Write(Header_, kHeaderBytes) == kHeaderBytes;
+                    DataFile_->Write(Header_, TableHeaderBytes) == TableHeaderBytes;
     if (!headerWritten) writeError = errno;
   }
   const std::string dataPath = DataFile_->Path;
@@ -241,7 +234,7 @@ void TDBF_Data::CloseFiles(bool stampDate, bool release) {
 bool TDBF_Data::IsOpen() const { return DataFile_->IsOpen(); }
 
 void TDBF_Data::GetHeader(uint8_t* destination) const {
-  std::memcpy(destination, Header_, kHeaderBytes);
+  std::memcpy(destination, Header_, TableHeaderBytes);
 }
 
 void TDBF_Data::GetFieldList(TDBF_Fields& destination) const { destination = Fields_; }

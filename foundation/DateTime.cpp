@@ -142,12 +142,17 @@ std::string FormatLongTime(int hour, int minute, int second) {
   return TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
 }
 
-std::string DateTimeToText(double value) {
-  const TDateParts p = DecodeDateTime(value);
-  std::string text = FormatShortDate(p.Year, p.Month, p.Day);
-  if (p.Hour != 0 || p.Minute != 0 || p.Second != 0) text += " " + FormatLongTime(p.Hour, p.Minute, p.Second);
+std::string DatePartsToText(const TDateParts& parts) {
+  std::string text = FormatShortDate(parts.Year, parts.Month, parts.Day);
+  if (parts.Hour != 0 || parts.Minute != 0 || parts.Second != 0) {
+    // Two appends: GCC 12 reports a false -Wrestrict for a literal joined to a temporary.
+    text += ' ';
+    text += FormatLongTime(parts.Hour, parts.Minute, parts.Second);
+  }
   return text;
 }
+
+std::string DateTimeToText(double value) { return DatePartsToText(DecodeDateTime(value)); }
 
 bool TryTextToDateTime(const std::string& text, double& value) {
   size_t begin = text.find_first_not_of(' ');

@@ -41,6 +41,7 @@ TDateParts DecodeDateTime(double value);
 std::string FormatShortDate(int year, int month, int day);
 std::string FormatLongTime(int hour, int minute, int second);
 // Short date, then " " and the long time unless the time is 00:00:00.
+std::string DatePartsToText(const TDateParts& parts);
 std::string DateTimeToText(double value);
 // Reads "dd.mm.yyyy", "dd.mm.yyyy hh:mm[:ss]" or a time alone "hh:mm[:ss]" (a
 // date-time of day 0). False for any other text.

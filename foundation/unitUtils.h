@@ -174,7 +174,11 @@ std::string IntToZeroPadded(uint8_t width, int64_t value);
 // text repeated count times (empty for 0).
 std::string RepeatText(const std::string& text, uint16_t count);
 
-// Russian letters between Windows 1251 and DOS 866; every other byte is unchanged,
-// and the result has the length of the input.
+// Byte for byte between Windows 1251 and DOS 866, one the inverse of the other on all
+// 256 byte values, so that text read from a table and written back is unchanged: the
+// 66 Russian letters to the same letters, ASCII unchanged, the characters both code
+// pages have (Є є Ї ї Ў ў ° · № ¤ and the no-break space) to their own bytes, and the
+// remaining 51 bytes of each (866: box drawing, ∙ √ ■) paired in a fixed order
+// (foundation/CodePage.h). The result has the length of the input.
 std::string Win1251ToDos866(const std::string& text);
 std::string Dos866ToWin1251(const std::string& text);

@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  gdal-bin python3 python3-dbfread
+  gdal-bin python3 python3-dbf python3-dbfread
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core
 )

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests. With --sanitize: a separate build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. DBF_WERROR=ON in the environment
+# makes every warning an error.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
 build="$root/build"
-options=(-DDBF_BUILD_TESTS=ON -DDBF_BUILD_BENCH=ON)
+options=(-DDBF_BUILD_TESTS=ON -DDBF_BUILD_BENCH=ON -DDBF_WERROR="${DBF_WERROR:-OFF}")
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-sanitize"
   options=(-DDBF_BUILD_TESTS=ON -DDBF_BUILD_BENCH=OFF -DDBF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)

@@ -122,11 +122,17 @@ void TStringGrid::SetRowCount(int count) {
   if (!model_->Filling()) ApplySizes();
 }
 
-QString TStringGrid::Cell(int col, int row) const { return FromCp1251(model_->Store().Get(col, row)); }
+QString TStringGrid::Cell(int col, int row) const {
+  return FromTableText(model_->Store().Get(col, row), model_->CodePage());
+}
 
 void TStringGrid::SetCell(int col, int row, const QString& text) {
-  model_->SetCellBytes(col, row, ToCp1251(text));
+  model_->SetCellBytes(col, row, ToTableText(text, model_->CodePage()));
 }
+
+TTableCodePage TStringGrid::TextCodePage() const { return model_->CodePage(); }
+
+void TStringGrid::SetTextCodePage(TTableCodePage codePage) { model_->SetCodePage(codePage); }
 
 std::string TStringGrid::CellBytes(int col, int row) const {
   return std::string(model_->Store().Get(col, row));

@@ -3,6 +3,8 @@
 // per-column byte storage in code page 1251, and an owner-draw hook.
 #pragma once
 
+#include "engine/TableCodePage.h"
+
 #include <QTableView>
 
 #include <cstdint>
@@ -36,6 +38,10 @@ public:
   void SetCell(int col, int row, const QString& text);
   std::string CellBytes(int col, int row) const;            // code page 1251
   void SetCellBytes(int col, int row, std::string_view bytes);
+  // The code page whose text the cell bytes are, for Cell, SetCell and the view
+  // (ui/TextCodec.h): 1251 unless set.
+  TTableCodePage TextCodePage() const;
+  void SetTextCodePage(TTableCodePage codePage);
 
   // Bulk filling: resizes to colCount x rowCount with every data cell empty and the
   // fixed cells kept; SetCellBytes during the fill appends compactly; EndFill resets

@@ -17,13 +17,22 @@ int TStringGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return FromCp1251(store_.Get(index.column() + 1, index.row() + 1));
+  return FromTableText(store_.Get(index.column() + 1, index.row() + 1), codePage_);
 }
 
 QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
-  return orientation == Qt::Horizontal ? FromCp1251(store_.Get(section + 1, 0))
-                                       : FromCp1251(store_.Get(0, section + 1));
+  return FromTableText(orientation == Qt::Horizontal ? store_.Get(section + 1, 0)
+                                                     : store_.Get(0, section + 1),
+                       codePage_);
+}
+
+void TStringGridModel::SetCodePage(TTableCodePage codePage) {
+  if (codePage == codePage_) return;
+  codePage_ = codePage;
+  if (filling_ || shownRows_ < 2 || shownCols_ < 2) return;
+  emit dataChanged(index(0, 0), index(shownRows_ - 2, shownCols_ - 2));
+  emit headerDataChanged(Qt::Horizontal, 0, shownCols_ - 2);
 }
 
 Qt::ItemFlags TStringGridModel::flags(const QModelIndex& index) const {

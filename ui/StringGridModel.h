@@ -1,9 +1,10 @@
 // The table model behind TStringGrid: grid cell (col, row) with col, row >= 1 is model
 // cell (row - 1, col - 1); row 0 is the horizontal header and column 0 the vertical
 // header. Texts live in a TGridStore as code page 1251 bytes and are decoded in
-// data() and headerData().
+// data() and headerData() as text of the model's table code page (ui/TextCodec.h).
 #pragma once
 
+#include "engine/TableCodePage.h"
 #include "ui/GridStore.h"
 
 #include <QAbstractTableModel>
@@ -14,6 +15,10 @@ public:
   explicit TStringGridModel(QObject* parent = nullptr);
 
   const TGridStore& Store() const { return store_; }
+
+  // The code page whose text the bytes are (1251 unless set); the views repaint.
+  TTableCodePage CodePage() const { return codePage_; }
+  void SetCodePage(TTableCodePage codePage);
 
   // Grid size (fixed row and column included), with the row and column signals.
   void SetSize(int cols, int rows);
@@ -47,4 +52,5 @@ private:
   TGridStore store_;
   int shownCols_ = 1, shownRows_ = 1;  // the size the views know
   bool filling_ = false;
+  TTableCodePage codePage_ = TableCodePage1251;
 };

@@ -1,6 +1,7 @@
-// Code page 1251 <-> Unicode. Bytes below 0x80 are ASCII; the upper half comes from
-// the table below. 0x98 has no character in 1251 and is carried as U+0098 so that
-// every byte survives a round trip.
+// Code page 1251 bytes <-> Unicode, for 1251 text and for 866 text carried in 1251
+// bytes. Bytes below 0x80 are ASCII in both; the upper halves come from the tables
+// below. 0x98 has no character in 1251 and is carried as U+0098 so that every byte
+// survives a round trip.
 #include "ui/TextCodec.h"
 
 #include <algorithm>
@@ -8,9 +9,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/CodePage.h"
+
 namespace {
 
-constexpr std::array<char16_t, 128> kUpperHalf = {
+using THalf = std::array<char16_t, 128>;
+
+// Characters of 1251 bytes 0x80-0xFF.
+constexpr THalf Win1251Upper = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -29,38 +35,77 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-using TReverse = std::array<std::pair<char16_t, char>, 128>;
+// Characters of 866 bytes 0xB0-0xDF (box drawing, shades, blocks): 1251 has none.
+constexpr std::array<char16_t, 48> Dos866Drawing = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+};
 
-// The upper half sorted by character, for the way back.
-TReverse MakeReverse() {
-  TReverse r{};
-  for (std::size_t i = 0; i < kUpperHalf.size(); ++i)
-    r[i] = {kUpperHalf[i], static_cast<char>(0x80 + i)};
-  std::sort(r.begin(), r.end());
-  return r;
+// The character of an 866 byte that 1251 does not have, else 0.
+char16_t Dos866Only(unsigned char dos) {
+  if (dos >= 0xB0 && dos <= 0xDF) return Dos866Drawing[dos - 0xB0];
+  if (dos == 0xF9) return 0x2219;  // ∙
+  if (dos == 0xFB) return 0x221A;  // √
+  if (dos == 0xFE) return 0x25A0;  // ■
+  return 0;
 }
 
-char ToByte(char16_t c) {
-  if (c < 0x80) return static_cast<char>(c);
-  static const TReverse reverse = MakeReverse();
-  auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char16_t, char>{c, '\0'},
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-  return it != reverse.end() && it->first == c ? it->second : '?';
+using TReverse = std::array<std::pair<char16_t, char>, 128>;
+
+// One code page as the program carries it: the character of each 1251 byte's upper
+// half, and the same sorted by character for the way back.
+struct TCodec {
+  THalf upper{};
+  TReverse reverse{};
+
+  explicit TCodec(const THalf& characters) : upper(characters) {
+    for (std::size_t i = 0; i < upper.size(); ++i) reverse[i] = {upper[i], static_cast<char>(0x80 + i)};
+    std::sort(reverse.begin(), reverse.end());
+  }
+
+  // The byte of a character, or nothing when the code page lacks it.
+  const std::pair<char16_t, char>* Find(char16_t c) const {
+    auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char16_t, char>{c, '\0'},
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    return it != reverse.end() && it->first == c ? &*it : nullptr;
+  }
+};
+
+// 866 text in 1251 bytes: the pairing gives each 866 character that 1251 has its own
+// 1251 byte, and the others the bytes of 1251 characters that 866 lacks.
+THalf Dos866In1251Bytes() {
+  THalf half = Win1251Upper;
+  for (int b = 0x80; b < 0x100; ++b)
+    if (const char16_t only = Dos866Only(Win1251ToDos866Char(static_cast<unsigned char>(b))))
+      half[static_cast<std::size_t>(b - 0x80)] = only;
+  return half;
+}
+
+const TCodec& CodecOf(TTableCodePage codePage) {
+  static const TCodec win1251(Win1251Upper);
+  static const TCodec dos866(Dos866In1251Bytes());
+  return codePage == TableCodePage866 ? dos866 : win1251;
 }
 
 }  // namespace
 
-QString FromCp1251(std::string_view bytes) {
+QString FromTableText(std::string_view bytes, TTableCodePage codePage) {
+  const THalf& upper = CodecOf(codePage).upper;
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
   for (char b : bytes) {
     const auto u = static_cast<std::uint8_t>(b);
-    *out++ = QChar(u < 0x80 ? char16_t(u) : kUpperHalf[u - 0x80]);
+    *out++ = QChar(u < 0x80 ? char16_t(u) : upper[u - 0x80]);
   }
   return text;
 }
 
-std::string ToCp1251(const QString& text) {
+std::string ToTableText(const QString& text, TTableCodePage codePage) {
+  const TCodec& codec = CodecOf(codePage);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -71,7 +116,21 @@ std::string ToCp1251(const QString& text) {
       ++i;
       continue;
     }
-    bytes.push_back(ToByte(c.unicode()));
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+      bytes.push_back(static_cast<char>(u));
+    } else {
+      const auto* found = codec.Find(u);
+      bytes.push_back(found ? found->second : '?');
+    }
   }
   return bytes;
 }
+
+bool TableCodePageHas(QChar character, TTableCodePage codePage) {
+  return character.unicode() < 0x80 || CodecOf(codePage).Find(character.unicode()) != nullptr;
+}
+
+QString FromCp1251(std::string_view bytes) { return FromTableText(bytes, TableCodePage1251); }
+
+std::string ToCp1251(const QString& text) { return ToTableText(text, TableCodePage1251); }

@@ -19,8 +19,6 @@
 
 namespace {
 
-TForm1* instance = nullptr;
-
 void ShowModeless(QWidget* dialog) {
   dialog->show();
   dialog->raise();
@@ -38,7 +36,6 @@ QString RemoveExtension(const QString& fileName) {
 
 TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
     : QMainWindow(parent), tablePaths_(tablePaths) {
-  instance = this;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DBF-Дербалон"));
   mdiArea_ = new QMdiArea(this);
@@ -60,10 +57,7 @@ TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
 TForm1::~TForm1() {
   // The MDI area still reports activations while the base classes tear it down.
   disconnect(mdiArea_, nullptr, this, nullptr);
-  if (instance == this) instance = nullptr;
 }
-
-TForm1* TForm1::Instance() { return instance; }
 
 QAction* TForm1::AddCommand(QMenu* menu, const char* name, const QString& caption,
                             void (TForm1::*handler)()) {

@@ -33,12 +33,9 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 public:
   // tablePaths: the command-line parameters (table file names), opened at the first
-  // showing. There is one main window at a time (Instance()).
+  // showing.
   explicit TForm1(const QStringList& tablePaths, QWidget* parent = nullptr);
   ~TForm1() override;
-
-  // The main window, or null when none exists.
-  static TForm1* Instance();
 
   // Opens one table window for basePath (no check for one already open): captioned
   // basePath, shown maximized in the MDI area, deleted when closed, then loaded with

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -20,11 +21,11 @@
 
 namespace {
 
-// Captions of the information page, in the order of L1..L8.
-const char* const InfoCaptions[8] = {
+// Captions of the information page, in the order of L1..L9.
+const char* const InfoCaptions[9] = {
     "Имя БД:",          "Кол-во полей:",           "Кол-во записей:",
     "Наличие МЕМО-полей:", "Размер  записи:",      "Смещение к первой записи:",
-    "Дата последнего изменения:", "Тип БД:"};
+    "Дата последнего изменения:", "Тип БД:", "Кодовая страница:"};
 
 const char* const FieldHeaders[5] = {"№", "Имя", "Тип", "Размер", "Dec"};
 const int FieldWidths[5] = {38, 121, 48, 49, 55};
@@ -114,7 +115,7 @@ void TForm2::BuildInfoPage(QWidget* page) {
   auto* layout = new QGridLayout(page);
   QFont bold = font();
   bold.setBold(true);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 9; ++i) {
     auto* caption = new QLabel(QString::fromUtf8(InfoCaptions[i]), page);
     caption->setObjectName(QString("Label%1").arg(i + 1));
     L_[i] = new QLabel(page);
@@ -124,7 +125,7 @@ void TForm2::BuildInfoPage(QWidget* page) {
     layout->addWidget(L_[i], i, 1);
   }
   layout->setColumnStretch(2, 1);
-  layout->setRowStretch(8, 1);
+  layout->setRowStretch(9, 1);
 }
 
 void TForm2::BuildFieldsPage(QWidget* page) {
@@ -193,6 +194,18 @@ void TForm2::BuildMenus() {
              &TForm2::N12Click);
   AddCommand(N1, "N21", QString::fromUtf8("Дублировать строку"),
              QKeySequence(Qt::CTRL | Qt::Key_D), &TForm2::N21Click);
+  separator(N1, "N19");
+  QMenu* n20 = N1->addMenu(QString::fromUtf8("Кодовая страница"));
+  n20->setObjectName("N20");
+  auto* codePages = new QActionGroup(this);
+  N23 = AddCommand(n20, "N23", QString::fromUtf8("866 (DOS)"), QKeySequence(), &TForm2::N23Click);
+  N24 = AddCommand(n20, "N24", QString::fromUtf8("1251 (Windows)"), QKeySequence(),
+                   &TForm2::N24Click);
+  for (QAction* action : {N23, N24}) {
+    action->setCheckable(true);
+    codePages->addAction(action);
+  }
+  N23->setChecked(true);
 
   N16 = new QMenu(QString::fromUtf8("Навигация"), this);
   N16->setObjectName("N16");

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/TableCodePage.h"
+
 class QAction;
 class QCheckBox;
 class QKeyEvent;
@@ -36,8 +38,8 @@ class TStringGrid;
 class TForm2 : public QWidget {
   Q_OBJECT
 public:
-  // mainForm holds the dialogs the window's commands open; when null, the main
-  // window of TForm1::Instance() is used, and without one those commands do nothing.
+  // mainForm holds the dialogs the window's commands open; when null, those commands
+  // do nothing.
   explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
   ~TForm2() override;
 
@@ -63,6 +65,12 @@ public:
 
   // True when the last load found a table whose header gives 0 records.
   bool NoRecords() const { return noRecords_; }
+
+  // The code page of the table's text, which every table object of this window and of
+  // the dialogs working on it uses (TDBF_Data::CodePage) and SG shows: found at each
+  // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
+  // with N23 or N24; the choice then lasts for this window.
+  TTableCodePage TextCodePage() const { return codePage_.CodePage; }
 
   TStringGrid* SG = nullptr;
   TStringGrid* SG2 = nullptr;
@@ -90,6 +98,8 @@ public:
   void N17Click();  // first row
   void N18Click();  // last row
   void N22Click();  // row view
+  void N23Click();  // code page 866, reload
+  void N24Click();  // code page 1251, reload
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -119,6 +129,10 @@ private:
 
   // Loading (Unit2Load.cpp).
   void FillInfoPage(const uint8_t* header, unsigned fieldCount);
+  // Takes the code page for a load (detected unless chosen) and shows it: the info
+  // page, the menu's check marks and SG's text.
+  void TakeCodePage(const uint8_t* header);
+  void ChooseCodePage(TTableCodePage codePage);
   // Decimals of column col when its field is of type N (from SG2), else -1.
   int NumericDecimals(int col) const;
   // NumericDecimals as taken at the last load (for drawing and edits).
@@ -138,7 +152,11 @@ private:
   QTabWidget* PageControl1 = nullptr;
   QPlainTextEdit* M = nullptr;
   QCheckBox* CB1 = nullptr;
-  QLabel* L_[8] = {};
+  TDetectedCodePage codePage_;
+  bool codePageChosen_ = false;
+  QLabel* L_[9] = {};
+  QAction* N23 = nullptr;
+  QAction* N24 = nullptr;
   QMenu* N1 = nullptr;
   QMenu* N16 = nullptr;
 };

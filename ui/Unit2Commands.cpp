@@ -4,6 +4,7 @@
 
 #include "engine/DBF_File.h"
 #include "ui/ErrorGuard.h"
+#include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
 #include "ui/Unit1.h"
 #include "ui/Unit9.h"
@@ -37,21 +38,24 @@ void ShowForWindow(TDialog* dialog, TForm2* window) {
 }  // namespace
 
 void TForm2::N6Click() {
-  const uint32_t removed = PackRecords(EngineBasePath());
-  const int32_t shrunk = PackMemo(EngineBasePath());
-  LoadTable(1);
+  uint32_t removed = 0;
+  int32_t shrunk = 0;
+  ReloadAfter(*this, [&] {
+    removed = PackRecords(EngineBasePath());
+    shrunk = PackMemo(EngineBasePath());
+  });
   ShowMessage(this, RecordsRemovedText(removed) + LineBreak + MemoShrunkText(shrunk));
 }
 
 void TForm2::N7Click() {
-  const uint32_t removed = PackRecords(EngineBasePath());
-  LoadTable(1);
+  uint32_t removed = 0;
+  ReloadAfter(*this, [&] { removed = PackRecords(EngineBasePath()); });
   ShowMessage(this, RecordsRemovedText(removed));
 }
 
 void TForm2::N8Click() {
-  const int32_t shrunk = PackMemo(EngineBasePath());
-  LoadTable(1);
+  int32_t shrunk = 0;
+  ReloadAfter(*this, [&] { shrunk = PackMemo(EngineBasePath()); });
   ShowMessage(this, MemoShrunkText(shrunk));
 }
 

@@ -7,11 +7,11 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "engine/DBF_File.h"
+#include "ui/CellValue.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
@@ -33,14 +33,15 @@ void ReportFailure(QWidget* parent, TWriteResult result) {
 
 bool HoldsRecord(const TDBF_Data& db, uint32_t n) { return n >= 1 && n <= db.RecordCount(); }
 
-// Opens the table for writing, applies change to record n and writes the record back.
-// The table object is freed before a failure (table not open, record gone) is
-// reported. True when the record was written.
+// Opens the table for writing with the window's code page, applies change to record n
+// and writes the record back. The table object is freed before a failure (table not
+// open, record gone) is reported. True when the record was written.
 template <typename TChange>
-bool ChangeRecord(QWidget* parent, const std::string& basePath, uint32_t n, TChange&& change) {
+bool ChangeRecord(TForm2* window, uint32_t n, TChange&& change) {
   TWriteResult result = TWriteResult::Written;
   {
-    TDBF_Data db(basePath, "rw", 0, true, true);
+    TDBF_Data db(window->EngineBasePath(), "rw", 0, true, true);
+    db.CodePage = window->TextCodePage();
     if (!db.IsOpen()) {
       result = TWriteResult::NotOpen;
     } else if (!HoldsRecord(db, n)) {
@@ -53,7 +54,7 @@ bool ChangeRecord(QWidget* parent, const std::string& basePath, uint32_t n, TCha
     }
   }
   if (result == TWriteResult::Written) return true;
-  ReportFailure(parent, result);
+  ReportFailure(window, result);
   return false;
 }
 
@@ -77,8 +78,7 @@ void TForm2::EditCell(int col, int row, const QString& text) {
 
 void TForm2::ToggleDeletionMark(int row) {
   const bool mark = SG->CellBytes(1, row) != "*";
-  if (!ChangeRecord(this, EngineBasePath(), RecordOfRow(row),
-                    [mark](TDBF_Data& db) { db.SetDeleted(mark); }))
+  if (!ChangeRecord(this, RecordOfRow(row), [mark](TDBF_Data& db) { db.SetDeleted(mark); }))
     return;
   SG->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
 }
@@ -98,14 +98,21 @@ void TForm2::EditFieldCell(int col, int row, const QString& text) {
   }
   if (value == current) return;
 
-  std::string bytes = ToCp1251(value);
-  if (!ChangeRecord(this, EngineBasePath(), RecordOfRow(row), [col, &bytes](TDBF_Data& db) {
-        db.SetFieldByIndex(static_cast<uint8_t>(col - 2), Variant(bytes));
+  const std::string type = SG2->CellBytes(2, col - 1);
+  const Variant newValue =
+      CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
+  std::string shown;
+  if (!ChangeRecord(this, RecordOfRow(row), [this, col, &newValue, &shown](TDBF_Data& db) {
+        const auto field = static_cast<uint8_t>(col - 2);
+        db.SetFieldByIndex(field, newValue);
+        // The cell shows the value as stored, as a reload would show it.
+        Variant stored;
+        db.GetFieldByIndex(field, stored);
+        std::string scratch;
+        shown = CellTextOf(stored, CachedDecimals(col), scratch);
       }))
     return;
-  // The cell shows the value as entered, brought to the field's decimals as drawn.
-  NormaliseNumericText(bytes, CachedDecimals(col));
-  SG->SetCellBytes(col, row, bytes);
+  SG->SetCellBytes(col, row, shown);
 }
 
 void TForm2::AppendRecord(bool blanks) {
@@ -141,11 +148,8 @@ void TForm2::N21Click() {
       if (!HoldsRecord(db, n)) {
         result = TWriteResult::NoRecord;
       } else {
-        uint8_t header[32];
-        db.GetHeader(header);
-        const std::size_t recordLength = header[10] | (header[11] << 8);
         // The engine's record buffers hold the record and one spare byte.
-        ar_buf copy(std::max<std::size_t>(recordLength, db.RecordSize()) + 1, 0);
+        ar_buf copy(std::size_t(db.RecordSize()) + 1, 0);
         db.SeekRecord(n);
         db.ReadRecord(copy.data(), true);
         db.Append(true);
@@ -184,11 +188,8 @@ void TForm2::SGKeyPress(QKeyEvent* event, bool& handled) {
       handled = true;
       EditCell(SG->Col(), SG->Row(), ClearMarker());
     } else if (typed.size() == 1) {
-      // A character the table's code page holds, codes 33 to 255 (Cyrillic included).
-      const std::string bytes = ToCp1251(typed);
-      const auto code = static_cast<unsigned char>(bytes.empty() ? 0 : bytes[0]);
-      const bool representable = code != '?' || first == u'?';
-      if (bytes.size() == 1 && code >= 33 && representable) {
+      // A character the table's code page holds, from code 33 on (Cyrillic included).
+      if (first >= 33 && TableCodePageHas(typed.at(0), TextCodePage())) {
         handled = true;
         EditCell(SG->Col(), SG->Row(), typed);
       }

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "ui/CellValue.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
-#include "ui/TextCodec.h"
 #include "ui/Unit1.h"
 #include "ui/Unit9.h"
 
@@ -68,28 +68,23 @@ std::size_t TextWidthOf(const TDBF_Field& field) {
 
 QString TwoDigits(unsigned value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
 
-unsigned Word16(const uint8_t* bytes) { return bytes[0] | (bytes[1] << 8); }
-
-uint32_t Word32(const uint8_t* bytes) {
-  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
 }  // namespace
 
 std::string TForm2::EngineBasePath() const { return QFile::encodeName(BasePath()).toStdString(); }
 
-TForm1* TForm2::MainForm() const { return mainForm_ ? mainForm_ : TForm1::Instance(); }
+TForm1* TForm2::MainForm() const { return mainForm_; }
 
 void TForm2::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
   L_[0]->setText(QFileInfo(BasePath()).completeBaseName());
   L_[1]->setText(QString::number(fieldCount));
-  L_[2]->setText(QString::number(Word32(header + 4)));
-  L_[3]->setText(QString::fromUtf8((header[0] & 0x80) ? "Есть" : "Нет"));
-  L_[4]->setText(QString::number(Word16(header + 10)));
-  L_[5]->setText(QString::number(Word16(header + 8)));
-  // Day, month and year from bytes 3, 2 and 1.
-  L_[6]->setText(TwoDigits(header[3]) + "/" + TwoDigits(header[2]) + "/" + TwoDigits(header[1]));
-  L_[7]->setText(QString::number(header[0] & 0x07));
+  L_[2]->setText(QString::number(LoadLittleEndian(header + RecordCountAt, RecordCountWidth)));
+  L_[3]->setText(QString::fromUtf8((header[HeaderVersionAt] & MemoFileBit) ? "Есть" : "Нет"));
+  L_[4]->setText(QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
+  L_[5]->setText(QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
+  // Day, month and year, stored as year, month and day.
+  const uint8_t* date = header + HeaderDateAt;
+  L_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
+  L_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
 }
 
 int TForm2::NumericDecimals(int col) const {
@@ -107,8 +102,10 @@ void TForm2::LoadTable(uint8_t retryKind) {
   TDBF_Data db(EngineBasePath(), "r", retryKind, true, true);
   if (!db.IsOpen()) return;
 
-  uint8_t header[32];
+  uint8_t header[TableHeaderBytes];
   db.GetHeader(header);
+  TakeCodePage(header);
+  db.CodePage = TextCodePage();
   TDBF_Fields fields;
   db.GetFieldList(fields);
   const unsigned fieldCount = db.FieldCount();
@@ -169,13 +166,7 @@ void TForm2::LoadTable(uint8_t retryKind) {
             value = Variant();
           }
           // A string's text form is the string itself: stored without a copy.
-          if (value.IsString() && numericDecimals_[col] <= 0) {
-            SG->SetCellBytes(col, row, value.StringValue());
-            continue;
-          }
-          VariantToText(value, text);
-          if (numericDecimals_[col] > 0) NormaliseNumericText(text, numericDecimals_[col]);
-          SG->SetCellBytes(col, row, text);
+          SG->SetCellBytes(col, row, CellTextOf(value, numericDecimals_[col], text));
         }
         lastRow = row;
       }

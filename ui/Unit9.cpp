@@ -164,6 +164,8 @@ void TForm9::ShowRecord() {
   if (!TableWindow) return;
   const TStringGrid* data = TableWindow->SG;
   const int row = data->Row();
+  // The values are the window's table text: shown in its code page.
+  SG->SetTextCodePage(data->TextCodePage());
   for (int r = 1; r < SG->RowCount(); ++r) SG->SetCellBytes(1, r, data->CellBytes(r + 1, row));
   QString caption = QString::fromUtf8(ViewCaption);
   if (data->Cell(1, row) == QLatin1String("*")) caption += QString::fromUtf8(DeletedSuffix);

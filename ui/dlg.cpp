@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -25,6 +26,15 @@ QString AlphabetText() { return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef
 QString MemoText(QString edited, const QString& initial) {
   const bool bareLineFeeds = initial.contains(u'\n') && !initial.contains(QStringLiteral("\r\n"));
   return bareLineFeeds ? edited : edited.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+// The box's text with every character as typed (toPlainText would turn no-break
+// spaces into blanks); its paragraph and line separators are line breaks.
+QString BoxText(const QPlainTextEdit* memo) {
+  QString text = memo->document()->toRawText();
+  for (QChar& c : text)
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+  return text;
 }
 
 }  // namespace
@@ -114,7 +124,7 @@ bool InputTextQuery(const QString& caption, const QString& prompt, QString& valu
   input->setFocus();
 
   if (window->exec() != QDialog::Accepted) return false;
-  value = multiLine ? MemoText(memo->toPlainText(), value) : line->text();
+  value = multiLine ? MemoText(BoxText(memo), value) : line->text();
   return true;
 }
 

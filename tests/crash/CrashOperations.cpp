@@ -2,6 +2,7 @@
 
 #include "engine/DBF_File.h"
 #include "ui/dialogs/BufSort.h"
+#include "ui/dialogs/ReplaceMatches.h"
 
 namespace {
 
@@ -78,32 +79,14 @@ bool SortTable(const std::string& folder, bool) {
   return true;
 }
 
-// The replace dialog's steps: every live record whose name contains "7" gets a new
-// memo text, each written as it is found.
+// The replace dialog: every live record whose name contains "7" gets a new memo text.
 bool ReplaceMemos(const std::string& folder, bool) {
-  TDBF_Data table(TableOf(folder), "rw", 1, true, true);
-  if (!table.IsOpen()) return false;
-  const Variant field(std::string("NOTE"));
-  const Variant value(std::string("\xC7\xE0\xEC\xE5\xED\xE0"));  // "Замена"
-  const MatchOptions options = Context | TrimValue | IgnoreCase | SkipDeleted;
-  try {
-    uint32_t start = 1;
-    while (table.FindValue("NAME", "7", start, options)) {
-      const uint32_t n = table.RecNo();
-      table.SetField(field, value);
-      table.WriteCurrent(true, false);
-      if (n >= table.RecordCount()) break;
-      start = n + 1;
-    }
-  } catch (...) {
-    try {
-      table.Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  table.Close();
-  return true;
+  TReplaceRequest request;
+  request.FieldName = "NOTE";
+  request.SearchText = "7";
+  request.NewText = "\xC7\xE0\xEC\xE5\xED\xE0";  // "Замена"
+  request.Options = Context | TrimValue | IgnoreCase | SkipDeleted;
+  return ReplaceMatches(TableOf(folder), request);
 }
 
 bool CreateTable(const std::string& folder, bool binary) {

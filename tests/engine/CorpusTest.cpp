@@ -1,6 +1,6 @@
-// Tables written by other programs: each opens, every record is walked, and the
-// header facts, the field list, the deletion marks and the stored text of the
-// fields agree with the reading that a peer library made of the same file (.json).
+// Tables written by other programs (tests/data): each opens, every record is walked,
+// and the header facts, the field list, the deletion marks and the stored bytes of
+// the fields agree with the reading that a peer library made of the same file (.json).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "tests/engine/CodecTables.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/TempDir.h"
 
@@ -26,8 +27,9 @@ std::vector<std::filesystem::path> CorpusTables() {
   return tables;
 }
 
-bool IsAscii(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// The bytes of a peer's UTF-8 text in the table's code page ("cp866" or "cp1251").
+std::string StoredBytes(const std::string& utf8, const std::string& encoding) {
+  return encoding == "cp1251" ? Utf8To1251(utf8) : Utf8To866(utf8);
 }
 
 TEST(Corpus, HoldsTables) { EXPECT_GE(CorpusTables().size(), 8u) << DBF_CORPUS_DIR; }
@@ -39,6 +41,7 @@ TEST(Corpus, EveryTableOpensAndAgreesWithThePeerReading) {
     basePath.replace_extension();
     const TJsonValue reading = TJsonValue::Parse(ReadFileBytes(basePath.string() + ".json"));
     const TJsonValue& header = reading["header"];
+    const std::string encoding = reading["encoding"].Text();
 
     TDBF_Data table(basePath.string(), "r", 0, true, true);
     ASSERT_TRUE(table.IsOpen());
@@ -70,11 +73,9 @@ TEST(Corpus, EveryTableOpensAndAgreesWithThePeerReading) {
       const ar_buf& buffer = table.RecordBuffer();
       const auto& raw = record["raw"].Items();
       for (size_t i = 0; i < fields.size(); ++i) {
-        // Texts with Cyrillic letters are stored in 866; the rest byte for byte.
-        if (!IsAscii(raw[i].Text())) continue;
         const TDBF_Field& f = list.Items[i];
         EXPECT_EQ(std::string(buffer.begin() + f.Offset, buffer.begin() + f.Offset + f.Length),
-                  raw[i].Text())
+                  StoredBytes(raw[i].Text(), encoding))
             << "record " << n + 1 << " field " << f.Name;
       }
     }

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -55,6 +56,9 @@ std::vector<TSource> Sources() {
   }
   return sources;
 }
+
+// GoogleTest prints a failing case's parameter by its label, not as raw bytes.
+void PrintTo(const TSource& source, std::ostream* out) { *out << source.label; }
 
 class HostileTables : public ::testing::TestWithParam<TSource> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TableCreation.h"
+#include "tests/support/TableImage.h"
 
 TDateParts FixedMoment(int year, int month, int day) {
   TDateParts parts;
@@ -53,16 +54,9 @@ std::string ReadMarks(const std::string& basePath) {
   return marks;
 }
 
-namespace {
-uint32_t U16(const std::string& bytes, size_t at) {
-  return uint8_t(bytes[at]) | uint32_t(uint8_t(bytes[at + 1])) << 8;
-}
-}  // namespace
-
-uint32_t HeaderRecordCount(const std::string& fileBytes) {
-  return U16(fileBytes, 4) | U16(fileBytes, 6) << 16;
-}
+uint32_t HeaderRecordCount(const std::string& fileBytes) { return RecordCountOf(fileBytes); }
 
 std::string RecordsArea(const std::string& fileBytes) {
-  return fileBytes.substr(U16(fileBytes, 8), size_t(HeaderRecordCount(fileBytes)) * U16(fileBytes, 10));
+  return fileBytes.substr(Word16At(fileBytes, HeaderSizeAt),
+                          size_t(RecordCountOf(fileBytes)) * Word16At(fileBytes, RecordSizeAt));
 }

@@ -17,10 +17,7 @@ struct TMemoTable {
     data = std::make_unique<TDBF_Data>(table.Base(), "rw", 0, true, true);
   }
   uint32_t LastBlock() const {
-    const std::string bytes = table.MemoBytes();
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | uint8_t(bytes[size_t(i)]);
-    return value;
+    return Word32At(table.MemoBytes(), 0);
   }
   std::string Block(uint32_t n, size_t count = 512) const {
     return table.MemoBytes().substr(size_t(n) * 512, count);

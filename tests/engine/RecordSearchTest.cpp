@@ -118,6 +118,39 @@ TEST_F(TRecordSearchTest, GetMatchTextTrimsAndUpperCases) {
   EXPECT_EQ(table.GetMatchText(names, 3, 0), "");
 }
 
+// The same two file bytes: under CodePage 1 they are 866's "░" and "└" (the program's
+// 0x80 and 0x90, 1251's "Ђ" and "ђ"), which letter case must keep apart; under
+// CodePage 0 they are 1251's "Ђ" and "ђ", one letter in two cases.
+TEST(RecordSearchCaseTest, LetterCaseFollowsTheCodePage) {
+  struct TCase {
+    uint8_t codePage;
+    std::string fileBytes[2];
+    std::string search;
+    uint32_t expected;
+  } cases[] = {
+      {1, {"\xB0", "\xC0"}, "\x90", 2},
+      {1, {"\xB0", "\xC0"}, "\x80", 1},
+      {0, {"\x80", "\x90"}, "\x90", 1},
+  };
+  for (const TCase& c : cases) {
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    MakeTable(base, {{"NAME", 'C', 4, 0}});
+    for (const std::string& bytes : c.fileBytes) {
+      TDBF_Data table(base, "rw", 0, true, true);
+      table.CodePage = 0;
+      table.Append(true);
+      table.SetFieldByIndex(0, Variant(bytes));
+      table.WriteCurrent(true, false);
+      table.Close();
+    }
+    TDBF_Data table(base, "r", 0, true, true);
+    table.CodePage = c.codePage;
+    EXPECT_TRUE(table.FindValue("NAME", c.search, 1, IgnoreCase | Context)) << int(c.codePage);
+    EXPECT_EQ(table.RecNo(), c.expected) << int(c.codePage);
+  }
+}
+
 TEST(TextMatchesTest, ContextIsSubstringAndOtherwiseEquality) {
   EXPECT_TRUE(TDBF_Data::TextMatches("BC", "ABCD", Context));
   EXPECT_FALSE(TDBF_Data::TextMatches("", "ABCD", Context));

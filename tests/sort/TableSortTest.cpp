@@ -1,71 +1,31 @@
 // Sorting whole tables: Load, Sort and WriteBack on table files written byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
+#include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 #include "ui/dialogs/BufSort.h"
 
 namespace {
 
-struct TFieldLayout {
-  std::string Name;
-  char Type;
-  uint8_t Length;
-};
-
-void PutUInt(std::string& bytes, size_t at, uint32_t value, int width) {
-  for (int k = 0; k < width; ++k) bytes[at + k] = char(uint8_t(value >> (8 * k)));
-}
-
-// A text-format table dated 1 January 2000: records are the deletion mark followed by
-// the field bytes; the fields' lengths must add up.
-std::string TableImage(const std::vector<TFieldLayout>& fields, const std::vector<std::string>& records) {
-  bool memo = false;
-  size_t recordSize = 1;
-  for (const TFieldLayout& field : fields) {
-    recordSize += field.Length;
-    memo = memo || field.Type == 'M';
-  }
-  const size_t headerSize = 32 * (fields.size() + 1) + 1;
-  std::string bytes(32, '\0');
-  bytes[0] = char(memo ? 0x83 : 0x03);
-  bytes[1] = 0;  // year 2000 modulo 100
-  bytes[2] = 1;
-  bytes[3] = 1;
-  PutUInt(bytes, 4, uint32_t(records.size()), 4);
-  PutUInt(bytes, 8, uint32_t(headerSize), 2);
-  PutUInt(bytes, 10, uint32_t(recordSize), 2);
-  for (const TFieldLayout& field : fields) {
-    std::string descriptor(32, '\0');
-    descriptor.replace(0, field.Name.size(), field.Name);
-    descriptor[11] = field.Type;
-    descriptor[16] = char(field.Length);
-    bytes += descriptor;
-  }
-  bytes += '\x0D';
-  for (const std::string& record : records) {
-    EXPECT_EQ(record.size(), recordSize) << "record " << record;
-    bytes += record;
-  }
-  bytes += '\x1A';
-  return bytes;
-}
+// The fields of these tests' tables, in the shared builder's terms.
+using TFieldLayout = TFieldDef;
 
 // A memo file in the plain layout: block 0 the header, text i in block i + 1.
 std::string MemoImage(const std::vector<std::string>& texts) {
-  std::string bytes(512, '\0');
-  PutUInt(bytes, 0, uint32_t(texts.size() + 1), 4);
+  std::string blocks;
   for (const std::string& text : texts) {
     std::string block = text + "\x1A\x1A";
     block.resize(512, '\0');
-    bytes += block;
+    blocks += block;
   }
-  return bytes;
+  return MemoFileWith(uint32_t(texts.size() + 1), blocks);
 }
 
 std::string Padded(const std::string& text, size_t width, bool right = false) {
@@ -77,17 +37,19 @@ class TableSort : public ::testing::Test {
 protected:
   std::string Base() const { return dir_.Path("t"); }
   std::string Data() const { return Base() + ".dbf"; }
+  // A text-format table dated 1 January 2000 (0x83 with a memo field): records are the
+  // deletion mark followed by the field bytes; the fields' lengths must add up.
   void Write(const std::vector<TFieldLayout>& fields, const std::vector<std::string>& records) {
-    WriteFileBytes(Data(), TableImage(fields, records));
+    const bool memo = std::any_of(fields.begin(), fields.end(), [](const TFieldLayout& f) { return f.Type == 'M'; });
+    for (const std::string& record : records)
+      EXPECT_EQ(record.size(), RecordWidth(fields, false) + 1) << "record " << record;
+    WriteFileBytes(Data(), TableImage(memo ? 0x83 : 0x03, fields, records, 0, 1, 1));
   }
   // The records of the data file as they stand, from the header's sizes.
   std::vector<std::string> Records() const {
     const std::string bytes = ReadFileBytes(Data());
-    const size_t count = uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8;
-    const size_t headerSize = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
-    const size_t recordSize = uint8_t(bytes[10]) | uint8_t(bytes[11]) << 8;
     std::vector<std::string> records;
-    for (size_t k = 0; k < count; ++k) records.push_back(bytes.substr(headerSize + k * recordSize, recordSize));
+    for (uint32_t n = 1; n <= RecordCountOf(bytes); ++n) records.push_back(RecordBytes(bytes, n));
     return records;
   }
   void SortTable(bool descending, const std::string& f1, const std::string& f2 = "",

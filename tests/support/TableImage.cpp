@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/BinaryNumbers.h"
 #include "engine/DBF_File.h"
+#include "engine/MemoLayout.h"
 #include "tests/support/MemoryFileClass.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-constexpr size_t kMemoBlock = 512;
+const uint8_t* BytesAt(const std::string& bytes, size_t at) {
+  return reinterpret_cast<const uint8_t*>(bytes.data()) + at;
+}
 
-uint16_t LoadU16(const std::string& bytes, size_t offset) {
-  if (bytes.size() < offset + 2) return 0;
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                               static_cast<uint8_t>(bytes[offset + 1]) << 8);
+bool HasMemoField(const std::vector<TFieldDef>& fields) {
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const TFieldDef& f) { return f.Type == 'M' || f.Type == 'B'; });
 }
 
 }  // namespace
@@ -31,65 +34,74 @@ TTableImage& TTableImage::Field(const std::string& name, char type, uint8_t leng
   return *this;
 }
 
-TTableImage& TTableImage::Record(const std::string& fieldBytes, char mark) {
+TTableImage& TTableImage::Fields(const std::vector<TFieldDef>& fields) {
   RequireLayout();
-  records_.push_back(mark + fieldBytes);
+  fields_.insert(fields_.end(), fields.begin(), fields.end());
+  return *this;
+}
+
+TTableImage& TTableImage::Date(uint8_t year, uint8_t month, uint8_t day) {
+  RequireLayout();
+  date_[0] = year;
+  date_[1] = month;
+  date_[2] = day;
+  return *this;
+}
+
+TTableImage& TTableImage::Record(const std::string& fieldBytes, char mark) {
+  return MarkedRecord(mark + fieldBytes);
+}
+
+TTableImage& TTableImage::MarkedRecord(const std::string& recordBytes) {
+  RequireLayout();
+  records_.push_back(recordBytes);
   return *this;
 }
 
 TTableImage& TTableImage::MemoBlocks(const std::string& bytes) {
   RequireLayout();
   memo_ += bytes;
-  memo_.resize((memo_.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, '\0');
+  memo_.resize((memo_.size() + MemoBlockSize - 1) / MemoBlockSize * MemoBlockSize, '\0');
   return *this;
 }
 
 uint16_t TTableImage::HeaderSize() const {
-  if (built_) return LoadU16(bytes_, 8);
-  return static_cast<uint16_t>(32 * (fields_.size() + 1) + 1);
+  if (built_) return Word16At(bytes_, HeaderSizeAt);
+  return static_cast<uint16_t>(WrittenHeaderSize(fields_.size()));
 }
 
 uint16_t TTableImage::RecordSize() const {
-  if (built_) return LoadU16(bytes_, 10);
-  const bool binary = (version_ & 0x7F) == 0x7F;
-  size_t size = 1;
-  for (const TFieldLayout& f : fields_) size += binary ? BinaryWidthOf(f.type, f.length, f.decimals) : f.length;
-  return static_cast<uint16_t>(size);
+  if (built_) return Word16At(bytes_, RecordSizeAt);
+  const bool binary = (version_ & BinaryFormatVersion) == BinaryFormatVersion;
+  return static_cast<uint16_t>(1 + RecordWidth(fields_, binary));
 }
 
 void TTableImage::Build() {
   if (built_) return;
   const uint16_t headerSize = HeaderSize();
   const uint16_t recordSize = RecordSize();
-  bytes_.assign(32, '\0');
-  bytes_[0] = static_cast<char>(version_);
-  bytes_[1] = 24;
-  bytes_[2] = 3;
-  bytes_[3] = 5;
+  bytes_.assign(TableHeaderBytes, '\0');
+  bytes_[HeaderVersionAt] = static_cast<char>(version_);
+  std::copy(date_, date_ + 3, bytes_.begin() + HeaderDateAt);
   built_ = true;
   SetRecordCount(static_cast<uint32_t>(records_.size()));
   SetHeaderSize(headerSize);
   SetRecordSize(recordSize);
-  for (const TFieldLayout& f : fields_) {
-    std::string d(32, '\0');
-    d.replace(0, std::min<size_t>(f.name.size(), 11), f.name.substr(0, 11));
-    d[11] = f.type;
-    d[16] = static_cast<char>(f.length);
-    d[17] = static_cast<char>(f.decimals);
+  for (const TFieldDef& f : fields_) {
+    std::string d(DescriptorBytes, '\0');
+    d.replace(0, std::min(f.Name.size(), DescriptorNameBytes), f.Name.substr(0, DescriptorNameBytes));
+    d[DescriptorTypeAt] = f.Type;
+    d[DescriptorLengthAt] = static_cast<char>(f.Length);
+    d[DescriptorDecimalsAt] = static_cast<char>(f.Decimals);
     bytes_ += d;
   }
-  bytes_ += '\x0D';
+  bytes_ += static_cast<char>(DescriptorsEnd);
   for (std::string record : records_) {
     record.resize(recordSize, ' ');
     bytes_ += record;
   }
-  bytes_ += '\x1A';
-  if (!memo_.empty()) {
-    std::string header(kMemoBlock, '\0');
-    const auto nextFree = static_cast<uint32_t>(1 + memo_.size() / kMemoBlock);
-    for (int k = 0; k < 4; ++k) header[k] = static_cast<char>(nextFree >> (8 * k));
-    memo_ = header + memo_;
-  }
+  bytes_ += static_cast<char>(EndOfData);
+  if (!memo_.empty()) memo_ = MemoFileWith(static_cast<uint32_t>(1 + memo_.size() / MemoBlockSize), memo_);
 }
 
 const std::string& TTableImage::Bytes() {
@@ -155,4 +167,61 @@ TTableImage ThreeRecordTable() {
   image.Field("NAME", 'C', 5).Field("QTY", 'N', 3);
   image.Record("alpha  1").Record("beta   2", '*').Record("gamma  3");
   return image;
+}
+
+std::string TableImage(const std::vector<TFieldDef>& fields, const std::vector<std::string>& records,
+                       bool binary) {
+  const uint8_t format = binary ? BinaryFormatVersion : TextFormatVersion;
+  TTableImage image(static_cast<uint8_t>(format | (HasMemoField(fields) ? MemoFileBit : 0)));
+  image.Fields(fields).Date(9, 3, 14);
+  const size_t width = RecordWidth(fields, binary);
+  for (const std::string& r : records) {
+    if (r.size() != width) throw std::invalid_argument("record of the wrong width");
+    image.Record(r);
+  }
+  return image.Bytes();
+}
+
+std::string TableImage(uint8_t version, const std::vector<TFieldDef>& fields,
+                       const std::vector<std::string>& records, uint8_t yy, uint8_t mm, uint8_t dd) {
+  TTableImage image(version);
+  image.Fields(fields).Date(yy, mm, dd);
+  for (const std::string& r : records) image.MarkedRecord(r);
+  return image.Bytes();
+}
+
+size_t RecordWidth(const std::vector<TFieldDef>& fields, bool binary) {
+  size_t width = 0;
+  for (const TFieldDef& f : fields)
+    width += binary ? BinaryWidthOf(f.Type, f.Length, f.Decimals) : f.Length;
+  return width;
+}
+
+std::string FreshMemoFile() { return std::string(MemoBlockSize, '\0'); }
+
+std::string MemoFileWith(uint32_t lastBlock, const std::string& blocks) {
+  std::string file = FreshMemoFile();
+  file.replace(0, 4, UInt32Bytes(lastBlock));
+  return file + blocks;
+}
+
+std::string UInt32Bytes(uint32_t value) {
+  std::string bytes(4, '\0');
+  StoreLittleEndian(reinterpret_cast<uint8_t*>(bytes.data()), 4, value);
+  return bytes;
+}
+
+uint16_t Word16At(const std::string& bytes, size_t at) {
+  return bytes.size() < at + 2 ? 0 : static_cast<uint16_t>(LoadLittleEndian(BytesAt(bytes, at), 2));
+}
+
+uint32_t Word32At(const std::string& bytes, size_t at) {
+  return bytes.size() < at + 4 ? 0 : static_cast<uint32_t>(LoadLittleEndian(BytesAt(bytes, at), 4));
+}
+
+uint32_t RecordCountOf(const std::string& image) { return Word32At(image, RecordCountAt); }
+
+std::string RecordBytes(const std::string& image, uint32_t n) {
+  const size_t headerSize = Word16At(image, HeaderSizeAt), recordSize = Word16At(image, RecordSizeAt);
+  return image.substr(headerSize + (n - 1) * recordSize, recordSize);
 }

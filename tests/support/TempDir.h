@@ -1,4 +1,5 @@
-// A fresh temporary folder for one test, removed with everything in it at the end.
+// A fresh temporary folder for one test or benchmark, removed with everything in it at
+// the end.
 #pragma once
 
 #include <filesystem>
@@ -6,7 +7,8 @@
 
 class TTempDir {
 public:
-  TTempDir();
+  // The folder's name is the prefix and six random characters.
+  explicit TTempDir(const std::string& prefix = "dbf-test");
   ~TTempDir();
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;

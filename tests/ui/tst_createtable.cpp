@@ -161,6 +161,21 @@ private slots:
     QCOMPARE(d->SE2->value(), 0);
   }
 
+  void InputsStayInPlaceWhenTheSizeRowHides() {
+    TForm8* d = Dialog();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const auto places = [d] {
+      return QList<QRect>{d->SG->geometry(), QRect(d->E->mapTo(d, QPoint()), d->E->size()),
+                          QRect(d->CB->mapTo(d, QPoint()), d->CB->size())};
+    };
+    const QList<QRect> shown = places();
+    for (TTypeIndex type : {Logical, Date, Memo, Number, Char}) {
+      d->CB->setCurrentIndex(type);
+      QCoreApplication::processEvents();
+      QCOMPARE(places(), shown);
+    }
+  }
+
   void BasePathDropsDbfExtensionOfAnyCase_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("base");
@@ -402,6 +417,36 @@ private slots:
     QCOMPARE(f_.Modal->Messages, QStringList{"Файл уже существует. Заменить?"});
     QCOMPARE(ReadFileBytes(f_.Path("m.dbt")), std::string(1024, 'x'));
     QVERIFY(!QFileInfo::exists(InDir("m.dbf")));
+  }
+
+  // The engine opens a file whose name differs only in letter case, so the question
+  // must come for it as well, for the data file and for the memo file.
+  void FileOfAnotherLetterCaseIsReplacedOnlyAfterYes_data() {
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("type");
+    QTest::newRow("data.dbf beside DATA.DBF") << "DATA.DBF" << "data.dbf" << int(Char);
+    QTest::newRow("DATA.DBF itself") << "DATA.DBF" << "DATA.DBF" << int(Char);
+    QTest::newRow("DATA.DBF beside data.dbf") << "data.dbf" << "DATA.DBF" << int(Char);
+    QTest::newRow("memo file DATA.DBT") << "DATA.DBT" << "data" << int(Memo);
+  }
+  void FileOfAnotherLetterCaseIsReplacedOnlyAfterYes() {
+    QFETCH(QString, existing);
+    QFETCH(QString, chosen);
+    QFETCH(int, type);
+    const std::string path = f_.Path(existing.toStdString());
+    const std::string image(700, 'x');
+    WriteFileBytes(path, image);
+    Add("NEW", static_cast<TTypeIndex>(type));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::No));
+    Create(InDir(chosen.toStdString()));
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{"Файл уже существует. Заменить?"});
+    QCOMPARE(ReadFileBytes(path), image);
+    QCOMPARE(static_cast<int>(std::distance(std::filesystem::directory_iterator(f_.Dir->Dir()),
+                                            std::filesystem::directory_iterator())),
+             1);
+    QVERIFY(Dialog()->isVisible());
   }
 
   void EngineErrorIsShownAndDialogStays() {

@@ -86,7 +86,6 @@ private slots:
 
   void HasCaptionMenusAndClientSize() {
     TForm1 form({});
-    QCOMPARE(TForm1::Instance(), &form);
     QCOMPARE(form.windowTitle(), QStringLiteral("DBF-Дербалон"));
     QCOMPARE(MenuBarTexts(form), (QStringList{"Файл", "Окна", "|"}));
     auto* n1 = form.menuBar()->findChild<QMenu*>("N1");

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/dialogs/PieGauge.h"
@@ -160,6 +162,29 @@ private slots:
     auto* gauge = dialog_->findChild<TPieGauge*>("G");
     QCOMPARE(gauge->MaxValue(), 4u);
     QCOMPARE(gauge->Progress(), 4u);
+  }
+
+  // The write-back stops after the first record: the window shows the file as it is
+  // then (the first sorted record over the old first one), not the old order.
+  void FailedWriteBackReloadsTheWindow() {
+    TForm2* w = OpenFourRecords();
+    ShowFor(w);
+    List(1)->setCurrentText("CODE");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
+    {
+      TFailingFileClass failing(PosixFileClass());
+      failing.AddRule({TFileCall::Write, 2, ".dbf", true});
+      TFileClassGuard guard(failing);
+      SortButton()->click();
+      QVERIFY(failing.FailureCount() > 0);
+    }
+    QVERIFY(f_.Modal->AllAnswered());
+    const std::string image = ReadFileBytes(w->BasePath().toStdString() + ".dbf");
+    QStringList inFile;
+    for (uint32_t n = 1; n <= RecordCountOf(image); ++n)
+      inFile << QString::fromLatin1(RecordBytes(image, n).substr(6, 3)).trimmed();
+    QCOMPARE(inFile, (QStringList{"2", "10", "100", "2"}));
+    QCOMPARE(NumColumn(w), inFile);
   }
 
   void ClosedTableWindowHidesDialogAndIsNeverSorted() {

@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "engine/DBF_File.h"
+#include "tests/support/FailingFileClass.h"
+#include "tests/support/FileClassGuard.h"
+#include "tests/support/TableCreation.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
@@ -68,8 +71,9 @@ private slots:
     TypeCharacter(w->SG, "Ж");
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"Ж"});
     QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Жуков") + "     ");
-    QCOMPARE(w->SG->Cell(2, 3), QString("Жуков"));
-    QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("Жуков"));
+    // The cell shows the field as stored, as a reload shows it.
+    QCOMPARE(w->SG->Cell(2, 3), QString("Жуков     "));
+    QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("Жуков     "));
     // The other records are untouched.
     QCOMPARE(RecordBytes(FileNow(), 1), RecordBytes(ThreeRecords(), 1));
   }
@@ -79,9 +83,10 @@ private slots:
     const std::string before = FileNow();
     w->SG->SetCurrentCell(2, 1);
     TypeCharacter(w->SG, QString::fromUtf8("中"));
-    f_.Modal->Expect(f_.Modal->Type("€", false));
-    TypeCharacter(w->SG, QString::fromUtf8("€"));  // in code page 1251 (0x88)
-    QCOMPARE(f_.Modal->InitialTexts, QStringList{"€"});
+    TypeCharacter(w->SG, QString::fromUtf8("€"));  // in code page 1251 (0x88), not in 866
+    f_.Modal->Expect(f_.Modal->Type("№", false));
+    TypeCharacter(w->SG, QString::fromUtf8("№"));
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"№"});
     QCOMPARE(FileNow(), before);
   }
 
@@ -154,6 +159,56 @@ private slots:
     QCOMPARE(w->SG->Cell(3, 2), QString("7,00"));
   }
 
+  // Dates are typed as the grid shows them, or as stored; the cell then shows the
+  // value as a reload shows it, not the typed text.
+  void EditedCellShowsTheStoredValue_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("date as shown") << 5 << "15.03.1990" << QByteArray("19900315") << "15.03.1990";
+    QTest::newRow("date as stored") << 5 << "19900315" << QByteArray("19900315") << "15.03.1990";
+    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "True";
+    QTest::newRow("logical word") << 4 << "no" << QByteArray("F") << "False";
+    QTest::newRow("number with a point") << 3 << "1.5" << QByteArray("    1.50") << "1,50";
+  }
+
+  void EditedCellShowsTheStoredValue() {
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    TForm2* w = OpenThree();
+    f_.Modal->Expect(f_.Modal->Type(typed));
+    w->EditCell(col, 2, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    const std::size_t at[] = {0, 0, NameAt, AmountAt, FlagAt, BornAt};
+    QCOMPARE(RecordBytes(FileNow(), 2).substr(at[col], stored.size()), stored.toStdString());
+    QCOMPARE(w->SG->Cell(col, 2), shown);
+    w->LoadTable(1);
+    QCOMPARE(w->SG->Cell(col, 2), shown);
+  }
+
+  void DateThatDoesNotExistChangesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("31 April") << "31.04.1990";
+    QTest::newRow("month 13") << "01.13.1990";
+    QTest::newRow("two-digit year") << "15.03.90";
+  }
+
+  void DateThatDoesNotExistChangesNothing() {
+    QFETCH(QString, typed);
+    TForm2* w = OpenThree();
+    const std::string before = FileNow();
+    f_.Modal->Expect(f_.Modal->Type(typed));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
+    w->SG->SetCurrentCell(5, 1);
+    QTest::keyClick(w->SG, Qt::Key_Return);
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
+  }
+
   void ConversionErrorLeavesCellAndFileUnchanged() {
     TForm2* w = OpenThree();
     const std::string before = FileNow();
@@ -178,7 +233,7 @@ private slots:
     w->SG->SetCurrentCell(2, 1);
     QTest::keyClick(w->SG, static_cast<Qt::Key>(key));
     QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), std::string(10, ' '));
-    QCOMPARE(w->SG->Cell(2, 1), QString());
+    QCOMPARE(w->SG->Cell(2, 1), QString(10, ' '));
     QVERIFY(f_.Modal->InitialTexts.isEmpty());
   }
 
@@ -324,6 +379,56 @@ private slots:
     w->N8Click();
     QCOMPARE(f_.Modal->Messages.mid(1),
              (QStringList{"Было удалено: 0 записей", "Очистка DBT составила: 0 байт"}));
+  }
+
+  // Another program appends e to a, *b, c, d behind the window; then the window's pack
+  // fails (for "Все пункты" after the record pack has removed b). The window must show
+  // the file as it now is, so that an edit of its last row lands on e.
+  void FailedPackReloadsTheWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failingName");  // the file whose first rename fails
+    QTest::addColumn<QStringList>("names");    // the file's records afterwards
+    QTest::newRow("Все пункты, memo pack fails") << "N6" << ".dbt" << QStringList{"a", "c", "d", "e"};
+    QTest::newRow("record pack fails") << "N7" << "_tmp.dbf" << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("memo pack fails") << "N8" << ".dbt" << QStringList{"a", "b", "c", "d", "e"};
+  }
+
+  void FailedPackReloadsTheWindow() {
+    QFETCH(QString, command);
+    QFETCH(QString, failingName);
+    QFETCH(QStringList, names);
+    base_ = f_.Path("packed");
+    const std::vector<TFieldSpec> fields = {{"NAME", 'C', 5, 0}, {"NOTES", 'M', 10, 0}};
+    TDBF_Fields list;
+    AddField(list, "NAME", 'C', 5, 0, false);
+    AddField(list, "NOTES", 'M', 10, 0, false);
+    CreateTableFileWithoutLog(base_, list, false);
+    std::vector<std::string> records;
+    for (const char* name : {"a", "b", "c", "d"})
+      records.push_back(RecordImage(fields, name == std::string("b"), {name}));
+    WriteFileBytes(Data(), TableImage(0x83, fields, records));
+    TForm2* w = f_.Open(base_);
+    records.push_back(RecordImage(fields, false, {"e"}));
+    WriteFileBytes(Data(), TableImage(0x83, fields, records));
+
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
+    {
+      TFailingFileClass failing(PosixFileClass());
+      failing.FailNth(TFileCall::Rename, 1, failingName.toStdString());
+      TFileClassGuard guard(failing);
+      w->findChild<QAction*>(command)->trigger();
+      QCOMPARE(failing.FailureCount(), 1u);
+    }
+    QVERIFY(f_.Modal->AllAnswered());
+    const uint32_t count = static_cast<uint32_t>(names.size());
+    QCOMPARE(RecordCountOf(FileNow()), count);
+    QStringList shown;
+    for (int row = 1; row < w->SG->RowCount(); ++row) shown << w->SG->Cell(2, row).trimmed();
+    QCOMPARE(shown, names);
+
+    w->EditCell(2, static_cast<int>(count), ClearMarker());
+    QCOMPARE(RecordBytes(FileNow(), count).substr(1, 5), std::string(5, ' '));
+    QCOMPARE(RecordBytes(FileNow(), count - 1).substr(1, 5), std::string("d    "));
   }
 
   void EditOfRecordPastShortenedTableWritesNothing() {

@@ -1,5 +1,7 @@
-// Helpers of the table window tests: table files built from bytes, and an answerer
-// for the modal boxes the window shows.
+// Helpers of the table window tests: an answerer for the modal boxes the window shows,
+// the dialogs' controls and a fixture with the windows of one test. Their tables are
+// built by the shared table builder (tests/support/TableImage.h) and, record by record,
+// from window texts (tests/ui/RecordImage.h).
 #pragma once
 
 #include <QApplication>
@@ -12,91 +14,17 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <algorithm>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "foundation/unitUtils.h"
+#include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/RecordImage.h"
 #include "tests/ui/WindowLeakCheck.h"
-#include "ui/TextCodec.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
-
-struct TFieldSpec {
-  std::string Name;
-  char Type;
-  uint8_t Length;
-  uint8_t Decimals;
-};
-
-// A text-format table: header (version byte, date yy/mm/dd, count, sizes), field
-// descriptors, 0x0D, the records (deletion byte + field bytes) and 0x1A.
-inline std::string TableImage(uint8_t version, const std::vector<TFieldSpec>& fields,
-                              const std::vector<std::string>& records, uint8_t yy = 124,
-                              uint8_t mm = 1, uint8_t dd = 1) {
-  uint16_t recordSize = 1;
-  for (const TFieldSpec& f : fields) recordSize += f.Length;
-  const uint16_t headerSize = static_cast<uint16_t>(32 + 32 * fields.size() + 1);
-  std::string image(32, '\0');
-  image[0] = static_cast<char>(version);
-  image[1] = static_cast<char>(yy);
-  image[2] = static_cast<char>(mm);
-  image[3] = static_cast<char>(dd);
-  const uint32_t count = static_cast<uint32_t>(records.size());
-  for (int i = 0; i < 4; ++i) image[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
-  image[8] = static_cast<char>(headerSize & 0xFF);
-  image[9] = static_cast<char>(headerSize >> 8);
-  image[10] = static_cast<char>(recordSize & 0xFF);
-  image[11] = static_cast<char>(recordSize >> 8);
-  for (const TFieldSpec& f : fields) {
-    std::string d(32, '\0');
-    d.replace(0, f.Name.size(), f.Name);
-    d[11] = f.Type;
-    d[16] = static_cast<char>(f.Length);
-    d[17] = static_cast<char>(f.Decimals);
-    image += d;
-  }
-  image += '\x0D';
-  for (const std::string& r : records) image += r;
-  image += '\x1A';
-  return image;
-}
-
-// One record: the deletion byte, then each value padded to its field (N right-aligned,
-// the rest left-aligned). Values are 1251 text; the file gets 866.
-inline std::string RecordImage(const std::vector<TFieldSpec>& fields, bool deleted,
-                               const std::vector<QString>& values) {
-  std::string r(1, deleted ? '*' : ' ');
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    std::string v = Win1251ToDos866(ToCp1251(i < values.size() ? values[i] : QString()));
-    v.resize(std::min<std::size_t>(v.size(), fields[i].Length));
-    const std::string pad(fields[i].Length - v.size(), ' ');
-    r += fields[i].Type == 'N' ? pad + v : v + pad;
-  }
-  return r;
-}
-
-inline uint16_t Word16At(const std::string& bytes, std::size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) |
-                               (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
-
-inline uint32_t RecordCountOf(const std::string& image) {
-  uint32_t n = 0;
-  for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<uint8_t>(image[4 + i]);
-  return n;
-}
-
-// Record n (from 1) of a data file image, deletion byte included.
-inline std::string RecordBytes(const std::string& image, uint32_t n) {
-  const std::size_t headerSize = Word16At(image, 8), recordSize = Word16At(image, 10);
-  return image.substr(headerSize + (n - 1) * recordSize, recordSize);
-}
 
 // Answers the modal boxes and dialogs as they appear (polled by a timer), in the order
 // given; a box nobody expected is recorded as unexpected and closed with No/Cancel, so

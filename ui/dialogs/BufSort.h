@@ -51,4 +51,7 @@ public:
   ABufSort Buf;
   uint32_t Count = 0;
   std::array<std::string, 4> KeyFields;
+  // The TDBF_Data CodePage that Load reads the keys with (1, the default: the table
+  // holds 866), so that a 1251 table's letters order as letters.
+  uint8_t CodePage = 1;
 };

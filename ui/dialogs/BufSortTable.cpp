@@ -12,6 +12,7 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   }
   TDBF_Data table(basePath, "r", 1, true, true);
   if (!table.IsOpen()) return;
+  table.CodePage = CodePage;
   const size_t recordBytes = size_t(table.RecordSize()) + 1;
   Buf.reserve(table.RecordCount());
   Variant value;

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "foundation/CodePage.h"
 #include "foundation/RussianLocale.h"
 
 std::string PrepareSearchText(const std::string& text, const TGridSearchOptions& options) {
   std::string prepared = options.Trim ? TrimControl(text) : text;
-  if (options.IgnoreCase) prepared = AnsiLowerCase(prepared);
+  if (options.IgnoreCase)
+    prepared = options.Dos866Text ? Dos866TextLowerCase(prepared) : AnsiLowerCase(prepared);
   return prepared;
 }
 

@@ -26,6 +26,9 @@ struct TGridSearchOptions {
   bool Trim = true;        // codes 0..32 removed at both ends of the search text and of cells
   bool IgnoreCase = true;  // both lower-cased by the Russian rules (Cyrillic included)
   TGridMatchMode Mode = TGridMatchMode::Context;
+  // The texts are 866 text in 1251 bytes (a table window in code page 866): only 866's
+  // letters change case, never the bytes of its box drawing and signs.
+  bool Dos866Text = true;
 };
 
 // The text as the options prepare it: trimmed, then lower-cased.

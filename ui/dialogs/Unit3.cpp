@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/ErrorGuard.h"
+#include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
@@ -109,11 +110,11 @@ void TForm3::Button1Click() {
       return;
     }
     const std::string basePath = TableWindow->EngineBasePath();
+    sort_.CodePage = TableWindow->TextCodePage();
     sort_.Load(basePath, ToCp1251(CB_[0]->currentText()), ToCp1251(CB_[1]->currentText()),
                ToCp1251(CB_[2]->currentText()), ToCp1251(CB_[3]->currentText()));
     sort_.Sort(RB2->isChecked(), G);
-    sort_.WriteBack(basePath);
-    TableWindow->LoadTable(1);
+    ReloadAfter(*TableWindow, [&] { sort_.WriteBack(basePath); });
     hide();
   });
 }

@@ -15,35 +15,6 @@
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
 
-bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request) {
-  TDBF_Data db(basePath, "rw", 1, true, true);
-  if (!db.IsOpen()) return false;
-  const Variant field(request.FieldName);
-  const Variant value(request.NewText);
-  try {
-    uint32_t start = 1;
-    while (db.FindValue(request.FieldName, request.SearchText, start, request.Options)) {
-      const uint32_t n = db.RecNo();
-      db.SetField(field, value);
-      db.WriteCurrent(true, false);
-      // Each record once: a new value that still matches is not visited again.
-      if (n >= db.RecordCount()) break;
-      start = n + 1;
-    }
-  } catch (...) {
-    // The records written so far stay changed, so the header gets its date as after
-    // any change. A failure of that write must not hide the error that stopped us;
-    // the files are released either way.
-    try {
-      db.Close();
-    } catch (...) {
-    }
-    throw;
-  }
-  db.Close();
-  return true;
-}
-
 namespace {
 
 template <class TWidget>
@@ -97,8 +68,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
 TReplaceRequest TForm4::Request() const {
   TReplaceRequest request;
   if (CB->currentIndex() >= 0) request.FieldName = ToCp1251(CB->currentText());
-  request.SearchText = ToCp1251(E1->text());
-  request.NewText = ToCp1251(E2->text());
+  request.CodePage = TableWindow ? TableWindow->TextCodePage() : TableCodePage866;
+  request.SearchText = ToTableText(E1->text(), request.CodePage);
+  request.NewText = ToTableText(E2->text(), request.CodePage);
   if (CB1->isChecked()) request.Options |= TrimValue;
   if (CB2->isChecked()) request.Options |= Context;
   if (CB3->isChecked()) request.Options |= IgnoreCase;

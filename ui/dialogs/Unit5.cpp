@@ -189,7 +189,10 @@ void TForm5::SearchFurther() {
   QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : TableWindow.data();
   TGridSearch search;
   search.Options = Options();
-  search.Pattern = PrepareSearchText(ToCp1251(E->text()), search.Options);
+  // The grid's cells are the window's table text: the pattern is made the same way.
+  const TTableCodePage codePage = TableWindow->TextCodePage();
+  search.Options.Dos866Text = codePage == TableCodePage866;
+  search.Pattern = PrepareSearchText(ToTableText(E->text(), codePage), search.Options);
   if (search.Pattern.empty()) return;
   search.Ticked = TickedItems();
   if (std::find(search.Ticked.begin(), search.Ticked.end(), true) == search.Ticked.end())

@@ -130,6 +130,13 @@ void TForm8::BuildControls() {
   sizes->addStretch(1);
   sizeLabel_ = new QLabel(QStringLiteral("Размер поля:"), panel);
   form->addRow(sizeLabel_, sizes);
+  // The size row keeps its room while hidden (L, D, M), so the name and type inputs
+  // above it stay where the user aims.
+  for (QWidget* w : std::initializer_list<QWidget*>{sizeLabel_, SE1, SE2}) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
   layout->addWidget(panel);
 
   // Enter in the inputs adds or changes a field; the row's buttons are not default.
@@ -304,8 +311,12 @@ bool TForm8::MayReplace(const QString& basePath, const TDBF_Fields& list) {
   const bool hasMemo = std::any_of(list.Items.begin(), list.Items.end(), [](const TDBF_Field& f) {
     return f.FieldType == 'M' || f.FieldType == 'B';
   });
-  const bool replaces = QFileInfo::exists(basePath + QStringLiteral(".dbf")) ||
-                        (hasMemo && QFileInfo::exists(basePath + QStringLiteral(".dbt")));
+  // Asked as the engine looks the files up: a name that differs from an existing
+  // file only in letter case (data.dbf beside DATA.DBF) opens that file.
+  const auto exists = [&basePath](const char* extension) {
+    return TFileHandle::Exists(QFile::encodeName(basePath + QLatin1String(extension)).toStdString());
+  };
+  const bool replaces = exists(".dbf") || (hasMemo && exists(".dbt"));
   return !replaces || AskYesNo(this, QStringLiteral("Файл уже существует. Заменить?"));
 }
 
@@ -321,7 +332,8 @@ void TForm8::Button1Click() {
         if (!MayReplace(basePath, list)) return;
         AlwaysCreateLog = false;
         CreateTableFile(QFile::encodeName(basePath).toStdString(), list, false);
-        if (TForm1* main = TForm1::Instance()) main->OpenTableWindow(basePath);
+        // The main window, the dialog's parent, shows the new table.
+        if (auto* main = qobject_cast<TForm1*>(parentWidget())) main->OpenTableWindow(basePath);
       }
     }
     hide();
