@@ -49,8 +49,9 @@ TInput Split(const uint8_t* bytes, size_t size) {
 // trailing blanks. A memo field that refers to no memo or to an empty text is "-"
 // (the memo pack turns the second into the first, and for the first the codec shows
 // what lies behind the memo file's last block in use, which no pack keeps). Empty
-// when the table does not open.
-std::vector<std::string> Walk(bool& opened) {
+// when the table does not open. Without bFields, fields of type B are left out: the
+// memo pack may drop what they refer to (they are no memo fields to it).
+std::vector<std::string> Walk(bool& opened, bool bFields = true) {
   std::vector<std::string> records;
   TDBF_Data table;
   opened = table.Open(BasePath, "r", 0, true, true);
@@ -62,6 +63,7 @@ std::vector<std::string> Walk(bool& opened) {
     std::string record = table.IsDeleted() ? "*" : " ";
     for (uint8_t i = 0; i < table.FieldCount(); ++i) {
       const TDBF_Field& field = list.Items[i];
+      if (field.FieldType == 'B' && !bFields) continue;
       if ((field.FieldType == 'M' || field.FieldType == 'B') && table.MemoBlockOf(field) == 0) {
         record += "\x1F-";
         continue;
@@ -149,7 +151,7 @@ void ChangeRecords(const TInput& input) {
 // A pack keeps every live record as it was, and the memo pack also every deleted one.
 void PackAndCheck(bool records) {
   bool opened = false;
-  const std::vector<std::string> before = Walk(opened);
+  const std::vector<std::string> before = Walk(opened, records);
   if (!opened) return;
   std::vector<std::string> expected;
   for (const std::string& record : before)
@@ -161,7 +163,7 @@ void PackAndCheck(bool records) {
     done = true;
   } catch (const std::exception&) {
   }
-  const std::vector<std::string> after = Walk(opened);
+  const std::vector<std::string> after = Walk(opened, records);
   // A failed pack leaves the old state or, when it failed after the switch, the new.
   RequireSame(after, done || after != before ? expected : before,
               records ? "the record pack keeps every live record" : "the memo pack keeps every memo text");
