@@ -213,8 +213,9 @@ struct TSweep {
   }
 
   // Another program holds the memo file locked (flock and a record lock); then the
-  // memo file is read-only for the user; then all files are. A run of root's test
-  // runs as nobody in a folder everyone may write, so that a read-only file is one.
+  // data and memo files are symbolic links; then the memo file is read-only for the
+  // user; then all files are. A run of root's test runs as nobody in a folder
+  // everyone may write, so that a read-only file is one.
   void ForeignPass() {
     if (std::string(operation.Target) != "t") return;
     WriteFolder(runFolder, start);
@@ -228,6 +229,24 @@ struct TSweep {
     ::close(fd);
     ++counts.Faults;
     Check("memo file locked by another program", locked, true);
+
+    // The data and memo files are symbolic links into another folder: the links must
+    // stay links, and the files they lead to take the change.
+    WriteFolder(runFolder, start);
+    const std::string linked = runFolder + "/linked";
+    std::filesystem::create_directory(linked);
+    for (const char* extension : {".dbf", ".dbt"}) {
+      std::filesystem::rename(runFolder + "/t" + extension, linked + "/t" + extension);
+      std::filesystem::create_symlink(std::string("linked/t") + extension, runFolder + "/t" + extension);
+    }
+    const TChildRun throughLinks = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
+    ++counts.Faults;
+    for (const char* extension : {".dbf", ".dbt"})
+      if (!std::filesystem::is_symlink(runFolder + "/t" + extension)) {
+        ++counts.Mixed;
+        Fail(std::string("symbolic link t") + extension + " to linked/t" + extension + ": replaced by a regular file");
+      }
+    Check("data and memo files behind symbolic links", throughLinks, true);
 
     for (const bool allReadOnly : {false, true}) {
       WriteFolder(runFolder, start);
