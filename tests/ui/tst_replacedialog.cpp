@@ -249,7 +249,9 @@ private slots:
     QCOMPARE(static_cast<int>(after[3]), today.day());
   }
 
-  void AWriteFailureKeepsTheRecordsWrittenBeforeAndReleasesTheTable() {
+  // All or nothing: a write that fails part way through leaves every record as it
+  // was, no match replaced, and the error names the table's file being written.
+  void AWriteFailureChangesNoRecordAndReleasesTheTable() {
     TForm2* w = Open({"ab", "ab", "ab"});
     ShowFor(w);
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
@@ -261,10 +263,10 @@ private slots:
       QCOMPARE(failing.FailureCount(), 1u);
     }
     QCOMPARE(f_.Modal->Messages.size(), 1);
-    QVERIFY2(f_.Modal->Messages.at(0).contains("people.dbf"), qPrintable(f_.Modal->Messages.at(0)));
+    QVERIFY2(f_.Modal->Messages.at(0).contains("people_tmp.dbf"), qPrintable(f_.Modal->Messages.at(0)));
     QVERIFY(dialog_->isVisible());
     QVERIFY(OpensForWriting(base_));
-    QCOMPARE(Names(base_), (QStringList{"NEW", "ab", "ab"}));
+    QCOMPARE(Names(base_), (QStringList{"ab", "ab", "ab"}));
   }
 
   void ALockedTableSaysSoAndChangesNothing() {
