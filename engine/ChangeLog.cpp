@@ -82,13 +82,21 @@ void TDBF_Data::QueueLogLine(const std::string& text) {
   Log_->PendingText += RecordPrefix() + text + LineEnd;
 }
 
-void TDBF_Data::FlushLogAfterWrite(uint32_t storedRecord) {
-  if (!Log_ || Log_->PendingText.empty()) return;
-  // One write for the queued lines and their "Write Data" line; the queue is
-  // emptied first, so a failing log never repeats lines on a later write.
+std::string TDBF_Data::TakeRecordLogText() {
+  if (!Log_ || Log_->PendingText.empty()) return std::string();
   std::string text;
   text.swap(Log_->PendingText);
   text += RecordPrefix() + "Write Data" + LineEnd;
+  return text;
+}
+
+std::string TDBF_Data::LogPath() const { return Log_ ? Log_->Path() : std::string(); }
+
+void TDBF_Data::FlushLogAfterWrite(uint32_t storedRecord) {
+  // One write for the queued lines and their "Write Data" line; the queue is
+  // emptied first, so a failing log never repeats lines on a later write.
+  const std::string text = TakeRecordLogText();
+  if (text.empty()) return;
   try {
     Log_->Write(text);
   } catch (const EInOutError& error) {

@@ -258,6 +258,13 @@ public:
   const ar_buf& RecordBuffer() const { return Buffer_; }
   // Queued change log text (empty without a log).
   std::string PendingLogText() const;
+  // The queued lines of the current record with their "Write Data" line, as a write
+  // of the record logs them, and empties the queue (empty without queued lines): for
+  // a writer that stores its records by other means (a whole copy of the table) and
+  // logs them once they are stored.
+  std::string TakeRecordLogText();
+  // The change log this object writes to; empty without one.
+  std::string LogPath() const;
 
   // Field values (codec). Gets give an empty string for unknown names/indexes;
   // sets do nothing unless Writable with a buffer. EConvertError before any byte

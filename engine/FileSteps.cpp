@@ -37,9 +37,10 @@ void CreateEmptyMemoFile(const std::string& path) {
   if (!memo->Flush()) RaiseFileError("flush", path);
 }
 
-void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode) {
+void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode,
+                      uint8_t retryKind) {
   errno = 0;
-  if (!table.Open(basePath, mode, 1, true, true))
+  if (!table.Open(basePath, mode, retryKind, true, true))
     RaiseFileError(mode == "r" ? "open table for reading" : "open table for writing",
                    basePath + ".dbf");
 }

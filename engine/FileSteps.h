@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "foundation/unitUtils.h"
@@ -20,7 +21,8 @@ void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_
 // zero bytes, LastBlock 0, flushed to the storage. Raises when it cannot be
 // created, written or flushed.
 void CreateEmptyMemoFile(const std::string& path);
-// Opens a table with retry kind 1 (mode "r" or "rw", make buffer, read fields) or
+// Opens a table with the retry kind (mode "r" or "rw", make buffer, read fields) or
 // raises: a whole-file operation that went on without its table would replace it
-// with an empty one.
-void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode);
+// with an empty one, or report work it did not do.
+void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode,
+                      uint8_t retryKind = 1);

@@ -11,7 +11,10 @@
 
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
+#include "engine/DiskSteps.h"
 #include "engine/FileSteps.h"
+#include "engine/FileSwitch.h"
+#include "engine/PackRecovery.h"
 #include "foundation/Clock.h"
 #include "foundation/PathCase.h"
 
@@ -62,22 +65,11 @@ void RefuseFieldCount(size_t count) {
                     std::to_string(count));
 }
 
-// Where a creation writes a file before it moves it into place: the same name with
-// a dot in front, a hidden file of the same folder. A table that is only half
-// written never carries the table's name, and a table that is being replaced stays
-// whole until the new one is complete. A hidden file left by a creation that was
-// killed shows in no file list and is emptied by the next creation of that table.
-std::string TemporaryName(const std::string& path) {
-  const size_t name = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
-  return path.substr(0, name) + "." + path.substr(name);
-}
-
-// The names a creation gives back when it fails: its temporary files, and those
-// of the table's own names (and the log) that did not exist before it. A file that
-// existed before is never deleted.
+// The names a creation gives back when it fails after its files took their place
+// (the log line failed): those of the table's own names (and the log) that did not
+// exist before it. A file that existed before is never deleted.
 class TNewFiles {
 public:
-  void NoteTemporary(const std::string& path) { temporaries_.push_back(path); }
   // Notes a table file (through the file class) or the log (a plain file of the
   // system) when no file of that name exists yet.
   void NoteTableFile(const std::string& path) {
@@ -87,25 +79,17 @@ public:
   void RemoveAll() const {
     // Cleaning up after a failure that is being raised: a file that cannot be
     // removed harms nothing more than the failure itself.
-    for (const std::string& path : temporaries_)
-      if (TFileHandle::Exists(path)) TFileHandle::Delete(path);
     for (const std::string& path : tableFiles_) TFileHandle::Delete(path);
     if (!newLog_.empty()) ::unlink(newLog_.c_str());
   }
 
 private:
-  std::vector<std::string> temporaries_;
   std::vector<std::string> tableFiles_;
   std::string newLog_;
 };
 
 // Writes the data file at path; errors name the table's file, shownPath.
 void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary);
-
-void MoveIntoPlace(const std::string& temporary, const std::string& path) {
-  errno = 0;
-  if (!TFileHandle::Rename(temporary, path)) RaiseFileError("move new table file into place", path);
-}
 
 }  // namespace
 
@@ -147,23 +131,33 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   const std::string memoPath = basePath + ".dbt";
   const bool memo = std::any_of(list.Items.begin(), list.Items.end(),
                                 [](const TDBF_Field& field) { return IsMemoType(field.FieldType); });
+  // A switch left by an interrupted command is carried through first: by the open
+  // of the table that is there (which locks it, so that a switch another user has
+  // under way is left alone, and the claim below refuses), or, for a table that is
+  // not there, by the creation itself, as nothing else would.
+  if (TFileHandle::Exists(dataPath)) {
+    TDBF_Data previous;
+    previous.Open(basePath, "r", 0, false, false);
+  } else {
+    FinishInterruptedSwitch(basePath);
+  }
+  // The new files are written whole under temporary names and switched in together
+  // (engine/FileSwitch.h): the data file and its memo file arrive both or neither,
+  // and a table that is replaced stays whole until then. A switch interrupted after
+  // it is ready is finished by the next open of the table.
+  const std::string dataFile = LinkTarget(dataPath);
+  std::vector<std::string> targets = {dataFile};
+  if (memo) targets.push_back(LinkTarget(memoPath));
   TNewFiles made;
+  made.NoteTableFile(dataPath);
+  if (memo) made.NoteTableFile(memoPath);
+  {
+    TFileSwitch change(SwitchMarkerOf(dataFile), targets);
+    WriteDataFile(change.TemporaryName(0), dataPath, list, binary);
+    if (memo) CreateEmptyMemoFile(change.TemporaryName(1));
+    change.Commit();
+  }
   try {
-    made.NoteTemporary(TemporaryName(dataPath));
-    WriteDataFile(TemporaryName(dataPath), dataPath, list, binary);
-    if (memo) {
-      made.NoteTemporary(TemporaryName(memoPath));
-      CreateEmptyMemoFile(TemporaryName(memoPath));
-    }
-    // The data file first: interrupted between the two, the new table finds the old
-    // memo file (whose texts no record of it refers to) or none, while the other
-    // order could leave an old table without its texts.
-    made.NoteTableFile(dataPath);
-    MoveIntoPlace(TemporaryName(dataPath), dataPath);
-    if (memo) {
-      made.NoteTableFile(memoPath);
-      MoveIntoPlace(TemporaryName(memoPath), memoPath);
-    }
     // The log line comes last, so that it notes only a table that is there.
     made.NoteLog(basePath + ".log");
     AppendWholeFileLogLine(basePath, " Create New Base", AlwaysCreateLog);

@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev strace
   gdal-bin python3 python3-dbf python3-dbfread
+  clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   desktop-file-utils appstream groff-base
 )

@@ -3,6 +3,7 @@
 // opens with the old or the new state whole, memo texts included.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,55 @@ TEST(KillSweep, CreationKilledAnywhereLeavesTheOldOrTheNewTable) {
       const std::string fields = fieldsOf(base);
       EXPECT_TRUE((fields == "NAME" && TableState(base) == old) || (fields == "OTHER" && TableState(base) == made))
           << "fields " << fields;
+    }
+  }
+}
+
+// A memo table that did not exist, its creation killed anywhere (between the renames
+// of the data and the memo file too): once opened, there is no table, or the new
+// table with its empty memo file; and the creation run again succeeds.
+TEST(KillSweep, NewMemoTableKilledAnywhereArrivesWithItsMemoFileOrNotAtAll) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 10, 0, false);
+  AddField(list, "TEXT", 'M', 10, 0, false);
+  const auto create = [&] { CreateTableFileWithoutLog(base, list, false); };
+  const auto removeAll = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(base).parent_path()))
+      std::filesystem::remove(entry.path());
+  };
+  TFailingFileClass counting(PosixFileClass());
+  {
+    TFileClassGuard guard(counting);
+    create();
+  }
+  for (TFileCall call : {TFileCall::CreateNew, TFileCall::Write, TFileCall::Flush, TFileCall::Rename}) {
+    const uint32_t calls = counting.CallCount(call);
+    for (uint32_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n);
+      removeAll();
+      const int status = RunInChild([&] {
+        TFailingFileClass killing(PosixFileClass());
+        TFileClassGuard guard(killing);
+        killing.EndProcessAtNth(call, n);
+        create();
+        return 0;
+      });
+      ASSERT_EQ(status, KilledExitCode);
+      {
+        TDBF_Data table(base, "r", 0, true, true);
+        EXPECT_EQ(table.IsOpen(), std::filesystem::exists(base + ".dbf"));
+      }
+      if (std::filesystem::exists(base + ".dbf")) {
+        ASSERT_TRUE(std::filesystem::exists(base + ".dbt")) << "a memo table without its memo file";
+        EXPECT_EQ(ReadFileBytes(base + ".dbt"), std::string(512, '\0'));
+      }
+      create();
+      TDBF_Data table(base, "r", 0, true, true);
+      EXPECT_TRUE(table.IsOpen());
+      EXPECT_EQ(ReadFileBytes(base + ".dbt"), std::string(512, '\0'));
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("t_tmp.switch")));
     }
   }
 }

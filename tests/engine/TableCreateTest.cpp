@@ -173,7 +173,7 @@ TEST_F(TTableCreateTest, FailedCreateOrWriteReachesTheCaller) {
   CreateTableFile(base, list, false);
   const uint32_t creates = failing.CallCount(TFileCall::CreateNew);
   const uint32_t writes = failing.CallCount(TFileCall::Write);
-  ASSERT_EQ(creates, 2u);  // data file and memo file
+  ASSERT_EQ(creates, 3u);  // switch marker, data file and memo file
   for (uint32_t n = 1; n <= creates; ++n) {
     failing.Reset();
     failing.FailNth(TFileCall::CreateNew, n);
@@ -193,8 +193,9 @@ namespace {
 // A creation that fails at any file call (a full disk) leaves none of the files it
 // made, and every file that was there before it stays.
 // A creation that fails at any file call (a full disk) leaves none of the files it
-// made, hidden work files included; a table it was to replace stays whole, and a
-// log that was there gets no line.
+// made, work files included, once the table is opened; a table it was to replace
+// stays whole unless the switch to the new one was under way, and a log that was
+// there gets no line.
 TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
   TDBF_Fields list;
   AddField(list, "A", 'C', 5, 0, false);
@@ -207,8 +208,10 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
   for (TFileCall call : {TFileCall::CreateNew, TFileCall::Write, TFileCall::Flush, TFileCall::Rename})
     calls.emplace_back(call, failing.CallCount(call));
   const auto workFiles = [&] {
-    return std::filesystem::exists(dir.Path(".t.dbf")) || std::filesystem::exists(dir.Path(".t.dbt"));
+    return std::filesystem::exists(dir.Path("t_tmp.dbf")) || std::filesystem::exists(dir.Path("t_tmp.dbt")) ||
+           std::filesystem::exists(dir.Path("t_tmp.switch"));
   };
+  const std::string newMemo(512, '\0');
   for (bool tableExisted : {false, true}) {
     for (const auto& [call, count] : calls) {
       for (uint32_t n = 1; n <= count; ++n) {
@@ -223,15 +226,24 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
         failing.Reset();
         failing.FailNth(call, n);
         EXPECT_THROW(CreateTableFile(base, list, false), EInOutError);
-        EXPECT_FALSE(workFiles());
         // The second rename, of the memo file, fails after the new data file took
-        // its place: a table that was there is replaced, with its old memo file,
-        // whose texts no record of the new table refers to.
+        // its place: the switch is ready, and the next open of the table brings in
+        // the new memo file too, so that the new table never goes with the old texts.
         const bool dataReplaced = call == TFileCall::Rename && n == 2;
-        if (tableExisted) {
-          if (!dataReplaced) {
-            EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
+        if (dataReplaced) {
+          EXPECT_TRUE(workFiles());
+          failing.Reset();
+          TDBF_Data opened(base, "r", 0, true, true);
+          EXPECT_TRUE(opened.IsOpen());
+          EXPECT_EQ(ReadFileBytes(base + ".dbt"), newMemo);
+        }
+        EXPECT_FALSE(workFiles());
+        if (dataReplaced) {
+          if (tableExisted) {
+            EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
           }
+        } else if (tableExisted) {
+          EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
           EXPECT_EQ(ReadFileBytes(base + ".dbt"), "old memo");
           EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
         } else {

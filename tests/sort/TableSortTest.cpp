@@ -228,7 +228,9 @@ TEST_F(TableSort, MissingTableLoadsNothing) {
   EXPECT_EQ(sort_.KeyFields[0], "");
 }
 
-TEST_F(TableSort, TableHeldOpenElsewhereIsLeftAsItWas) {
+// A table held by another user cannot be written: it is left as it was, and the
+// write-back says so rather than passing for a finished sort.
+TEST_F(TableSort, TableHeldOpenElsewhereIsLeftAsItWasWithAnError) {
   const std::vector<std::string> records = {NameAndNumber("b", "1"), NameAndNumber("a", "2")};
   Write(kNameAndNumber, records);
   sort_.Load(Base(), "NAME", "", "", "");
@@ -237,9 +239,42 @@ TEST_F(TableSort, TableHeldOpenElsewhereIsLeftAsItWas) {
   {
     TDBF_Data holder(Base(), "r", 0, true, true);
     ASSERT_TRUE(holder.IsOpen());
-    sort_.WriteBack(Base());
+    EXPECT_THROW(sort_.WriteBack(Base()), EInOutError);
   }
   EXPECT_EQ(ReadFileBytes(Data()), before);
+}
+
+// The open of Load or of WriteBack fails (the read of the header behind it, or the
+// single open attempt of the write-back): the sort raises instead of loading nothing or writing nothing as if
+// it had sorted, and the table is left as it was.
+TEST_F(TableSort, FailedOpenOfLoadOrWriteBackRaises) {
+  const std::vector<std::string> records = {NameAndNumber("b", "1"), NameAndNumber("a", "2")};
+  const struct {
+    bool inWriteBack;
+    TFileCall call;
+  } cases[] = {{false, TFileCall::Read}, {true, TFileCall::Open}, {true, TFileCall::Read}};
+  TFailingFileClass failing(PosixFileClass());
+  for (const auto& c : cases) {
+    const std::string step = std::string(c.inWriteBack ? "write-back" : "load") + " call kind " +
+                             std::to_string(int(c.call));
+    Write(kNameAndNumber, records);
+    const std::string before = ReadFileBytes(Data());
+    if (c.inWriteBack) {
+      sort_.Load(Base(), "NAME", "", "", "");
+      sort_.Sort(false, nullptr);
+    }
+    failing.Reset();
+    failing.FailNth(c.call, 1);
+    {
+      TFileClassGuard guard(failing);
+      if (c.inWriteBack) {
+        EXPECT_THROW(sort_.WriteBack(Base()), EInOutError) << step;
+      } else {
+        EXPECT_THROW(sort_.Load(Base(), "NAME", "", "", ""), EInOutError) << step;
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(Data()), before) << step;
+  }
 }
 
 // Another program changed the table between Load and WriteBack: writing the sorted
@@ -292,8 +327,8 @@ TEST_F(TableSort, WriteBackKeepsModeLinkAndHeaderBytes) {
 // Every create, open, write, flush and rename of the write-back fails in turn (a
 // full disk, an I/O error): the table is then, also after its next open, either
 // the old one or the sorted one, byte for byte, and nothing is left beside it. A
-// table left as it was comes with an error (unless it could not be opened at all):
-// the write-back never claims a sort it did not make.
+// table left as it was comes with an error (also when it could not be opened at
+// all): the write-back never claims a sort it did not make.
 TEST_F(TableSort, FailedWriteBackStepLeavesTheOldOrTheSortedTable) {
   std::vector<std::string> records;
   for (int k = 0; k < 40; ++k)
@@ -338,10 +373,7 @@ TEST_F(TableSort, FailedWriteBackStepLeavesTheOldOrTheSortedTable) {
       const std::string step = "call kind " + std::to_string(int(call)) + " #" + std::to_string(nth);
       const std::string after = ReadFileBytes(Data());
       EXPECT_TRUE(after == before || after == sorted) << step;
-      // Only the table's own open may fail silently: a table that cannot be opened
-      // for writing is left as it was without a word.
-      const bool tableOpen = call == TFileCall::Open && nth == 1;
-      if (after == before && !tableOpen) {
+      if (after == before) {
         EXPECT_TRUE(raised) << step;
       }
       { TDBF_Data reopened(Base(), "r", 0, true, true); }

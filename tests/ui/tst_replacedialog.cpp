@@ -250,9 +250,10 @@ private slots:
     QCOMPARE(static_cast<int>(after[3]), today.day());
   }
 
-  // The grid shows the file as the failed replace left it, so that the next edit
-  // goes to the record the user sees.
-  void AWriteFailureKeepsTheRecordsWrittenBeforeAndReloadsTheWindow() {
+  // All or nothing: a write that fails part way through leaves every record as it
+  // was, no match replaced, and the error names the table's file being written. The
+  // grid, reloaded before the error box, shows the file as it is.
+  void AWriteFailureChangesNoRecordAndReleasesTheTable() {
     TForm2* w = Open({"ab", "ab", "ab"});
     ShowFor(w);
     QString gridWhenShown;
@@ -268,14 +269,13 @@ private slots:
       QCOMPARE(failing.FailureCount(), 1u);
     }
     QCOMPARE(f_.Modal->Messages.size(), 1);
-    QVERIFY2(f_.Modal->Messages.at(0).contains("people.dbf"), qPrintable(f_.Modal->Messages.at(0)));
+    QVERIFY2(f_.Modal->Messages.at(0).contains("people_tmp.dbf"), qPrintable(f_.Modal->Messages.at(0)));
     QVERIFY(dialog_->isVisible());
     QVERIFY(OpensForWriting(base_));
-    QCOMPARE(FileNow().substr(32), Table({"NEW", "ab", "ab"}).substr(32));
-    // The grid shows a C value with its blanks.
-    QCOMPARE(gridWhenShown, QString("NEW").leftJustified(10));
+    QCOMPARE(Names(base_), (QStringList{"ab", "ab", "ab"}));
+    QCOMPARE(gridWhenShown, QString("ab").leftJustified(10));
     QCOMPARE((QStringList{w->SG->Cell(2, 1), w->SG->Cell(2, 2), w->SG->Cell(2, 3)}),
-             (QStringList{"NEW       ", "ab        ", "ab        "}));
+             (QStringList{"ab        ", "ab        ", "ab        "}));
   }
 
   void ALockedTableSaysSoAndChangesNothing() {

@@ -61,8 +61,11 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   for (const std::string* name : {&field1, &field2, &field3, &field4}) {
     if (!name->empty()) KeyFields[keyCount++] = *name;
   }
-  TDBF_Data table(basePath, "r", 1, true, true);
-  if (!table.IsOpen()) return;
+  // A missing table loads nothing; one that is there but cannot be read raises, so
+  // that the sort does not report a table it never read as sorted.
+  if (!TFileHandle::Exists(basePath + ".dbf")) return;
+  TDBF_Data table;
+  OpenTableOrRaise(table, basePath, "r");
   table.CodePage = CodePage;
   // Each name is looked up once: reading by the index found is what reading by the
   // name gives for every record. A name the table does not have gives -1.
@@ -102,8 +105,10 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
 
 void CBufSort::WriteBack(const std::string& basePath, TProgressGauge* gauge) {
   if (Count == 0 || Count != Entries.Count()) return;
-  TDBF_Data table(basePath, "rw", 0, true, true);
-  if (!table.IsOpen()) return;
+  // A table that cannot be opened for writing (held by another program, an I/O
+  // error) raises: it stays unsorted, and the sort must not say it is done.
+  TDBF_Data table;
+  OpenTableOrRaise(table, basePath, "rw", 0);
   // Checked under the lock while the sorted copy is written, before it replaces the
   // table: writing the entries over a table that another program changed since Load
   // would undo its change, or overwrite and duplicate records. A failed check throws

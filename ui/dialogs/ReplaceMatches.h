@@ -20,9 +20,12 @@ struct TReplaceRequest {
 
 // Opens the table at basePath for writing (retry kind 1) and, from record 1 on, gives
 // every record that FindValue finds the new text in the field (stored by SetField with
-// the field type's conversion) and writes it at once; each record is visited once.
+// the field type's conversion); each record is visited once. The changes are all or
+// nothing: new memo texts go to fresh blocks of the memo file, which is flushed, and
+// the whole data file with the changed records replaces the table's at once
+// (ReplaceTableFile); the change log gets each changed record's lines after that.
 // False, with nothing changed, when the table cannot be opened for writing. An error
-// of a store or a write (EConvertError, EInOutError) ends the replace: the records
-// written before keep their new value, the table is closed with its header written,
-// and the error passes on. The table is never left open.
+// of a store or a write (EConvertError, EInOutError) ends the replace with no record
+// changed: the table is closed with its header written, and the error passes on. The
+// table is never left open.
 bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request);

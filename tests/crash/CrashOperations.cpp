@@ -1,0 +1,117 @@
+#include "tests/crash/CrashOperations.h"
+
+#include "engine/DBF_File.h"
+#include "ui/dialogs/BufSort.h"
+#include "ui/dialogs/ReplaceMatches.h"
+
+namespace {
+
+const uint8_t NameField = 0, QtyField = 1, DayField = 2, NoteField = 4;
+
+std::string TableOf(const std::string& folder) { return folder + "/t"; }
+
+// The cell edit and deletion mark of the table window: one record changed through
+// its own table object, one open attempt.
+template <typename TChange>
+bool ChangeRecord(const std::string& folder, uint32_t n, TChange change) {
+  TDBF_Data table(TableOf(folder), "rw", 0, true, true);
+  if (!table.IsOpen()) return false;
+  table.GoToRecord(n);
+  change(table);
+  table.WriteCurrent(true, false);
+  table.Close();
+  return true;
+}
+
+bool EditCell(const std::string& folder, bool) {
+  return ChangeRecord(folder, 150, [](TDBF_Data& table) {
+    table.SetFieldByIndex(NameField, Variant(std::string("\xCF\xF0\xE0\xE2\xEA\xE0")));  // "Правка"
+  });
+}
+
+// A text of many blocks moves behind the last block in use.
+bool EditMemoLonger(const std::string& folder, bool) {
+  return ChangeRecord(folder, 151, [](TDBF_Data& table) {
+    table.SetFieldByIndex(NoteField, Variant(std::string(5000, '\xE6')));
+  });
+}
+
+// A shorter text is rewritten where the old one begins.
+bool EditMemoShorter(const std::string& folder, bool) {
+  return ChangeRecord(folder, 152, [](TDBF_Data& table) {
+    table.SetFieldByIndex(NoteField, Variant(std::string("\xEA\xEE\xF0\xEE\xF2\xEA\xEE")));  // "коротко"
+  });
+}
+
+bool ToggleDeletion(const std::string& folder, bool) {
+  return ChangeRecord(folder, 77, [](TDBF_Data& table) { table.SetDeleted(!table.IsDeleted()); });
+}
+
+bool AppendRecord(const std::string& folder, bool) {
+  TDBF_Data table(TableOf(folder), "rw", 1, true, true);
+  if (!table.IsOpen()) return false;
+  table.Append(true);
+  table.SetFieldByIndex(NameField, Variant(std::string("\xCD\xEE\xE2\xE0\xFF")));  // "Новая"
+  table.SetFieldByIndex(QtyField, Variant(int64_t(5)));
+  table.SetFieldByIndex(DayField, Variant(std::string("20241231")));
+  table.SetFieldByIndex(NoteField, Variant(std::string(800, '\xE1')));
+  table.WriteCurrent(true, false);
+  table.Close();
+  return true;
+}
+
+bool PackTableRecords(const std::string& folder, bool) {
+  PackRecords(TableOf(folder));
+  return true;
+}
+
+bool PackTableMemo(const std::string& folder, bool) {
+  PackMemo(TableOf(folder));
+  return true;
+}
+
+// The sort dialog: load, sort descending by the name, write back.
+bool SortTable(const std::string& folder, bool) {
+  CBufSort sort;
+  sort.Load(TableOf(folder), "NAME", "", "", "");
+  sort.Sort(true, nullptr);
+  sort.WriteBack(TableOf(folder));
+  return true;
+}
+
+// The replace dialog: every live record whose name contains "7" gets a new memo text.
+bool ReplaceMemos(const std::string& folder, bool) {
+  TReplaceRequest request;
+  request.FieldName = "NOTE";
+  request.SearchText = "7";
+  request.NewText = "\xC7\xE0\xEC\xE5\xED\xE0";  // "Замена"
+  request.Options = Context | TrimValue | IgnoreCase | SkipDeleted;
+  return ReplaceMatches(TableOf(folder), request);
+}
+
+bool CreateTable(const std::string& folder, bool binary) {
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 20, 0, binary);
+  AddField(list, "SUM", 'N', 10, 2, binary);
+  AddField(list, "NOTE", 'M', 10, 0, binary);
+  CreateTableFile(folder + "/new", list, binary);
+  return true;
+}
+
+}  // namespace
+
+const std::vector<TCrashOperation>& CrashOperations() {
+  static const std::vector<TCrashOperation> operations = {
+      {"CellEdit", "t", EditCell},
+      {"MemoEditLonger", "t", EditMemoLonger},
+      {"MemoEditShorter", "t", EditMemoShorter},
+      {"Append", "t", AppendRecord},
+      {"DeletionToggle", "t", ToggleDeletion},
+      {"RecordPack", "t", PackTableRecords},
+      {"MemoPack", "t", PackTableMemo, true},
+      {"SortWriteBack", "t", SortTable},
+      {"Replace", "t", ReplaceMemos},
+      {"Create", "new", CreateTable},
+  };
+  return operations;
+}

@@ -1,0 +1,42 @@
+// The table every crash sweep starts from, folder images to reset a run, and what a
+// table holds as the user sees it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// A few hundred records with memos of many lengths (some over several blocks, some
+// none), records marked deleted, memo space wasted by rewrites, Cyrillic text, a
+// change log, the language driver byte 0x65 and files of mode 0660.
+// Fields: NAME C(16), QTY N(6), DAY D(8), OK L(1), NOTE M(10).
+void MakeCrashTable(const std::string& basePath, bool binary);
+inline constexpr unsigned CrashTableRecords = 300;
+
+// The files of a folder, bytes and permission bits, to put a run folder back into
+// the starting state.
+struct TFolderFile {
+  std::string Bytes;
+  mode_t Mode = 0;
+};
+using TFolderImage = std::map<std::string, TFolderFile>;
+TFolderImage ReadFolder(const std::string& folder);
+// Empties the folder and writes the image into it.
+void WriteFolder(const std::string& folder, const TFolderImage& image);
+
+// A table as the engine reads it: opened "r" and walked, every field of every record
+// as text (memo fields by their text), the deletion marks, the header's language
+// driver byte and the permission bits of its files, and with memoSize the size of
+// its memo file.
+struct TTableState {
+  std::string Status;  // empty when the table opened; else what went wrong
+  std::string Layout;  // fields, language driver byte, file modes
+  int64_t MemoBytes = -1;  // the memo file's size when asked for
+  std::vector<std::string> Records;
+  bool operator==(const TTableState&) const = default;
+};
+TTableState ReadTableState(const std::string& basePath, bool memoSize = false);
+// A short account of how seen differs from the old and the new state.
+std::string DescribeState(const TTableState& seen, const TTableState& old, const TTableState& now);

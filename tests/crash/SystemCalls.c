@@ -1,0 +1,296 @@
+// The C library's file calls, defined in the crash test program so that it can count
+// them, end the process at one or fail one (SystemCalls.h). Each forwards to the
+// kernel with syscall(), so the real call runs whether or not it is watched.
+#undef _FORTIFY_SOURCE
+#define _GNU_SOURCE
+#include "tests/crash/SystemCalls.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/sendfile.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+static char watched[4096];
+static size_t watchedLength;
+static enum TCallMode callMode = CallsOff;
+static unsigned callKinds;
+static unsigned targetCall;
+static unsigned countedCalls;
+static int failErrno;
+static int describeFd = -1;
+
+void CallsWatch(const char* folder) {
+  watchedLength = strlen(folder) < sizeof watched ? strlen(folder) : 0;
+  memcpy(watched, folder, watchedLength);
+  callMode = CallsOff;
+}
+
+void CallsStart(enum TCallMode mode, unsigned kindMask, unsigned nth, int errorNumber) {
+  callKinds = kindMask;
+  targetCall = nth;
+  failErrno = errorNumber;
+  countedCalls = 0;
+  callMode = mode;
+}
+
+void CallsStop(void) { callMode = CallsOff; }
+
+unsigned CallsCounted(void) { return countedCalls; }
+
+void CallsDescribeTo(int fd) { describeFd = fd; }
+
+static int InFolder(const char* path) {
+  return path != NULL && watchedLength > 0 && strncmp(path, watched, watchedLength) == 0 &&
+         (path[watchedLength] == '/' || path[watchedLength] == '\0');
+}
+
+// The path of a watched descriptor into name; 0 when it is not watched.
+static int WatchedDescriptor(int fd, char* name, size_t size) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, name, size - 1);
+  if (n < 0) return 0;
+  name[n] = '\0';
+  return InFolder(name);
+}
+
+static const char* FileNamePart(const char* path) {
+  const char* slash = strrchr(path, '/');
+  return slash != NULL ? slash + 1 : path;
+}
+
+// Counts a watched call of a kind and acts on it. 1: the call goes on; 0: it must
+// fail (errno is set).
+static int Proceed(enum TCallKind kind, const char* what, const char* path, const char* other,
+                   long long a, long long b) {
+  if ((callKinds & (unsigned)kind) == 0) return 1;
+  ++countedCalls;
+  if (describeFd >= 0) {
+    char line[640];
+    const int n = snprintf(line, sizeof line, "%s %s%s%s %lld+%lld\n", what, FileNamePart(path),
+                           other != NULL ? " -> " : "", other != NULL ? FileNamePart(other) : "", a, b);
+    if (n > 0) syscall(SYS_write, describeFd, line, (size_t)(n < (int)sizeof line ? n : (int)sizeof line - 1));
+  }
+  if (countedCalls != targetCall) return 1;
+  if (callMode == CallsKill) _exit(KilledExitCode);
+  if (callMode == CallsFail) {
+    errno = failErrno;
+    return 0;
+  }
+  return 1;
+}
+
+static int ProceedOnDescriptor(enum TCallKind kind, const char* what, int fd, long long a, long long b) {
+  char name[4096];
+  if (callMode == CallsOff || !WatchedDescriptor(fd, name, sizeof name)) return 1;
+  return Proceed(kind, what, name, NULL, a, b);
+}
+
+static int ProceedOnPath(enum TCallKind kind, const char* what, const char* path, const char* other) {
+  if (callMode == CallsOff || !(InFolder(path) || InFolder(other))) return 1;
+  return Proceed(kind, what, InFolder(path) ? path : other, other, 0, 0);
+}
+
+// As ProceedOnDescriptor, the call's place being the descriptor's position.
+static int ProceedAtPosition(enum TCallKind kind, const char* what, int fd, long long count) {
+  char name[4096];
+  if (callMode == CallsOff || !WatchedDescriptor(fd, name, sizeof name)) return 1;
+  return Proceed(kind, what, name, NULL, (long long)lseek(fd, 0, SEEK_CUR), count);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+  if (!ProceedAtPosition(CallWrite, "write", fd, (long long)count)) return -1;
+  return syscall(SYS_write, fd, buffer, count);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+  if (!ProceedOnDescriptor(CallWrite, "pwrite", fd, (long long)offset, (long long)count)) return -1;
+  return syscall(SYS_pwrite64, fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
+  return pwrite(fd, buffer, count, offset);
+}
+
+ssize_t writev(int fd, const struct iovec* vector, int count) {
+  if (!ProceedAtPosition(CallWrite, "writev", fd, count)) return -1;
+  return syscall(SYS_writev, fd, vector, count);
+}
+
+ssize_t pwritev(int fd, const struct iovec* vector, int count, off_t offset) {
+  if (!ProceedOnDescriptor(CallWrite, "pwritev", fd, (long long)offset, count)) return -1;
+  return syscall(SYS_pwritev, fd, vector, count, (long)offset, 0L);
+}
+
+ssize_t sendfile(int out, int in, off_t* offset, size_t count) {
+  if (!ProceedAtPosition(CallWrite, "sendfile", out, (long long)count)) return -1;
+  return syscall(SYS_sendfile, out, in, offset, count);
+}
+
+ssize_t sendfile64(int out, int in, off_t* offset, size_t count) { return sendfile(out, in, offset, count); }
+
+ssize_t copy_file_range(int in, off_t* inOffset, int out, off_t* outOffset, size_t count, unsigned flags) {
+  const int proceed = outOffset != NULL
+                        ? ProceedOnDescriptor(CallWrite, "copy_file_range", out, (long long)*outOffset, (long long)count)
+                        : ProceedAtPosition(CallWrite, "copy_file_range", out, (long long)count);
+  if (!proceed) return -1;
+  return syscall(SYS_copy_file_range, in, inOffset, out, outOffset, count, flags);
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  if (!ProceedAtPosition(CallRead, "read", fd, (long long)count)) return -1;
+  return syscall(SYS_read, fd, buffer, count);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (!ProceedOnDescriptor(CallRead, "pread", fd, (long long)offset, (long long)count)) return -1;
+  return syscall(SYS_pread64, fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) { return pread(fd, buffer, count, offset); }
+
+ssize_t readv(int fd, const struct iovec* vector, int count) {
+  if (!ProceedAtPosition(CallRead, "readv", fd, count)) return -1;
+  return syscall(SYS_readv, fd, vector, count);
+}
+
+static int OpenFile(int dirfd, const char* path, int flags, mode_t mode, const char* what) {
+  if (callMode != CallsOff && InFolder(path)) {
+    const enum TCallKind kind = (flags & (O_CREAT | O_TRUNC)) != 0 ? CallCreate : CallOpen;
+    if (!Proceed(kind, what, path, NULL, flags, 0)) return -1;
+  }
+  return (int)syscall(SYS_openat, dirfd, path, flags, mode);
+}
+
+static mode_t ModeArgument(int flags, va_list arguments) {
+  return (flags & (O_CREAT | __O_TMPFILE)) != 0 ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenFile(AT_FDCWD, path, flags, mode, "open");
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenFile(AT_FDCWD, path, flags, mode, "open");
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenFile(dirfd, path, flags, mode, "openat");
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  return OpenFile(dirfd, path, flags, mode, "openat");
+}
+
+int __open_2(const char* path, int flags) { return OpenFile(AT_FDCWD, path, flags, 0, "open"); }
+int __open64_2(const char* path, int flags) { return OpenFile(AT_FDCWD, path, flags, 0, "open"); }
+
+int creat(const char* path, mode_t mode) {
+  return OpenFile(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC, mode, "creat");
+}
+
+int creat64(const char* path, mode_t mode) { return creat(path, mode); }
+
+int rename(const char* oldName, const char* newName) {
+  if (!ProceedOnPath(CallRename, "rename", oldName, newName)) return -1;
+  return (int)syscall(SYS_renameat, AT_FDCWD, oldName, AT_FDCWD, newName);
+}
+
+int renameat(int oldDir, const char* oldName, int newDir, const char* newName) {
+  if (!ProceedOnPath(CallRename, "renameat", oldName, newName)) return -1;
+  return (int)syscall(SYS_renameat, oldDir, oldName, newDir, newName);
+}
+
+int renameat2(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags) {
+  if (!ProceedOnPath(CallRename, "renameat2", oldName, newName)) return -1;
+  return (int)syscall(SYS_renameat2, oldDir, oldName, newDir, newName, flags);
+}
+
+int link(const char* oldName, const char* newName) {
+  if (!ProceedOnPath(CallRename, "link", oldName, newName)) return -1;
+  return (int)syscall(SYS_linkat, AT_FDCWD, oldName, AT_FDCWD, newName, 0);
+}
+
+int linkat(int oldDir, const char* oldName, int newDir, const char* newName, int flags) {
+  if (!ProceedOnPath(CallRename, "linkat", oldName, newName)) return -1;
+  return (int)syscall(SYS_linkat, oldDir, oldName, newDir, newName, flags);
+}
+
+int unlink(const char* path) {
+  if (!ProceedOnPath(CallDelete, "unlink", path, NULL)) return -1;
+  return (int)syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+  if (!ProceedOnPath(CallDelete, "unlinkat", path, NULL)) return -1;
+  return (int)syscall(SYS_unlinkat, dirfd, path, flags);
+}
+
+// remove() deletes a file or an empty folder.
+int remove(const char* path) {
+  if (!ProceedOnPath(CallDelete, "remove", path, NULL)) return -1;
+  const long result = syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+  if (result == 0 || errno != EISDIR) return (int)result;
+  return (int)syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
+}
+
+int ftruncate(int fd, off_t length) {
+  if (!ProceedOnDescriptor(CallTruncate, "ftruncate", fd, (long long)length, 0)) return -1;
+  return (int)syscall(SYS_ftruncate, fd, length);
+}
+
+int ftruncate64(int fd, off_t length) { return ftruncate(fd, length); }
+
+int truncate(const char* path, off_t length) {
+  if (!ProceedOnPath(CallTruncate, "truncate", path, NULL)) return -1;
+  return (int)syscall(SYS_truncate, path, length);
+}
+
+int truncate64(const char* path, off_t length) { return truncate(path, length); }
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  if (!ProceedOnDescriptor(CallTruncate, "fallocate", fd, (long long)offset, (long long)length)) return -1;
+  return (int)syscall(SYS_fallocate, fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off_t offset, off_t length) { return fallocate(fd, mode, offset, length); }
+
+// posix_fallocate gives the error number instead of setting errno.
+int posix_fallocate(int fd, off_t offset, off_t length) {
+  if (!ProceedOnDescriptor(CallTruncate, "posix_fallocate", fd, (long long)offset, (long long)length)) return errno;
+  return syscall(SYS_fallocate, fd, 0, offset, length) == 0 ? 0 : errno;
+}
+
+int posix_fallocate64(int fd, off_t offset, off_t length) { return posix_fallocate(fd, offset, length); }
+
+int fsync(int fd) {
+  if (!ProceedOnDescriptor(CallSync, "fsync", fd, 0, 0)) return -1;
+  return (int)syscall(SYS_fsync, fd);
+}
+
+int fdatasync(int fd) {
+  if (!ProceedOnDescriptor(CallSync, "fdatasync", fd, 0, 0)) return -1;
+  return (int)syscall(SYS_fdatasync, fd);
+}
