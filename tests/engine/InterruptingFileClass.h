@@ -19,8 +19,8 @@
 #include <string>
 
 #include "foundation/unitUtils.h"
-
-inline constexpr int KilledExitCode = 77;
+// KilledExitCode: one exit code for every killing file class of the tests.
+#include "tests/support/FailingFileClass.h"
 
 class TInterruptingFileClass final : public TFileClass {
 public:
