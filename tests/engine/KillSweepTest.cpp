@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@
 #include "tests/support/TempDir.h"
 
 namespace {
+
+// Runs work in a child process that ends at the n-th call of that kind, as a kill
+// there would; the child's exit status.
+int RunKilledAt(TFileCall call, uint32_t n, const std::function<void()>& work) {
+  return RunInChild([&] {
+    TFailingFileClass killing(PosixFileClass());
+    TFileClassGuard guard(killing);
+    killing.EndProcessAtNth(call, n);
+    work();
+    return 0;
+  });
+}
 
 TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
   for (bool binary : {false, true}) {
@@ -91,13 +104,7 @@ TEST(KillSweep, CreationKilledAnywhereLeavesTheOldOrTheNewTable) {
       SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n);
       WriteFileBytes(base + ".dbf", dataBefore);
       WriteFileBytes(base + ".dbt", memoBefore);
-      const int status = RunInChild([&] {
-        TFailingFileClass killing(PosixFileClass());
-        TFileClassGuard guard(killing);
-        killing.EndProcessAtNth(call, n);
-        create();
-        return 0;
-      });
+      const int status = RunKilledAt(call, n, create);
       ASSERT_EQ(status, KilledExitCode);
       const std::string fields = fieldsOf(base);
       EXPECT_TRUE((fields == "NAME" && TableState(base) == old) || (fields == "OTHER" && TableState(base) == made))
@@ -130,13 +137,7 @@ TEST(KillSweep, NewMemoTableKilledAnywhereArrivesWithItsMemoFileOrNotAtAll) {
     for (uint32_t n = 1; n <= calls; ++n) {
       SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n);
       removeAll();
-      const int status = RunInChild([&] {
-        TFailingFileClass killing(PosixFileClass());
-        TFileClassGuard guard(killing);
-        killing.EndProcessAtNth(call, n);
-        create();
-        return 0;
-      });
+      const int status = RunKilledAt(call, n, create);
       ASSERT_EQ(status, KilledExitCode);
       {
         TDBF_Data table(base, "r", 0, true, true);
