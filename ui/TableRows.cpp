@@ -9,9 +9,11 @@
 
 namespace {
 
-// Records per read: large reads reach the speed of the storage, and a bounded size
-// keeps each read within the file layer's 32-bit counts.
-constexpr std::size_t ReadChunkBytes = 16u << 20;
+// Records per read: large reads reach the speed of the storage, and a size that
+// stays in the processor's cache lets the pass over the records' deletion marks that
+// follows each read (ReadRecordBlock) find them there; it also keeps each read within
+// the file layer's 32-bit counts.
+constexpr std::size_t ReadChunkBytes = 512u << 10;
 
 }  // namespace
 
