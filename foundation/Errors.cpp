@@ -15,3 +15,7 @@ ELogAfterWriteError::ELogAfterWriteError(uint32_t record, std::string path, std:
       record_(record) {}
 
 std::string SystemErrorText(int errorNumber) { return std::generic_category().message(errorNumber); }
+
+ETableChangedError::ETableChangedError(std::string operation, std::string path)
+    : EInOutError(std::move(operation), std::move(path),
+                  "the table was changed since it was read; nothing was written") {}

@@ -53,5 +53,13 @@ private:
   uint32_t record_;
 };
 
+// The table's records are no longer those read before (another window or program
+// changed it), so a command that rewrites the table from what it read refuses and
+// writes nothing.
+class ETableChangedError : public EInOutError {
+public:
+  ETableChangedError(std::string operation, std::string path);
+};
+
 // The text of errno (strerror) for EInOutError.
 std::string SystemErrorText(int errorNumber);

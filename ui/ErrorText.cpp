@@ -44,6 +44,9 @@ QString ErrorText(const std::exception_ptr& error) {
     return QStringLiteral("Недопустимое значение: оно не подходит к типу поля");
   } catch (const EInvalidOp&) {
     return QStringLiteral("Число слишком велико для поля");
+  } catch (const ETableChangedError& e) {
+    return QStringLiteral("Таблица %1 изменена другим окном или программой после чтения; ничего не записано")
+        .arg(QFile::decodeName(QByteArray::fromStdString(e.Path())));
   } catch (const EInOutError& e) {
     return QStringLiteral("Ошибка ввода-вывода: %1 (%2)")
         .arg(QFile::decodeName(QByteArray::fromStdString(e.Path())), ReasonText(e.SystemText()));

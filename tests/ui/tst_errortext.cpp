@@ -34,6 +34,9 @@ private slots:
     QTest::newRow("reason of the engine's own")
         << std::make_exception_ptr(EInOutError("write memo", "/data/t.dbt", "the memo file has no free block number"))
         << "Ошибка ввода-вывода: /data/t.dbt (операция не выполнена)";
+    QTest::newRow("table changed since it was read")
+        << std::make_exception_ptr(ETableChangedError("write back the sorted table", "/data/t.dbf"))
+        << "Таблица /data/t.dbf изменена другим окном или программой после чтения; ничего не записано";
     QTest::newRow("other engine error")
         << std::make_exception_ptr(EDbfError("bad table")) << "Ошибка при работе с таблицей";
     QTest::newRow("out of memory") << std::make_exception_ptr(std::bad_alloc()) << "Недостаточно памяти";

@@ -23,8 +23,7 @@ constexpr size_t kFeedBytes = size_t(256) << 10;
 
 // The table was changed since Load: the write-back refuses.
 [[noreturn]] void RaiseChanged(const std::string& dataPath) {
-  throw EInOutError("write back the sorted table", dataPath,
-                    "the table was changed since it was read; nothing was written");
+  throw ETableChangedError("write back the sorted table", dataPath);
 }
 
 // True when the open table has the shape of the loaded entries: the same header and
