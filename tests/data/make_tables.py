@@ -36,10 +36,10 @@ def fix_header_date(path):
         f.write(bytes(HEADER_DATE))
 
 
-def pydbf_table(folder, name, spec, rows, codepage=OEM, deleted=()):
+def pydbf_table(folder, name, field_list, rows, codepage=OEM, deleted=()):
     """A dBase III table by python-dbf; rows are tuples or dicts (fields left out
     stay blank); deleted holds 1-based record numbers to mark."""
-    table = dbf.Table(os.path.join(folder, name), spec, dbf_type='db3', codepage=codepage)
+    table = dbf.Table(os.path.join(folder, name), field_list, dbf_type='db3', codepage=codepage)
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)
