@@ -56,12 +56,11 @@ void MatchTextInto(TDBF_Data& table, int fieldIndex, MatchOptions options, Varia
 // The program's byte of each file byte for a CodePage setting: 1 reads 866 as 1251,
 // 2 the reverse, every other value leaves the bytes as they are (as the codec reads).
 std::array<uint8_t, 256> FileToProgramBytes(uint8_t codePage) {
-  std::string all(256, '\0');
-  for (int i = 0; i < 256; ++i) all[size_t(i)] = char(i);
-  const std::string converted =
-      codePage == 1 ? Dos866ToWin1251(all) : codePage == 2 ? Win1251ToDos866(all) : all;
   std::array<uint8_t, 256> bytes{};
-  for (int i = 0; i < 256; ++i) bytes[size_t(i)] = uint8_t(converted[size_t(i)]);
+  for (int i = 0; i < 256; ++i) {
+    const auto c = uint8_t(i);
+    bytes[size_t(i)] = codePage == 1 ? Dos866ToWin1251Char(c) : codePage == 2 ? Win1251ToDos866Char(c) : c;
+  }
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "engine/DBF_File.h"
+#include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -100,10 +101,7 @@ void MakeCrashTable(const std::string& basePath, bool binary) {
   AddField(list, "DAY", 'D', 8, 0, binary);
   AddField(list, "OK", 'L', 1, 0, binary);
   AddField(list, "NOTE", 'M', 10, 0, binary);
-  const bool logSwitch = AlwaysCreateLog;
-  AlwaysCreateLog = true;
-  CreateTableFile(basePath, list, binary);
-  AlwaysCreateLog = logSwitch;
+  CreateTableFileWithLog(basePath, list, binary);
   {
     TDBF_Data table(basePath, "rw", 0, true, true);
     if (!table.IsOpen()) throw std::runtime_error("cannot open the new table " + basePath);

@@ -2,12 +2,13 @@
 
 namespace {
 
-class TLogSwitchOff {
+// Sets AlwaysCreateLog while it lives.
+class TLogSwitch {
 public:
-  TLogSwitchOff() : saved_(AlwaysCreateLog) { AlwaysCreateLog = false; }
-  ~TLogSwitchOff() { AlwaysCreateLog = saved_; }
-  TLogSwitchOff(const TLogSwitchOff&) = delete;
-  TLogSwitchOff& operator=(const TLogSwitchOff&) = delete;
+  explicit TLogSwitch(bool on) : saved_(AlwaysCreateLog) { AlwaysCreateLog = on; }
+  ~TLogSwitch() { AlwaysCreateLog = saved_; }
+  TLogSwitch(const TLogSwitch&) = delete;
+  TLogSwitch& operator=(const TLogSwitch&) = delete;
 
 private:
   bool saved_;
@@ -16,6 +17,11 @@ private:
 }  // namespace
 
 void CreateTableFileWithoutLog(const std::string& basePath, TDBF_Fields& list, bool binary) {
-  const TLogSwitchOff off;
+  const TLogSwitch off(false);
+  CreateTableFile(basePath, list, binary);
+}
+
+void CreateTableFileWithLog(const std::string& basePath, TDBF_Fields& list, bool binary) {
+  const TLogSwitch on(true);
   CreateTableFile(basePath, list, binary);
 }

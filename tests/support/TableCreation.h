@@ -1,4 +1,4 @@
-// Creating tables in tests without giving them a change log.
+// Creating tables in tests with or without a change log, whatever AlwaysCreateLog is.
 #pragma once
 
 #include <string>
@@ -8,3 +8,6 @@
 // CreateTableFile with AlwaysCreateLog off for the call (restored also when it throws),
 // so the table gets a log only where a .log file already exists.
 void CreateTableFileWithoutLog(const std::string& basePath, TDBF_Fields& list, bool binary);
+// CreateTableFile with AlwaysCreateLog on for the call (restored also when it throws):
+// the table gets a change log with its "Create New Base" line.
+void CreateTableFileWithLog(const std::string& basePath, TDBF_Fields& list, bool binary);
