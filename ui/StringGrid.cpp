@@ -3,6 +3,7 @@
 // the horizontal header's height); cell (0, 0) is painted on the corner button.
 #include "ui/StringGrid.h"
 
+#include "ui/CellLinePainter.h"
 #include "ui/StringGridModel.h"
 #include "ui/TextCodec.h"
 
@@ -13,8 +14,6 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
-#include <QHash>
-#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -25,10 +24,6 @@ namespace {
 constexpr int kDefaultColWidth = 64;
 constexpr int kDefaultRowHeight = 24;
 constexpr int kTextMargin = 5;
-
-bool HasControlCharacters(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
-}
 
 // Keys that the grid reports as KeyPress instead of moving: printable characters and
 // the control characters Enter and Backspace, without Ctrl, Alt or Meta (Delete, whose
@@ -42,45 +37,10 @@ bool IsTextKey(const QKeyEvent* event) {
 
 }  // namespace
 
-// The laid-out texts of the cell lines drawn last, in one font: a grid paints the
-// same texts again and again (scrolling back, the repeated values of a column), and
-// laying a text out costs more than drawing it. Emptied when full or when the font
-// changes.
-class TCellLineCache {
-public:
-  const QStaticText& Get(const QFont& font, const QString& text) {
-    if (font != font_ || texts_.size() >= Capacity) {
-      texts_.clear();
-      font_ = font;
-    }
-    auto it = texts_.find(text);
-    if (it == texts_.end()) {
-      QStaticText laidOut(text);
-      laidOut.setTextFormat(Qt::PlainText);
-      laidOut.prepare(QTransform(), font);
-      it = texts_.insert(text, laidOut);
-    }
-    return it.value();
-  }
-
-private:
-  static constexpr qsizetype Capacity = 8192;
-  QFont font_;
-  QHash<QString, QStaticText> texts_;
-};
-
 void TStringGrid::DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
                                const QString& text) const {
-  const int flags = static_cast<int>((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop) |
-                    Qt::TextSingleLine;
-  // Line breaks and tabs need the line layout (shown as blanks).
-  if (HasControlCharacters(text) || text.isEmpty()) return painter.drawText(area, flags, text);
-  const QStaticText& laidOut = lineCache_->Get(painter.font(), text);
-  const qreal x = (alignment & Qt::AlignRight) ? area.left() + area.width() - laidOut.size().width()
-                                               : area.left();
-  painter.drawStaticText(QPointF(x, area.top()), laidOut);
+  linePainter_->Draw(painter, area, alignment, text);
 }
-
 
 // Paints every data cell: background, then the owner-draw hook or the plain text.
 class TStringGridDelegate : public QStyledItemDelegate {
@@ -112,7 +72,7 @@ private:
 TStringGrid::TStringGrid(QWidget* parent)
     : QTableView(parent),
       model_(new TStringGridModel(this)),
-      lineCache_(std::make_unique<TCellLineCache>()),
+      linePainter_(std::make_unique<TCellLinePainter>()),
       colWidths_(1, kDefaultColWidth) {
   setModel(model_);
   setItemDelegate(new TStringGridDelegate(this));

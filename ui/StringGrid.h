@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-class TCellLineCache;
+class TCellLinePainter;
 class TGridRowSource;
 class TStringGridModel;
 
@@ -92,8 +92,7 @@ public:
   void SetDrawCell(TDrawCell draw);
   // Draws text on one line at the top of area, against its left or right edge (by
   // alignment), clipped by the painter: what drawText with Qt::TextSingleLine and
-  // Qt::AlignTop draws, from a layout kept for the texts drawn last where the text
-  // has no control characters (no line layout per cell painted).
+  // Qt::AlignTop draws, without a line layout per cell painted (ui/CellLinePainter.h).
   void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
                     const QString& text) const;
 
@@ -118,7 +117,7 @@ private:
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;
-  std::unique_ptr<TCellLineCache> lineCache_;
+  std::unique_ptr<TCellLinePainter> linePainter_;
   TDrawCell draw_;
   std::vector<int> colWidths_;               // per grid column; [0] is the fixed column
   std::unordered_map<int, int> rowHeights_;  // grid rows whose height is not the default

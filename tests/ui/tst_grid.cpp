@@ -3,6 +3,7 @@
 #include "ui/StringGrid.h"
 #include "ui/AppFont.h"
 #include "ui/GridRowSource.h"
+#include "ui/TextCodec.h"
 
 #include "tests/ui/WindowLeakCheck.h"
 
@@ -307,27 +308,63 @@ private slots:
 
   // The faster path of a cell's line gives the pixels of the line layout.
   void DrawCellLineDrawsAsTheLineLayout_data() {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("right");
+    // Texts in random order and length over an alphabet of code page 1251 bytes, with
+    // a fixed seed: each new character and pair goes through the tables once.
+    quint32 seed = 1251;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    const auto sweep = [&](const std::string& alphabet) {
+      QStringList texts;
+      for (int i = 0; i < 400; ++i) {
+        std::string bytes(1 + next() % 30, ' ');
+        for (char& b : bytes) b = alphabet[next() % alphabet.size()];
+        texts << FromCp1251(bytes);
+      }
+      return texts;
+    };
+    std::string every, latin, cyrillic;
+    for (int b = 0x20; b <= 0xFF; ++b) {
+      const char c = static_cast<char>(b);
+      every += c;
+      if (b < 0x7F) latin += c;
+      if (b < 0x41 || b >= 0xC0 || b == 0xA8 || b == 0xB8 || b == 0xAB || b == 0xBB || b == 0xB9)
+        cyrillic += c;
+    }
     for (const bool right : {false, true}) {
       const char* side = right ? "right" : "left";
-      QTest::addRow("latin %s", side) << QStringLiteral("Smith 12") << right;
-      QTest::addRow("cyrillic %s", side) << QString::fromUtf8("Фёдоров Пётр №7") << right;
-      QTest::addRow("number %s", side) << QStringLiteral("-1234567,50") << right;
-      QTest::addRow("wider than the cell %s", side) << QString(60, QChar('W')) << right;
-      QTest::addRow("line break %s", side) << QStringLiteral("one\r\ntwo\tthree") << right;
-      QTest::addRow("empty %s", side) << QString() << right;
+      QTest::addRow("latin %s", side) << QStringList{QStringLiteral("Smith 12")} << right;
+      QTest::addRow("cyrillic %s", side)
+          << QStringList{QString::fromUtf8("Фёдоров Пётр №7"), QString::fromUtf8("ТАРА Гора")}
+          << right;
+      QTest::addRow("number %s", side) << QStringList{QStringLiteral("-1234567,50")} << right;
+      // Pairs that the font kerns or joins into one glyph.
+      QTest::addRow("kerned and joined pairs %s", side)
+          << QStringList{QStringLiteral("AVATAR"), QStringLiteral("Tour Yo LT"),
+                         QStringLiteral("fi fl ffi"), QStringLiteral("W.A. Te, Ty."),
+                         QStringLiteral("V, Y. P.")}
+          << right;
+      QTest::addRow("wider than the cell %s", side) << QStringList{QString(60, QChar('W'))} << right;
+      QTest::addRow("trailing blanks %s", side)
+          << QStringList{QStringLiteral("12  "), QString::fromUtf8("a\u00A0")} << right;
+      QTest::addRow("line break %s", side) << QStringList{QStringLiteral("one\r\ntwo\tthree")} << right;
+      QTest::addRow("empty %s", side) << QStringList{QString()} << right;
       QTest::addRow("punctuation of 1251 %s", side)
-          << QString::fromUtf8("a\u00ADb\u00A0c \u2014 \u00AB\u2116\u00BB \u2030 \u20AC") << right;
+          << QStringList{QString::fromUtf8("a\u00ADb\u00A0c \u2014 \u00AB\u2116\u00BB \u2030 \u20AC")}
+          << right;
+      QTest::addRow("every character of 1251 %s", side) << sweep(every) << right;
+      QTest::addRow("latin and common characters %s", side) << sweep(latin) << right;
+      QTest::addRow("cyrillic and common characters %s", side) << sweep(cyrillic) << right;
     }
   }
   void DrawCellLineDrawsAsTheLineLayout() {
-    QFETCH(QString, text);
+    QFETCH(QStringList, texts);
     QFETCH(bool, right);
-    const QRect cell(3, 2, 150, 24);
     const Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
     const TStringGrid grid;
-    const auto draw = [&](bool layout) {
+    // A cell of the usual size, a narrow one and one lower than a line.
+    QRect cell;
+    const auto draw = [&](const QString& text, bool layout) {
       QImage image(160, 30, QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::white);
       QPainter painter(&image);
@@ -340,9 +377,15 @@ private slots:
         grid.DrawCellLine(painter, area, alignment, text);
       return image;
     };
-    const QImage expected = draw(true);
-    // Laid out and kept the first time, drawn from what was kept the second.
-    for (int time = 1; time <= 2; ++time) QCOMPARE(draw(false), expected);
+    // Drawn the first time and again from what was kept.
+    for (const QRect& size : {QRect(3, 2, 150, 24), QRect(3, 2, 40, 24), QRect(3, 2, 150, 17)}) {
+      cell = size;
+      for (int time = 1; time <= 2; ++time)
+        for (const QString& text : texts)
+          if (draw(text, false) != draw(text, true))
+            QFAIL(qPrintable(QStringLiteral("\"%1\" in a cell of %2 x %3 differs from the line layout")
+                                 .arg(text).arg(cell.width()).arg(cell.height())));
+    }
   }
 
   // Cells show the base colour of the view, the selected one the highlight colour.

@@ -1,0 +1,190 @@
+#include "ui/CellLinePainter.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool HasControlCharacters(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+// A layout of text on one line, as drawText lays it out.
+class TLaidOutLine {
+public:
+  TLaidOutLine(const QString& text, const QFont& font) : layout_(text, font) {
+    layout_.beginLayout();
+    QTextLine line = layout_.createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 2);
+    layout_.endLayout();
+  }
+  QList<QGlyphRun> Runs() const { return layout_.glyphRuns(); }
+  qreal Height() const { return layout_.lineAt(0).height(); }
+
+private:
+  QTextLayout layout_;
+};
+
+QList<QGlyphRun> LineRuns(const QString& text, const QFont& font) {
+  return TLaidOutLine(text, font).Runs();
+}
+
+}  // namespace
+
+TCellLinePainter::TScript TCellLinePainter::ScriptOf(char16_t c) {
+  switch (QChar::script(c)) {
+    case QChar::Script_Common: return CommonScript;
+    case QChar::Script_Latin: return LatinScript;
+    case QChar::Script_Cyrillic: return CyrillicScript;
+    default: return ScriptCount;
+  }
+}
+
+void TCellLinePainter::UseFont(const QFont& font) {
+  if (fontSet_ && font == font_) return;
+  font_ = font;
+  fontSet_ = true;
+  rawFont_ = QRawFont::fromFont(font);
+  lineHeight_ = TLaidOutLine(QStringLiteral("x"), font).Height();
+  baseline_ = std::numeric_limits<qreal>::quiet_NaN();
+  slotOfChar_.assign(0x10000, 0);
+  slots_.clear();
+  for (auto& advances : pairAdvances_) advances.clear();
+  laidOut_.clear();
+}
+
+int TCellLinePainter::SlotOf(char16_t c) {
+  const uint8_t known = slotOfChar_[c];
+  if (known != 0) return known - 1;
+  int slot = 0;
+  // A character stands by itself when the engine lays it out as one glyph of the
+  // font itself (not of a fallback font), on the common baseline.
+  const TScript script = ScriptOf(c);
+  const QList<QGlyphRun> runs = rawFont_.isValid() && script != ScriptCount &&
+                                        slots_.size() < MaxSlots
+                                    ? LineRuns(QString(QChar(c)), font_)
+                                    : QList<QGlyphRun>();
+  if (runs.size() == 1 && runs[0].rawFont() == rawFont_ && runs[0].glyphIndexes().size() == 1 &&
+      runs[0].positions()[0].x() == 0) {
+    const qreal y = runs[0].positions()[0].y();
+    if (std::isnan(baseline_)) baseline_ = y;
+    const quint32 glyph = runs[0].glyphIndexes()[0];
+    if (y == baseline_ && glyph != 0) {
+      const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(QList<quint32>{glyph});
+      slots_.push_back({c, script, glyph, advances.isEmpty() ? 0 : advances[0].x()});
+      slot = static_cast<int>(slots_.size());
+    }
+  }
+  slotOfChar_[c] = static_cast<uint8_t>(slot + 1);
+  return slot;
+}
+
+float TCellLinePainter::PairAdvance(TScript script, int first, int second) {
+  std::vector<float>& table = pairAdvances_[script];
+  if (table.empty()) table.assign(MaxSlots * MaxSlots, std::numeric_limits<float>::quiet_NaN());
+  float& advance = table[static_cast<std::size_t>((first - 1) * MaxSlots + second - 1)];
+  if (!std::isnan(advance)) return advance;
+  advance = NeedsLayout;
+  // The pair as the engine shapes it in a run of the script (behind a letter of it):
+  // the same two glyphs (no ligature), the second placed at the first one's advance
+  // with the pair's kerning.
+  static constexpr char16_t ScriptLetter[ScriptCount] = {0, u'n', u'\u043D'};
+  QString text;
+  if (ScriptLetter[script] != 0) text += QChar(ScriptLetter[script]);
+  const qsizetype at = text.size();
+  text += QChar(slots_[first - 1].Char);
+  text += QChar(slots_[second - 1].Char);
+  const QList<QGlyphRun> runs = LineRuns(text, font_);
+  if (runs.size() != 1 || runs[0].rawFont() != rawFont_) return advance;
+  const QList<quint32> glyphs = runs[0].glyphIndexes();
+  const QList<QPointF> positions = runs[0].positions();
+  if (glyphs.size() != text.size() || glyphs[at] != slots_[first - 1].Glyph ||
+      glyphs[at + 1] != slots_[second - 1].Glyph || positions[at].y() != baseline_ ||
+      positions[at + 1].y() != baseline_)
+    return advance;
+  advance = static_cast<float>(positions[at + 1].x() - positions[at].x());
+  return advance;
+}
+
+bool TCellLinePainter::Place(const QString& text, qreal& width) {
+  const qsizetype n = text.size();
+  glyphs_.resize(static_cast<std::size_t>(n));
+  positions_.resize(static_cast<std::size_t>(n));
+  TScript script = CommonScript;
+  for (qsizetype i = 0; i < n; ++i) {
+    const int slot = SlotOf(text[i].unicode());
+    if (slot == 0) return false;
+    const TScript own = slots_[slot - 1].Script;
+    if (own == CommonScript) continue;
+    if (script != CommonScript && own != script) return false;
+    script = own;
+  }
+  qreal x = 0;
+  int previous = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const int slot = slotOfChar_[text[i].unicode()] - 1;
+    if (previous != 0) {
+      const float advance = PairAdvance(script, previous, slot);
+      if (advance == NeedsLayout) return false;
+      x += advance;
+    }
+    glyphs_[static_cast<std::size_t>(i)] = slots_[slot - 1].Glyph;
+    positions_[static_cast<std::size_t>(i)] = QPointF(x, baseline_);
+    previous = slot;
+  }
+  width = x + slots_[previous - 1].Advance;
+  return true;
+}
+
+void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment,
+                            const QString& text) {
+  UseFont(painter.font());
+  const bool right = alignment & Qt::AlignRight;
+  // Line breaks and tabs need the line layout (shown as blanks); a right-aligned line
+  // hangs its trailing blanks past the edge.
+  if (text.isEmpty() || HasControlCharacters(text)) {
+    painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
+    return;
+  }
+  const bool trailingBlank = right && (text.back() == QChar(' ') || text.back() == QChar(0xA0));
+  qreal width = 0;
+  if (!trailingBlank && Place(text, width)) {
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(text.size()));
+    DrawClipped(painter, area, QSizeF(width, lineHeight_), right,
+                [&](const QPointF& at) { painter.drawGlyphRun(at, run); });
+    return;
+  }
+  if (laidOut_.size() >= LaidOutCapacity) laidOut_.clear();
+  auto it = laidOut_.find(text);
+  if (it == laidOut_.end()) {
+    TLaidOut line{QStaticText(text), QFontMetricsF(font_).horizontalAdvance(text)};
+    line.Text.setTextFormat(Qt::PlainText);
+    line.Text.prepare(QTransform(), font_);
+    it = laidOut_.insert(text, line);
+  }
+  // The line is placed by its advance; the laid-out size also counts the overhang of
+  // a last glyph that reaches past its advance.
+  const TLaidOut& line = *it;
+  DrawClipped(painter, area, QSizeF(line.Advance, line.Text.size().height()), right,
+              [&](const QPointF& at) { painter.drawStaticText(at, line.Text); });
+}
+
+template <typename TDraw>
+void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const QSizeF& size,
+                                   bool right, const TDraw& draw) {
+  const QPointF at(right ? area.left() + area.width() - size.width() : area.left(), area.top());
+  // The line layout clips a line to its area only when the line does not fit in it.
+  if (size.width() <= area.width() && size.height() <= area.height()) return draw(at);
+  painter.save();
+  painter.setClipRect(area, Qt::IntersectClip);
+  draw(at);
+  painter.restore();
+}
