@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -51,17 +52,20 @@ public:
              const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     const QString text = index.data(Qt::DisplayRole).toString();
+    // The view gives the cell with its grid line (the grid draws the lines itself).
+    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
     painter->save();
-    painter->setClipRect(option.rect);
-    painter->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
+    painter->setClipRect(cell);
+    // The view has filled its area with the base colour already.
+    if (selected) painter->fillRect(cell, option.palette.highlight());
     painter->setPen(selected ? option.palette.highlightedText().color()
                              : option.palette.text().color());
     painter->setFont(option.font);
     if (grid_->draw_)
-      grid_->draw_(*painter, option.rect, index.column() + 1, index.row() + 1, text, selected);
+      grid_->draw_(*painter, cell, index.column() + 1, index.row() + 1, text, selected);
     else
-      grid_->DrawCellLine(*painter, option.rect.adjusted(kTextMargin, kTextMargin, 0, 0),
-                          Qt::AlignLeft, text);
+      grid_->DrawCellLine(*painter, cell.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft,
+                          text);
     painter->restore();
   }
 
@@ -79,6 +83,7 @@ TStringGrid::TStringGrid(QWidget* parent)
   setEditTriggers(NoEditTriggers);
   setTabKeyNavigation(false);
   setWordWrap(false);
+  setShowGrid(false);  // drawn by PaintGridLines
   setSelectionMode(SingleSelection);
   setSelectionBehavior(SelectItems);
   for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
@@ -302,6 +307,62 @@ int TStringGrid::LogicalRow(int visualRow) const {
 void TStringGrid::SetDrawCell(TDrawCell draw) {
   draw_ = std::move(draw);
   viewport()->update();
+}
+
+QRect TStringGrid::visualRect(const QModelIndex& index) const {
+  const QRect rect = QTableView::visualRect(index);
+  return rect.isValid() ? rect.adjusted(0, 0, -1, -1) : rect;
+}
+
+void TStringGrid::paintEvent(QPaintEvent* event) {
+  QTableView::paintEvent(event);
+  PaintGridLines();
+}
+
+// The lines at the right and bottom edge of every cell shown, up to the last row and
+// column, in the view's grid colour, where the view's own grid would put them; as
+// rectangles one pixel wide: the view's line drawing sets their pixels one by one and
+// costs more than all the texts of a screen.
+void TStringGrid::PaintGridLines() {
+  const QHeaderView* rows = verticalHeader();
+  const QHeaderView* cols = horizontalHeader();
+  if (rows->count() == 0 || cols->count() == 0) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QColor colour = QColor::fromRgba(
+      static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  const bool rightToLeft = isRightToLeft();
+  QRect area = viewport()->rect();
+  area.setBottom(std::min(area.bottom(), rows->length() - rows->offset() - 1));
+  if (rightToLeft)
+    area.setLeft(std::max(area.left(), area.width() - (cols->length() - cols->offset())));
+  else
+    area.setRight(std::min(area.right(), cols->length() - cols->offset() - 1));
+  if (!area.isValid()) return;
+
+  // The visual positions shown in an extent of the viewport, the last one when the
+  // sections end before it.
+  const auto shown = [](const QHeaderView* header, int from, int to) {
+    const int first = std::max(header->visualIndexAt(from), 0);
+    const int last = header->visualIndexAt(to);
+    return std::pair(first, last < 0 ? header->count() - 1 : last);
+  };
+  QPainter painter(viewport());
+  const auto [top, bottom] = shown(rows, 0, viewport()->height());
+  for (int visual = top; visual <= bottom; ++visual) {
+    const int row = rows->logicalIndex(visual);
+    if (rows->isSectionHidden(row)) continue;
+    const int y = rows->sectionViewportPosition(row) + rows->sectionSize(row) - 1;
+    painter.fillRect(QRect(area.left(), y, area.width(), 1), colour);
+  }
+  const auto [left, right] =
+      rightToLeft ? shown(cols, viewport()->width(), 0) : shown(cols, 0, viewport()->width());
+  for (int visual = std::min(left, right); visual <= std::max(left, right); ++visual) {
+    const int col = cols->logicalIndex(visual);
+    if (cols->isSectionHidden(col)) continue;
+    const int x = cols->sectionViewportPosition(col) + (rightToLeft ? 0 : cols->sectionSize(col) - 1);
+    painter.fillRect(QRect(x, area.top(), 1, area.height()), colour);
+  }
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {

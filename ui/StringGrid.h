@@ -96,6 +96,10 @@ public:
   void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
                     const QString& text) const;
 
+  // A data cell's rectangle in the viewport, without the grid line at its right and
+  // bottom edges.
+  QRect visualRect(const QModelIndex& index) const override;
+
 signals:
   void CellClicked(int col, int row);
   void CellDoubleClicked(int col, int row);
@@ -106,6 +110,7 @@ signals:
   void MouseEntered();
 
 protected:
+  void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -114,6 +119,7 @@ protected:
 private:
   friend class TStringGridDelegate;
   void ApplySizes();
+  void PaintGridLines();
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;

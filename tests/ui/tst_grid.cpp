@@ -8,6 +8,9 @@
 #include "tests/ui/WindowLeakCheck.h"
 
 #include <QHeaderView>
+#include <QTableView>
+#include <QScrollBar>
+#include <QStandardItemModel>
 #include <QImage>
 #include <QPainter>
 #include <QKeyEvent>
@@ -386,6 +389,38 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("\"%1\" in a cell of %2 x %3 differs from the line layout")
                                  .arg(text).arg(cell.width()).arg(cell.height())));
     }
+  }
+
+  // The grid draws its own lines between the cells: they fall where a table view
+  // draws its grid, over rows of their own heights, a moved row and a scrolled view.
+  void GridLinesFallWhereTheViewDrawsThem() {
+    auto grid = MakeGrid(7, 40);
+    grid->SetRowsMovable(true);
+    for (int col = 1; col < 7; ++col) grid->SetColWidth(col, 30 + 17 * col);
+    for (int row = 1; row < 40; row += 3) grid->SetRowHeight(row, 12 + row % 20);
+    grid->verticalHeader()->moveSection(2, 9);
+    QTableView view;
+    QStandardItemModel model(39, 6);
+    view.setModel(&model);
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(grid.get()),
+                                 static_cast<QAbstractItemView*>(&view)}) {
+      v->resize(320, 260);
+      v->setFocusPolicy(Qt::NoFocus);
+    }
+    view.verticalHeader()->setMinimumSectionSize(1);
+    view.verticalHeader()->setFixedWidth(grid->ColWidth(0));
+    view.horizontalHeader()->setFixedHeight(grid->RowHeight(0));
+    for (int col = 1; col < 7; ++col) view.horizontalHeader()->resizeSection(col - 1, grid->ColWidth(col));
+    for (int row = 1; row < 40; ++row) view.verticalHeader()->resizeSection(row - 1, grid->RowHeight(row));
+    view.verticalHeader()->moveSection(2, 9);
+    grid->selectionModel()->clear();
+    const auto lines = [](QAbstractItemView* v, int right, int down) {
+      v->horizontalScrollBar()->setValue(right);
+      v->verticalScrollBar()->setValue(down);
+      return v->viewport()->grab().toImage();
+    };
+    for (const auto& [right, down] : {std::pair(0, 0), std::pair(2, 5), std::pair(5, 30)})
+      QCOMPARE(lines(grid.get(), right, down), lines(&view, right, down));
   }
 
   // Cells show the base colour of the view, the selected one the highlight colour.
