@@ -132,6 +132,16 @@ int64_t TMemoReadAhead::Size() {
   return inMemory_ ? size_ : inner_->Size();
 }
 
+bool TMemoReadAhead::ReadsConcurrently() const { return inMemory_ || inner_->ReadsConcurrently(); }
+
+int32_t TMemoReadAhead::ReadAt(void* buffer, int32_t count, int64_t position) {
+  if (!inMemory_) return inner_->ReadAt(buffer, count, position);
+  if (count < 0 || position < 0) return -1;
+  const int32_t got = static_cast<int32_t>(std::clamp<int64_t>(size_ - position, 0, count));
+  if (got > 0) std::memcpy(buffer, bytes_.Data() + position, static_cast<std::size_t>(got));
+  return got;
+}
+
 std::unique_ptr<TDBF_Data> NewTableReadingMemosAhead() {
   // The table object makes its file objects when it is made: the class is in use
   // for that alone.
