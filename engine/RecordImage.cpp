@@ -5,80 +5,23 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "engine/ConcurrentRead.h"
 #include "engine/DBF_File.h"
 #include "engine/FileSteps.h"
 
 namespace {
 
-// Bytes per read: large reads reach the speed of the storage, and a size that stays
-// in the processor's cache lets the pass over the deletion marks that follows each
-// read find them there; it also keeps each read within the file layer's 32-bit counts.
-constexpr std::size_t ReadChunkBytes = 512u << 10;
-// A thread reads at least this many bytes (fewer are not worth starting one); four
-// threads reach the memory's speed, more only contend for it.
-constexpr int64_t BytesPerThread = int64_t(16) << 20;
-constexpr unsigned MaxReadThreads = 4;
-
-// One thread's share of a run: whole records at a file position. got counts the
-// bytes read; error is the errno of a failed read (0: none).
-struct TRunPiece {
-  uint8_t* Destination = nullptr;
-  int64_t Position = 0;
-  int64_t Bytes = 0;
-  int64_t Got = 0;
-  int Error = 0;
-};
+// Records per read of a block-by-block read: large reads reach the speed of the
+// storage, and a size that stays in the processor's cache lets the pass over the
+// deletion marks that follows each read find them there.
+constexpr std::size_t BlockBytes = 512u << 10;
 
 // A deletion byte 0x1A of every record whose first byte the bytes read hold reads as
 // a space, as in ReadRecordBlock.
-void ClearEndMarks(uint8_t* records, int64_t bytes, uint16_t size) {
+void ClearEndMarks(uint8_t* records, int64_t bytes, uint32_t size) {
   for (int64_t at = 0; at < bytes; at += size)
     if (records[at] == EndOfData) records[at] = ' ';
-}
-
-// Reads a piece in chunks of whole records until it is complete, the file ends or a
-// read fails. Never throws: it runs on threads of its own.
-void ReadPiece(TFileHandle& file, TRunPiece& piece, uint16_t size) {
-  const int64_t chunk = std::max<int64_t>(int64_t(ReadChunkBytes) / size, 1) * size;
-  while (piece.Got < piece.Bytes) {
-    const auto wanted = static_cast<int32_t>(std::min(chunk, piece.Bytes - piece.Got));
-    errno = 0;
-    const int32_t n = file.ReadAt(piece.Destination + piece.Got, wanted, piece.Position + piece.Got);
-    if (n < 0) {
-      piece.Error = errno != 0 ? errno : EIO;
-      return;
-    }
-    if (n == 0) return;
-    ClearEndMarks(piece.Destination + piece.Got, n, size);
-    piece.Got += n;
-    if (n < wanted) return;  // the end of the file
-  }
-}
-
-unsigned ReadThreadsFor(int64_t bytes) {
-  const int64_t byBytes = bytes / BytesPerThread;
-  const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-  return static_cast<unsigned>(std::clamp<int64_t>(byBytes, 1, std::min(cores, MaxReadThreads)));
-}
-
-// The pieces read at once, the first on the calling thread; a thread that cannot be
-// started leaves its piece to the calling thread.
-void ReadPieces(TFileHandle& file, std::vector<TRunPiece>& pieces, uint16_t size) {
-  std::vector<std::thread> threads;
-  std::vector<TRunPiece*> local{&pieces.front()};
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    try {
-      threads.emplace_back(ReadPiece, std::ref(file), std::ref(pieces[i]), size);
-    } catch (const std::system_error&) {
-      local.push_back(&pieces[i]);
-    }
-  }
-  for (TRunPiece* piece : local) ReadPiece(file, *piece, size);
-  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace
@@ -88,9 +31,9 @@ uint32_t TDBF_Data::ReadRecordRun(uint8_t* destination, uint32_t count) {
   const uint32_t records = RecordCount();
   if (!IsOpen() || size == 0 || Current_ == 0 || Current_ > records) return 0;
   const uint32_t wanted = std::min(count, records - Current_ + 1);
-  const unsigned threads = ReadThreadsFor(int64_t(wanted) * size);
+  const unsigned threads = ConcurrentReadThreads(int64_t(wanted) * size);
   if (threads < 2 || !DataFile_->ReadsConcurrently()) {
-    const uint32_t perRead = static_cast<uint32_t>(std::max<std::size_t>(ReadChunkBytes / size, 1));
+    const uint32_t perRead = static_cast<uint32_t>(std::max<std::size_t>(BlockBytes / size, 1));
     uint32_t done = 0;
     while (done < wanted) {
       const uint32_t got = ReadRecordBlock(destination + std::size_t(done) * size,
@@ -103,34 +46,21 @@ uint32_t TDBF_Data::ReadRecordRun(uint8_t* destination, uint32_t count) {
 
   DropPendingLog();
   const uint32_t first = Current_;
-  const uint32_t perPiece = (wanted + threads - 1) / threads;
-  std::vector<TRunPiece> pieces;
-  for (uint32_t start = 0; start < wanted; start += perPiece) {
-    TRunPiece piece;
-    piece.Destination = destination + std::size_t(start) * size;
-    piece.Position = RecordOffset(first + start);
-    piece.Bytes = int64_t(std::min(perPiece, wanted - start)) * size;
-    pieces.push_back(piece);
+  const TRangeRead read = ReadRangeConcurrently(*DataFile_, destination, RecordOffset(first),
+                                                int64_t(wanted) * size, size, threads, ClearEndMarks);
+  if (read.Error != 0) {
+    // As the block read that failed: the cursor at its first record, named.
+    Current_ = first + static_cast<uint32_t>(read.Got / size);
+    DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
+    throw EInOutError("read record " + std::to_string(Current_), DataFile_->Path,
+                      SystemErrorText(read.Error));
   }
-  ReadPieces(*DataFile_, pieces, size);
-
-  // The run ends at the first piece that failed or fell short, as reading it block
-  // by block from the start would.
-  int64_t got = 0;
-  for (const TRunPiece& piece : pieces) {
-    if (piece.Error != 0) {
-      Current_ = first + static_cast<uint32_t>((got + piece.Got) / size);
-      DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
-      throw EInOutError("read record " + std::to_string(Current_), DataFile_->Path,
-                        SystemErrorText(piece.Error));
-    }
-    got += piece.Got;
-    if (piece.Got < piece.Bytes) break;
-  }
-  uint32_t whole = static_cast<uint32_t>(got / size);
-  const int64_t partial = got - int64_t(whole) * size;
+  uint32_t whole = static_cast<uint32_t>(read.Got / size);
+  // A record cut short by the end of the file (a copy broken off) is the table's
+  // last record: it is taken as ReadRecord gives it, its missing bytes as spaces.
+  const int64_t partial = read.Got - int64_t(whole) * size;
   if (partial > 0) {
-    std::memset(destination + got, ' ', std::size_t(size - partial));
+    std::memset(destination + read.Got, ' ', std::size_t(size - partial));
     ++whole;
   }
   Current_ = first + whole;

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/MemoReadAhead.h"
+#include "tests/engine/FailingReadsAt.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
@@ -66,6 +67,30 @@ TEST(MemoReadAhead, ReadsTheMemoFileAsItWasAtOpenAlsoAfterClose) {
   // Opened again, it reads the file as it is now.
   ASSERT_TRUE(file.Open(path, OpenRead));
   EXPECT_EQ(ReadAt(file, 0, 7), "changed");
+}
+
+TEST(MemoReadAhead, LargeMemoFileIsReadWholeByThreadsOrNotAtAllWhenAReadFails) {
+  TTempDir dir;
+  const std::string path = dir.Path("big.dbt");
+  constexpr size_t Size = size_t(40) << 20;  // enough to be read by several threads
+  const std::string bytes = Numbered(Size);
+  WriteFileBytes(path, bytes);
+  {
+    TMemoReadAhead file(TFileHandle::NewFile());
+    ASSERT_TRUE(file.Open(path, OpenRead));
+    EXPECT_EQ(file.Size(), int64_t(Size));
+    std::string all(Size, '\0');
+    ASSERT_EQ(file.ReadAt(all.data(), int32_t(Size), 0), int32_t(Size));
+    EXPECT_TRUE(all == bytes);
+  }
+  // A failed read anywhere leaves the snapshot empty, as the one request a file
+  // of that size is read with leaves it: its memos read as empty texts.
+  for (const int64_t failingFrom : {int64_t(0), int64_t(Size / 2), int64_t(Size) - 5}) {
+    TFailingReadsAt failing(failingFrom, ".dbt");
+    TMemoReadAhead file(failing.NewFile());
+    ASSERT_TRUE(file.Open(path, OpenRead));
+    EXPECT_EQ(file.Size(), 0) << failingFrom;
+  }
 }
 
 TEST(MemoReadAhead, LeavesOtherFilesAndModesToTheInnerObject) {

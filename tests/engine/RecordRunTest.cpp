@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "tests/engine/FailingReadsAt.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
 #include "tests/support/TableImage.h"
@@ -167,60 +168,10 @@ TEST_F(RecordRun, FileShortenedAfterTheOpenEndsTheReadAsABlockByBlockRead) {
   }
 }
 
-// POSIX files whose reads at a position fail from a file offset on.
-class TFailingReadsAt final : public TFileClass {
-public:
-  explicit TFailingReadsAt(int64_t from) : from_(from) {}
-  std::unique_ptr<TFileHandle> NewFile() const override { return std::make_unique<TFileFailingAt>(from_); }
-  bool Exists(const std::string& name) const override { return PosixFileClass().Exists(name); }
-  bool Rename(const std::string& from, const std::string& to) const override {
-    return PosixFileClass().Rename(from, to);
-  }
-  bool Delete(const std::string& name) const override { return PosixFileClass().Delete(name); }
-  int64_t SizeByName(const std::string& name) const override { return PosixFileClass().SizeByName(name); }
-
-private:
-  class TFileFailingAt final : public TFileHandle {
-  public:
-    explicit TFileFailingAt(int64_t from) : from_(from), inner_(PosixFileClass().NewFile()) {}
-    bool Open(const std::string& name, int mode) override { return Keep(inner_->Open(name, mode)); }
-    bool IsOpen() const override { return inner_->IsOpen(); }
-    bool CreateNew(const std::string& name) override { return Keep(inner_->CreateNew(name)); }
-    int32_t Read(void* buffer, int32_t count) override { return inner_->Read(buffer, count); }
-    int32_t Write(const void* buffer, int32_t count) override { return inner_->Write(buffer, count); }
-    int32_t Seek(int32_t offset, int origin) override { return inner_->Seek(offset, origin); }
-    int64_t Seek64(int64_t offset, int origin) override { return inner_->Seek64(offset, origin); }
-    bool Flush() override { return inner_->Flush(); }
-    void Close() override {
-      inner_->Close();
-      Keep(false);
-    }
-    int64_t Size() override { return inner_->Size(); }
-    bool ReadsConcurrently() const override { return inner_->ReadsConcurrently(); }
-    int32_t ReadAt(void* buffer, int32_t count, int64_t position) override {
-      if (position + count > from_ && Name.size() > 4 && Name.substr(Name.size() - 4) == ".dbf") {
-        errno = EIO;
-        return -1;
-      }
-      return inner_->ReadAt(buffer, count, position);
-    }
-
-  private:
-    bool Keep(bool result) {
-      Path = inner_->Path;
-      Name = inner_->Name;
-      return result;
-    }
-    int64_t from_;
-    std::unique_ptr<TFileHandle> inner_;
-  };
-  int64_t from_;
-};
-
 TEST_F(RecordRun, FailedReadRaisesAtTheRecordItsBlockStartsWith) {
   for (uint32_t record : {1u, Records / 3, Records - 1}) {
     SCOPED_TRACE(record);
-    TFailingReadsAt failing(static_cast<int64_t>(image_->RecordOffset(record)) + 3);
+    TFailingReadsAt failing(static_cast<int64_t>(image_->RecordOffset(record)) + 3, ".dbf");
     TFileClassGuard guard(failing);
     const TRunResult run = ReadRecords(Base(), TReadWay::Run, 1, Records);
     ASSERT_TRUE(run.Error);
