@@ -5,11 +5,6 @@
 #include "ui/Unit1.h"
 
 int main(int argc, char** argv) {
-  // The tables' buffers are made ready while Qt starts; the parameters are decoded
-  // as the application object decodes them.
-  QStringList tablePaths;
-  for (int i = 1; i < argc; ++i) tablePaths << QString::fromLocal8Bit(argv[i]);
-  PrepareStartTables(tablePaths);
   TApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("DBF-Дербалон"));
   InstallProgramFont();

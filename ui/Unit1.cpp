@@ -41,18 +41,23 @@ QString RemoveExtension(const QString& fileName) {
   return dot > separator ? fileName.left(dot) : fileName;
 }
 
-void PrepareStartTables(const QStringList& tablePaths) {
-  for (const QString& path : tablePaths) {
-    const std::string base = QFile::encodeName(RemoveExtension(path)).toStdString();
-    for (const char* extension : {".dbf", ".dbt"}) {
-      const int64_t size = TFileHandle::SizeByName(base + extension);
-      if (size > 0) PrepareLargeBuffer(static_cast<std::size_t>(size));
-    }
+namespace {
+
+// The files of a table that its window reads whole: their buffers' pages are
+// faulted in beside the building of the main window.
+void PrepareReadBuffers(const QString& basePath) {
+  const std::string base = QFile::encodeName(basePath).toStdString();
+  for (const char* extension : {".dbf", ".dbt"}) {
+    const int64_t size = TFileHandle::SizeByName(base + extension);
+    if (size > 0) PrepareLargeBuffer(static_cast<std::size_t>(size));
   }
 }
 
+}  // namespace
+
 TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
     : QMainWindow(parent), tablePaths_(tablePaths) {
+  for (const QString& path : std::as_const(tablePaths_)) PrepareReadBuffers(RemoveExtension(path));
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DBF-Дербалон"));
   mdiArea_ = new QMdiArea(this);

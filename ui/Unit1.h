@@ -34,12 +34,6 @@ QStringList DroppedTables(const QList<QUrl>& urls);
 // and ":", the "." included. A name without such a "." is returned unchanged.
 QString RemoveExtension(const QString& fileName);
 
-// Has the buffers of the tables that the main window opens at its first show (the
-// command-line parameters) faulted in by threads of their own while the program
-// starts, so that their loads only copy; to be called once, as early as possible.
-// The first show frees what the loads did not take.
-void PrepareStartTables(const QStringList& tablePaths);
-
 class TForm1 : public QMainWindow {
   Q_OBJECT
 public:

@@ -87,9 +87,6 @@ void ReportMemory(const std::string& basePath) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // As the program's start does before its application object.
-  if (const char* basePath = std::getenv(StartVariable))
-    PrepareStartTables({QString::fromLocal8Bit(basePath) + ".dbf"});
   QApplication app(argc, argv);
   InstallProgramFont();
   if (const char* basePath = std::getenv(MemoryVariable)) return MeasureMemory(basePath);
