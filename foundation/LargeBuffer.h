@@ -10,8 +10,7 @@
 class TLargeBuffer {
 public:
   TLargeBuffer() = default;
-  // size bytes, not initialised (pages prepared for about that size are taken).
-  // Throws std::bad_alloc when they cannot be had.
+  // size bytes, not initialised. Throws std::bad_alloc when they cannot be had.
   explicit TLargeBuffer(std::size_t size);
   ~TLargeBuffer();
   TLargeBuffer(TLargeBuffer&& other) noexcept;
@@ -27,13 +26,3 @@ private:
   uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
 };
-
-// Pages for a large buffer that is about to be asked for (a file that the program
-// reads whole soon, while it starts): threads of their own fault them in at once,
-// so that the first TLargeBuffer of about that size (the same number of huge pages,
-// or one fewer) takes them ready and its reads only copy. Sizes below a few
-// megabytes are not worth it and are passed over; so is a failure to get the memory
-// or a thread. The bytes stay unspecified, as any buffer's.
-void PrepareLargeBuffer(std::size_t size);
-// Frees the prepared pages that no buffer took.
-void DropPreparedLargeBuffers();

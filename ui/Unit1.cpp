@@ -1,8 +1,6 @@
 // Unit1: the main window TForm1.
 #include "ui/Unit1.h"
 
-#include "foundation/LargeBuffer.h"
-#include "foundation/unitUtils.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuCommand.h"
@@ -18,7 +16,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -41,23 +38,8 @@ QString RemoveExtension(const QString& fileName) {
   return dot > separator ? fileName.left(dot) : fileName;
 }
 
-namespace {
-
-// The files of a table that its window reads whole: their buffers' pages are
-// faulted in beside the building of the main window.
-void PrepareReadBuffers(const QString& basePath) {
-  const std::string base = QFile::encodeName(basePath).toStdString();
-  for (const char* extension : {".dbf", ".dbt"}) {
-    const int64_t size = TFileHandle::SizeByName(base + extension);
-    if (size > 0) PrepareLargeBuffer(static_cast<std::size_t>(size));
-  }
-}
-
-}  // namespace
-
 TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
     : QMainWindow(parent), tablePaths_(tablePaths) {
-  for (const QString& path : std::as_const(tablePaths_)) PrepareReadBuffers(RemoveExtension(path));
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DBF-Дербалон"));
   mdiArea_ = new QMdiArea(this);
@@ -171,7 +153,6 @@ void TForm1::FormShow() {
   firstShow_ = false;
   for (const QString& path : std::as_const(tablePaths_))
     GuardedCall(this, [&] { OpenTableWindow(RemoveExtension(path)); });
-  DropPreparedLargeBuffers();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

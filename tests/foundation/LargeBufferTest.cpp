@@ -1,9 +1,7 @@
-// Large buffers: every byte of small and huge-page sizes is usable, a move hands the
-// bytes over, and pages prepared ahead are handed over whole to the buffer that takes
-// them.
+// Large buffers: every byte of small and huge-page sizes is usable, and a move hands
+// the bytes over.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "foundation/LargeBuffer.h"
@@ -24,26 +22,4 @@ TEST(LargeBuffer, HoldsItsSizeBelowAndAboveAHugePageAndMoves) {
     EXPECT_EQ(buffer.Size(), size);
   }
   EXPECT_EQ(TLargeBuffer(0).Data(), nullptr);
-}
-
-TEST(LargeBuffer, TakesPreparedPagesOnlyOnceTheirPreparationHasStopped) {
-  constexpr std::size_t Prepared = std::size_t(40) << 20;
-  constexpr std::size_t HugePage = std::size_t(2) << 20;
-  // The sizes that take the prepared pages and one that is too large for them; the
-  // preparation is still running when the buffer is made.
-  for (const std::size_t size : {Prepared, Prepared - 300, Prepared - HugePage - 5, Prepared + HugePage}) {
-    PrepareLargeBuffer(Prepared);
-    TLargeBuffer buffer(size);
-    std::memset(buffer.Data(), 0xAB, size);
-    // No page of the buffer is written by the preparation any more.
-    EXPECT_TRUE(std::all_of(buffer.Data(), buffer.Data() + size, [](uint8_t b) { return b == 0xAB; }))
-        << size;
-    DropPreparedLargeBuffers();
-  }
-  // Prepared pages that no buffer took are freed; a later buffer gets its own.
-  PrepareLargeBuffer(Prepared);
-  DropPreparedLargeBuffers();
-  TLargeBuffer after(Prepared);
-  std::memset(after.Data(), 0xCD, Prepared);
-  EXPECT_EQ(after.Data()[Prepared - 1], 0xCD);
 }
