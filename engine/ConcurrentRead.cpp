@@ -10,10 +10,6 @@
 
 namespace {
 
-// Bytes per read: large reads reach the speed of the storage, and a size that stays
-// in the processor's cache lets a pass over the bytes just read find them there; it
-// also keeps each read within the file layer's 32-bit counts.
-constexpr int64_t ReadChunkBytes = 512 << 10;
 // A thread reads at least this many bytes (fewer are not worth starting one); four
 // threads reach the memory's speed, more only contend for it.
 constexpr int64_t BytesPerThread = int64_t(16) << 20;
@@ -49,7 +45,8 @@ void ReadPiece(TFileHandle& file, TPiece& piece, uint32_t unit, TAfterRead after
 
 unsigned ConcurrentReadThreads(int64_t bytes) {
   const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-  return static_cast<unsigned>(std::clamp<int64_t>(bytes / BytesPerThread, 1, std::min(cores, MaxReadThreads)));
+  const unsigned most = std::min(cores, MaxReadThreads);
+  return static_cast<unsigned>(std::clamp<int64_t>(bytes / BytesPerThread, 1, most));
 }
 
 TRangeRead ReadRangeConcurrently(TFileHandle& file, uint8_t* destination, int64_t position,

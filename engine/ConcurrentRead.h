@@ -6,6 +6,11 @@
 
 #include "foundation/unitUtils.h"
 
+// Bytes per read of a file read whole: large reads reach the speed of the storage,
+// and a size that stays in the processor's cache lets a pass over the bytes just read
+// find them there; it also keeps each read within the file layer's 32-bit counts.
+inline constexpr int64_t ReadChunkBytes = 512 << 10;
+
 // The threads worth reading a range of that many bytes with: 1 (the caller's thread
 // alone) below a few tens of megabytes, at most four, never more than the cores.
 unsigned ConcurrentReadThreads(int64_t bytes);

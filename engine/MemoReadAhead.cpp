@@ -71,7 +71,8 @@ void TMemoReadAhead::ReadWhole() {
   bytes_ = TLargeBuffer(static_cast<std::size_t>(size));
   const unsigned threads = ConcurrentReadThreads(size);
   if (threads > 1 && inner_->ReadsConcurrently()) {
-    const TRangeRead read = ReadRangeConcurrently(*inner_, bytes_.Data(), 0, size, 1, threads, nullptr);
+    const TRangeRead read =
+        ReadRangeConcurrently(*inner_, bytes_.Data(), 0, size, 1, threads, nullptr);
     // A failed read loses its whole request, as in the read by requests below.
     size_ = read.Error == 0 ? read.Got : read.Got / RequestBytes * RequestBytes;
     return;

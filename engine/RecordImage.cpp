@@ -12,11 +12,6 @@
 
 namespace {
 
-// Records per read of a block-by-block read: large reads reach the speed of the
-// storage, and a size that stays in the processor's cache lets the pass over the
-// deletion marks that follows each read find them there.
-constexpr std::size_t BlockBytes = 512u << 10;
-
 // A deletion byte 0x1A of every record whose first byte the bytes read hold reads as
 // a space, as in ReadRecordBlock.
 void ClearEndMarks(uint8_t* records, int64_t bytes, uint32_t size) {
@@ -33,7 +28,9 @@ uint32_t TDBF_Data::ReadRecordRun(uint8_t* destination, uint32_t count) {
   const uint32_t wanted = std::min(count, records - Current_ + 1);
   const unsigned threads = ConcurrentReadThreads(int64_t(wanted) * size);
   if (threads < 2 || !DataFile_->ReadsConcurrently()) {
-    const uint32_t perRead = static_cast<uint32_t>(std::max<std::size_t>(BlockBytes / size, 1));
+    // Blocks of the same size as the pieces' reads: the pass over the deletion marks
+    // that follows each read finds them in the cache.
+    const uint32_t perRead = static_cast<uint32_t>(std::max<int64_t>(ReadChunkBytes / size, 1));
     uint32_t done = 0;
     while (done < wanted) {
       const uint32_t got = ReadRecordBlock(destination + std::size_t(done) * size,

@@ -286,7 +286,8 @@ int32_t TFile::ReadAt(void* buffer, int32_t count, int64_t position) {
   auto* destination = static_cast<char*>(buffer);
   int64_t done = 0;
   while (done < count) {
-    const ssize_t n = PositionalRead(Handle, destination + done, static_cast<size_t>(count - done), position + done);
+    const ssize_t n =
+        PositionalRead(Handle, destination + done, static_cast<size_t>(count - done), position + done);
     if (n < 0) return -1;
     if (n == 0) break;  // end of the file
     done += n;
