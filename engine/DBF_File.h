@@ -316,6 +316,13 @@ public:
   // at the end of the table, 0 behind the last record. Drops queued log text. Raises
   // EInOutError when the read fails or the file ends before the record count.
   uint32_t ReadRecordBlock(uint8_t* destination, uint32_t count);
+  // Reads count records from the cursor on (fewer only at the end of the table) into
+  // destination, as ReadRecordBlock would read them block by block, with the same
+  // bytes, cursor and errors; also raises when the file ends before them. A large
+  // run is read in pieces by several threads at once where the data file allows it
+  // (ReadsConcurrently), so that the reads and the first touches of the destination's
+  // pages share the processor's cores.
+  uint32_t ReadRecordRun(uint8_t* destination, uint32_t count);
   // The memo block that a memo field (M, B) of the buffer refers to: in a plain
   // table its trimmed decimal text (0 when blank or not a whole number), in a binary
   // table its 32-bit number. 0 means none.

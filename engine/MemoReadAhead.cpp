@@ -5,7 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/ConcurrentRead.h"
+
 namespace {
+
+// Bytes per read request of a memo file read whole.
+constexpr int64_t RequestBytes = 1 << 30;
 
 bool IsMemoFileName(const std::string& fileName) {
   static const std::string extension = ".dbt";
@@ -64,9 +69,17 @@ void TMemoReadAhead::ReadWhole() {
   if (size <= 0 || inner_->Seek64(0, SeekFromStart) != 0) return;
   // Not initialised: the pages are first touched by the read itself.
   bytes_ = TLargeBuffer(static_cast<std::size_t>(size));
+  const unsigned threads = ConcurrentReadThreads(size);
+  if (threads > 1 && inner_->ReadsConcurrently()) {
+    const TRangeRead read =
+        ReadRangeConcurrently(*inner_, bytes_.Data(), 0, size, 1, threads, nullptr);
+    // A failed read loses its whole request, as in the read by requests below.
+    size_ = read.Error == 0 ? read.Got : read.Got / RequestBytes * RequestBytes;
+    return;
+  }
   int64_t done = 0;
   while (done < size) {
-    const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(size - done, 1 << 30));
+    const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(size - done, RequestBytes));
     const int32_t got = inner_->Read(bytes_.Data() + done, wanted);
     if (got <= 0) break;
     done += got;
@@ -130,6 +143,16 @@ void TMemoReadAhead::Close() {
 
 int64_t TMemoReadAhead::Size() {
   return inMemory_ ? size_ : inner_->Size();
+}
+
+bool TMemoReadAhead::ReadsConcurrently() const { return inMemory_ || inner_->ReadsConcurrently(); }
+
+int32_t TMemoReadAhead::ReadAt(void* buffer, int32_t count, int64_t position) {
+  if (!inMemory_) return inner_->ReadAt(buffer, count, position);
+  if (count < 0 || position < 0) return -1;
+  const int32_t got = static_cast<int32_t>(std::clamp<int64_t>(size_ - position, 0, count));
+  if (got > 0) std::memcpy(buffer, bytes_.Data() + position, static_cast<std::size_t>(got));
+  return got;
 }
 
 std::unique_ptr<TDBF_Data> NewTableReadingMemosAhead() {

@@ -35,6 +35,9 @@ public:
   bool Flush() override;
   void Close() override;
   int64_t Size() override;
+  // A snapshot reads at positions from memory; any other file as the inner one does.
+  bool ReadsConcurrently() const override;
+  int32_t ReadAt(void* buffer, int32_t count, int64_t position) override;
 
 private:
   void ReadWhole();

@@ -1,6 +1,7 @@
 // The class reference and TFileHandle's class-level operations, which forward to it.
 #include "foundation/unitUtils.h"
 
+#include <cerrno>
 #include <limits>
 
 const TFileClass* FileClass = &PosixFileClass();
@@ -25,4 +26,9 @@ int32_t TFileHandle::SeekThrough64(int32_t offset, int origin) {
     return -1;
   }
   return static_cast<int32_t>(target);
+}
+
+int32_t TFileHandle::ReadAt(void*, int32_t, int64_t) {
+  errno = ENOTSUP;
+  return -1;
 }

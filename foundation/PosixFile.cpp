@@ -55,7 +55,7 @@ std::string FileNamePart(const std::string& path) {
 }
 
 // pread that goes on after interruptions; -1 on error.
-ssize_t ReadAt(int fd, char* destination, size_t count, int64_t position) {
+ssize_t PositionalRead(int fd, char* destination, size_t count, int64_t position) {
   ssize_t result;
   do {
     result = pread(fd, destination, count, static_cast<off_t>(position));
@@ -144,13 +144,13 @@ int32_t TFile::Read(void* buffer, int32_t count) {
       const int64_t wanted = count - done;
       if (wanted >= TReadBuffer::Capacity) {
         // A large read goes straight to the caller's buffer.
-        const ssize_t n = ReadAt(Handle, destination + done, static_cast<size_t>(wanted), at);
+        const ssize_t n = PositionalRead(Handle, destination + done, static_cast<size_t>(wanted), at);
         if (n < 0) return -1;
         if (n == 0) break;
         done += n;
         continue;
       }
-      const ssize_t n = ReadAt(Handle, window.bytes.data(), TReadBuffer::Capacity, at);
+      const ssize_t n = PositionalRead(Handle, window.bytes.data(), TReadBuffer::Capacity, at);
       if (n < 0) {
         window.Clear();
         return -1;
@@ -272,4 +272,25 @@ int64_t TFile::Size() {
   struct stat info {};
   if (!IsOpen() || !WriteHeldBytes() || fstat(Handle, &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
+}
+
+bool TFile::ReadsConcurrently() const {
+  return IsOpen() && writeBuffer_->length == 0 && writeBuffer_->failedError == 0;
+}
+
+int32_t TFile::ReadAt(void* buffer, int32_t count, int64_t position) {
+  if (!ReadsConcurrently() || count < 0 || position < 0) {
+    errno = EBADF;
+    return -1;
+  }
+  auto* destination = static_cast<char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        PositionalRead(Handle, destination + done, static_cast<size_t>(count - done), position + done);
+    if (n < 0) return -1;
+    if (n == 0) break;  // end of the file
+    done += n;
+  }
+  return static_cast<int32_t>(done);
 }

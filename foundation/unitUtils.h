@@ -83,6 +83,14 @@ public:
   virtual void Close() = 0;
   // Size of the open file in bytes (-1 when closed); the position is unchanged.
   virtual int64_t Size() = 0;
+  // True when ReadAt may be called now, from several threads at once for different
+  // bytes: the class reads at a position without a shared position or buffer, and
+  // no written bytes are held back. The default: no such reads.
+  virtual bool ReadsConcurrently() const { return false; }
+  // Reads up to count bytes at the position given; the position of Read and Write
+  // stays as it is. The number read (fewer at the end of the file, 0 behind it), -1
+  // on error, when closed or when ReadsConcurrently() is false (errno tells why).
+  virtual int32_t ReadAt(void* buffer, int32_t count, int64_t position);
 
   // A new, closed object of the class in FileClass.
   static std::unique_ptr<TFileHandle> NewFile();
@@ -128,6 +136,8 @@ public:
   bool Flush() override;
   void Close() override;
   int64_t Size() override;
+  bool ReadsConcurrently() const override;
+  int32_t ReadAt(void* buffer, int32_t count, int64_t position) override;
 
   // TFile's own class-level operations (the same letter-case lookup).
   static bool ExistsByName(const std::string& fileName);

@@ -7,16 +7,6 @@
 
 #include "ui/CellValue.h"
 
-namespace {
-
-// Records per read: large reads reach the speed of the storage, and a size that
-// stays in the processor's cache lets the pass over the records' deletion marks that
-// follows each read (ReadRecordBlock) find them there; it also keeps each read within
-// the file layer's 32-bit counts.
-constexpr std::size_t ReadChunkBytes = 512u << 10;
-
-}  // namespace
-
 TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
     : table_(std::move(table)),
       decimals_(std::move(decimals)),
@@ -30,14 +20,8 @@ void TTableRows::ReadImage(uint32_t recordCount) {
   if (recordSize_ == 0 || recordCount == 0) return;
   // Not initialised: the pages are first touched by the read itself.
   image_ = TLargeBuffer(std::size_t(recordCount) * recordSize_);
-  const uint32_t perRead = static_cast<uint32_t>(std::max<std::size_t>(ReadChunkBytes / recordSize_, 1));
   table_->First(false);
-  while (records_ < recordCount) {
-    const uint32_t got = table_->ReadRecordBlock(image_.Data() + std::size_t(records_) * recordSize_,
-                                                 std::min(perRead, recordCount - records_));
-    if (got == 0) break;
-    records_ += got;
-  }
+  records_ = table_->ReadRecordRun(image_.Data(), recordCount);
 }
 
 const uint8_t* TTableRows::RecordBytes(int row) const {

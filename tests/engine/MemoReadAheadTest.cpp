@@ -1,10 +1,12 @@
 // A memo file read whole at open: the same bytes as the file, kept readable after
-// Close as a snapshot with the lock released, writes refused; other files untouched.
+// Close as a snapshot with the lock released (also by reads at a position), writes
+// refused; other files untouched.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/MemoReadAhead.h"
+#include "tests/engine/FailingReadsAt.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
@@ -21,6 +23,15 @@ std::string ReadAt(TFileHandle& file, int64_t position, int32_t count) {
   if (file.Seek64(position, SeekFromStart) != position) return "seek failed";
   const int32_t got = file.Read(bytes.data(), count);
   bytes.resize(size_t(std::max(got, 0)));
+  return bytes;
+}
+
+// The bytes a read at the position gives, without a seek.
+std::string ReadAtPosition(TFileHandle& file, int64_t position, int32_t count) {
+  std::string bytes(size_t(count), '\0');
+  const int32_t got = file.ReadAt(bytes.data(), count, position);
+  if (got < 0) return "read failed";
+  bytes.resize(size_t(got));
   return bytes;
 }
 
@@ -48,9 +59,38 @@ TEST(MemoReadAhead, ReadsTheMemoFileAsItWasAtOpenAlsoAfterClose) {
   other->Close();
   EXPECT_TRUE(file.IsOpen());
   EXPECT_EQ(ReadAt(file, 0, 16), bytes.substr(0, 16));
+  EXPECT_TRUE(file.ReadsConcurrently());
+  EXPECT_EQ(ReadAtPosition(file, 0, 16), bytes.substr(0, 16));
+  EXPECT_EQ(ReadAtPosition(file, 69990, 100), bytes.substr(69990));
+  EXPECT_EQ(ReadAtPosition(file, 80000, 10), "");
+  EXPECT_EQ(ReadAtPosition(file, -1, 10), "read failed");
   // Opened again, it reads the file as it is now.
   ASSERT_TRUE(file.Open(path, OpenRead));
   EXPECT_EQ(ReadAt(file, 0, 7), "changed");
+}
+
+TEST(MemoReadAhead, LargeMemoFileIsReadWholeByThreadsOrNotAtAllWhenAReadFails) {
+  TTempDir dir;
+  const std::string path = dir.Path("big.dbt");
+  constexpr size_t Size = size_t(40) << 20;  // enough to be read by several threads
+  const std::string bytes = Numbered(Size);
+  WriteFileBytes(path, bytes);
+  {
+    TMemoReadAhead file(TFileHandle::NewFile());
+    ASSERT_TRUE(file.Open(path, OpenRead));
+    EXPECT_EQ(file.Size(), int64_t(Size));
+    std::string all(Size, '\0');
+    ASSERT_EQ(file.ReadAt(all.data(), int32_t(Size), 0), int32_t(Size));
+    EXPECT_TRUE(all == bytes);
+  }
+  // A failed read anywhere leaves the snapshot empty, as the one request a file
+  // of that size is read with leaves it: its memos read as empty texts.
+  for (const int64_t failingFrom : {int64_t(0), int64_t(Size / 2), int64_t(Size) - 5}) {
+    TFailingReadsAt failing(failingFrom, ".dbt");
+    TMemoReadAhead file(failing.NewFile());
+    ASSERT_TRUE(file.Open(path, OpenRead));
+    EXPECT_EQ(file.Size(), 0) << failingFrom;
+  }
 }
 
 TEST(MemoReadAhead, LeavesOtherFilesAndModesToTheInnerObject) {
@@ -62,6 +102,8 @@ TEST(MemoReadAhead, LeavesOtherFilesAndModesToTheInnerObject) {
     {
       TMemoReadAhead file(TFileHandle::NewFile());
       ASSERT_TRUE(file.Open(path, mode)) << name;
+      EXPECT_TRUE(file.ReadsConcurrently()) << name;
+      EXPECT_EQ(ReadAtPosition(file, 2, 10), "cdef") << name;
       EXPECT_EQ(file.Write("X", 1), mode == OpenRead ? -1 : 1) << name;
       file.Close();
       EXPECT_FALSE(file.IsOpen()) << name;
