@@ -43,6 +43,20 @@ void TStringGrid::DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignme
   linePainter_->Draw(painter, area, alignment, text);
 }
 
+// The row header of the fixed column. Its width is fixed (the fixed column's width), so
+// the view takes that width whatever the size hint says; the hint is then given without
+// measuring the texts of its sections, which costs milliseconds at each reset of a
+// table of a million rows.
+class TRowHeader : public QHeaderView {
+public:
+  explicit TRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+  QSize sizeHint() const override {
+    if (minimumWidth() != maximumWidth()) return QHeaderView::sizeHint();
+    return QSize(minimumWidth(), defaultSectionSize());
+  }
+};
+
 // Paints every data cell: background, then the owner-draw hook or the plain text.
 class TStringGridDelegate : public QStyledItemDelegate {
 public:
@@ -78,6 +92,7 @@ TStringGrid::TStringGrid(QWidget* parent)
       model_(new TStringGridModel(this)),
       linePainter_(std::make_unique<TCellLinePainter>()),
       colWidths_(1, kDefaultColWidth) {
+  setVerticalHeader(new TRowHeader(this));
   setModel(model_);
   setItemDelegate(new TStringGridDelegate(this));
   setEditTriggers(NoEditTriggers);
