@@ -13,8 +13,8 @@
 // place, plus the index of its first element: a rotation by r moves that index by r,
 // an append inserts just before it. Rotations are counted lazily: a group of rank g
 // owes one rotation for each insertion of a lower rank since it became non-empty, a
-// prefix count over ranks (Fenwick tree). The insertion indexes are computed first;
-// each cut cycle is then rebuilt from them backwards (the element inserted last sits
+// prefix count over ranks (Fenwick tree). The insertion indexes are computed first,
+// grouped by rank as they are made; each cut cycle is then rebuilt from them backwards (the element inserted last sits
 // at its index among the free slots: free bits, with a Fenwick tree over their words) and
 // unrolled from its first element.
 #include "ui/dialogs/BufSortOrder.h"
@@ -164,65 +164,67 @@ private:
 
 }  // namespace
 
-std::vector<uint32_t> ExchangePassOrder(const std::vector<uint32_t>& ranks, uint32_t rankCount,
+std::vector<uint32_t> ExchangePassOrder(std::vector<uint32_t> ranks, uint32_t rankCount,
                                         const std::function<void(uint32_t)>& progress) {
   const uint32_t n = uint32_t(ranks.size());
-  std::vector<uint32_t> passOrder(n);
-  for (uint32_t p = 0; p < n; ++p) passOrder[p] = p;
-  if (n == 0) return passOrder;
+  if (n == 0) return {};
   TPassReporter reporter(n, progress);
 
-  // Outer pass 0 as it is; afterwards outer pass i inserts passOrder[i].
+  // Outer pass 0 as it is: each new strict maximum is exchanged with position 0, so
+  // the order after it differs from the load order only at position 0 and at the
+  // positions of those maxima (at most rankCount), which are kept as exceptions
+  // instead of a whole order. Afterwards outer pass i inserts the entry at i.
+  uint32_t atZero = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> moved;  // (position, entry), rising positions
   for (uint32_t j = 1; j < n; ++j) {
-    if (ranks[passOrder[0]] < ranks[passOrder[j]]) std::swap(passOrder[0], passOrder[j]);
-  }
-
-  std::vector<TGroup> groups(rankCount);
-  std::vector<uint32_t> insertIndex(n);
-  TFenwick inserted(rankCount);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t rank = ranks[passOrder[i]];
-    TGroup& group = groups[rank];
-    ApplyRotations(group, inserted.PrefixSum(rank));
-    // Before the first element of the cycle; when that is index 0, at the cut's end,
-    // which keeps the first element at index 0.
-    if (group.First == 0) {
-      insertIndex[i] = group.Size;
-    } else {
-      insertIndex[i] = group.First;
-      ++group.First;
+    if (ranks[atZero] < ranks[j]) {
+      moved.push_back({j, atZero});
+      atZero = j;
     }
-    ++group.Size;
-    inserted.Add(rank, 1);
-    reporter.PassDone(i + 1);
   }
 
-  // Each group's insertions in order, the groups one after the other in rank order.
-  std::vector<uint32_t> groupStart(rankCount);
+  // Each group's insertions go straight to its place among the groups, in rank
+  // order, so the sizes of the groups are counted first.
+  std::vector<uint32_t> groupStart(rankCount, 0);
+  for (const uint32_t rank : ranks) ++groupStart[rank];
   uint32_t start = 0;
-  for (uint32_t rank = 0; rank < rankCount; ++rank) {
-    ApplyRotations(groups[rank], inserted.PrefixSum(rank));
-    groupStart[rank] = start;
-    start += groups[rank].Size;
-  }
+  for (uint32_t& size : groupStart) start += std::exchange(size, start);
   struct TInsertion {
     uint32_t Index;  // in the cut cycle at the time of insertion
     uint32_t Entry;
   };
   std::vector<TInsertion> byGroup(n);
+  std::vector<TGroup> groups(rankCount);
   {
     std::vector<uint32_t> filled(groupStart);
+    TFenwick inserted(rankCount);
+    size_t nextMoved = 0;
     for (uint32_t i = 0; i < n; ++i) {
-      byGroup[filled[ranks[passOrder[i]]]++] = {insertIndex[i], passOrder[i]};
+      uint32_t entry = i;
+      if (i == 0) {
+        entry = atZero;
+      } else if (nextMoved < moved.size() && moved[nextMoved].first == i) {
+        entry = moved[nextMoved++].second;
+      }
+      const uint32_t rank = ranks[entry];
+      TGroup& group = groups[rank];
+      ApplyRotations(group, inserted.PrefixSum(rank));
+      // Before the first element of the cycle; when that is index 0, at the cut's
+      // end, which keeps the first element at index 0.
+      uint32_t index = group.Size;
+      if (group.First != 0) index = group.First++;
+      ++group.Size;
+      byGroup[filled[rank]++] = {index, entry};
+      inserted.Add(rank, 1);
+      reporter.PassDone(i + 1);
     }
+    for (uint32_t rank = 0; rank < rankCount; ++rank)
+      ApplyRotations(groups[rank], inserted.PrefixSum(rank));
   }
 
   // Rebuilt one group at a time, so that the slot counts of a group stay together.
-  // Every position is placed once: the storage of the pass order serves, and the
-  // insertion indexes are given back, which spares memory the size of the table's
-  // order twice.
-  std::vector<uint32_t>().swap(insertIndex);
-  std::vector<uint32_t> order(std::move(passOrder));
+  // The ranks are read no more: every position of their storage is placed once.
+  std::vector<uint32_t> order(std::move(ranks));
   TFreeSlots freeSlots;
   for (uint32_t rank = 0; rank < rankCount; ++rank) {
     const TGroup& group = groups[rank];
