@@ -27,10 +27,11 @@ namespace {
 // Counts at positions 0..size-1: add, prefix sums, find by prefix sum.
 class TFenwick {
 public:
-  explicit TFenwick(uint32_t size) : tree_(size + 1, 0) {}
+  explicit TFenwick(uint32_t size) : tree_(size + 1, 0) { FindTopStep(); }
   // Makes it counts.size() positions holding those counts (reusing the storage).
   void Fill(const std::vector<uint32_t>& counts) {
     tree_.assign(counts.size() + 1, 0);
+    FindTopStep();
     for (size_t k = 1; k < tree_.size(); ++k) {
       tree_[k] += counts[k - 1];
       const size_t parent = k + (k & (0 - k));
@@ -53,10 +54,8 @@ public:
   // that the total exceeds rank); rank becomes what is left of it at that position.
   uint32_t FindNth(uint32_t& rank) const {
     size_t position = 0;
-    size_t step = 1;
-    while (step * 2 < tree_.size()) step *= 2;
     // Written without branches: which way the search goes is unpredictable.
-    for (; step > 0; step /= 2) {
+    for (size_t step = topStep_; step > 0; step /= 2) {
       const size_t next = position + step;
       const uint32_t count = next < tree_.size() ? tree_[next] : UINT32_MAX;
       const bool forward = count <= rank;
@@ -67,7 +66,14 @@ public:
   }
 
 private:
+  // The largest power of two below the tree's size: where FindNth begins.
+  void FindTopStep() {
+    topStep_ = 1;
+    while (topStep_ * 2 < tree_.size()) topStep_ *= 2;
+  }
+
   std::vector<uint32_t> tree_;
+  size_t topStep_ = 1;
 };
 
 // Slots 0..size-1, each free or taken: a bit per slot in words of 64, and the free
