@@ -143,7 +143,8 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   // Read in blocks that stay in the processor's cache. The entries hold each record
   // with the spare byte of the record buffer behind it, as a read of the record
   // into that buffer leaves it.
-  const uint8_t spare = table.RecordBuffer()[recordSize];
+  const ar_buf& buffer = table.RecordBuffer();
+  const uint8_t spare = buffer.size() > recordSize ? buffer[recordSize] : uint8_t(' ');
   const uint32_t perBlock = uint32_t(std::max<size_t>(1, kFeedBytes / std::max<size_t>(1, recordSize)));
   std::vector<uint8_t> block(size_t(perBlock) * recordSize);
   table.First(false);
