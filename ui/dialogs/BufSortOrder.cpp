@@ -24,7 +24,7 @@
 
 namespace {
 
-// Counts at positions 0..size-1: add, prefix sums, find by prefix sum.
+// Counts at positions 0..size-1: add, prefix sums, take one by prefix sum.
 class TFenwick {
 public:
   explicit TFenwick(uint32_t size) : tree_(size + 1, 0) { FindTopStep(); }
@@ -41,9 +41,6 @@ public:
   void Add(uint32_t position, uint32_t delta) {
     for (size_t k = size_t(position) + 1; k < tree_.size(); k += k & (0 - k)) tree_[k] += delta;
   }
-  void Remove(uint32_t position) {
-    for (size_t k = size_t(position) + 1; k < tree_.size(); k += k & (0 - k)) --tree_[k];
-  }
   // Sum of positions 0..count-1.
   uint32_t PrefixSum(uint32_t count) const {
     uint32_t sum = 0;
@@ -51,14 +48,19 @@ public:
     return sum;
   }
   // The position at which the prefix sum first exceeds rank (the caller guarantees
-  // that the total exceeds rank); rank becomes what is left of it at that position.
-  uint32_t FindNth(uint32_t& rank) const {
+  // that the total exceeds rank), which loses one of its count; rank becomes what is
+  // left of it at that position. The nodes that the search does not pass over are
+  // the ones that hold the position, so the removal needs no second walk.
+  uint32_t TakeNth(uint32_t& rank) {
     size_t position = 0;
-    // Written without branches: which way the search goes is unpredictable.
+    // Written without branches on the counts: which way the search goes is
+    // unpredictable.
     for (size_t step = topStep_; step > 0; step /= 2) {
       const size_t next = position + step;
-      const uint32_t count = next < tree_.size() ? tree_[next] : UINT32_MAX;
+      if (next >= tree_.size()) continue;
+      const uint32_t count = tree_[next];
       const bool forward = count <= rank;
+      tree_[next] -= forward ? 0 : 1;
       position = forward ? next : position;
       rank -= forward ? count : 0;
     }
@@ -66,7 +68,7 @@ public:
   }
 
 private:
-  // The largest power of two below the tree's size: where FindNth begins.
+  // The largest power of two below the tree's size: where TakeNth begins.
   void FindTopStep() {
     topStep_ = 1;
     while (topStep_ * 2 < tree_.size()) topStep_ *= 2;
@@ -93,10 +95,9 @@ public:
   // Takes the free slot with rank free slots before it (the caller guarantees that
   // more are free) and gives its number.
   uint32_t TakeNth(uint32_t rank) {
-    const uint32_t word = words_.FindNth(rank);
+    const uint32_t word = words_.TakeNth(rank);
     const uint32_t bit = NthSetBit(bits_[word], rank);
     bits_[word] &= ~(uint64_t(1) << bit);
-    words_.Remove(word);
     return word * 64 + bit;
   }
 
