@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "bench/FileCopy.h"
 #include "bench/PeakMemory.h"
 #include "bench/ScaledTable.h"
+#include "foundation/LargeBuffer.h"
 #include "tests/support/TempDir.h"
 #include "ui/dialogs/BufSort.h"
 
@@ -75,5 +77,22 @@ void BM_BufSortByName(benchmark::State& state) {
   state.SetItemsProcessed(records);
 }
 BENCHMARK(BM_BufSortByName)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The memory floor of any sort that holds the table: a fresh block of the data
+// file's size written once (the system's zeroing of its pages included) and freed.
+// On a virtual machine the first touch of fresh memory costs more per byte for a
+// larger block, which weighs on the load at the larger scale.
+void BM_FirstTouchOfTableSize(benchmark::State& state) {
+  const std::string source = ScaledTableBasePath(uint32_t(state.range(0))) + ".dbf";
+  const size_t fileBytes = size_t(std::filesystem::file_size(source));
+  for (auto _ : state) {
+    TLargeBuffer block(fileBytes);
+    std::memset(block.Data(), ' ', block.Size());
+    benchmark::DoNotOptimize(block.Data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes));
+}
+BENCHMARK(BM_FirstTouchOfTableSize)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

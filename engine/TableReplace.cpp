@@ -15,8 +15,10 @@
 
 namespace {
 
-// Records are written through a buffer of about this many bytes.
-const size_t CopyBufferBytes = size_t(4) << 20;
+// Records are written through a buffer of about this many bytes: small enough to
+// stay in the processor's cache between the read of a block and its write, which
+// keeps the rewrite of a large table near the speed of a plain copy.
+const size_t CopyBufferBytes = size_t(256) << 10;
 
 void PutUint32(uint8_t* bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));

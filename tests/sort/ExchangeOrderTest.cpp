@@ -98,6 +98,17 @@ TEST(ExchangeOrder, MatchesLiteralLoopOnLongInputs) {
   }
 }
 
+TEST(ExchangeOrder, MatchesLiteralLoopOnGroupsOfThousands) {
+  // Groups of thousands of entries, whose free slots span many words and several
+  // levels of the tree over them, of sizes that are no power of two.
+  std::mt19937 random(4099);
+  for (uint32_t rankCount : {1u, 2u, 3u}) {
+    const std::vector<uint32_t> ranks = RandomRanks(random, 5000 + 37 * rankCount, rankCount);
+    EXPECT_EQ(ExchangePassOrder(ranks, rankCount, {}), LiteralOrder(ranks))
+        << "ranks " << rankCount;
+  }
+}
+
 TEST(ExchangeOrder, MatchesLiteralLoopOnPresortedAndReversedInputs) {
   for (size_t n : {2u, 3u, 17u, 64u}) {
     for (uint32_t rankCount : {2u, 5u, uint32_t(n)}) {

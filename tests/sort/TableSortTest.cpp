@@ -193,6 +193,55 @@ TEST_F(TableSort, MemoBlockNumbersMoveWithTheirRecords) {
   EXPECT_EQ(shown, (std::vector<std::string>{"aa   |text of aa", "bb   |text of bb", "cc   |text of cc"}));
 }
 
+// The key parts that Load gives each record (in load order) against the texts of
+// the named fields read record by record from the table.
+void ExpectKeysOfEveryRecord(const CBufSort& sort, const std::string& base,
+                             const std::vector<std::string>& names) {
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  ASSERT_EQ(sort.Count, table.RecordCount());
+  uint32_t i = 0;
+  for (table.First(true); !table.Eof(); table.Next(true), ++i) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      Variant value;
+      table.GetFieldByName(names[k], value);
+      EXPECT_EQ(sort.Keys(i, k), VariantToText(value)) << "record " << i + 1 << ", part " << k;
+    }
+  }
+}
+
+TEST_F(TableSort, RepeatedStoredKeysGiveEachRecordTheTextsOfItsFields) {
+  // Stored keys that repeat, that differ in one byte of one field only, that differ
+  // in their bytes but not in their texts ("1.0", "1", "001.0"), records that differ
+  // only outside the key fields (the deletion mark, CITY), and letters of code page
+  // 866, which the keys hold converted.
+  const std::vector<TFieldLayout> fields = {{"NAME", 'C', 6}, {"NUM", 'N', 5, 1}, {"CITY", 'C', 3}};
+  const std::vector<std::string> rows = {
+      " ab      1.0abc", " ab        1abc", " ab      1.0xyz", "*ab      1.0abc",
+      " ab    001.0abc", " ba      1.0abc", " ab      2.0abc", " ab      1.1abc",
+      " ac      1.0abc", " ab     10.0abc", " \x80\x81      1.0abc", " \x80\x82      1.0abc",
+      " \x80\x81      1.0abc", " ab      1.0abc"};
+  Write(fields, rows);
+  sort_.Load(Base(), "NUM", "NAME", "", "");
+  ExpectKeysOfEveryRecord(sort_, Base(), {"NUM", "NAME"});
+  // The same texts made of other bytes are one key: their records keep the order of
+  // the exchange pass among themselves, which sorts records 1 and 2 as equal.
+  EXPECT_EQ(sort_.Entries.KeyNumberAt(0), sort_.Entries.KeyNumberAt(1));
+  sort_.Load(Base(), "CITY", "", "", "");
+  ExpectKeysOfEveryRecord(sort_, Base(), {"CITY"});
+}
+
+TEST_F(TableSort, MemoKeysGiveEachRecordItsMemoText) {
+  const std::vector<TFieldLayout> fields = {{"NAME", 'C', 5}, {"NOTE", 'M', 10}};
+  const std::vector<std::string> rows = {
+      " aa            1", " aa            2", " aa            1", " bb            3",
+      " aa            2", " aa             "};
+  Write(fields, rows);
+  WriteFileBytes(Base() + ".dbt", MemoImage({"second", "first", "third"}));
+  sort_.Load(Base(), "NOTE", "NAME", "", "");
+  ExpectKeysOfEveryRecord(sort_, Base(), {"NOTE", "NAME"});
+}
+
 TEST_F(TableSort, NoKeyFieldsRewriteTheRecordsUnchangedAndStampTheDate) {
   const std::vector<std::string> records = {NameAndNumber("b", "2", '*'), NameAndNumber("a", "1"),
                                             NameAndNumber("c", "3")};

@@ -81,7 +81,5 @@ void CBufSort::Sort(bool descending, TProgressGauge* gauge) {
   }
   std::function<void(uint32_t)> progress;
   if (gauge) progress = [gauge](uint32_t passes) { gauge->SetProgress(passes); };
-  std::vector<uint32_t> order = ExchangePassOrder(ranks, rankCount, progress);
-  std::vector<uint32_t>().swap(ranks);
-  Entries.Reorder(std::move(order));
+  Entries.Reorder(ExchangePassOrder(std::move(ranks), rankCount, progress));
 }

@@ -24,7 +24,8 @@ void CBufSortEntries::Reset(size_t partCount, size_t recordBytes) {
   partCount_ = std::min(partCount, MaxParts);
   recordBytes_ = recordBytes;
   // Swapped with empty ones, so that the memory goes back at once.
-  std::vector<uint8_t>().swap(records_);
+  records_ = TLargeBuffer();
+  recordsUsed_ = 0;
   std::string().swap(keyText_);
   std::vector<uint64_t>{0}.swap(keyStart_);
   std::vector<uint32_t>().swap(partEnds_);
@@ -35,7 +36,7 @@ void CBufSortEntries::Reset(size_t partCount, size_t recordBytes) {
 }
 
 void CBufSortEntries::Reserve(uint32_t count) {
-  records_.reserve(size_t(count) * recordBytes_);
+  GrowRecords(size_t(count) * recordBytes_);
   keyOf_.reserve(count);
   order_.reserve(count);
 }
@@ -52,10 +53,25 @@ std::string_view CBufSortEntries::KeyPart(uint32_t position, size_t part) const 
 }
 
 void CBufSortEntries::Add(const std::string_view* parts, const uint8_t* record) {
-  const uint32_t number = FindOrAddKey(parts);
-  records_.insert(records_.end(), record, record + recordBytes_);
+  uint8_t* bytes = Add(KeyNumberOf(parts));
+  if (recordBytes_ > 0) std::memcpy(bytes, record, recordBytes_);
+}
+
+uint8_t* CBufSortEntries::Add(uint32_t keyNumber) {
+  if (recordsUsed_ + recordBytes_ > records_.Size())
+    GrowRecords(std::max(recordsUsed_ + recordBytes_, records_.Size() * 2));
+  uint8_t* bytes = records_.Data() + recordsUsed_;
+  recordsUsed_ += recordBytes_;
   order_.push_back(uint32_t(keyOf_.size()));
-  keyOf_.push_back(number);
+  keyOf_.push_back(keyNumber);
+  return bytes;
+}
+
+void CBufSortEntries::GrowRecords(size_t bytes) {
+  if (bytes <= records_.Size()) return;
+  TLargeBuffer grown(bytes);
+  if (recordsUsed_ > 0) std::memcpy(grown.Data(), records_.Data(), recordsUsed_);
+  records_ = std::move(grown);
 }
 
 bool CBufSortEntries::SameKey(uint32_t number, std::string_view joined,
@@ -65,7 +81,7 @@ bool CBufSortEntries::SameKey(uint32_t number, std::string_view joined,
   return std::equal(partEnds, partEnds + endCount, partEnds_.data() + size_t(number) * endCount);
 }
 
-uint32_t CBufSortEntries::FindOrAddKey(const std::string_view* parts) {
+uint32_t CBufSortEntries::KeyNumberOf(const std::string_view* parts) {
   joined_.clear();
   uint32_t ends[MaxParts] = {};
   for (size_t k = 0; k < partCount_; ++k) {

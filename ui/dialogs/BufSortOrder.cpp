@@ -13,8 +13,8 @@
 // place, plus the index of its first element: a rotation by r moves that index by r,
 // an append inserts just before it. Rotations are counted lazily: a group of rank g
 // owes one rotation for each insertion of a lower rank since it became non-empty, a
-// prefix count over ranks (Fenwick tree). The insertion indexes are computed first;
-// each cut cycle is then rebuilt from them backwards (the element inserted last sits
+// prefix count over ranks (Fenwick tree). The insertion indexes are computed first,
+// grouped by rank as they are made; each cut cycle is then rebuilt from them backwards (the element inserted last sits
 // at its index among the free slots: free bits, with a Fenwick tree over their words) and
 // unrolled from its first element.
 #include "ui/dialogs/BufSortOrder.h"
@@ -24,13 +24,14 @@
 
 namespace {
 
-// Counts at positions 0..size-1: add, prefix sums, find by prefix sum.
+// Counts at positions 0..size-1: add, prefix sums, take one by prefix sum.
 class TFenwick {
 public:
-  explicit TFenwick(uint32_t size) : tree_(size + 1, 0) {}
+  explicit TFenwick(uint32_t size) : tree_(size + 1, 0) { FindTopStep(); }
   // Makes it counts.size() positions holding those counts (reusing the storage).
   void Fill(const std::vector<uint32_t>& counts) {
     tree_.assign(counts.size() + 1, 0);
+    FindTopStep();
     for (size_t k = 1; k < tree_.size(); ++k) {
       tree_[k] += counts[k - 1];
       const size_t parent = k + (k & (0 - k));
@@ -40,9 +41,6 @@ public:
   void Add(uint32_t position, uint32_t delta) {
     for (size_t k = size_t(position) + 1; k < tree_.size(); k += k & (0 - k)) tree_[k] += delta;
   }
-  void Remove(uint32_t position) {
-    for (size_t k = size_t(position) + 1; k < tree_.size(); k += k & (0 - k)) --tree_[k];
-  }
   // Sum of positions 0..count-1.
   uint32_t PrefixSum(uint32_t count) const {
     uint32_t sum = 0;
@@ -50,16 +48,19 @@ public:
     return sum;
   }
   // The position at which the prefix sum first exceeds rank (the caller guarantees
-  // that the total exceeds rank); rank becomes what is left of it at that position.
-  uint32_t FindNth(uint32_t& rank) const {
+  // that the total exceeds rank), which loses one of its count; rank becomes what is
+  // left of it at that position. The nodes that the search does not pass over are
+  // the ones that hold the position, so the removal needs no second walk.
+  uint32_t TakeNth(uint32_t& rank) {
     size_t position = 0;
-    size_t step = 1;
-    while (step * 2 < tree_.size()) step *= 2;
-    // Written without branches: which way the search goes is unpredictable.
-    for (; step > 0; step /= 2) {
+    // Written without branches on the counts: which way the search goes is
+    // unpredictable.
+    for (size_t step = topStep_; step > 0; step /= 2) {
       const size_t next = position + step;
-      const uint32_t count = next < tree_.size() ? tree_[next] : UINT32_MAX;
+      if (next >= tree_.size()) continue;
+      const uint32_t count = tree_[next];
       const bool forward = count <= rank;
+      tree_[next] -= forward ? 0 : 1;
       position = forward ? next : position;
       rank -= forward ? count : 0;
     }
@@ -67,7 +68,14 @@ public:
   }
 
 private:
+  // The largest power of two below the tree's size: where TakeNth begins.
+  void FindTopStep() {
+    topStep_ = 1;
+    while (topStep_ * 2 < tree_.size()) topStep_ *= 2;
+  }
+
   std::vector<uint32_t> tree_;
+  size_t topStep_ = 1;
 };
 
 // Slots 0..size-1, each free or taken: a bit per slot in words of 64, and the free
@@ -87,10 +95,9 @@ public:
   // Takes the free slot with rank free slots before it (the caller guarantees that
   // more are free) and gives its number.
   uint32_t TakeNth(uint32_t rank) {
-    const uint32_t word = words_.FindNth(rank);
+    const uint32_t word = words_.TakeNth(rank);
     const uint32_t bit = NthSetBit(bits_[word], rank);
     bits_[word] &= ~(uint64_t(1) << bit);
-    words_.Remove(word);
     return word * 64 + bit;
   }
 
@@ -164,65 +171,67 @@ private:
 
 }  // namespace
 
-std::vector<uint32_t> ExchangePassOrder(const std::vector<uint32_t>& ranks, uint32_t rankCount,
+std::vector<uint32_t> ExchangePassOrder(std::vector<uint32_t> ranks, uint32_t rankCount,
                                         const std::function<void(uint32_t)>& progress) {
   const uint32_t n = uint32_t(ranks.size());
-  std::vector<uint32_t> passOrder(n);
-  for (uint32_t p = 0; p < n; ++p) passOrder[p] = p;
-  if (n == 0) return passOrder;
+  if (n == 0) return {};
   TPassReporter reporter(n, progress);
 
-  // Outer pass 0 as it is; afterwards outer pass i inserts passOrder[i].
+  // Outer pass 0 as it is: each new strict maximum is exchanged with position 0, so
+  // the order after it differs from the load order only at position 0 and at the
+  // positions of those maxima (at most rankCount), which are kept as exceptions
+  // instead of a whole order. Afterwards outer pass i inserts the entry at i.
+  uint32_t atZero = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> moved;  // (position, entry), rising positions
   for (uint32_t j = 1; j < n; ++j) {
-    if (ranks[passOrder[0]] < ranks[passOrder[j]]) std::swap(passOrder[0], passOrder[j]);
-  }
-
-  std::vector<TGroup> groups(rankCount);
-  std::vector<uint32_t> insertIndex(n);
-  TFenwick inserted(rankCount);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint32_t rank = ranks[passOrder[i]];
-    TGroup& group = groups[rank];
-    ApplyRotations(group, inserted.PrefixSum(rank));
-    // Before the first element of the cycle; when that is index 0, at the cut's end,
-    // which keeps the first element at index 0.
-    if (group.First == 0) {
-      insertIndex[i] = group.Size;
-    } else {
-      insertIndex[i] = group.First;
-      ++group.First;
+    if (ranks[atZero] < ranks[j]) {
+      moved.push_back({j, atZero});
+      atZero = j;
     }
-    ++group.Size;
-    inserted.Add(rank, 1);
-    reporter.PassDone(i + 1);
   }
 
-  // Each group's insertions in order, the groups one after the other in rank order.
-  std::vector<uint32_t> groupStart(rankCount);
+  // Each group's insertions go straight to its place among the groups, in rank
+  // order, so the sizes of the groups are counted first.
+  std::vector<uint32_t> groupStart(rankCount, 0);
+  for (const uint32_t rank : ranks) ++groupStart[rank];
   uint32_t start = 0;
-  for (uint32_t rank = 0; rank < rankCount; ++rank) {
-    ApplyRotations(groups[rank], inserted.PrefixSum(rank));
-    groupStart[rank] = start;
-    start += groups[rank].Size;
-  }
+  for (uint32_t& size : groupStart) start += std::exchange(size, start);
   struct TInsertion {
     uint32_t Index;  // in the cut cycle at the time of insertion
     uint32_t Entry;
   };
   std::vector<TInsertion> byGroup(n);
+  std::vector<TGroup> groups(rankCount);
   {
     std::vector<uint32_t> filled(groupStart);
+    TFenwick inserted(rankCount);
+    size_t nextMoved = 0;
     for (uint32_t i = 0; i < n; ++i) {
-      byGroup[filled[ranks[passOrder[i]]]++] = {insertIndex[i], passOrder[i]};
+      uint32_t entry = i;
+      if (i == 0) {
+        entry = atZero;
+      } else if (nextMoved < moved.size() && moved[nextMoved].first == i) {
+        entry = moved[nextMoved++].second;
+      }
+      const uint32_t rank = ranks[entry];
+      TGroup& group = groups[rank];
+      ApplyRotations(group, inserted.PrefixSum(rank));
+      // Before the first element of the cycle; when that is index 0, at the cut's
+      // end, which keeps the first element at index 0.
+      uint32_t index = group.Size;
+      if (group.First != 0) index = group.First++;
+      ++group.Size;
+      byGroup[filled[rank]++] = {index, entry};
+      inserted.Add(rank, 1);
+      reporter.PassDone(i + 1);
     }
+    for (uint32_t rank = 0; rank < rankCount; ++rank)
+      ApplyRotations(groups[rank], inserted.PrefixSum(rank));
   }
 
   // Rebuilt one group at a time, so that the slot counts of a group stay together.
-  // Every position is placed once: the storage of the pass order serves, and the
-  // insertion indexes are given back, which spares memory the size of the table's
-  // order twice.
-  std::vector<uint32_t>().swap(insertIndex);
-  std::vector<uint32_t> order(std::move(passOrder));
+  // The ranks are read no more: every position of their storage is placed once.
+  std::vector<uint32_t> order(std::move(ranks));
   TFreeSlots freeSlots;
   for (uint32_t rank = 0; rank < rankCount; ++rank) {
     const TGroup& group = groups[rank];

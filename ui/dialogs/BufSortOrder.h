@@ -11,6 +11,7 @@
 // exactly as the literal pass leaves the entries:
 //   for i in 0..n-1: for j in 0..n-1, j != i: if rank at i < rank at j, exchange i, j.
 // progress (may be empty) receives rising pass counts, at most 256 times, the
-// last one being n; it is not called for n = 0.
-std::vector<uint32_t> ExchangePassOrder(const std::vector<uint32_t>& ranks, uint32_t rankCount,
+// last one being n; it is not called for n = 0. The ranks' storage becomes the
+// order's, so that a large sort needs no fresh block for it.
+std::vector<uint32_t> ExchangePassOrder(std::vector<uint32_t> ranks, uint32_t rankCount,
                                         const std::function<void(uint32_t)>& progress);

@@ -10,6 +10,7 @@
 
 #include "engine/FileSteps.h"
 #include "engine/TableReplace.h"
+#include "ui/dialogs/BufSortStoredKeys.h"
 
 namespace {
 
@@ -50,6 +51,71 @@ void RequireLoadedRecords(TDBF_Data& table, const std::string& dataPath,
       RaiseChanged(dataPath);
 }
 
+// Memo fields read their text from the memo file: it is not a function of the
+// stored bytes (a block number) alone.
+bool IsMemoType(char type) { return type == 'M' || type == 'B' || type == 'G'; }
+
+// The keys of the records in the record buffer: the text forms of the key fields
+// joined, as their key numbers in the entries. A key whose stored bytes were met
+// before is not decoded again.
+class TKeyReader {
+public:
+  TKeyReader(TDBF_Data& table, const std::array<std::string, 4>& names, size_t keyCount)
+      : keyCount_(keyCount) {
+    // Each name is looked up once: reading by the index found is what reading by
+    // the name gives for every record. A name the table does not have gives -1.
+    TDBF_Fields fields;
+    table.GetFieldList(fields);
+    const size_t recordSize = table.RecordSize();
+    std::vector<CBufSortStoredKeys::TSpan> spans;
+    bool byBytes = true;
+    for (size_t k = 0; k < keyCount; ++k) {
+      fieldIndex_[k] = table.FindField(names[k]);
+      if (fieldIndex_[k] < 0) continue;
+      const TDBF_Field& field = fields.Items[size_t(fieldIndex_[k])];
+      byBytes = byBytes && !IsMemoType(field.FieldType);
+      // The bytes that the field read decodes: its width, cut to the record.
+      const size_t width = table.IsBinaryFormat() ? field.BinarySize : field.Length;
+      if (field.Offset < recordSize)
+        spans.push_back({field.Offset, std::min(width, recordSize - field.Offset)});
+    }
+    stored_.Reset(std::move(spans), byBytes);
+  }
+
+  // The key number of record (the table's record size of bytes), which is decoded
+  // in the table's record buffer when its stored key bytes are new.
+  uint32_t KeyNumber(TDBF_Data& table, const uint8_t* record, CBufSortEntries& entries) {
+    const size_t hash = stored_.Hash(record);
+    uint32_t number = stored_.Find(record, hash, entries);
+    if (number != CBufSortStoredKeys::Unknown) return number;
+    table.LoadRecordBuffer(record);
+    // One value and one text per key part serve every record: no allocation per
+    // record. A string value is its own text form.
+    for (size_t k = 0; k < keyCount_; ++k) {
+      parts_[k] = {};
+      if (fieldIndex_[k] < 0) continue;
+      table.GetFieldByIndex(uint8_t(fieldIndex_[k]), values_[k]);
+      if (values_[k].IsString()) {
+        parts_[k] = values_[k].StringValue();
+      } else {
+        VariantToText(values_[k], texts_[k]);
+        parts_[k] = texts_[k];
+      }
+    }
+    number = entries.KeyNumberOf(parts_.data());
+    stored_.Remember(hash, entries.Count(), number);
+    return number;
+  }
+
+private:
+  size_t keyCount_;
+  std::array<int, 4> fieldIndex_{};
+  CBufSortStoredKeys stored_;
+  std::array<Variant, 4> values_;
+  std::array<std::string, 4> texts_;
+  std::array<std::string_view, 4> parts_;
+};
+
 }  // namespace
 
 void CBufSort::Load(const std::string& basePath, const std::string& field1,
@@ -66,35 +132,30 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   TDBF_Data table;
   OpenTableOrRaise(table, basePath, "r");
   table.CodePage = CodePage;
-  // Each name is looked up once: reading by the index found is what reading by the
-  // name gives for every record. A name the table does not have gives -1.
-  std::array<int, 4> fieldIndex{};
-  for (size_t k = 0; k < keyCount; ++k) fieldIndex[k] = table.FindField(KeyFields[k]);
-  Entries.Reset(keyCount, size_t(table.RecordSize()) + 1);
+  TKeyReader keys(table, KeyFields, keyCount);
+  const uint16_t recordSize = table.RecordSize();
+  Entries.Reset(keyCount, size_t(recordSize) + 1);
   Entries.Reserve(table.RecordCount());
   if (gauge) {
     gauge->SetProgress(0);
     gauge->SetMaxValue(table.RecordCount());
   }
-  // One value and one text per key part serve every record: no allocation per record.
-  // A string value is its own text form.
-  std::array<Variant, 4> values;
-  std::array<std::string, 4> texts;
-  std::array<std::string_view, 4> parts;
-  for (table.First(true); !table.Eof(); table.Next(true)) {
-    for (size_t k = 0; k < keyCount; ++k) {
-      parts[k] = {};
-      if (fieldIndex[k] < 0) continue;
-      table.GetFieldByIndex(uint8_t(fieldIndex[k]), values[k]);
-      if (values[k].IsString()) {
-        parts[k] = values[k].StringValue();
-      } else {
-        VariantToText(values[k], texts[k]);
-        parts[k] = texts[k];
-      }
+  // Read in blocks that stay in the processor's cache. The entries hold each record
+  // with the spare byte of the record buffer behind it, as a read of the record
+  // into that buffer leaves it.
+  const ar_buf& buffer = table.RecordBuffer();
+  const uint8_t spare = buffer.size() > recordSize ? buffer[recordSize] : uint8_t(' ');
+  const uint32_t perBlock = uint32_t(std::max<size_t>(1, kFeedBytes / std::max<size_t>(1, recordSize)));
+  std::vector<uint8_t> block(size_t(perBlock) * recordSize);
+  table.First(false);
+  while (const uint32_t got = table.ReadRecordBlock(block.data(), perBlock)) {
+    for (uint32_t r = 0; r < got; ++r) {
+      const uint8_t* record = block.data() + size_t(r) * recordSize;
+      uint8_t* entry = Entries.Add(keys.KeyNumber(table, record, Entries));
+      std::memcpy(entry, record, recordSize);
+      entry[recordSize] = spare;
+      if (gauge && Entries.Count() % kReportRecords == 0) gauge->SetProgress(Entries.Count());
     }
-    Entries.Add(parts.data(), table.RecordBuffer().data());
-    if (gauge && Entries.Count() % kReportRecords == 0) gauge->SetProgress(Entries.Count());
   }
   if (gauge) gauge->SetProgress(Entries.Count());
   Count = Entries.Count();
