@@ -49,7 +49,10 @@ void TStringGrid::DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignme
 // table of a million rows.
 class TRowHeader : public QHeaderView {
 public:
-  explicit TRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+  // Clickable, as the view's own row header: a click selects the row.
+  explicit TRowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
+    setSectionsClickable(true);
+  }
 
   QSize sizeHint() const override {
     if (minimumWidth() != maximumWidth()) return QHeaderView::sizeHint();
