@@ -12,8 +12,8 @@
 
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
-#include "tests/engine/InterruptingFileClass.h"
 #include "tests/engine/MaintenanceTables.h"
+#include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/TempDir.h"
 
@@ -78,18 +78,26 @@ std::string Bytes(const std::string& path) {
   return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string("(none)");
 }
 
-// No file's reads are passed over: the errors hit the memo file's reads too, which
-// the memo reader reports.
-const char MemoSuffix[] = "";
+// The calls an interruption is swept over: those that change the storage, and for
+// an error also the opens and reads (of every file: the errors hit the memo file's
+// reads too, which the memo reader reports). A kill before any other call leaves
+// what a kill before the next of these leaves.
+TFileCalls InterruptedCalls(int errorNumber) {
+  if (errorNumber == 0)
+    return {TFileCall::Write, TFileCall::CreateNew, TFileCall::Flush, TFileCall::Rename, TFileCall::Delete};
+  return {TFileCall::Write, TFileCall::CreateNew, TFileCall::Flush, TFileCall::Rename, TFileCall::Delete,
+          TFileCall::Open, TFileCall::Read};
+}
 
-// Runs pack on basePath in a child whose file class interrupts call at (0: none) by
-// a kill or errorNumber. The child's exit status: 0 done, 1 EInOutError, 3 an
+// Runs pack on basePath in a child whose file class interrupts the call at of
+// InterruptedCalls (0: none) by a kill or errorNumber. The child's exit status: 0 done, 1 EInOutError, 3 an
 // EInOutError that says a file is replaced already, 2 any other exception,
 // KilledExitCode killed.
 int PackInChild(const TPackCase& c, const std::string& basePath, uint32_t at, int errorNumber) {
   const pid_t child = fork();
   if (child == 0) {
-    TInterruptingFileClass interrupting(PosixFileClass(), at, errorNumber, MemoSuffix);
+    TFailingFileClass interrupting(PosixFileClass());
+    if (at != 0) interrupting.InterruptNth(InterruptedCalls(errorNumber), at, errorNumber);
     TFileClassGuard guard(interrupting);
     try {
       c.pack(basePath);
@@ -134,10 +142,10 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
       WriteFileBytes(packed + ".dbt", memoBefore);
       uint32_t calls = 0;
       {
-        TInterruptingFileClass counting(PosixFileClass(), 0, interruption.errorNumber, MemoSuffix);
+        TFailingFileClass counting(PosixFileClass());
         TFileClassGuard guard(counting);
         c.pack(packed);
-        calls = counting.Calls();
+        calls = counting.CallCount(InterruptedCalls(interruption.errorNumber));
       }
       const TContent after = ReadContent(packed);
       const std::string dataAfter = RecordsArea(ReadFileBytes(packed + ".dbf"));
