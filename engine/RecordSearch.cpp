@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/CodePageConversion.h"
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
 #include "foundation/CodePage.h"
@@ -53,14 +54,11 @@ void MatchTextInto(TDBF_Data& table, int fieldIndex, MatchOptions options, Varia
   FinishMatchText(text, options, MatchUpperCharFor(table.CodePage));
 }
 
-// The program's byte of each file byte for a CodePage setting: 1 reads 866 as 1251,
-// 2 the reverse, every other value leaves the bytes as they are (as the codec reads).
+// The program's byte of each file byte for a CodePage setting, as the codec reads.
 std::array<uint8_t, 256> FileToProgramBytes(uint8_t codePage) {
   std::array<uint8_t, 256> bytes{};
-  for (int i = 0; i < 256; ++i) {
-    const auto c = uint8_t(i);
-    bytes[size_t(i)] = codePage == 1 ? Dos866ToWin1251Char(c) : codePage == 2 ? Win1251ToDos866Char(c) : c;
-  }
+  const TByteTable* table = FileToProgramTable(codePage);
+  for (int i = 0; i < 256; ++i) bytes[size_t(i)] = table ? (*table)[size_t(i)] : uint8_t(i);
   return bytes;
 }
 
