@@ -5,7 +5,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
-#include "tests/engine/OtherUser.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/TempDir.h"
@@ -158,19 +158,12 @@ TEST_F(TPackRecordsTest, PacksTheFileALinkLeadsTo) {
 TEST_F(TPackRecordsTest, ReadOnlyTableIsRefusedUnchanged) {
   MakeTenRecords();
   const std::string data = ReadFileBytes(base + ".dbf");
+  OpenForEverybody(dir.Dir().string());
   for (const char* extension : {".dbf", ".dbt"})
     std::filesystem::permissions(base + extension, std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read);
-  EXPECT_EQ(RunAsOrdinaryUser(dir.Dir(), [&] {
-              try {
-                PackRecords(base);
-                return 1;
-              } catch (const EInOutError&) {
-                return 0;
-              }
-            }),
-            0);
+  EXPECT_EQ(RefusedToOrdinaryUser<EInOutError>([&] { PackRecords(base); }), 0);
   EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
   EXPECT_EQ(ReadColumn(base, 0).size(), 10u);
   EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
