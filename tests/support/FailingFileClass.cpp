@@ -140,7 +140,8 @@ void TFailingFileClass::EndProcessAtNth(TFileCall call, uint32_t nth, const std:
 }
 
 void TFailingFileClass::InterruptNth(TFileCalls calls, uint32_t nth, int errorNumber) {
-  AddRule(TFailRule{calls, nth, "", false, errorNumber == 0, errorNumber, true});
+  AddRule(TFailRule{.calls = calls, .nth = nth, .endProcess = errorNumber == 0, .errorNumber = errorNumber,
+                    .halfWrite = true});
 }
 
 void TFailingFileClass::Reset() { *state_ = TState{}; }
