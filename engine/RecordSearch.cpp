@@ -4,7 +4,6 @@
 // field is matched on the record bytes, read in blocks; other fields reuse one
 // value and one text.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,14 +53,6 @@ void MatchTextInto(TDBF_Data& table, int fieldIndex, MatchOptions options, Varia
   FinishMatchText(text, options, MatchUpperCharFor(table.CodePage));
 }
 
-// The program's byte of each file byte for a CodePage setting, as the codec reads.
-std::array<uint8_t, 256> FileToProgramBytes(uint8_t codePage) {
-  std::array<uint8_t, 256> bytes{};
-  const TByteTable* table = FileToProgramTable(codePage);
-  for (int i = 0; i < 256; ++i) bytes[size_t(i)] = table ? (*table)[size_t(i)] : uint8_t(i);
-  return bytes;
-}
-
 // Matches the stored bytes of a text-format field that is not a memo: the text the
 // codec gives with RawText on (the bytes up to the first zero byte, converted from
 // the file's code page), then trimmed and upper-cased as the options say.
@@ -106,8 +97,8 @@ public:
 private:
   const std::string& pattern_;
   MatchOptions options_;
-  std::array<uint8_t, 256> program_;   // file byte -> program byte
-  std::array<uint8_t, 256> compared_;  // file byte -> the byte compared (upper case)
+  TByteTable program_;   // file byte -> program byte
+  TByteTable compared_;  // file byte -> the byte compared (upper case)
 };
 
 // Scans the records from the table's cursor on in blocks straight from the data

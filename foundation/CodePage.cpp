@@ -74,12 +74,6 @@ const TDos866Case& Dos866Case() {
   return tables;
 }
 
-std::string MapBytes(const std::string& text, const TByteTable& map) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
-  return result;
-}
-
 }  // namespace
 
 unsigned char Win1251ToDos866Char(unsigned char c) { return Pairing.toDos[c]; }

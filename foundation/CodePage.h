@@ -13,15 +13,15 @@
 //   ..., 0xBE): 0xB0 "░" is 0x80, 0xB9 "╣" is 0x89, 0xC4 "─" is 0x94 and 0xFE "■" is 0xBE.
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "foundation/ByteTable.h"
 
 unsigned char Win1251ToDos866Char(unsigned char c);
 unsigned char Dos866ToWin1251Char(unsigned char c);
 
 // The pairing as tables indexed by the byte to convert, for loops over many bytes.
 // Both leave 0x00-0x7F as they are, so a run of ASCII bytes may be copied whole.
-using TByteTable = std::array<unsigned char, 256>;
 const TByteTable& Win1251ToDos866Table();
 const TByteTable& Dos866ToWin1251Table();
 
