@@ -14,13 +14,6 @@ inline const TByteTable* FileToProgramTable(uint8_t codePage) {
   return nullptr;
 }
 
-// The program's byte of each file byte: FileToProgramTable, or every byte itself.
-inline const TByteTable& FileToProgramBytes(uint8_t codePage) {
-  static constexpr TByteTable identity = IdentityByteTable();
-  const TByteTable* table = FileToProgramTable(codePage);
-  return table ? *table : identity;
-}
-
 // The table from program bytes to file bytes; null when the bytes stay.
 inline const TByteTable* ProgramToFileTable(uint8_t codePage) {
   if (codePage == 1) return &Win1251ToDos866Table();
