@@ -140,7 +140,12 @@ void TFailingFileClass::EndProcessAtNth(TFileCall call, uint32_t nth, const std:
 }
 
 void TFailingFileClass::InterruptNth(TFileCalls calls, uint32_t nth, int errorNumber) {
-  AddRule(TFailRule{.calls = calls, .nth = nth, .endProcess = errorNumber == 0, .errorNumber = errorNumber,
+  AddRule(TFailRule{.calls = calls,
+                    .nth = nth,
+                    .nameSuffix = "",
+                    .sticky = false,
+                    .endProcess = errorNumber == 0,
+                    .errorNumber = errorNumber,
                     .halfWrite = true});
 }
 
