@@ -15,6 +15,7 @@
 #include "tests/engine/MaintenanceTables.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/SavedTable.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -131,15 +132,13 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
     TTempDir dir;
     const std::string original = dir.Path("original");
     MakeMemoTable(original, c.binary);
-    const std::string dataBefore = ReadFileBytes(original + ".dbf");
-    const std::string memoBefore = ReadFileBytes(original + ".dbt");
+    const TSavedTable files = TSavedTable::Of(original);
     const TContent before = ReadContent(original);
     for (const TInterruption& interruption : interruptions) {
       SCOPED_TRACE(std::string(c.name) + ", " + interruption.name);
       // A pack that runs through gives the new table and counts the calls.
       const std::string packed = dir.Path("packed");
-      WriteFileBytes(packed + ".dbf", dataBefore);
-      WriteFileBytes(packed + ".dbt", memoBefore);
+      files.WriteTo(packed);
       uint32_t calls = 0;
       {
         TFailingFileClass counting(PosixFileClass());
@@ -152,15 +151,14 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
       const std::string memoAfter = ReadFileBytes(packed + ".dbt");
       ASSERT_GT(calls, 10u);
       RecordProperty(std::string(c.name) + ", " + interruption.name + ": calls", int(calls));
-      ASSERT_NE(dataAfter, RecordsArea(dataBefore));  // the case packs something
+      ASSERT_NE(dataAfter, RecordsArea(files.Data));  // the case packs something
 
       const std::string base = dir.Path("t");
       uint32_t oldTables = 0;
       uint32_t newTables = 0;
       for (uint32_t n = 1; n <= calls; ++n) {
         const std::string at = "interrupted at call " + std::to_string(n);
-        WriteFileBytes(base + ".dbf", dataBefore);
-        WriteFileBytes(base + ".dbt", memoBefore);
+        files.WriteTo(base);
         const int status = PackInChild(c, base, n, interruption.errorNumber);
         if (interruption.errorNumber == 0) {
           ASSERT_EQ(status, KilledExitCode) << at;
@@ -170,7 +168,7 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
         const TContent now = ReadContent(base);  // the next open finishes or undoes
         const std::string records = RecordsArea(ReadFileBytes(base + ".dbf"));
         const std::string memo = Bytes(base + ".dbt");
-        const bool oldFiles = records == RecordsArea(dataBefore) && memo == memoBefore;
+        const bool oldFiles = records == RecordsArea(files.Data) && memo == files.Memo;
         const bool newFiles = records == dataAfter && memo == memoAfter;
         EXPECT_TRUE(oldFiles || newFiles) << at << ": mixed files";
         EXPECT_EQ(now, newFiles ? after : before) << at;

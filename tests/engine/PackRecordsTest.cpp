@@ -8,6 +8,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/SavedTable.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -180,16 +181,14 @@ TEST_F(TPackRecordsTest, MissingTableRaisesAndCreatesNothing) {
 // memo texts, and no temporary file is left.
 TEST_F(TPackRecordsTest, FailedStepLeavesTableAsItWas) {
   MakeTenRecords();
-  const std::string dataBefore = ReadFileBytes(base + ".dbf");
-  const std::string memoBefore = ReadFileBytes(base + ".dbt");
+  const TSavedTable before = TSavedTable::Of(base);
   TFailingFileClass failing(PosixFileClass());
   uint32_t writes = 0;
   {
     TFileClassGuard guard(failing);
     // A dry run on a copy counts the calls of a successful pack.
     const std::string copy = dir.Path("copy");
-    WriteFileBytes(copy + ".dbf", dataBefore);
-    WriteFileBytes(copy + ".dbt", memoBefore);
+    before.WriteTo(copy);
     ASSERT_EQ(PackRecords(copy), 3u);
     writes = failing.CallCount(TFileCall::Write);
   }
@@ -213,8 +212,8 @@ TEST_F(TPackRecordsTest, FailedStepLeavesTableAsItWas) {
       TFileClassGuard guard(failing);
       EXPECT_THROW(PackRecords(base), EInOutError) << int(step.call) << " #" << step.nth;
     }
-    EXPECT_EQ(ReadFileBytes(base + ".dbf"), dataBefore) << int(step.call) << " #" << step.nth;
-    EXPECT_EQ(ReadFileBytes(base + ".dbt"), memoBefore);
+    EXPECT_EQ(ReadFileBytes(base + ".dbf"), before.Data) << int(step.call) << " #" << step.nth;
+    EXPECT_EQ(ReadFileBytes(base + ".dbt"), before.Memo);
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbt"));
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.switch"));
