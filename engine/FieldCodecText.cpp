@@ -1,9 +1,9 @@
 // The field value codec of the text format (every field stored as text), and the
 // code page conversion between the files and the program.
 #include <algorithm>
-#include <array>
 #include <cstring>
 
+#include "engine/CodePageConversion.h"
 #include "engine/DBF_File.h"
 #include "engine/FastNumberText.h"
 #include "engine/FieldBytes.h"
@@ -12,54 +12,18 @@
 
 namespace {
 
-// Byte tables of the two conversion helpers (they map byte for byte), so that a
-// field is converted in one pass without a temporary string.
-struct TCodeTable {
-  std::array<uint8_t, 256> Bytes;
-  bool AsciiUnchanged;  // bytes below 0x80 map to themselves
-};
-
-TCodeTable MakeTable(std::string (*convert)(const std::string&)) {
-  std::string all(256, '\0');
-  for (int i = 0; i < 256; ++i) all[size_t(i)] = char(i);
-  const std::string converted = convert(all);
-  TCodeTable table{};
-  table.AsciiUnchanged = true;
-  for (int i = 0; i < 256; ++i) {
-    table.Bytes[size_t(i)] = uint8_t(converted[size_t(i)]);
-    if (i < 0x80 && table.Bytes[size_t(i)] != i) table.AsciiUnchanged = false;
-  }
-  return table;
-}
-
-const TCodeTable& DosToWinTable() {
-  static const TCodeTable table = MakeTable(Dos866ToWin1251);
-  return table;
-}
-
-const TCodeTable& WinToDosTable() {
-  static const TCodeTable table = MakeTable(Win1251ToDos866);
-  return table;
-}
-
-// The table of a direction: CodePage 1 reads 866 and writes 866, 2 the reverse,
-// every other value leaves the bytes unchanged (null).
-const TCodeTable* TableFor(uint8_t codePage, bool fromFile) {
-  if (codePage == 1) return fromFile ? &DosToWinTable() : &WinToDosTable();
-  if (codePage == 2) return fromFile ? &WinToDosTable() : &DosToWinTable();
-  return nullptr;
-}
-
-void CopyConverted(char* target, const char* source, size_t size, const TCodeTable* table) {
+// Converts size bytes through table (null: copies them), in one pass without a
+// temporary string.
+void CopyConverted(char* target, const char* source, size_t size, const TByteTable* table) {
   if (!table) {
     std::copy(source, source + size, target);
     return;
   }
   size_t i = 0;
-  const uint8_t* bytes = table->Bytes.data();
+  const unsigned char* bytes = table->data();
   // Words of ASCII bytes (blanks, digits, Latin letters), which the conversions
   // leave as they are, are copied whole.
-  const size_t words = table->AsciiUnchanged ? size - size % 8 : 0;
+  const size_t words = size - size % 8;
   for (; i < words; i += 8) {
     uint64_t word;
     std::memcpy(&word, source + i, 8);
@@ -72,7 +36,7 @@ void CopyConverted(char* target, const char* source, size_t size, const TCodeTab
   for (; i < size; ++i) target[i] = char(bytes[static_cast<unsigned char>(source[i])]);
 }
 
-std::string Converted(const std::string& text, const TCodeTable* table) {
+std::string Converted(const std::string& text, const TByteTable* table) {
   std::string result(text.size(), '\0');
   CopyConverted(result.data(), text.data(), text.size(), table);
   return result;
@@ -134,11 +98,11 @@ bool StoredDate(std::string_view text, double& value) {
 }  // namespace
 
 std::string TDBF_Data::FromFileCodePage(const std::string& text) const {
-  return Converted(text, TableFor(CodePage, true));
+  return Converted(text, FileToProgramTable(CodePage));
 }
 
 std::string TDBF_Data::ToFileCodePage(const std::string& text) const {
-  return Converted(text, TableFor(CodePage, false));
+  return Converted(text, ProgramToFileTable(CodePage));
 }
 
 Variant TDBF_Data::TextToVariant(const std::string& text, char type) {
@@ -160,7 +124,7 @@ void TDBF_Data::GetTextFormatValue(const TDBF_Field& field, Variant& result) {
   const TFieldBytes bytes = FieldBytesOf(Buffer_, field.Offset, field.Length);
   const char* data = reinterpret_cast<const char*>(bytes.Data);
   const size_t size = TextLength(bytes);
-  const TCodeTable* table = TableFor(CodePage, true);
+  const TByteTable* table = FileToProgramTable(CodePage);
 
   if (field.FieldType == 'M') {
     const std::string_view stored(data, size);

@@ -4,11 +4,11 @@
 // field is matched on the record bytes, read in blocks; other fields reuse one
 // value and one text.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/CodePageConversion.h"
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
 #include "foundation/CodePage.h"
@@ -53,14 +53,13 @@ void MatchTextInto(TDBF_Data& table, int fieldIndex, MatchOptions options, Varia
   FinishMatchText(text, options, MatchUpperCharFor(table.CodePage));
 }
 
-// The program's byte of each file byte for a CodePage setting: 1 reads 866 as 1251,
-// 2 the reverse, every other value leaves the bytes as they are (as the codec reads).
-std::array<uint8_t, 256> FileToProgramBytes(uint8_t codePage) {
-  std::array<uint8_t, 256> bytes{};
-  for (int i = 0; i < 256; ++i) {
-    const auto c = uint8_t(i);
-    bytes[size_t(i)] = codePage == 1 ? Dos866ToWin1251Char(c) : codePage == 2 ? Win1251ToDos866Char(c) : c;
-  }
+// The program's byte of each file byte for a CodePage setting, as the codec reads.
+// Filled in a loop, not copied from the shared table: GCC 12 at -O3 then makes the
+// scan below four instructions a record shorter.
+TByteTable FileToProgramBytes(uint8_t codePage) {
+  TByteTable bytes{};
+  const TByteTable* table = FileToProgramTable(codePage);
+  for (int i = 0; i < 256; ++i) bytes[size_t(i)] = table ? (*table)[size_t(i)] : uint8_t(i);
   return bytes;
 }
 
@@ -108,8 +107,8 @@ public:
 private:
   const std::string& pattern_;
   MatchOptions options_;
-  std::array<uint8_t, 256> program_;   // file byte -> program byte
-  std::array<uint8_t, 256> compared_;  // file byte -> the byte compared (upper case)
+  TByteTable program_;   // file byte -> program byte
+  TByteTable compared_;  // file byte -> the byte compared (upper case)
 };
 
 // Scans the records from the table's cursor on in blocks straight from the data

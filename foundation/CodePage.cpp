@@ -8,11 +8,9 @@
 
 namespace {
 
-using TByteMap = std::array<unsigned char, 256>;
-
 struct TPairing {
-  TByteMap toWin{};  // 866 byte -> 1251 byte
-  TByteMap toDos{};  // 1251 byte -> 866 byte
+  TByteTable toWin{};  // 866 byte -> 1251 byte
+  TByteTable toDos{};  // 1251 byte -> 866 byte
 };
 
 constexpr TPairing MakePairing() {
@@ -46,14 +44,21 @@ constexpr TPairing MakePairing() {
 
 constexpr TPairing Pairing = MakePairing();
 
+constexpr bool LeavesAscii(const TByteTable& table) {
+  for (int c = 0; c < 0x80; ++c)
+    if (table[c] != c) return false;
+  return true;
+}
+static_assert(LeavesAscii(Pairing.toWin) && LeavesAscii(Pairing.toDos), "the tables promise ASCII unchanged");
+
 bool IsDos866Letter(unsigned char dos) {
   return (dos >= 'A' && dos <= 'Z') || (dos >= 'a' && dos <= 'z') || (dos >= 0x80 && dos <= 0xAF) ||
          (dos >= 0xE0 && dos <= 0xF7);
 }
 
 struct TDos866Case {
-  TByteMap upper{};
-  TByteMap lower{};
+  TByteTable upper{};
+  TByteTable lower{};
   TDos866Case() {
     for (int c = 0; c < 256; ++c) {
       const auto b = static_cast<unsigned char>(c);
@@ -69,16 +74,12 @@ const TDos866Case& Dos866Case() {
   return tables;
 }
 
-std::string MapBytes(const std::string& text, const TByteMap& map) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
-  return result;
-}
-
 }  // namespace
 
 unsigned char Win1251ToDos866Char(unsigned char c) { return Pairing.toDos[c]; }
 unsigned char Dos866ToWin1251Char(unsigned char c) { return Pairing.toWin[c]; }
+const TByteTable& Win1251ToDos866Table() { return Pairing.toDos; }
+const TByteTable& Dos866ToWin1251Table() { return Pairing.toWin; }
 
 std::string Win1251ToDos866(const std::string& text) { return MapBytes(text, Pairing.toDos); }
 std::string Dos866ToWin1251(const std::string& text) { return MapBytes(text, Pairing.toWin); }

@@ -15,8 +15,15 @@
 
 #include <string>
 
+#include "foundation/ByteTable.h"
+
 unsigned char Win1251ToDos866Char(unsigned char c);
 unsigned char Dos866ToWin1251Char(unsigned char c);
+
+// The pairing as tables indexed by the byte to convert, for loops over many bytes.
+// Both leave 0x00-0x7F as they are, so a run of ASCII bytes may be copied whole.
+const TByteTable& Win1251ToDos866Table();
+const TByteTable& Dos866ToWin1251Table();
 
 // Letter case of 1251 bytes that Dos866ToWin1251 made from 866 text: only letters
 // that 866 has change case (a-z, А-я, Ё, Є, Ї, Ў); bytes that stand for 866's box

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "foundation/ByteTable.h"
+
 namespace {
 
 // The case pairs (capital, small) of 1251 outside a-z and А..я: Ё and the letters
@@ -15,10 +17,9 @@ constexpr std::array<std::array<unsigned char, 2>, 15> OtherPairs{{
 }};
 
 struct TCaseTables {
-  std::array<unsigned char, 256> upper{};
-  std::array<unsigned char, 256> lower{};
+  TByteTable upper = IdentityByteTable();
+  TByteTable lower = IdentityByteTable();
   TCaseTables() {
-    for (int c = 0; c < 256; ++c) upper[c] = lower[c] = static_cast<unsigned char>(c);
     auto pair = [this](int capital, int small) {
       upper[small] = static_cast<unsigned char>(capital);
       lower[capital] = static_cast<unsigned char>(small);
@@ -34,21 +35,14 @@ const TCaseTables& CaseTables() {
   return tables;
 }
 
-template <typename TTable>
-std::string MapCase(const std::string& text, const TTable& table) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
-  return result;
-}
-
 bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
 
 unsigned char AnsiUpperChar(unsigned char c) { return CaseTables().upper[c]; }
 unsigned char AnsiLowerChar(unsigned char c) { return CaseTables().lower[c]; }
-std::string AnsiUpperCase(const std::string& text) { return MapCase(text, CaseTables().upper); }
-std::string AnsiLowerCase(const std::string& text) { return MapCase(text, CaseTables().lower); }
+std::string AnsiUpperCase(const std::string& text) { return MapBytes(text, CaseTables().upper); }
+std::string AnsiLowerCase(const std::string& text) { return MapBytes(text, CaseTables().lower); }
 
 std::string TrimControlRight(const std::string& text) {
   size_t end = text.size();

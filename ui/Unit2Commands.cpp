@@ -15,15 +15,12 @@
 
 namespace {
 
-// The two lines of the "Все пункты" message.
-const char* const LineBreak = "\n";
-
 QString RecordsRemovedText(uint32_t removed) {
-  return QString::fromUtf8("Было удалено: %1 записей").arg(removed);
+  return QStringLiteral("Было удалено: %1 записей").arg(removed);
 }
 
 QString MemoShrunkText(int32_t bytes) {
-  return QString::fromUtf8("Очистка DBT составила: %1 байт").arg(bytes);
+  return QStringLiteral("Очистка DBT составила: %1 байт").arg(bytes);
 }
 
 // Points a modeless dialog at the window and shows it.
@@ -43,7 +40,8 @@ void TForm2::N6Click() {
     removed = PackRecords(EngineBasePath());
     shrunk = PackMemo(EngineBasePath());
   });
-  ShowMessage(this, RecordsRemovedText(removed) + LineBreak + MemoShrunkText(shrunk));
+  // The "Все пункты" message: one line for each pack.
+  ShowMessage(this, RecordsRemovedText(removed) + u'\n' + MemoShrunkText(shrunk));
 }
 
 void TForm2::N7Click() {

@@ -23,11 +23,11 @@
 
 namespace {
 
-QString NotEditableText() { return QString::fromUtf8("БД не доступна для редактирования"); }
+QString NotEditableText() { return QStringLiteral("БД не доступна для редактирования"); }
 // The table was shortened by another program since the window was loaded.
-QString RecordMissingText() { return QString::fromUtf8("Запись не найдена в таблице"); }
+QString RecordMissingText() { return QStringLiteral("Запись не найдена в таблице"); }
 QString RecordChangedText() {
-  return QString::fromUtf8("Запись изменена другим окном или программой; таблица перечитана");
+  return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
 
 enum class TWriteResult { Written, NotOpen, NoRecord, Changed };
@@ -119,10 +119,10 @@ void TForm2::EditFieldCell(int col, int row, const QString& text) {
   const QString start = text.isEmpty() ? current : text;
   QString value;
   if (!IsClearMarker(start)) {
-    const bool multiLine = SG->Cell(col, 0).toLower().contains(QLatin1String("memo"));
+    const bool multiLine = SG->Cell(col, 0).toLower().contains(QStringLiteral("memo"));
     value = start;
     // A cancelled dialog writes nothing, also when it was opened by a typed character.
-    if (!InputTextQuery(QString::fromUtf8("Изменение данных"), QString::fromUtf8("Введите текст"),
+    if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"),
                         value, multiLine))
       return;
     value = TrimRightBlanks(value);
@@ -200,9 +200,9 @@ void TForm2::SGKeyDown(QKeyEvent* event, bool&) {
       deleteWithCtrl_ = event->modifiers().testFlag(Qt::ControlModifier);
     if (event->key() == Qt::Key_Down && SG->Row() == SG->RowCount() - 1) {
       // The grid then moves down as usual: onto the new row after Yes.
-      if (AskYesNo(this, QString::fromUtf8("Добавить строку в базу?"))) N12Click();
+      if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) N12Click();
     } else if (event->key() == Qt::Key_Left && SG->Col() == 1) {
-      if (AskYesNo(this, QString::fromUtf8("Пометить строку как удаленную?")))
+      if (AskYesNo(this, QStringLiteral("Пометить строку как удаленную?")))
         EditCell(1, SG->Row(), QString());
     }
   });

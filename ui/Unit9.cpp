@@ -21,15 +21,15 @@
 
 namespace {
 
-const char* const ViewCaption = "Построчный просмотр";
-const char* const DeletedSuffix = " (удалена)";
-constexpr int kSideMargin = 5;
+QString ViewCaption() { return QStringLiteral("Построчный просмотр"); }
+QString DeletedSuffix() { return QStringLiteral(" (удалена)"); }
+constexpr int SideMargin = 5;
 
 // The height of a field's line in text heights h: long character fields get three
 // lines of text, memo fields six. lengthText is SG2's "Размер" (1 when not a number).
 int LineHeight(const QString& type, const QString& lengthText, int h) {
-  if (type == QLatin1String("M")) return 6 * h;
-  if (type == QLatin1String("C")) {
+  if (type == QStringLiteral("M")) return 6 * h;
+  if (type == QStringLiteral("C")) {
     bool isNumber = false;
     int length = lengthText.toInt(&isNumber);
     if (!isNumber) length = 1;
@@ -43,7 +43,7 @@ int LineHeight(const QString& type, const QString& lengthText, int h) {
 TForm9::TForm9(QWidget* parent) : QDialog(parent), watch_(this, TableWindow) {
   setObjectName(QStringLiteral("Form9"));
   setWindowFlags(Qt::Tool);
-  setWindowTitle(QString::fromUtf8(ViewCaption));
+  setWindowTitle(ViewCaption());
 
   SG = new TStringGrid(this);
   SG->setObjectName(QStringLiteral("SG"));
@@ -167,8 +167,8 @@ void TForm9::ShowRecord() {
   // The values are the window's table text: shown in its code page.
   SG->SetTextCodePage(data->TextCodePage());
   for (int r = 1; r < SG->RowCount(); ++r) SG->SetCellBytes(1, r, data->CellBytes(r + 1, row));
-  QString caption = QString::fromUtf8(ViewCaption);
-  if (data->Cell(1, row) == QLatin1String("*")) caption += QString::fromUtf8(DeletedSuffix);
+  QString caption = ViewCaption();
+  if (data->Cell(1, row) == QStringLiteral("*")) caption += DeletedSuffix();
   setWindowTitle(caption);
   const int lastRow = data->RowCount() - 1;
   Button1->setEnabled(row > 1);
@@ -223,11 +223,11 @@ void TForm9::SBMouseEnter() { SB->setFocus(); }
 
 void TForm9::SGDrawCell(QPainter& painter, const QRect& rect, int col, int row,
                         const QString& text) {
-  const bool numeric = col == 1 && TableWindow && TableWindow->SG2->Cell(2, row) == QLatin1String("N");
+  const bool numeric = col == 1 && TableWindow && TableWindow->SG2->Cell(2, row) == QStringLiteral("N");
   QTextOption option(Qt::AlignTop | (numeric ? Qt::AlignRight : Qt::AlignLeft));
   // Words longer than the line are broken too, so no part of a value is cut off.
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   QString lines = text;
-  lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-  painter.drawText(QRectF(rect.adjusted(kSideMargin, 0, -kSideMargin, 0)), lines, option);
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  painter.drawText(QRectF(rect.adjusted(SideMargin, 0, -SideMargin, 0)), lines, option);
 }

@@ -315,6 +315,14 @@ void PreferMemoryTempFolder() {
   if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
 }
 
+// The folder "start" in dir with the crash table "t" that every run begins from.
+std::string MakeStartFolder(const TTempDir& dir, bool binary) {
+  const std::string startFolder = dir.Path("start");
+  std::filesystem::create_directory(startFolder);
+  MakeCrashTable(startFolder + "/t", binary);
+  return startFolder;
+}
+
 }  // namespace
 
 TSweepLimits SweepLimitsFromEnvironment() {
@@ -327,9 +335,7 @@ TSweepLimits SweepLimitsFromEnvironment() {
 TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = dir.Path("start");
-  std::filesystem::create_directory(startFolder);
-  MakeCrashTable(startFolder + "/t", binary);
+  const std::string startFolder = MakeStartFolder(dir, binary);
   TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
   sweep.old = ReadTableState(startFolder + "/" + operation.Target, operation.StateHasMemoSize);
 
@@ -373,9 +379,7 @@ TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const 
                            unsigned levels) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = dir.Path("start");
-  std::filesystem::create_directory(startFolder);
-  MakeCrashTable(startFolder + "/t", binary);
+  const std::string startFolder = MakeStartFolder(dir, binary);
   TSweep sweep{operation, binary, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
   const std::string filler = folder + "/filler";
   std::filesystem::remove(filler);

@@ -15,6 +15,7 @@
 #include "engine/DBF_File.h"
 #include "tests/engine/SweepTables.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/SavedTable.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
@@ -60,16 +61,14 @@ TEST(FullDisk, SingleWritesKeepTheOldOrStoreTheNewState) {
       };
       const std::vector<std::string> old = TableState(base);
       const uint64_t from = LargestFile(base);
-      const std::string dataBefore = ReadFileBytes(base + ".dbf");
-      const std::string memoBefore = ReadFileBytes(base + ".dbt");
+      const TSavedTable before = TSavedTable::Of(base);
       ASSERT_EQ(RunWithFileLimit(UINT32_MAX, operation), Stored);
       const std::vector<std::string> stored = TableState(base);
       const uint64_t to = LargestFile(base);
       int reported = 0;
       for (uint64_t limit = from; limit <= to; limit += 61) {
         SCOPED_TRACE(testing::Message() << write.Name << (binary ? " binary" : " plain") << " limit " << limit);
-        WriteFileBytes(base + ".dbf", dataBefore);
-        WriteFileBytes(base + ".dbt", memoBefore);
+        before.WriteTo(base);
         const TOutcome outcome = RunWithFileLimit(limit, operation);
         ASSERT_TRUE(outcome == Stored || outcome == Reported) << "outcome " << outcome;
         const std::vector<std::string> state = TableState(base);

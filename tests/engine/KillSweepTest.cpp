@@ -13,6 +13,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/SavedTable.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
@@ -36,8 +37,7 @@ TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
       TTempDir dir;
       const std::string base = dir.Path("t");
       MakeMemoTable(base, binary, 1500);
-      const std::string dataBefore = ReadFileBytes(base + ".dbf");
-      const std::string memoBefore = ReadFileBytes(base + ".dbt");
+      const TSavedTable before = TSavedTable::Of(base);
       const std::vector<std::string> old = TableState(base);
       TFailingFileClass counting(PosixFileClass());
       {
@@ -54,8 +54,7 @@ TEST(KillSweep, EveryWriteCallOfEverySingleWriteLeavesTheOldOrTheNewState) {
         for (uint32_t n = 1; n <= calls; ++n) {
           SCOPED_TRACE(testing::Message() << operation.Name << (binary ? " binary" : " plain")
                                           << " call kind " << int(call) << " number " << n);
-          WriteFileBytes(base + ".dbf", dataBefore);
-          WriteFileBytes(base + ".dbt", memoBefore);
+          before.WriteTo(base);
           const int status = RunInChild([&] {
             TFailingFileClass killing(PosixFileClass());
             TFileClassGuard guard(killing);
@@ -80,8 +79,7 @@ TEST(KillSweep, CreationKilledAnywhereLeavesTheOldOrTheNewTable) {
   TTempDir dir;
   const std::string base = dir.Path("t");
   MakeMemoTable(base, false, 1500);
-  const std::string dataBefore = ReadFileBytes(base + ".dbf");
-  const std::string memoBefore = ReadFileBytes(base + ".dbt");
+  const TSavedTable before = TSavedTable::Of(base);
   const std::vector<std::string> old = TableState(base);
   TDBF_Fields list;
   AddField(list, "OTHER", 'C', 30, 0, false);
@@ -102,8 +100,7 @@ TEST(KillSweep, CreationKilledAnywhereLeavesTheOldOrTheNewTable) {
     const uint32_t calls = counting.CallCount(call);
     for (uint32_t n = 1; n <= calls; ++n) {
       SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n);
-      WriteFileBytes(base + ".dbf", dataBefore);
-      WriteFileBytes(base + ".dbt", memoBefore);
+      before.WriteTo(base);
       const int status = RunKilledAt(call, n, create);
       ASSERT_EQ(status, KilledExitCode);
       const std::string fields = fieldsOf(base);

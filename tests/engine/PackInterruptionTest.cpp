@@ -12,9 +12,10 @@
 
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
-#include "tests/engine/InterruptingFileClass.h"
 #include "tests/engine/MaintenanceTables.h"
+#include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/SavedTable.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -78,18 +79,26 @@ std::string Bytes(const std::string& path) {
   return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string("(none)");
 }
 
-// No file's reads are passed over: the errors hit the memo file's reads too, which
-// the memo reader reports.
-const char MemoSuffix[] = "";
+// The calls an interruption is swept over: those that change the storage, and for
+// an error also the opens and reads (of every file: the errors hit the memo file's
+// reads too, which the memo reader reports). A kill before any other call leaves
+// what a kill before the next of these leaves.
+TFileCalls InterruptedCalls(int errorNumber) {
+  if (errorNumber == 0)
+    return {TFileCall::Write, TFileCall::CreateNew, TFileCall::Flush, TFileCall::Rename, TFileCall::Delete};
+  return {TFileCall::Write, TFileCall::CreateNew, TFileCall::Flush, TFileCall::Rename, TFileCall::Delete,
+          TFileCall::Open, TFileCall::Read};
+}
 
-// Runs pack on basePath in a child whose file class interrupts call at (0: none) by
-// a kill or errorNumber. The child's exit status: 0 done, 1 EInOutError, 3 an
+// Runs pack on basePath in a child whose file class interrupts the call at of
+// InterruptedCalls (0: none) by a kill or errorNumber. The child's exit status: 0 done, 1 EInOutError, 3 an
 // EInOutError that says a file is replaced already, 2 any other exception,
 // KilledExitCode killed.
 int PackInChild(const TPackCase& c, const std::string& basePath, uint32_t at, int errorNumber) {
   const pid_t child = fork();
   if (child == 0) {
-    TInterruptingFileClass interrupting(PosixFileClass(), at, errorNumber, MemoSuffix);
+    TFailingFileClass interrupting(PosixFileClass());
+    if (at != 0) interrupting.InterruptNth(InterruptedCalls(errorNumber), at, errorNumber);
     TFileClassGuard guard(interrupting);
     try {
       c.pack(basePath);
@@ -123,36 +132,33 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
     TTempDir dir;
     const std::string original = dir.Path("original");
     MakeMemoTable(original, c.binary);
-    const std::string dataBefore = ReadFileBytes(original + ".dbf");
-    const std::string memoBefore = ReadFileBytes(original + ".dbt");
+    const TSavedTable files = TSavedTable::Of(original);
     const TContent before = ReadContent(original);
     for (const TInterruption& interruption : interruptions) {
       SCOPED_TRACE(std::string(c.name) + ", " + interruption.name);
       // A pack that runs through gives the new table and counts the calls.
       const std::string packed = dir.Path("packed");
-      WriteFileBytes(packed + ".dbf", dataBefore);
-      WriteFileBytes(packed + ".dbt", memoBefore);
+      files.WriteTo(packed);
       uint32_t calls = 0;
       {
-        TInterruptingFileClass counting(PosixFileClass(), 0, interruption.errorNumber, MemoSuffix);
+        TFailingFileClass counting(PosixFileClass());
         TFileClassGuard guard(counting);
         c.pack(packed);
-        calls = counting.Calls();
+        calls = counting.CallCount(InterruptedCalls(interruption.errorNumber));
       }
       const TContent after = ReadContent(packed);
       const std::string dataAfter = RecordsArea(ReadFileBytes(packed + ".dbf"));
       const std::string memoAfter = ReadFileBytes(packed + ".dbt");
       ASSERT_GT(calls, 10u);
       RecordProperty(std::string(c.name) + ", " + interruption.name + ": calls", int(calls));
-      ASSERT_NE(dataAfter, RecordsArea(dataBefore));  // the case packs something
+      ASSERT_NE(dataAfter, RecordsArea(files.Data));  // the case packs something
 
       const std::string base = dir.Path("t");
       uint32_t oldTables = 0;
       uint32_t newTables = 0;
       for (uint32_t n = 1; n <= calls; ++n) {
         const std::string at = "interrupted at call " + std::to_string(n);
-        WriteFileBytes(base + ".dbf", dataBefore);
-        WriteFileBytes(base + ".dbt", memoBefore);
+        files.WriteTo(base);
         const int status = PackInChild(c, base, n, interruption.errorNumber);
         if (interruption.errorNumber == 0) {
           ASSERT_EQ(status, KilledExitCode) << at;
@@ -162,7 +168,7 @@ TEST(PackInterruption, EveryInterruptionLeavesOldOrNewTable) {
         const TContent now = ReadContent(base);  // the next open finishes or undoes
         const std::string records = RecordsArea(ReadFileBytes(base + ".dbf"));
         const std::string memo = Bytes(base + ".dbt");
-        const bool oldFiles = records == RecordsArea(dataBefore) && memo == memoBefore;
+        const bool oldFiles = records == RecordsArea(files.Data) && memo == files.Memo;
         const bool newFiles = records == dataAfter && memo == memoAfter;
         EXPECT_TRUE(oldFiles || newFiles) << at << ": mixed files";
         EXPECT_EQ(now, newFiles ? after : before) << at;

@@ -9,7 +9,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
-#include "tests/engine/OtherUser.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/TempDir.h"
@@ -242,17 +242,9 @@ TEST_F(TPackMemoTest, ReadOnlyMemoFileIsRefusedUnchanged) {
   MakeScatteredMemos(false);
   const std::string data = ReadFileBytes(base + ".dbf");
   const std::string memo = ReadFileBytes(base + ".dbt");
-  fs::permissions(base + ".dbf", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  OpenForEverybody(dir.Dir().string());
   fs::permissions(base + ".dbt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(RunAsOrdinaryUser(dir.Dir(), [&] {
-              try {
-                PackMemo(base);
-                return 1;
-              } catch (const EInOutError&) {
-                return 0;
-              }
-            }),
-            0);
+  EXPECT_EQ(RefusedToOrdinaryUser<EInOutError>([&] { PackMemo(base); }), 0);
   EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
   EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
 }

@@ -5,9 +5,10 @@
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
-#include "tests/engine/OtherUser.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/SavedTable.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -158,19 +159,12 @@ TEST_F(TPackRecordsTest, PacksTheFileALinkLeadsTo) {
 TEST_F(TPackRecordsTest, ReadOnlyTableIsRefusedUnchanged) {
   MakeTenRecords();
   const std::string data = ReadFileBytes(base + ".dbf");
+  OpenForEverybody(dir.Dir().string());
   for (const char* extension : {".dbf", ".dbt"})
     std::filesystem::permissions(base + extension, std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::group_read |
                                                        std::filesystem::perms::others_read);
-  EXPECT_EQ(RunAsOrdinaryUser(dir.Dir(), [&] {
-              try {
-                PackRecords(base);
-                return 1;
-              } catch (const EInOutError&) {
-                return 0;
-              }
-            }),
-            0);
+  EXPECT_EQ(RefusedToOrdinaryUser<EInOutError>([&] { PackRecords(base); }), 0);
   EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
   EXPECT_EQ(ReadColumn(base, 0).size(), 10u);
   EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
@@ -187,16 +181,14 @@ TEST_F(TPackRecordsTest, MissingTableRaisesAndCreatesNothing) {
 // memo texts, and no temporary file is left.
 TEST_F(TPackRecordsTest, FailedStepLeavesTableAsItWas) {
   MakeTenRecords();
-  const std::string dataBefore = ReadFileBytes(base + ".dbf");
-  const std::string memoBefore = ReadFileBytes(base + ".dbt");
+  const TSavedTable before = TSavedTable::Of(base);
   TFailingFileClass failing(PosixFileClass());
   uint32_t writes = 0;
   {
     TFileClassGuard guard(failing);
     // A dry run on a copy counts the calls of a successful pack.
     const std::string copy = dir.Path("copy");
-    WriteFileBytes(copy + ".dbf", dataBefore);
-    WriteFileBytes(copy + ".dbt", memoBefore);
+    before.WriteTo(copy);
     ASSERT_EQ(PackRecords(copy), 3u);
     writes = failing.CallCount(TFileCall::Write);
   }
@@ -220,8 +212,8 @@ TEST_F(TPackRecordsTest, FailedStepLeavesTableAsItWas) {
       TFileClassGuard guard(failing);
       EXPECT_THROW(PackRecords(base), EInOutError) << int(step.call) << " #" << step.nth;
     }
-    EXPECT_EQ(ReadFileBytes(base + ".dbf"), dataBefore) << int(step.call) << " #" << step.nth;
-    EXPECT_EQ(ReadFileBytes(base + ".dbt"), memoBefore);
+    EXPECT_EQ(ReadFileBytes(base + ".dbf"), before.Data) << int(step.call) << " #" << step.nth;
+    EXPECT_EQ(ReadFileBytes(base + ".dbt"), before.Memo);
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbt"));
     EXPECT_FALSE(std::filesystem::exists(base + "_tmp.switch"));

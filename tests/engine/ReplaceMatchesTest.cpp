@@ -9,6 +9,7 @@
 #include "engine/DBF_File.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/SavedTable.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 #include "ui/dialogs/ReplaceMatches.h"
@@ -65,8 +66,7 @@ TEST(ReplaceMatches, FailureAtAnyFileCallReplacesEveryMatchOrNone) {
   TTempDir dir;
   const std::string base = dir.Path("t");
   MakeNotesTable(base);
-  const std::string dataBefore = ReadFileBytes(base + ".dbf");
-  const std::string memoBefore = ReadFileBytes(base + ".dbt");
+  const TSavedTable before = TSavedTable::Of(base);
   const std::vector<std::string> replaced = {"replaced", "other", "replaced", "replaced"};
   TFailingFileClass failing(PosixFileClass());
   {
@@ -82,8 +82,7 @@ TEST(ReplaceMatches, FailureAtAnyFileCallReplacesEveryMatchOrNone) {
   for (size_t kind = 0; kind < kinds.size(); ++kind) {
     for (uint32_t nth = 1; nth <= counts[kind]; ++nth) {
       SCOPED_TRACE(testing::Message() << "call kind " << int(kinds[kind]) << " number " << nth);
-      WriteFileBytes(base + ".dbf", dataBefore);
-      WriteFileBytes(base + ".dbt", memoBefore);
+      before.WriteTo(base);
       WriteFileBytes(base + ".log", "");
       failing.Reset();
       failing.FailNth(kinds[kind], nth);

@@ -1,14 +1,17 @@
 // The in-memory and the failing file classes that engine tests build on.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "foundation/unitUtils.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
 #include "tests/support/ReadAll.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -118,6 +121,63 @@ TEST(FailingFileClassTest, RulesNarrowByNameAndCanStick) {
   failing.Reset();
   EXPECT_TRUE(failing.Delete("t.dbt"));
   EXPECT_EQ(failing.CallCount(TFileCall::Delete), 1u);
+}
+
+// Interruptions by a storage error: the kinds are counted together, the interrupted
+// write writes its first half and the call leaves the error in errno.
+TEST(FailingFileClassTest, InterruptsTheNthOfSeveralKindsWithAnError) {
+  for (int error : {ENOSPC, EIO}) {
+    SCOPED_TRACE(error);
+    TMemoryFileClass memory;
+    TFailingFileClass failing(memory);
+    const TFileCalls swept = {TFileCall::Write, TFileCall::Flush, TFileCall::Rename};
+    failing.InterruptNth(swept, 3, error);
+    failing.InterruptNth(swept, 5, error);
+    auto file = failing.NewFile();
+    ASSERT_TRUE(file->CreateNew("t.dbf"));
+    EXPECT_EQ(file->Write("abcd", 4), 4);
+    EXPECT_TRUE(file->Flush());
+    errno = 0;
+    EXPECT_EQ(file->Write("efgh", 4), 2) << "the first half reaches the file";
+    EXPECT_EQ(errno, error);
+    EXPECT_EQ(file->Write("ij", 2), 2);
+    errno = 0;
+    EXPECT_EQ(file->Write("k", 1), -1) << "one byte has no half";
+    EXPECT_EQ(errno, error);
+    file->Close();
+    EXPECT_EQ(memory.FileBytes("t.dbf"), "abcdefij");
+    EXPECT_TRUE(failing.Rename("t.dbf", "u.dbf")) << "not the nth";
+    EXPECT_EQ(failing.CallCount(swept), 6u);
+    EXPECT_EQ(failing.CallCount(TFileCall::Write), 4u);
+    EXPECT_EQ(failing.CallCount(TFileCall::CreateNew), 1u);
+    EXPECT_EQ(failing.FailureCount(), 2u);
+  }
+}
+
+// An interruption by a kill ends the process at the call; a write leaves its first
+// half on the disk, a rename is not made.
+TEST(FailingFileClassTest, InterruptsTheNthCallByAKill) {
+  TTempDir dir;
+  const std::string path = dir.Path("t.dbf");
+  const int killedInWrite = RunInChild([&] {
+    TFailingFileClass killing(PosixFileClass());
+    killing.InterruptNth({TFileCall::Write, TFileCall::Rename}, 2, 0);
+    auto file = killing.NewFile();
+    if (!file->CreateNew(path) || file->Write("abcd", 4) != 4) return 1;
+    file->Write("efgh", 4);
+    return 2;
+  });
+  EXPECT_EQ(killedInWrite, KilledExitCode);
+  EXPECT_EQ(ReadFileBytes(path), "abcdef");
+
+  const int killedInRename = RunInChild([&] {
+    TFailingFileClass killing(PosixFileClass());
+    killing.InterruptNth({TFileCall::Write, TFileCall::Rename}, 1, 0);
+    killing.Rename(path, path + ".new");
+    return 2;
+  });
+  EXPECT_EQ(killedInRename, KilledExitCode);
+  EXPECT_EQ(ReadFileBytes(path), "abcdef") << "the rename was made";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
 #include "tests/interop/RunProgram.h"
+#include "tests/support/PeerScript.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
@@ -51,16 +52,12 @@ void MakeEditedTable(const std::string& base) {
   ASSERT_GT(PackMemo(base), 0);
 }
 
-const char* const DbfreadScript =
-    "import sys\n"
-    "try:\n"
-    "    import dbfread\n"
-    "except ImportError:\n"
-    "    sys.exit(3)\n"
+const std::string DbfreadScript = PeerScript(
+    "dbfread",
     "t = dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict')\n"
     "for r in t:\n"
     "    for k, v in r.items():\n"
-    "        sys.stdout.write('%s=%r\\n' % (k, v))\n";
+    "        sys.stdout.write('%s=%r\\n' % (k, v))\n");
 
 TEST(PeerReadersTest, DbfreadReadsValuesAndMemoTexts) {
   if (!ProgramExists(Python)) GTEST_SKIP() << Python << " is not installed";
@@ -69,7 +66,7 @@ TEST(PeerReadersTest, DbfreadReadsValuesAndMemoTexts) {
   MakeEditedTable(base);
   const TProgramResult run = RunProgram({Python, "-c", DbfreadScript, base + ".dbf"});
   ASSERT_TRUE(run.Started);
-  if (run.ExitCode == 3) GTEST_SKIP() << "python3-dbfread is not installed";
+  if (run.ExitCode == PeerMissingExitCode) GTEST_SKIP() << "python3-dbfread is not installed";
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   EXPECT_EQ(run.Output,
             "NAME='" + GreetingUtf8 + "'\nSUM=1.5\nDAY=datetime.date(2024, 3, 5)\nOK=True\n"

@@ -9,6 +9,19 @@
 // "nobody" when the test runs as root. The child's exit status: check's result, 10
 // when the rights could not be given up, -1 when the child did not exit normally.
 int RunAsOrdinaryUser(const std::function<int()>& check);
+// RunAsOrdinaryUser for work that the rights should refuse with a TRefusal: 0 when
+// work raises it, 1 when work returns.
+template <typename TRefusal>
+int RefusedToOrdinaryUser(const std::function<void()>& work) {
+  return RunAsOrdinaryUser([&] {
+    try {
+      work();
+      return 1;
+    } catch (const TRefusal&) {
+      return 0;
+    }
+  });
+}
 // Runs work in a forked child and gives its exit status (-1 when it did not exit
 // normally). The child leaves with _exit: no destructor and no Close of the parent's
 // objects runs in it, as when a program is killed.

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -11,6 +13,14 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 std::string FileNamePart(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Carries out an outcome: ends the process, or sets errno for a failure with an
+// error number; true when the call fails.
+bool Apply(const TFailingFileClass::TOutcome& outcome) {
+  if (outcome.endProcess) _exit(KilledExitCode);
+  if (outcome.fail && outcome.errorNumber != 0) errno = outcome.errorNumber;
+  return outcome.fail;
 }
 
 class TFailingFile final : public TFileHandle {
@@ -30,7 +40,13 @@ public:
     return Fails(TFileCall::Read) ? -1 : inner_->Read(buffer, count);
   }
   int32_t Write(const void* buffer, int32_t count) override {
-    return Fails(TFileCall::Write) ? -1 : inner_->Write(buffer, count);
+    const TFailingFileClass::TOutcome outcome = state_->Outcome(TFileCall::Write, Path);
+    if (!outcome.fail) return inner_->Write(buffer, count);
+    // Cut off part-way: the first half reaches the file.
+    const int32_t half = outcome.halfWrite && count > 1 ? inner_->Write(buffer, count / 2) : 0;
+    if (half > 0 && outcome.endProcess) inner_->Flush();
+    Apply(outcome);
+    return half > 0 ? half : -1;
   }
   int32_t Seek(int32_t offset, int origin) override {
     return Fails(TFileCall::Seek) ? -1 : inner_->Seek(offset, origin);
@@ -63,21 +79,28 @@ private:
 
 }  // namespace
 
-bool TFailingFileClass::TState::ShouldFail(TFileCall call, const std::string& fileName,
-                                           const std::string& otherName) {
+TFailingFileClass::TOutcome TFailingFileClass::TState::Outcome(TFileCall call, const std::string& fileName,
+                                                              const std::string& otherName) {
   ++counts[static_cast<size_t>(call)];
-  bool fail = false;
+  TOutcome outcome;
   for (size_t i = 0; i < rules.size(); ++i) {
     const TFailRule& rule = rules[i];
     const bool named = EndsWith(fileName, rule.nameSuffix) || (!otherName.empty() && EndsWith(otherName, rule.nameSuffix));
-    if (rule.call != call || !named) continue;
+    if (!rule.calls.Has(call) || !named) continue;
     const uint32_t count = ++ruleCounts[i];
-    const bool hit = count == rule.nth || (rule.sticky && count > rule.nth);
-    if (hit && rule.endProcess) _exit(KilledExitCode);
-    if (hit) fail = true;
+    if (count != rule.nth && !(rule.sticky && count > rule.nth)) continue;
+    outcome.fail = true;
+    outcome.endProcess = outcome.endProcess || rule.endProcess;
+    outcome.halfWrite = outcome.halfWrite || rule.halfWrite;
+    if (rule.errorNumber != 0) outcome.errorNumber = rule.errorNumber;
   }
-  if (fail) ++failures;
-  return fail;
+  if (outcome.fail) ++failures;
+  return outcome;
+}
+
+bool TFailingFileClass::TState::ShouldFail(TFileCall call, const std::string& fileName,
+                                           const std::string& otherName) {
+  return Apply(Outcome(call, fileName, otherName));
 }
 
 TFailingFileClass::TFailingFileClass(const TFileClass& inner)
@@ -116,8 +139,23 @@ void TFailingFileClass::EndProcessAtNth(TFileCall call, uint32_t nth, const std:
   AddRule(TFailRule{call, nth, nameSuffix, false, true});
 }
 
+void TFailingFileClass::InterruptNth(TFileCalls calls, uint32_t nth, int errorNumber) {
+  AddRule(TFailRule{.calls = calls,
+                    .nth = nth,
+                    .nameSuffix = "",
+                    .sticky = false,
+                    .endProcess = errorNumber == 0,
+                    .errorNumber = errorNumber,
+                    .halfWrite = true});
+}
+
 void TFailingFileClass::Reset() { *state_ = TState{}; }
 
-uint32_t TFailingFileClass::CallCount(TFileCall call) const { return state_->counts[static_cast<size_t>(call)]; }
+uint32_t TFailingFileClass::CallCount(TFileCalls calls) const {
+  uint32_t count = 0;
+  for (size_t kind = 0; kind < FileCallKinds; ++kind)
+    if (calls.Has(static_cast<TFileCall>(kind))) count += state_->counts[kind];
+  return count;
+}
 
 uint32_t TFailingFileClass::FailureCount() const { return state_->failures; }

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "engine/DBF_File.h"
+#include "tests/support/PeerScript.h"
 #include "tests/support/TableCreation.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
@@ -119,25 +120,17 @@ int Run(const QString& program, const QStringList& arguments) {
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-const char* const PythonDbfScript =
-    "import sys\n"
-    "try:\n"
-    "    import dbf\n"
-    "except ImportError:\n"
-    "    sys.exit(3)\n"
+const QString PythonDbfScript = QString::fromStdString(PeerScript(
+    "dbf",
     "t = dbf.Table(sys.argv[1], 'NAME C(20)', codepage='cp1251')\n"
     "t.open(dbf.READ_WRITE)\n"
     "t.append(('Иванов',))\n"
-    "t.close()\n";
+    "t.close()\n"));
 
-const char* const DbfreadScript =
-    "import sys\n"
-    "try:\n"
-    "    import dbfread\n"
-    "except ImportError:\n"
-    "    sys.exit(3)\n"
+const QString DbfreadScript = QString::fromStdString(PeerScript(
+    "dbfread",
     "for r in dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict'):\n"
-    "    sys.stdout.buffer.write(r[sys.argv[2]].encode('utf-8'))\n";
+    "    sys.stdout.buffer.write(r[sys.argv[2]].encode('utf-8'))\n"));
 
 }  // namespace
 
@@ -197,7 +190,7 @@ private slots:
     QProcess python;
     python.start("/usr/bin/python3", {"-c", DbfreadScript, QString::fromStdString(base + ".dbf"), "TEXT"});
     QVERIFY(python.waitForFinished(30000));
-    if (python.exitCode() == 3) QSKIP("python3-dbfread is not installed");
+    if (python.exitCode() == PeerMissingExitCode) QSKIP("python3-dbfread is not installed");
     QCOMPARE(python.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
              QString::fromUtf8("Счёт № 17 ? ╣"));
@@ -224,8 +217,8 @@ private slots:
                0);
     } else {
       if (!QFileInfo::exists("/usr/bin/python3")) QSKIP("python3 is not installed");
-      const int exit = Run("/usr/bin/python3", {"-c", QString::fromUtf8(PythonDbfScript), data});
-      if (exit == 3) QSKIP("python3-dbf is not installed");
+      const int exit = Run("/usr/bin/python3", {"-c", PythonDbfScript, data});
+      if (exit == PeerMissingExitCode) QSKIP("python3-dbf is not installed");
       QCOMPARE(exit, 0);
     }
     TForm2* w = f_.Open(base);
