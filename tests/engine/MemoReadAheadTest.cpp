@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/MemoReadAhead.h"
-#include "tests/engine/FailingReadsAt.h"
+#include "tests/support/FailingFileClass.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
@@ -86,7 +86,8 @@ TEST(MemoReadAhead, LargeMemoFileIsReadWholeByThreadsOrNotAtAllWhenAReadFails) {
   // A failed read anywhere leaves the snapshot empty, as the one request a file
   // of that size is read with leaves it: its memos read as empty texts.
   for (const int64_t failingFrom : {int64_t(0), int64_t(Size / 2), int64_t(Size) - 5}) {
-    TFailingReadsAt failing(failingFrom, ".dbt");
+    TFailingFileClass failing(PosixFileClass());
+    failing.FailReadsAtFrom(failingFrom, ".dbt");
     TMemoReadAhead file(failing.NewFile());
     ASSERT_TRUE(file.Open(path, OpenRead));
     EXPECT_EQ(file.Size(), 0) << failingFrom;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
-#include "tests/engine/FailingReadsAt.h"
+#include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
 #include "tests/support/TableImage.h"
@@ -171,7 +171,8 @@ TEST_F(RecordRun, FileShortenedAfterTheOpenEndsTheReadAsABlockByBlockRead) {
 TEST_F(RecordRun, FailedReadRaisesAtTheRecordItsBlockStartsWith) {
   for (uint32_t record : {1u, Records / 3, Records - 1}) {
     SCOPED_TRACE(record);
-    TFailingReadsAt failing(static_cast<int64_t>(image_->RecordOffset(record)) + 3, ".dbf");
+    TFailingFileClass failing(PosixFileClass());
+    failing.FailReadsAtFrom(static_cast<int64_t>(image_->RecordOffset(record)) + 3, ".dbf");
     TFileClassGuard guard(failing);
     const TRunResult run = ReadRecords(Base(), TReadWay::Run, 1, Records);
     ASSERT_TRUE(run.Error);

@@ -61,6 +61,12 @@ public:
     Name.clear();
   }
   int64_t Size() override { return inner_->Size(); }
+  bool ReadsConcurrently() const override { return inner_->ReadsConcurrently(); }
+  int32_t ReadAt(void* buffer, int32_t count, int64_t position) override {
+    return state_->ShouldFail(TFileCall::ReadAt, Path, "", position + count)
+               ? -1
+               : inner_->ReadAt(buffer, count, position);
+  }
 
 private:
   template <typename TOpen>
@@ -80,13 +86,16 @@ private:
 }  // namespace
 
 TFailingFileClass::TOutcome TFailingFileClass::TState::Outcome(TFileCall call, const std::string& fileName,
-                                                              const std::string& otherName) {
+                                                              const std::string& otherName,
+                                                              int64_t reachesTo) {
+  const std::lock_guard<std::mutex> held(lock);
   ++counts[static_cast<size_t>(call)];
   TOutcome outcome;
   for (size_t i = 0; i < rules.size(); ++i) {
     const TFailRule& rule = rules[i];
     const bool named = EndsWith(fileName, rule.nameSuffix) || (!otherName.empty() && EndsWith(otherName, rule.nameSuffix));
     if (!rule.calls.Has(call) || !named) continue;
+    if (rule.fromPosition >= 0 && reachesTo <= rule.fromPosition) continue;
     const uint32_t count = ++ruleCounts[i];
     if (count != rule.nth && !(rule.sticky && count > rule.nth)) continue;
     outcome.fail = true;
@@ -99,8 +108,8 @@ TFailingFileClass::TOutcome TFailingFileClass::TState::Outcome(TFileCall call, c
 }
 
 bool TFailingFileClass::TState::ShouldFail(TFileCall call, const std::string& fileName,
-                                           const std::string& otherName) {
-  return Apply(Outcome(call, fileName, otherName));
+                                           const std::string& otherName, int64_t reachesTo) {
+  return Apply(Outcome(call, fileName, otherName, reachesTo));
 }
 
 TFailingFileClass::TFailingFileClass(const TFileClass& inner)
@@ -149,7 +158,24 @@ void TFailingFileClass::InterruptNth(TFileCalls calls, uint32_t nth, int errorNu
                     .halfWrite = true});
 }
 
-void TFailingFileClass::Reset() { *state_ = TState{}; }
+void TFailingFileClass::FailReadsAtFrom(int64_t position, const std::string& nameSuffix) {
+  AddRule(TFailRule{.calls = TFileCall::ReadAt,
+                    .nth = 1,
+                    .nameSuffix = nameSuffix,
+                    .sticky = true,
+                    .endProcess = false,
+                    .errorNumber = EIO,
+                    .halfWrite = false,
+                    .fromPosition = position});
+}
+
+void TFailingFileClass::Reset() {
+  const std::lock_guard<std::mutex> held(state_->lock);
+  state_->rules.clear();
+  state_->ruleCounts.clear();
+  state_->counts = {};
+  state_->failures = 0;
+}
 
 uint32_t TFailingFileClass::CallCount(TFileCalls calls) const {
   uint32_t count = 0;

@@ -19,13 +19,14 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "foundation/unitUtils.h"
 
-enum class TFileCall { Open, CreateNew, Read, Write, Seek, Flush, Exists, Rename, Delete, SizeByName };
-inline constexpr size_t FileCallKinds = 10;
+enum class TFileCall { Open, CreateNew, Read, Write, Seek, Flush, Exists, Rename, Delete, SizeByName, ReadAt };
+inline constexpr size_t FileCallKinds = 11;
 
 // A set of call kinds; a kind alone converts to the set of it.
 class TFileCalls {
@@ -54,6 +55,10 @@ struct TFailRule {
   // fills up does; before the process ends it is flushed, as a kill part-way through
   // leaves it. Bytes held in memory by the inner file objects are lost with the process.
   bool halfWrite = false;
+  // ReadAt only: the rule sees just the reads that reach this file position or beyond
+  // (-1: every read). The threads of a read by several read in no fixed order, so a
+  // rule on a position is the way to fail one place of the file.
+  int64_t fromPosition = -1;
 };
 
 inline constexpr int KilledExitCode = 99;
@@ -78,6 +83,10 @@ public:
   // (errorNumber 0: the process ends) or by a storage error (ENOSPC, EIO: that call
   // fails with the error).
   void InterruptNth(TFileCalls calls, uint32_t nth, int errorNumber);
+  // Shorthand: every read at a position (ReadAt, by the threads of a file read whole)
+  // that reaches position or beyond fails with EIO, on files ending with nameSuffix.
+  // The wrapped files read at positions when their inner files do.
+  void FailReadsAtFrom(int64_t position, const std::string& nameSuffix);
   // Removes the rules and resets the counts.
   void Reset();
   // Calls of the kinds so far (all files).
@@ -93,16 +102,21 @@ public:
     bool halfWrite = false;
   };
 
+  // Shared by the file objects; reads at positions may come from several threads.
   struct TState {
+    std::mutex lock;
     std::vector<TFailRule> rules;
     std::vector<uint32_t> ruleCounts;
     std::array<uint32_t, FileCallKinds> counts{};
     uint32_t failures = 0;
-    // Counts the call and tells what the rules make of it.
-    TOutcome Outcome(TFileCall call, const std::string& fileName, const std::string& otherName = "");
+    // Counts the call and tells what the rules make of it; reachesTo is the file
+    // position a read at a position reaches (its end).
+    TOutcome Outcome(TFileCall call, const std::string& fileName, const std::string& otherName = "",
+                     int64_t reachesTo = -1);
     // Counts the call and tells whether it fails; ends the process or sets errno
     // first, as the rule says.
-    bool ShouldFail(TFileCall call, const std::string& fileName, const std::string& otherName = "");
+    bool ShouldFail(TFileCall call, const std::string& fileName, const std::string& otherName = "",
+                    int64_t reachesTo = -1);
   };
 
 private:
