@@ -1,13 +1,20 @@
 // What the user waits for on the screen: the start of the program with a table to its
 // first painted grid, against the same start with a table of two records, and the
-// painting of one screen of rows (about 40, all columns) of the million-record table.
+// painting of one screen of rows (about 40, all columns) of the million-record table,
+// against the text engine's own drawing of the same texts, laid out beforehand, each
+// clipped to its cell: the floor of any grid that draws them with these pixels.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QWidget>
 
 #include <cstdlib>
+#include <vector>
 
 #include "bench/BenchTable.h"
 #include "bench/ui/BenchWindow.h"
@@ -52,9 +59,73 @@ void PaintScreens(benchmark::State& state, const TBenchTableKind& kind) {
   state.counters["columns"] = columns;
 }
 
+// One cell's text laid out, and where the grid shows it.
+struct TLaidOutCell {
+  QRect Cell;
+  QList<QGlyphRun> Runs;
+};
+
+// The texts of the cells of one screen from row top on, laid out on one line in the
+// grid's font, each at its cell's text margins.
+std::vector<TLaidOutCell> LaidOutScreen(TStringGrid* grid, int top) {
+  grid->verticalScrollBar()->setValue(top);
+  std::vector<TLaidOutCell> cells;
+  QWidget* area = grid->viewport();
+  for (int row = grid->rowAt(0); row >= 0 && row <= grid->rowAt(area->height() - 1); ++row)
+    for (int col = 0; col < grid->model()->columnCount(); ++col) {
+      const QRect cell = grid->visualRect(grid->model()->index(row, col));
+      if (!cell.intersects(area->rect())) continue;
+      QTextLayout layout(grid->Cell(col + 1, row + 1), grid->font());
+      layout.beginLayout();
+      layout.createLine().setLineWidth(1e6);
+      layout.endLayout();
+      layout.setPosition(cell.topLeft() + QPoint(5, 5));
+      cells.push_back({cell, layout.glyphRuns()});
+    }
+  return cells;
+}
+
 void BM_PaintScreen(benchmark::State& state) { PaintScreens(state, {}); }
 
 void BM_PaintScreen10M(benchmark::State& state) { PaintScreens(state, {10 * BenchTableRecords, false}); }
+
+// A widget that paints laid-out cell texts alone: text painted on a widget takes the
+// font's own glyph format (subpixel where the system asks for it), as the grid's does.
+class TTextsOnly : public QWidget {
+public:
+  std::vector<TLaidOutCell> Cells;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    for (const TLaidOutCell& cell : Cells) {
+      painter.setClipRect(cell.Cell);
+      for (const QGlyphRun& run : cell.Runs) painter.drawGlyphRun(QPointF(), run);
+    }
+  }
+};
+
+void BM_PaintScreenTextsOnly(benchmark::State& state) {
+  const TBenchTableKind kind;
+  const auto window = LoadedWindow(BenchTableBasePath(kind), state, 1450, 1110);
+  if (!window) return;
+  TStringGrid* grid = window->SG;
+  TTextsOnly texts;
+  texts.setPalette(grid->viewport()->palette());
+  texts.setAutoFillBackground(true);
+  texts.resize(grid->viewport()->size());
+  QImage image(texts.size(), QImage::Format_ARGB32_Premultiplied);
+  int top = static_cast<int>(kind.Records / 2);
+  const int screenRows = grid->viewport()->height() / grid->RowHeight(1) + 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    texts.Cells = LaidOutScreen(grid, top);
+    top += screenRows;
+    state.ResumeTiming();
+    texts.render(&image);
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
 
 const bool Registered = [] {
   benchmark::RegisterBenchmark("BM_StartToFirstPaint", BM_StartToFirstPaint)
@@ -66,6 +137,10 @@ const bool Registered = [] {
       ->Iterations(3)
       ->Repetitions(5);
   benchmark::RegisterBenchmark("BM_PaintScreen", BM_PaintScreen)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(20)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark("BM_PaintScreenTextsOnly", BM_PaintScreenTextsOnly)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(20)
       ->Repetitions(5);
