@@ -24,18 +24,21 @@ inline TFieldBytes FieldBytesOf(ar_buf& buffer, size_t offset, size_t width) {
   return TFieldBytes{buffer.data() + offset, std::min(width, record - offset)};
 }
 
-// Length of the field's text: up to the first zero byte.
+// Length of the text of the size bytes at data: up to the first zero byte.
 // Fields are short: a scan by words inline is cheaper than a call of memchr.
-inline size_t TextLength(const TFieldBytes& bytes) {
+inline size_t TextLength(const uint8_t* data, size_t size) {
   size_t i = 0;
-  for (; i + 8 <= bytes.Size; i += 8) {
+  for (; i + 8 <= size; i += 8) {
     uint64_t word;
-    std::memcpy(&word, bytes.Data + i, 8);
+    std::memcpy(&word, data + i, 8);
     if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0) break;
   }
-  while (i < bytes.Size && bytes.Data[i] != 0) ++i;
+  while (i < size && data[i] != 0) ++i;
   return i;
 }
+
+// Length of the field's text: up to the first zero byte.
+inline size_t TextLength(const TFieldBytes& bytes) { return TextLength(bytes.Data, bytes.Size); }
 
 // The block number written in a text-format memo field: its trimmed decimal text, 0
 // when that is not a whole number of 32 bits.

@@ -5,7 +5,10 @@
 #include <charconv>
 #include <exception>
 
+#include "engine/FieldBytes.h"
+#include "engine/StoredFieldText.h"
 #include "ui/CellValue.h"
+#include "ui/TableWindowText.h"
 
 namespace {
 
@@ -22,6 +25,19 @@ TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decima
       decimals_(std::move(decimals)),
       recordSize_(table_->RecordSize()),
       fields_(table_->FieldCount()) {
+  TDBF_Fields list;
+  table_->GetFieldList(list);
+  // Only the text format with its reading rules (not RawText) stores the N, D and L
+  // texts that StoredFieldText reads.
+  const bool direct = !table_->IsBinaryFormat() && !table_->RawText;
+  for (const TDBF_Field& field : list.Items) {
+    TFieldPlace place;
+    place.Type = field.FieldType;
+    place.Direct = direct && (field.FieldType == 'N' || field.FieldType == 'D' || field.FieldType == 'L');
+    place.Offset = std::min<std::size_t>(field.Offset, recordSize_);
+    place.Width = std::min<std::size_t>(field.Length, recordSize_ - place.Offset);
+    places_.push_back(place);
+  }
   ReadImage(std::min<uint32_t>(table_->RecordCount(), static_cast<uint32_t>(std::max(rowLimit, 0))));
   table_->Close();
 }
@@ -66,14 +82,25 @@ std::string_view TTableRows::CellText(int col, int row, std::string& scratch) co
 }
 
 std::string_view TTableRows::FieldText(int field, int row, std::string& scratch) const {
-  if (decodedRow_ != row) {
-    table_->LoadRecordBuffer(RecordBytes(row));
-    decodedRow_ = row;
-  }
+  const TFieldPlace& place = places_[static_cast<std::size_t>(field)];
   const int decimals = decimals_[static_cast<std::size_t>(field) + 2];
-  // A value that cannot be read shows as the empty value, as at a load; a text that
-  // cannot be made (no memory) shows empty, as painting must not throw.
+  // A text that cannot be made (no memory) shows empty, as painting must not throw.
   try {
+    if (place.Direct) {
+      // The text form of the value that the general read gives, as CellTextOf brings
+      // a value that is not a string to the numeric rule.
+      const uint8_t* bytes = RecordBytes(row) + place.Offset;
+      const std::string_view stored(reinterpret_cast<const char*>(bytes), TextLength(bytes, place.Width));
+      if (StoredFieldText(place.Type, stored, scratch)) {
+        NormaliseNumericText(scratch, decimals);
+        return scratch;
+      }
+    }
+    if (decodedRow_ != row) {
+      table_->LoadRecordBuffer(RecordBytes(row));
+      decodedRow_ = row;
+    }
+    // A value that cannot be read shows as the empty value, as at a load.
     try {
       table_->GetFieldByIndex(static_cast<uint8_t>(field), value_);
     } catch (const EConvertError&) {

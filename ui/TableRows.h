@@ -37,6 +37,16 @@ private:
   void ReadImage(uint32_t recordCount);
   std::string_view FieldText(int field, int row, std::string& scratch) const;
 
+  // Where a field's bytes lie in a loaded record (cut to the record), and whether its
+  // text is made from them directly (StoredFieldText) before the general read.
+  struct TFieldPlace {
+    char Type = 0;
+    bool Direct = false;
+    std::size_t Offset = 0;
+    std::size_t Width = 0;
+  };
+  std::vector<TFieldPlace> places_;
+
   std::unique_ptr<TDBF_Data> table_;
   std::vector<int> decimals_;
   uint16_t recordSize_ = 0;

@@ -1,0 +1,136 @@
+// Texts of stored N, D and L fields. The number text is exact by the decimal digits
+// guarantee of double: a decimal of at most 15 significant digits reads as the double
+// nearest to it, which FloatToText writes back as that decimal, without leading zeros
+// of its whole part and trailing zeros of its fraction.
+#include "engine/StoredFieldText.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/FastNumberText.h"
+#include "engine/ValueParse.h"
+#include "foundation/RussianLocale.h"
+
+namespace {
+
+bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
+
+// The shape the general read takes fast (FastDecimalToDouble), written back as
+// FastDoubleToText writes its double.
+bool NumberText(std::string_view stored, std::string& text) {
+  size_t i = 0;
+  const size_t size = stored.size();
+  while (i < size && stored[i] == ' ') ++i;
+  if (i == size) {
+    text.assign(1, '0');  // blanks only read as 0
+    return true;
+  }
+  bool negative = false;
+  if (stored[i] == '+' || stored[i] == '-') negative = stored[i++] == '-';
+  const size_t wholeFirst = i;
+  while (i < size && IsDigitByte(stored[i])) ++i;
+  const size_t wholeEnd = i;
+  if (wholeEnd == wholeFirst) return false;
+  size_t fractionFirst = i, fractionEnd = i;
+  if (i < size && (stored[i] == '.' || stored[i] == ',')) {
+    fractionFirst = ++i;
+    while (i < size && IsDigitByte(stored[i])) ++i;
+    fractionEnd = i;
+    if (fractionEnd == fractionFirst) return false;
+  }
+  while (i < size && stored[i] == ' ') ++i;
+  if (i != size || (wholeEnd - wholeFirst) + (fractionEnd - fractionFirst) > 19) return false;
+
+  size_t whole = wholeFirst;
+  while (whole < wholeEnd && stored[whole] == '0') ++whole;
+  while (fractionEnd > fractionFirst && stored[fractionEnd - 1] == '0') --fractionEnd;
+  const size_t wholeDigits = wholeEnd - whole;
+  const size_t decimals = fractionEnd - fractionFirst;
+  // The significant digits: the whole part's, then the fraction's after its leading
+  // zeros when there is no whole part.
+  size_t leadingZeros = 0;
+  if (wholeDigits == 0)
+    while (fractionFirst + leadingZeros < fractionEnd && stored[fractionFirst + leadingZeros] == '0')
+      ++leadingZeros;
+  const size_t significant = wholeDigits + decimals - leadingZeros;
+  if (significant == 0) {
+    text.assign(1, '0');  // zero, also -0: FloatToText writes "0"
+    return true;
+  }
+  // Fixed notation from 10^-5: at most four zeros behind the comma.
+  // and below 10^15, where it writes an exponent.
+  if (significant > 15 || wholeDigits > 15 || (wholeDigits == 0 && leadingZeros > 4)) return false;
+  char out[40];
+  char* at = out;
+  if (negative) *at++ = '-';
+  if (wholeDigits == 0)
+    *at++ = '0';
+  else
+    at = std::copy(stored.data() + whole, stored.data() + wholeEnd, at);
+  if (decimals > 0) {
+    *at++ = DecimalSeparator;
+    at = std::copy(stored.data() + fractionFirst, stored.data() + fractionEnd, at);
+  }
+  text.assign(out, size_t(at - out));
+  return true;
+}
+
+bool DateText(std::string_view stored, std::string& text) {
+  int year = 0, month = 0, day = 0;
+  if (!StoredDateParts(stored, year, month, day)) return false;
+  char out[10];
+  PutDateText(out, year, month, day);
+  text.assign(out, sizeof out);
+  return true;
+}
+
+}  // namespace
+
+bool StoredDatePart(std::string_view text, size_t first, size_t count, int& value) {
+  if (first >= text.size()) return false;
+  int64_t number = 0;
+  if (!ParseWholeNumber(text.substr(first, count), number) || number < -99999 || number > 99999)
+    return false;
+  value = int(number);
+  return true;
+}
+
+bool StoredDateParts(std::string_view text, int& year, int& month, int& day) {
+  bool hasYear, hasMonth, hasDay;
+  if (text.size() == 8 && std::all_of(text.begin(), text.end(), IsDigitByte)) {
+    // The usual eight digits, read without the general part reader.
+    const auto number = [&](size_t first, size_t count) {
+      int n = 0;
+      for (size_t i = first; i < first + count; ++i) n = n * 10 + (text[i] - '0');
+      return n;
+    };
+    year = number(0, 4);
+    month = number(4, 2);
+    day = number(6, 2);
+    hasYear = hasMonth = hasDay = true;
+  } else {
+    hasYear = StoredDatePart(text, 0, 4, year);
+    hasMonth = StoredDatePart(text, 4, 2, month);
+    hasDay = StoredDatePart(text, 6, 2, day);
+  }
+  if (!hasYear) year = 1900;
+  if (!hasMonth) month = 1;
+  if (!hasDay) day = 1;
+  if (hasYear && hasMonth && hasDay && year == 0 && month == 0 && day == 0) {
+    year = 1900;
+    month = 1;
+    day = 1;
+  }
+  return IsValidDate(year, month, day);
+}
+
+bool StoredFieldText(char type, std::string_view stored, std::string& text) {
+  switch (type) {
+    case 'N': return NumberText(stored, text);
+    case 'D': return DateText(stored, text);
+    case 'L':
+      text = !stored.empty() && IsTrueLetter(stored[0]) ? "True" : "False";
+      return true;
+    default: return false;
+  }
+}
