@@ -98,6 +98,11 @@ std::string TDBF_Data::FromFileCodePage(const std::string& text) const {
   return Converted(text, TableFor(CodePage, true));
 }
 
+void TDBF_Data::ProgramText(std::string_view stored, std::string& text) const {
+  text.resize(stored.size());
+  CopyConverted(text.data(), stored.data(), stored.size(), TableFor(CodePage, true));
+}
+
 std::string TDBF_Data::ToFileCodePage(const std::string& text) const {
   return Converted(text, TableFor(CodePage, false));
 }

@@ -1,13 +1,16 @@
-// Texts of stored N, D and L fields. The number text is exact by the decimal digits
-// guarantee of double: a decimal of at most 15 significant digits reads as the double
-// nearest to it, which FloatToText writes back as that decimal, without leading zeros
-// of its whole part and trailing zeros of its fraction.
+// Texts of stored fields made from their bytes, and the date rule of D fields. The
+// number text is exact by the decimal digits guarantee of double: a decimal of at
+// most 15 significant digits reads as the double nearest to it, which FloatToText
+// writes back as that decimal, without leading zeros of its whole part and trailing
+// zeros of its fraction.
 #include "engine/StoredFieldText.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/DBF_File.h"
 #include "engine/FastNumberText.h"
+#include "engine/FieldBytes.h"
 #include "engine/ValueParse.h"
 #include "foundation/RussianLocale.h"
 
@@ -46,20 +49,20 @@ bool NumberText(std::string_view stored, std::string& text) {
   while (fractionEnd > fractionFirst && stored[fractionEnd - 1] == '0') --fractionEnd;
   const size_t wholeDigits = wholeEnd - whole;
   const size_t decimals = fractionEnd - fractionFirst;
-  // The significant digits: the whole part's, then the fraction's after its leading
-  // zeros when there is no whole part.
+  // The digits written: the whole part's, then the fraction's after its leading zeros
+  // when there is no whole part.
   size_t leadingZeros = 0;
   if (wholeDigits == 0)
     while (fractionFirst + leadingZeros < fractionEnd && stored[fractionFirst + leadingZeros] == '0')
       ++leadingZeros;
-  const size_t significant = wholeDigits + decimals - leadingZeros;
-  if (significant == 0) {
+  const size_t written = wholeDigits + decimals - leadingZeros;
+  if (written == 0) {
     text.assign(1, '0');  // zero, also -0: FloatToText writes "0"
     return true;
   }
-  // Fixed notation from 10^-5: at most four zeros behind the comma.
-  // and below 10^15, where it writes an exponent.
-  if (significant > 15 || wholeDigits > 15 || (wholeDigits == 0 && leadingZeros > 4)) return false;
+  // At most 15 digits (so also below 10^15, where FloatToText writes an exponent),
+  // and fixed notation from 10^-5: at most four zeros behind the comma.
+  if (written > 15 || (wholeDigits == 0 && leadingZeros > 4)) return false;
   char out[40];
   char* at = out;
   if (negative) *at++ = '-';
@@ -82,6 +85,21 @@ bool DateText(std::string_view stored, std::string& text) {
   PutDateText(out, year, month, day);
   text.assign(out, sizeof out);
   return true;
+}
+
+// The VariantToText text of the value a text-format read of an N, D or L field gives
+// (RawText off); false for other types and for the stored texts left to the read.
+bool StoredFieldText(char type, std::string_view stored, std::string& text) {
+  switch (type) {
+    case 'N': return NumberText(stored, text);
+    case 'D': return DateText(stored, text);
+    case 'L': {
+      const bool truth = !stored.empty() && IsTrueLetter(stored[0]);
+      text.assign(truth ? "True" : "False", truth ? 4 : 5);
+      return true;
+    }
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -124,13 +142,21 @@ bool StoredDateParts(std::string_view text, int& year, int& month, int& day) {
   return IsValidDate(year, month, day);
 }
 
-bool StoredFieldText(char type, std::string_view stored, std::string& text) {
-  switch (type) {
-    case 'N': return NumberText(stored, text);
-    case 'D': return DateText(stored, text);
-    case 'L':
-      text = !stored.empty() && IsTrueLetter(stored[0]) ? "True" : "False";
-      return true;
-    default: return false;
+// The same choice as GetTextFormatValue: N, D and L by their rules unless RawText,
+// every other field but M as its converted bytes; a date that does not exist reads
+// as its stored text, a number of another form goes to the read.
+bool TDBF_Data::StoredFieldTextOf(const TDBF_Field& field, const uint8_t* record,
+                                  std::string& text) const {
+  if (BinaryFormat_ || field.FieldType == 'M') return false;
+  const size_t recordSize = RecordSize();
+  const size_t offset = std::min<size_t>(field.Offset, recordSize);
+  const uint8_t* bytes = record + offset;
+  const std::string_view stored(reinterpret_cast<const char*>(bytes),
+                                TextLength(bytes, std::min<size_t>(field.Length, recordSize - offset)));
+  if (!RawText) {
+    if (StoredFieldText(field.FieldType, stored, text)) return true;
+    if (field.FieldType == 'N') return false;
   }
+  ProgramText(stored, text);
+  return true;
 }

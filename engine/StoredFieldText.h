@@ -1,7 +1,6 @@
-// The rules that read a stored text-format field of type N, D or L, and the text form
-// of the value they read, made straight from the stored bytes: a table window makes
-// the text of every cell it shows, paints or searches this way, without a number or
-// date-time value in between.
+// The rules that read a stored text-format field of type D or L, shared by the field
+// reads and by the texts made straight from the stored bytes
+// (TDBF_Data::StoredFieldTextOf).
 #pragma once
 
 #include <cstddef>
@@ -22,12 +21,3 @@ bool StoredDatePart(std::string_view text, size_t first, size_t count, int& valu
 // (GDAL, shapelib). False when the date does not exist (month 13, 31 April).
 bool StoredDateParts(std::string_view text, int& year, int& month, int& day);
 
-// The text VariantToText gives for the value that a read of the stored text-format
-// field of type letter type gives (its bytes up to the first zero byte, in the
-// table's code page), into text: for N the number's FloatToText text ("-12,5", "0"),
-// for D the date as dd.mm.yyyy, for L "True" or "False". False, leaving text in an
-// unspecified state, for any other type and for the stored texts it leaves to the
-// general read: numbers not of the form [blanks][+|-]digits[(.|,)digits][blanks], of
-// more than 15 significant digits, more than 19 digits or below 10^-5, and dates
-// that do not exist (which read as their stored text).
-bool StoredFieldText(char type, std::string_view stored, std::string& text);

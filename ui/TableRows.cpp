@@ -5,8 +5,6 @@
 #include <charconv>
 #include <exception>
 
-#include "engine/FieldBytes.h"
-#include "engine/StoredFieldText.h"
 #include "ui/CellValue.h"
 #include "ui/TableWindowText.h"
 
@@ -23,21 +21,8 @@ constexpr std::size_t ReadChunkBytes = 512u << 10;
 TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
     : table_(std::move(table)),
       decimals_(std::move(decimals)),
-      recordSize_(table_->RecordSize()),
-      fields_(table_->FieldCount()) {
-  TDBF_Fields list;
-  table_->GetFieldList(list);
-  // Only the text format with its reading rules (not RawText) stores the N, D and L
-  // texts that StoredFieldText reads.
-  const bool direct = !table_->IsBinaryFormat() && !table_->RawText;
-  for (const TDBF_Field& field : list.Items) {
-    TFieldPlace place;
-    place.Type = field.FieldType;
-    place.Direct = direct && (field.FieldType == 'N' || field.FieldType == 'D' || field.FieldType == 'L');
-    place.Offset = std::min<std::size_t>(field.Offset, recordSize_);
-    place.Width = std::min<std::size_t>(field.Length, recordSize_ - place.Offset);
-    places_.push_back(place);
-  }
+      recordSize_(table_->RecordSize()) {
+  table_->GetFieldList(fields_);
   ReadImage(std::min<uint32_t>(table_->RecordCount(), static_cast<uint32_t>(std::max(rowLimit, 0))));
   table_->Close();
 }
@@ -76,25 +61,20 @@ std::string_view TTableRows::CellText(int col, int row, std::string& scratch) co
     return scratch;
   }
   if (col == 1) return record[0] == '*' ? std::string_view("*") : std::string_view();
-  if (col - 2 < fields_ && col - 2 < static_cast<int>(decimals_.size()) - 2)
+  if (col - 2 < fields_.Count && col - 2 < static_cast<int>(decimals_.size()) - 2)
     return FieldText(col - 2, row, scratch);
   return {};
 }
 
 std::string_view TTableRows::FieldText(int field, int row, std::string& scratch) const {
-  const TFieldPlace& place = places_[static_cast<std::size_t>(field)];
   const int decimals = decimals_[static_cast<std::size_t>(field) + 2];
   // A text that cannot be made (no memory) shows empty, as painting must not throw.
   try {
-    if (place.Direct) {
-      // The text form of the value that the general read gives, as CellTextOf brings
-      // a value that is not a string to the numeric rule.
-      const uint8_t* bytes = RecordBytes(row) + place.Offset;
-      const std::string_view stored(reinterpret_cast<const char*>(bytes), TextLength(bytes, place.Width));
-      if (StoredFieldText(place.Type, stored, scratch)) {
-        NormaliseNumericText(scratch, decimals);
-        return scratch;
-      }
+    // The text form of the value that the read gives, brought to the numeric rule
+    // as CellTextOf brings it.
+    if (table_->StoredFieldTextOf(fields_.Items[static_cast<std::size_t>(field)], RecordBytes(row), scratch)) {
+      NormaliseNumericText(scratch, decimals);
+      return scratch;
     }
     if (decodedRow_ != row) {
       table_->LoadRecordBuffer(RecordBytes(row));

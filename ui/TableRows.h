@@ -37,22 +37,13 @@ private:
   void ReadImage(uint32_t recordCount);
   std::string_view FieldText(int field, int row, std::string& scratch) const;
 
-  // Where a field's bytes lie in a loaded record (cut to the record), and whether its
-  // text is made from them directly (StoredFieldText) before the general read.
-  struct TFieldPlace {
-    char Type = 0;
-    bool Direct = false;
-    std::size_t Offset = 0;
-    std::size_t Width = 0;
-  };
-  std::vector<TFieldPlace> places_;
+  TDBF_Fields fields_;
 
   std::unique_ptr<TDBF_Data> table_;
   std::vector<int> decimals_;
   uint16_t recordSize_ = 0;
   uint32_t records_ = 0;
   TLargeBuffer image_;
-  int fields_ = 0;
   mutable int decodedRow_ = 0;  // the row in the table object's record buffer
   mutable Variant value_;
 };
