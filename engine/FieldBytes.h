@@ -25,14 +25,17 @@ inline TFieldBytes FieldBytesOf(ar_buf& buffer, size_t offset, size_t width) {
 }
 
 // Length of the text of the size bytes at data: up to the first zero byte.
-// Fields are short: a scan by words inline is cheaper than a call of memchr.
+// Fields are short and seldom hold a zero byte: the words are tested all together, a
+// loop of as many steps for every record of a field, and scanned only when one has one.
 inline size_t TextLength(const uint8_t* data, size_t size) {
   size_t i = 0;
+  uint64_t zeros = 0;
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
     std::memcpy(&word, data + i, 8);
-    if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0) break;
+    zeros |= (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
   }
+  if (zeros != 0) i = 0;
   while (i < size && data[i] != 0) ++i;
   return i;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -30,12 +31,22 @@ const TLowerTable& LowerCaseTable(const TGridSearchOptions& options) {
 
 std::string_view Trimmed(std::string_view text) {
   const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  // Fields are padded with blanks: eight of them are passed over at a time.
+  // Fields are padded with blanks: eight of them are passed over at a time, and the
+  // blanks behind the last other byte of a word are counted at once.
   constexpr uint64_t Blanks = 0x2020202020202020ull;
-  uint64_t word;
-  while (text.size() >= 8 &&
-         (std::memcpy(&word, text.data() + text.size() - 8, 8), word == Blanks))
-    text.remove_suffix(8);
+  while (text.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    const uint64_t others = word ^ Blanks;  // zero bytes where blanks are
+    if (others == 0) {
+      text.remove_suffix(8);
+      continue;
+    }
+    // The last byte of the text is the word's most significant byte.
+    if constexpr (std::endian::native == std::endian::little)
+      text.remove_suffix(static_cast<std::size_t>(std::countl_zero(others) / 8));
+    break;
+  }
   while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
   while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
   return text;
