@@ -63,8 +63,10 @@ bool NumberText(std::string_view stored, std::string& text) {
   // At most 15 digits (so also below 10^15, where FloatToText writes an exponent),
   // and fixed notation from 10^-5: at most four zeros behind the comma.
   if (written > 15 || (wholeDigits == 0 && leadingZeros > 4)) return false;
-  char out[40];
-  char* at = out;
+  // Written in place: the sign, a comma and a zero beside the at most 19 digits.
+  text.resize(22);
+  char* const first = text.data();
+  char* at = first;
   if (negative) *at++ = '-';
   if (wholeDigits == 0)
     *at++ = '0';
@@ -74,16 +76,15 @@ bool NumberText(std::string_view stored, std::string& text) {
     *at++ = DecimalSeparator;
     at = std::copy(stored.data() + fractionFirst, stored.data() + fractionEnd, at);
   }
-  text.assign(out, size_t(at - out));
+  text.resize(size_t(at - first));
   return true;
 }
 
 bool DateText(std::string_view stored, std::string& text) {
   int year = 0, month = 0, day = 0;
   if (!StoredDateParts(stored, year, month, day)) return false;
-  char out[10];
-  PutDateText(out, year, month, day);
-  text.assign(out, sizeof out);
+  text.resize(10);
+  PutDateText(text.data(), year, month, day);
   return true;
 }
 
