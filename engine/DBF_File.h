@@ -281,12 +281,6 @@ public:
   void SetFieldByName(const std::string& name, const Variant& value);
   void GetField(const Variant& id, Variant& result);
   void SetField(const Variant& id, const Variant& value);
-  // The text form (VariantToText) of the value that a read of field gives in the
-  // record at record (RecordSize() bytes, as LoadRecordBuffer takes it), made into
-  // text from the field's bytes without a value and without the record buffer; also
-  // on a closed object. False, text then unspecified, where only the read gives it:
-  // the binary format, memo fields, numbers not of the form StoredFieldText reads.
-  bool StoredFieldTextOf(const TDBF_Field& field, const uint8_t* record, std::string& text) const;
   // The program's text (code page 1251) of stored bytes of a text field, by CodePage.
   void ProgramText(std::string_view stored, std::string& text) const;
   std::string ValueToText(const Variant& value, char type, uint8_t length, uint8_t decimals);

@@ -88,21 +88,6 @@ bool DateText(std::string_view stored, std::string& text) {
   return true;
 }
 
-// The VariantToText text of the value a text-format read of an N, D or L field gives
-// (RawText off); false for other types and for the stored texts left to the read.
-bool StoredFieldText(char type, std::string_view stored, std::string& text) {
-  switch (type) {
-    case 'N': return NumberText(stored, text);
-    case 'D': return DateText(stored, text);
-    case 'L': {
-      const bool truth = !stored.empty() && IsTrueLetter(stored[0]);
-      text.assign(truth ? "True" : "False", truth ? 4 : 5);
-      return true;
-    }
-    default: return false;
-  }
-}
-
 }  // namespace
 
 bool StoredDatePart(std::string_view text, size_t first, size_t count, int& value) {
@@ -143,21 +128,49 @@ bool StoredDateParts(std::string_view text, int& year, int& month, int& day) {
   return IsValidDate(year, month, day);
 }
 
-// The same choice as GetTextFormatValue: N, D and L by their rules unless RawText,
-// every other field but M as its converted bytes; a date that does not exist reads
-// as its stored text, a number of another form goes to the read.
-bool TDBF_Data::StoredFieldTextOf(const TDBF_Field& field, const uint8_t* record,
-                                  std::string& text) const {
-  if (BinaryFormat_ || field.FieldType == 'M') return false;
-  const size_t recordSize = RecordSize();
-  const size_t offset = std::min<size_t>(field.Offset, recordSize);
-  const uint8_t* bytes = record + offset;
-  const std::string_view stored(reinterpret_cast<const char*>(bytes),
-                                TextLength(bytes, std::min<size_t>(field.Length, recordSize - offset)));
-  if (!RawText) {
-    if (StoredFieldText(field.FieldType, stored, text)) return true;
-    if (field.FieldType == 'N') return false;
+TStoredFieldTexts::TStoredFieldTexts(const TDBF_Data& table) : table_(table) {
+  TDBF_Fields fields;
+  table.GetFieldList(fields);
+  const size_t recordSize = table.RecordSize();
+  for (const TDBF_Field& field : fields.Items) {
+    TPlace place;
+    // The same choice as GetTextFormatValue: N, D and L by their rules unless
+    // RawText, every other field but M as its converted bytes.
+    if (table.IsBinaryFormat() || field.FieldType == 'M')
+      place.Kind = TKind::Read;
+    else if (!table.RawText && field.FieldType == 'N')
+      place.Kind = TKind::Number;
+    else if (!table.RawText && field.FieldType == 'D')
+      place.Kind = TKind::Date;
+    else if (!table.RawText && field.FieldType == 'L')
+      place.Kind = TKind::Logical;
+    // Cut to the record, as the record buffer cuts a field that reaches past it.
+    place.Offset = std::min<size_t>(field.Offset, recordSize);
+    place.Width = std::min<size_t>(field.Length, recordSize - place.Offset);
+    places_.push_back(place);
   }
-  ProgramText(stored, text);
+}
+
+bool TStoredFieldTexts::TextOf(size_t field, const uint8_t* record, std::string& text) const {
+  if (field >= places_.size()) return false;
+  const TPlace& place = places_[field];
+  const uint8_t* bytes = record + place.Offset;
+  if (place.Kind == TKind::Logical) {
+    // A zero byte ends the text, and is no true letter.
+    const bool truth = place.Width > 0 && IsTrueLetter(char(bytes[0]));
+    text.assign(truth ? "True" : "False", truth ? 4 : 5);
+    return true;
+  }
+  if (place.Kind == TKind::Read) return false;
+  const std::string_view stored(reinterpret_cast<const char*>(bytes), TextLength(bytes, place.Width));
+  switch (place.Kind) {
+    case TKind::Number: return NumberText(stored, text);
+    // A date that does not exist reads as its stored text.
+    case TKind::Date:
+      if (DateText(stored, text)) return true;
+      break;
+    default: break;
+  }
+  table_.ProgramText(stored, text);
   return true;
 }

@@ -21,8 +21,9 @@ constexpr std::size_t ReadChunkBytes = 512u << 10;
 TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
     : table_(std::move(table)),
       decimals_(std::move(decimals)),
+      texts_(*table_),
+      fields_(std::min<int>(table_->FieldCount(), static_cast<int>(decimals_.size()) - 2)),
       recordSize_(table_->RecordSize()) {
-  table_->GetFieldList(fields_);
   ReadImage(std::min<uint32_t>(table_->RecordCount(), static_cast<uint32_t>(std::max(rowLimit, 0))));
   table_->Close();
 }
@@ -41,11 +42,6 @@ void TTableRows::ReadImage(uint32_t recordCount) {
   }
 }
 
-const uint8_t* TTableRows::RecordBytes(int row) const {
-  if (row < 1 || static_cast<uint32_t>(row) > records_) return nullptr;
-  return image_.Data() + std::size_t(row - 1) * recordSize_;
-}
-
 void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
   if (row < 1 || static_cast<uint32_t>(row) > records_) return;
   std::copy(bytes, bytes + recordSize_, image_.Data() + std::size_t(row - 1) * recordSize_);
@@ -55,29 +51,29 @@ void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
 std::string_view TTableRows::CellText(int col, int row, std::string& scratch) const {
   const uint8_t* record = RecordBytes(row);
   if (!record) return {};
+  if (col >= 2 && col - 2 < fields_) return FieldText(col - 2, row, record, scratch);
   if (col == 0) {
     char digits[16];
     scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     return scratch;
   }
   if (col == 1) return record[0] == '*' ? std::string_view("*") : std::string_view();
-  if (col - 2 < fields_.Count && col - 2 < static_cast<int>(decimals_.size()) - 2)
-    return FieldText(col - 2, row, scratch);
   return {};
 }
 
-std::string_view TTableRows::FieldText(int field, int row, std::string& scratch) const {
+std::string_view TTableRows::FieldText(int field, int row, const uint8_t* record,
+                                       std::string& scratch) const {
   const int decimals = decimals_[static_cast<std::size_t>(field) + 2];
   // A text that cannot be made (no memory) shows empty, as painting must not throw.
   try {
     // The text form of the value that the read gives, brought to the numeric rule
     // as CellTextOf brings it.
-    if (table_->StoredFieldTextOf(fields_.Items[static_cast<std::size_t>(field)], RecordBytes(row), scratch)) {
-      NormaliseNumericText(scratch, decimals);
+    if (texts_.TextOf(static_cast<std::size_t>(field), record, scratch)) {
+      if (decimals > 0) NormaliseNumericText(scratch, decimals);
       return scratch;
     }
     if (decodedRow_ != row) {
-      table_->LoadRecordBuffer(RecordBytes(row));
+      table_->LoadRecordBuffer(record);
       decodedRow_ = row;
     }
     // A value that cannot be read shows as the empty value, as at a load.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/StoredFieldText.h"
 #include "foundation/LargeBuffer.h"
 #include "ui/GridRowSource.h"
 
@@ -28,19 +29,22 @@ public:
   std::string_view CellText(int col, int row, std::string& scratch) const override;
 
   // The record's bytes as loaded (RecordSize() bytes); null outside 1 .. Rows().
-  const uint8_t* RecordBytes(int row) const;
+  const uint8_t* RecordBytes(int row) const {
+    if (row < 1 || static_cast<uint32_t>(row) > records_) return nullptr;
+    return image_.Data() + std::size_t(row - 1) * recordSize_;
+  }
   uint16_t RecordSize() const { return recordSize_; }
   // Takes the bytes this window wrote into the record as what it was loaded with.
   void StoreRecordBytes(int row, const uint8_t* bytes);
 
 private:
   void ReadImage(uint32_t recordCount);
-  std::string_view FieldText(int field, int row, std::string& scratch) const;
-
-  TDBF_Fields fields_;
+  std::string_view FieldText(int field, int row, const uint8_t* record, std::string& scratch) const;
 
   std::unique_ptr<TDBF_Data> table_;
   std::vector<int> decimals_;
+  TStoredFieldTexts texts_;  // reads through *table_, declared before it
+  int fields_ = 0;           // the fields shown: columns 2 .. fields_ + 1
   uint16_t recordSize_ = 0;
   uint32_t records_ = 0;
   TLargeBuffer image_;

@@ -1,4 +1,4 @@
-// The texts made straight from a record's stored bytes (StoredFieldTextOf) against
+// The texts made straight from a record's stored bytes (TStoredFieldTexts) against
 // the general read of the same record (GetFieldByIndex, then VariantToText): equal
 // for every stored byte string of every field type and width, in every code page
 // setting; where the direct way declines, the read alone gives the text.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/StoredFieldText.h"
 #include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 
@@ -114,7 +115,7 @@ protected:
     }
     std::string read, direct = "left over";
     VariantToText(value, read);
-    if (!table_.StoredFieldTextOf(list_.Items[i], bytes, direct)) return;
+    if (!TStoredFieldTexts(table_).TextOf(i, bytes, direct)) return;
     ++direct_[list_.Items[i].FieldType];
     EXPECT_EQ(direct, read) << "field " << list_.Items[i].Name << " holding [" << stored << "]";
   }
@@ -175,7 +176,7 @@ TEST_F(StoredFieldText, CommonShapesAreMadeDirectly) {
   for (const auto& [field, stored] : cases) {
     const std::string record = RecordWith(field, stored);
     std::string text;
-    EXPECT_TRUE(table_.StoredFieldTextOf(list_.Items[field], reinterpret_cast<const uint8_t*>(record.data()), text))
+    EXPECT_TRUE(TStoredFieldTexts(table_).TextOf(field, reinterpret_cast<const uint8_t*>(record.data()), text))
         << list_.Items[field].Name << " [" << stored << "]";
   }
 }
@@ -190,8 +191,8 @@ TEST_F(StoredFieldText, LeavesMemoFieldsAndTheBinaryFormatToTheRead) {
   binary.GetFieldList(fields);
   const std::string record(binary.RecordSize(), '\0');
   std::string text;
-  for (const TDBF_Field& field : fields.Items)
-    EXPECT_FALSE(binary.StoredFieldTextOf(field, reinterpret_cast<const uint8_t*>(record.data()), text));
+  for (size_t i = 0; i < fields.Items.size(); ++i)
+    EXPECT_FALSE(TStoredFieldTexts(binary).TextOf(i, reinterpret_cast<const uint8_t*>(record.data()), text));
 
   TTableImage memo(TextFormatVersion | MemoFileBit);
   memo.Fields({{"NOTES", 'M', 10, 0}});
@@ -201,7 +202,9 @@ TEST_F(StoredFieldText, LeavesMemoFieldsAndTheBinaryFormatToTheRead) {
   ASSERT_TRUE(memoTable.Open(dir_.Path("memo"), "r", 0, true, true));
   memoTable.GetFieldList(fields);
   const std::string memoRecord = " " + std::string(9, ' ') + "1";
-  EXPECT_FALSE(memoTable.StoredFieldTextOf(fields.Items[0], reinterpret_cast<const uint8_t*>(memoRecord.data()), text));
+  EXPECT_FALSE(TStoredFieldTexts(memoTable).TextOf(0, reinterpret_cast<const uint8_t*>(memoRecord.data()), text));
+  // Nor is there a text beyond the field list.
+  EXPECT_FALSE(TStoredFieldTexts(memoTable).TextOf(1, reinterpret_cast<const uint8_t*>(memoRecord.data()), text));
 }
 
 }  // namespace
