@@ -119,15 +119,18 @@ std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
                                       int currentRow, int rowCount,
                                       const TGridCellText& cellText) {
   const TFold fold{search.Options.IgnoreCase ? &LowerCaseTable(search.Options) : nullptr};
-  const int items = static_cast<int>(search.Ticked.size());
-  int firstItem = std::max(currentCol - 1, 0);
-  for (int row = std::max(currentRow, 1); row < rowCount; ++row, firstItem = 0) {
-    for (int item = firstItem; item < items; ++item) {
-      if (!search.Ticked[static_cast<std::size_t>(item)]) continue;
-      const std::string_view text = cellText(item + 2, row);
-      const std::string_view cell = search.Options.Trim ? Trimmed(text) : text;
-      if (FoldedMatches(search.Pattern, cell, search.Options.Mode, fold))
-        return TGridCell{item + 2, row};
+  const bool trim = search.Options.Trim;
+  const TGridMatchMode mode = search.Options.Mode;
+  // The grid columns of the ticked items, in order.
+  std::vector<int> columns;
+  for (std::size_t item = 0; item < search.Ticked.size(); ++item)
+    if (search.Ticked[item]) columns.push_back(static_cast<int>(item) + 2);
+  // In the first row the columns from the one right of the current cell.
+  auto first = std::lower_bound(columns.begin(), columns.end(), std::max(currentCol - 1, 0) + 2);
+  for (int row = std::max(currentRow, 1); row < rowCount; ++row, first = columns.begin()) {
+    for (auto col = first; col != columns.end(); ++col) {
+      const std::string_view text = cellText(*col, row);
+      if (FoldedMatches(search.Pattern, trim ? Trimmed(text) : text, mode, fold)) return TGridCell{*col, row};
     }
   }
   return std::nullopt;
