@@ -17,6 +17,6 @@ bool FastDoubleToText(double value, std::string& text);
 // DateTimeToText of a date-time value (dd.mm.yyyy, then " hh:mm:ss" unless the time
 // is midnight), without temporary strings. Throws EConvertError as DecodeDateTime.
 std::string DateTimeText(double value);
+void DateTimeText(double value, std::string& text);
 // The date part of that text, dd.mm.yyyy, into the 10 characters at at.
 void PutDateText(char* at, int year, int month, int day);
-void DateTimeText(double value, std::string& text);

@@ -25,8 +25,8 @@ inline TFieldBytes FieldBytesOf(ar_buf& buffer, size_t offset, size_t width) {
 }
 
 // Length of the text of the size bytes at data: up to the first zero byte.
-// Fields are short and seldom hold a zero byte: the words are tested all together, a
-// loop of as many steps for every record of a field, and scanned only when one has one.
+// Fields are short and seldom hold a zero byte: all their words are tested in a loop
+// of the same length for every record, and the bytes scanned only when one holds it.
 inline size_t TextLength(const uint8_t* data, size_t size) {
   size_t i = 0;
   uint64_t zeros = 0;

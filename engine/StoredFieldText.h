@@ -25,7 +25,6 @@ bool StoredDatePart(std::string_view text, size_t first, size_t count, int& valu
 // (GDAL, shapelib). False when the date does not exist (month 13, 31 April).
 bool StoredDateParts(std::string_view text, int& year, int& month, int& day);
 
-
 // The text form (VariantToText) of the value that a read of a field of table gives in
 // a record held in memory (RecordSize() bytes, as LoadRecordBuffer takes it), made
 // from the field's bytes without a value and without the record buffer: a table

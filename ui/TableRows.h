@@ -1,7 +1,9 @@
 // The records of a table window as loaded: the data area read whole into one buffer
-// and every cell's text made when it is read, by the engine's field reads of the
-// closed table object over the loaded bytes (memo texts from the memo file's
-// snapshot that the table object keeps, NewTableReadingMemosAhead).
+// and every cell's text made when it is read, from the record's bytes
+// (TStoredFieldTexts), or where only a field read gives it (memo fields, the binary
+// format, numbers of other forms) by the engine's field reads of the closed table
+// object over the loaded bytes (memo texts from the memo file's snapshot that the
+// table object keeps, NewTableReadingMemosAhead).
 #pragma once
 
 #include <cstdint>
