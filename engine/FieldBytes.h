@@ -25,17 +25,21 @@ inline TFieldBytes FieldBytesOf(ar_buf& buffer, size_t offset, size_t width) {
 }
 
 // Length of the text of the size bytes at data: up to the first zero byte.
-// Fields are short and seldom hold a zero byte: all their words are tested in a loop
-// of the same length for every record, and the bytes scanned only when one holds it.
+// Fields are short and seldom hold a zero byte: all their words, the last one ending
+// at the field's end, are tested in a loop of the same length for every record, and
+// the bytes are scanned only when one holds it.
 inline size_t TextLength(const uint8_t* data, size_t size) {
-  size_t i = 0;
-  uint64_t zeros = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    zeros |= (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+  if (size >= 8) {
+    const auto zeroIn = [data](size_t at) {
+      uint64_t word;
+      std::memcpy(&word, data + at, 8);
+      return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    };
+    uint64_t zeros = zeroIn(size - 8);
+    for (size_t at = 0; at + 8 <= size; at += 8) zeros |= zeroIn(at);
+    if (zeros == 0) return size;
   }
-  if (zeros != 0) i = 0;
+  size_t i = 0;
   while (i < size && data[i] != 0) ++i;
   return i;
 }

@@ -6,7 +6,9 @@
 #include "engine/StoredFieldText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/DBF_File.h"
 #include "engine/FastNumberText.h"
@@ -23,6 +25,18 @@ bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
 bool NumberText(std::string_view stored, std::string& text) {
   size_t i = 0;
   const size_t size = stored.size();
+  // Numbers are stored right-aligned: the blanks in front are passed over by words,
+  // those of the word that ends them counted at once (its first byte is its lowest).
+  constexpr uint64_t Blanks = 0x2020202020202020ull;
+  if constexpr (std::endian::native == std::endian::little)
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, stored.data() + i, 8);
+      if (word != Blanks) {
+        i += static_cast<size_t>(std::countr_zero(word ^ Blanks) / 8);
+        break;
+      }
+    }
   while (i < size && stored[i] == ' ') ++i;
   if (i == size) {
     text.assign(1, '0');  // blanks only read as 0
@@ -63,10 +77,9 @@ bool NumberText(std::string_view stored, std::string& text) {
   // At most 15 digits (so also below 10^15, where FloatToText writes an exponent),
   // and fixed notation from 10^-5: at most four zeros behind the comma.
   if (written > 15 || (wholeDigits == 0 && leadingZeros > 4)) return false;
-  // Written in place: the sign, a comma and a zero beside the at most 19 digits.
-  text.resize(22);
-  char* const first = text.data();
-  char* at = first;
+  // Written in place, in a text of its length.
+  text.resize(size_t(negative) + std::max<size_t>(wholeDigits, 1) + (decimals > 0 ? decimals + 1 : 0));
+  char* at = text.data();
   if (negative) *at++ = '-';
   if (wholeDigits == 0)
     *at++ = '0';
@@ -74,9 +87,8 @@ bool NumberText(std::string_view stored, std::string& text) {
     at = std::copy(stored.data() + whole, stored.data() + wholeEnd, at);
   if (decimals > 0) {
     *at++ = DecimalSeparator;
-    at = std::copy(stored.data() + fractionFirst, stored.data() + fractionEnd, at);
+    std::copy(stored.data() + fractionFirst, stored.data() + fractionEnd, at);
   }
-  text.resize(size_t(at - first));
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/FieldBytes.h"
 #include "engine/StoredFieldText.h"
 #include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
@@ -208,3 +209,17 @@ TEST_F(StoredFieldText, LeavesMemoFieldsAndTheBinaryFormatToTheRead) {
 }
 
 }  // namespace
+
+// A field's text ends at its first zero byte wherever that lies: in a whole word, in
+// the bytes behind the last one, or nowhere.
+TEST(FieldTextLength, EndsAtTheFirstZeroByteOfAnyWidth) {
+  for (size_t width = 0; width <= 27; ++width)
+    for (size_t zero = 0; zero <= width; ++zero)
+      for (const char filler : {' ', 'x', '\x80'}) {
+        std::string bytes(width, filler);
+        if (zero < width) bytes[zero] = '\0';
+        if (zero + 1 < width) bytes[width - 1] = '\0';  // a second one behind it
+        EXPECT_EQ(TextLength(reinterpret_cast<const uint8_t*>(bytes.data()), width), zero)
+            << "width " << width << ", zero at " << zero;
+      }
+}
