@@ -164,7 +164,7 @@ TEST_F(StoredFieldText, EqualsTheReadForEveryStoredTextInEveryCodePageSetting) {
   table_.Close();
   table_.RawText = true;
   CheckEveryField();
-  // Each type is made directly for most of its texts.
+  // Each type is made directly for thousands of its texts, so the comparison covers it.
   for (const char type : {'N', 'D', 'L', 'F', 'C', 'X'}) EXPECT_GT(direct_[type], 5000) << type;
 }
 
