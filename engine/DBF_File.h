@@ -281,6 +281,8 @@ public:
   void SetFieldByName(const std::string& name, const Variant& value);
   void GetField(const Variant& id, Variant& result);
   void SetField(const Variant& id, const Variant& value);
+  // The program's text (code page 1251) of stored bytes of a text field, by CodePage.
+  void ProgramText(std::string_view stored, std::string& text) const;
   std::string ValueToText(const Variant& value, char type, uint8_t length, uint8_t decimals);
   Variant TextToVariant(const std::string& text, char type);
   // Index of the field of that name (Cyrillic-aware upper case), -1 when none; uses

@@ -18,3 +18,5 @@ bool FastDoubleToText(double value, std::string& text);
 // is midnight), without temporary strings. Throws EConvertError as DecodeDateTime.
 std::string DateTimeText(double value);
 void DateTimeText(double value, std::string& text);
+// The date part of that text, dd.mm.yyyy, into the 10 characters at at.
+void PutDateText(char* at, int year, int month, int day);

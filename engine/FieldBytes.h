@@ -24,18 +24,28 @@ inline TFieldBytes FieldBytesOf(ar_buf& buffer, size_t offset, size_t width) {
   return TFieldBytes{buffer.data() + offset, std::min(width, record - offset)};
 }
 
-// Length of the field's text: up to the first zero byte.
-// Fields are short: a scan by words inline is cheaper than a call of memchr.
-inline size_t TextLength(const TFieldBytes& bytes) {
-  size_t i = 0;
-  for (; i + 8 <= bytes.Size; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.Data + i, 8);
-    if (((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0) break;
+// Length of the text of the size bytes at data: up to the first zero byte.
+// Fields are short and seldom hold a zero byte: all their words, the last one ending
+// at the field's end, are tested in a loop of the same length for every record, and
+// the bytes are scanned only when one holds it.
+inline size_t TextLength(const uint8_t* data, size_t size) {
+  if (size >= 8) {
+    const auto zeroIn = [data](size_t at) {
+      uint64_t word;
+      std::memcpy(&word, data + at, 8);
+      return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+    };
+    uint64_t zeros = zeroIn(size - 8);
+    for (size_t at = 0; at + 8 <= size; at += 8) zeros |= zeroIn(at);
+    if (zeros == 0) return size;
   }
-  while (i < bytes.Size && bytes.Data[i] != 0) ++i;
+  size_t i = 0;
+  while (i < size && data[i] != 0) ++i;
   return i;
 }
+
+// Length of the field's text: up to the first zero byte.
+inline size_t TextLength(const TFieldBytes& bytes) { return TextLength(bytes.Data, bytes.Size); }
 
 // The block number written in a text-format memo field: its trimmed decimal text, 0
 // when that is not a whole number of 32 bits.

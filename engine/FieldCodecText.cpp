@@ -7,6 +7,7 @@
 #include "engine/DBF_File.h"
 #include "engine/FastNumberText.h"
 #include "engine/FieldBytes.h"
+#include "engine/StoredFieldText.h"
 #include "engine/ValueParse.h"
 #include "foundation/RussianLocale.h"
 
@@ -42,55 +43,15 @@ std::string Converted(const std::string& text, const TByteTable* table) {
   return result;
 }
 
-bool IsTrueLetter(char c) { return c == '1' || c == 'T' || c == 'Y' || c == 't' || c == 'y'; }
-
-// A part of a stored date (year 1-4, month 5-6, day 7-8): a whole number with
-// leading spaces allowed; false when missing or unreadable.
-bool DatePart(std::string_view text, size_t first, size_t count, int& value) {
-  if (first >= text.size()) return false;
-  int64_t number = 0;
-  if (!ParseWholeNumber(text.substr(first, count), number) || number < -99999 || number > 99999)
-    return false;
-  value = int(number);
-  return true;
-}
-
 bool IsBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) <= 32; });
 }
 
-// The date of a stored D text. Unreadable parts default to year 1900, month 1, day
-// 1, so a blank date is 1 January 1900; so is 00000000, the empty date that other
-// programs store (GDAL, shapelib). False for a date that does not exist.
+// The date-time value of a stored D text (StoredDateParts); false for a date that
+// does not exist.
 bool StoredDate(std::string_view text, double& value) {
-  int year = 1900, month = 1, day = 1;
-  bool hasYear, hasMonth, hasDay;
-  if (text.size() == 8 &&
-      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    // The usual eight digits, read without the general part reader.
-    const auto number = [&](size_t first, size_t count) {
-      int n = 0;
-      for (size_t i = first; i < first + count; ++i) n = n * 10 + (text[i] - '0');
-      return n;
-    };
-    year = number(0, 4);
-    month = number(4, 2);
-    day = number(6, 2);
-    hasYear = hasMonth = hasDay = true;
-  } else {
-    hasYear = DatePart(text, 0, 4, year);
-    hasMonth = DatePart(text, 4, 2, month);
-    hasDay = DatePart(text, 6, 2, day);
-  }
-  if (!hasYear) year = 1900;
-  if (!hasMonth) month = 1;
-  if (!hasDay) day = 1;
-  if (hasYear && hasMonth && hasDay && year == 0 && month == 0 && day == 0) {
-    year = 1900;
-    month = 1;
-    day = 1;
-  }
-  if (!IsValidDate(year, month, day)) return false;
+  int year = 0, month = 0, day = 0;
+  if (!StoredDateParts(text, year, month, day)) return false;
   value = EncodeDate(year, month, day);
   return true;
 }
@@ -99,6 +60,11 @@ bool StoredDate(std::string_view text, double& value) {
 
 std::string TDBF_Data::FromFileCodePage(const std::string& text) const {
   return Converted(text, FileToProgramTable(CodePage));
+}
+
+void TDBF_Data::ProgramText(std::string_view stored, std::string& text) const {
+  text.resize(stored.size());
+  CopyConverted(text.data(), stored.data(), stored.size(), TableFor(CodePage, true));
 }
 
 std::string TDBF_Data::ToFileCodePage(const std::string& text) const {
@@ -186,8 +152,8 @@ std::string TDBF_Data::ValueToText(const Variant& value, char type, uint8_t leng
       // A blank text clears the date (stored as blanks).
       if (IsBlank(text)) return std::string();
       int year = 0, month = 0, day = 0;
-      if (!DatePart(text, 0, 4, year) || !DatePart(text, 4, 2, month) ||
-          !DatePart(text, 6, 2, day) || !IsValidDate(year, month, day))
+      if (!StoredDatePart(text, 0, 4, year) || !StoredDatePart(text, 4, 2, month) ||
+          !StoredDatePart(text, 6, 2, day) || !IsValidDate(year, month, day))
         throw EConvertError("\"" + text + "\" is not a valid date (YYYYMMDD)");
       return IntToZeroPadded(4, year) + IntToZeroPadded(2, month) + IntToZeroPadded(2, day);
     }

@@ -15,15 +15,21 @@ void PutDigits(char* at, int value, int count) {
 
 }  // namespace
 
+void PutDateText(char* at, int year, int month, int day) {
+  PutDigits(at, day, 2);
+  at[2] = '.';
+  PutDigits(at + 3, month, 2);
+  at[5] = '.';
+  PutDigits(at + 6, year, 4);
+}
+
 // DateTimeToText's dd.mm.yyyy[ hh:mm:ss], written into one buffer: the table window
 // turns every date of a table into text.
 void DateTimeText(double value, std::string& out) {
   const TDateParts p = DecodeDateTime(value);
   char text[19] = {'0', '0', '.', '0', '0', '.', '0', '0', '0', '0',
                    ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
-  PutDigits(text, p.Day, 2);
-  PutDigits(text + 3, p.Month, 2);
-  PutDigits(text + 6, p.Year, 4);
+  PutDateText(text, p.Year, p.Month, p.Day);
   if (p.Hour == 0 && p.Minute == 0 && p.Second == 0) {
     out.assign(text, 10);
     return;

@@ -6,12 +6,14 @@
 #include <exception>
 
 #include "ui/CellValue.h"
+#include "ui/TableWindowText.h"
 
 TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
     : table_(std::move(table)),
       decimals_(std::move(decimals)),
-      recordSize_(table_->RecordSize()),
-      fields_(table_->FieldCount()) {
+      texts_(*table_),
+      fields_(std::min<int>(table_->FieldCount(), static_cast<int>(decimals_.size()) - 2)),
+      recordSize_(table_->RecordSize()) {
   ReadImage(std::min<uint32_t>(table_->RecordCount(), static_cast<uint32_t>(std::max(rowLimit, 0))));
   table_->Close();
 }
@@ -24,11 +26,6 @@ void TTableRows::ReadImage(uint32_t recordCount) {
   records_ = table_->ReadRecordRun(image_.Data(), recordCount);
 }
 
-const uint8_t* TTableRows::RecordBytes(int row) const {
-  if (row < 1 || static_cast<uint32_t>(row) > records_) return nullptr;
-  return image_.Data() + std::size_t(row - 1) * recordSize_;
-}
-
 void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
   if (row < 1 || static_cast<uint32_t>(row) > records_) return;
   std::copy(bytes, bytes + recordSize_, image_.Data() + std::size_t(row - 1) * recordSize_);
@@ -38,26 +35,32 @@ void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
 std::string_view TTableRows::CellText(int col, int row, std::string& scratch) const {
   const uint8_t* record = RecordBytes(row);
   if (!record) return {};
+  if (col >= 2 && col - 2 < fields_) return FieldText(col - 2, row, record, scratch);
   if (col == 0) {
     char digits[16];
     scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     return scratch;
   }
   if (col == 1) return record[0] == '*' ? std::string_view("*") : std::string_view();
-  if (col - 2 < fields_ && col - 2 < static_cast<int>(decimals_.size()) - 2)
-    return FieldText(col - 2, row, scratch);
   return {};
 }
 
-std::string_view TTableRows::FieldText(int field, int row, std::string& scratch) const {
-  if (decodedRow_ != row) {
-    table_->LoadRecordBuffer(RecordBytes(row));
-    decodedRow_ = row;
-  }
+std::string_view TTableRows::FieldText(int field, int row, const uint8_t* record,
+                                       std::string& scratch) const {
   const int decimals = decimals_[static_cast<std::size_t>(field) + 2];
-  // A value that cannot be read shows as the empty value, as at a load; a text that
-  // cannot be made (no memory) shows empty, as painting must not throw.
+  // A text that cannot be made (no memory) shows empty, as painting must not throw.
   try {
+    // The text form of the value that the read gives, brought to the numeric rule
+    // as CellTextOf brings it.
+    if (texts_.TextOf(static_cast<std::size_t>(field), record, scratch)) {
+      if (decimals > 0) NormaliseNumericText(scratch, decimals);
+      return scratch;
+    }
+    if (decodedRow_ != row) {
+      table_->LoadRecordBuffer(record);
+      decodedRow_ = row;
+    }
+    // A value that cannot be read shows as the empty value, as at a load.
     try {
       table_->GetFieldByIndex(static_cast<uint8_t>(field), value_);
     } catch (const EConvertError&) {

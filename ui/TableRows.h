@@ -1,7 +1,9 @@
 // The records of a table window as loaded: the data area read whole into one buffer
-// and every cell's text made when it is read, by the engine's field reads of the
-// closed table object over the loaded bytes (memo texts from the memo file's
-// snapshot that the table object keeps, NewTableReadingMemosAhead).
+// and every cell's text made when it is read, from the record's bytes
+// (TStoredFieldTexts), or where only a field read gives it (memo fields, the binary
+// format, numbers of other forms) by the engine's field reads of the closed table
+// object over the loaded bytes (memo texts from the memo file's snapshot that the
+// table object keeps, NewTableReadingMemosAhead).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/StoredFieldText.h"
 #include "foundation/LargeBuffer.h"
 #include "ui/GridRowSource.h"
 
@@ -28,21 +31,25 @@ public:
   std::string_view CellText(int col, int row, std::string& scratch) const override;
 
   // The record's bytes as loaded (RecordSize() bytes); null outside 1 .. Rows().
-  const uint8_t* RecordBytes(int row) const;
+  const uint8_t* RecordBytes(int row) const {
+    if (row < 1 || static_cast<uint32_t>(row) > records_) return nullptr;
+    return image_.Data() + std::size_t(row - 1) * recordSize_;
+  }
   uint16_t RecordSize() const { return recordSize_; }
   // Takes the bytes this window wrote into the record as what it was loaded with.
   void StoreRecordBytes(int row, const uint8_t* bytes);
 
 private:
   void ReadImage(uint32_t recordCount);
-  std::string_view FieldText(int field, int row, std::string& scratch) const;
+  std::string_view FieldText(int field, int row, const uint8_t* record, std::string& scratch) const;
 
   std::unique_ptr<TDBF_Data> table_;
   std::vector<int> decimals_;
+  TStoredFieldTexts texts_;  // reads through *table_, declared before it
+  int fields_ = 0;           // the fields shown: columns 2 .. fields_ + 1
   uint16_t recordSize_ = 0;
   uint32_t records_ = 0;
   TLargeBuffer image_;
-  int fields_ = 0;
   mutable int decodedRow_ = 0;  // the row in the table object's record buffer
   mutable Variant value_;
 };

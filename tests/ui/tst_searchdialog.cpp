@@ -178,6 +178,27 @@ private slots:
     QCOMPARE(rows, (std::vector<int>{3, 4, 5}));
   }
 
+  // The trim of cells and search texts, whatever the length of the padding and the
+  // text, equals removing codes 0..32 one byte at a time from both ends.
+  void TrimEqualsTheByteLoopForEveryPadding() {
+    const auto byteLoop = [](std::string text) {
+      while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.pop_back();
+      while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.erase(0, 1);
+      return text;
+    };
+    TGridSearchOptions options;
+    options.IgnoreCase = false;
+    for (const std::string core : {"", "a", "ab c", "\xE0\xFF", "12345678", "x  y\tz", "!"})
+      for (const std::string tail : {"", "\t", "\x01 ", " \n", "\x00"})
+        for (std::size_t blanks = 0; blanks <= 25; ++blanks)
+          for (std::size_t lead = 0; lead <= 2; ++lead) {
+            const std::string text = std::string(lead, ' ') + core + tail + std::string(blanks, ' ');
+            QCOMPARE(PrepareSearchText(text, options), byteLoop(text));
+            QCOMPARE(PrepareSearchText(core + std::string(blanks, ' ') + tail, options),
+                     byteLoop(core + std::string(blanks, ' ') + tail));
+          }
+  }
+
   void WalkReadsOnlyTickedColumns() {
     TGridSearch search;
     search.Pattern = "x";

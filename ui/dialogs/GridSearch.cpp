@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -30,12 +31,22 @@ const TLowerTable& LowerCaseTable(const TGridSearchOptions& options) {
 
 std::string_view Trimmed(std::string_view text) {
   const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  // Fields are padded with blanks: eight of them are passed over at a time.
+  // Fields are padded with blanks: eight of them are passed over at a time, and the
+  // blanks behind the last other byte of a word are counted at once.
   constexpr uint64_t Blanks = 0x2020202020202020ull;
-  uint64_t word;
-  while (text.size() >= 8 &&
-         (std::memcpy(&word, text.data() + text.size() - 8, 8), word == Blanks))
-    text.remove_suffix(8);
+  while (text.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    const uint64_t others = word ^ Blanks;  // zero bytes where blanks are
+    if (others == 0) {
+      text.remove_suffix(8);
+      continue;
+    }
+    // The last byte of the text is the word's most significant byte.
+    if constexpr (std::endian::native == std::endian::little)
+      text.remove_suffix(static_cast<std::size_t>(std::countl_zero(others) / 8));
+    break;
+  }
   while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
   while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
   return text;
@@ -108,15 +119,18 @@ std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
                                       int currentRow, int rowCount,
                                       const TGridCellText& cellText) {
   const TFold fold{search.Options.IgnoreCase ? &LowerCaseTable(search.Options) : nullptr};
-  const int items = static_cast<int>(search.Ticked.size());
-  int firstItem = std::max(currentCol - 1, 0);
-  for (int row = std::max(currentRow, 1); row < rowCount; ++row, firstItem = 0) {
-    for (int item = firstItem; item < items; ++item) {
-      if (!search.Ticked[static_cast<std::size_t>(item)]) continue;
-      const std::string_view text = cellText(item + 2, row);
-      const std::string_view cell = search.Options.Trim ? Trimmed(text) : text;
-      if (FoldedMatches(search.Pattern, cell, search.Options.Mode, fold))
-        return TGridCell{item + 2, row};
+  const bool trim = search.Options.Trim;
+  const TGridMatchMode mode = search.Options.Mode;
+  // The grid columns of the ticked items, in order.
+  std::vector<int> columns;
+  for (std::size_t item = 0; item < search.Ticked.size(); ++item)
+    if (search.Ticked[item]) columns.push_back(static_cast<int>(item) + 2);
+  // In the first row the columns from the one right of the current cell.
+  auto first = std::lower_bound(columns.begin(), columns.end(), std::max(currentCol - 1, 0) + 2);
+  for (int row = std::max(currentRow, 1); row < rowCount; ++row, first = columns.begin()) {
+    for (auto col = first; col != columns.end(); ++col) {
+      const std::string_view text = cellText(*col, row);
+      if (FoldedMatches(search.Pattern, trim ? Trimmed(text) : text, mode, fold)) return TGridCell{*col, row};
     }
   }
   return std::nullopt;
