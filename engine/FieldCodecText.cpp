@@ -64,7 +64,7 @@ std::string TDBF_Data::FromFileCodePage(const std::string& text) const {
 
 void TDBF_Data::ProgramText(std::string_view stored, std::string& text) const {
   text.resize(stored.size());
-  CopyConverted(text.data(), stored.data(), stored.size(), TableFor(CodePage, true));
+  CopyConverted(text.data(), stored.data(), stored.size(), FileToProgramTable(CodePage));
 }
 
 std::string TDBF_Data::ToFileCodePage(const std::string& text) const {
