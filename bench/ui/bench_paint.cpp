@@ -66,7 +66,7 @@ struct TLaidOutCell {
 };
 
 // The texts of the cells of one screen from row top on, laid out on one line in the
-// grid's font, each at its cell's text margins.
+// grid's font, to be drawn at its cell's text margins.
 std::vector<TLaidOutCell> LaidOutScreen(TStringGrid* grid, int top) {
   grid->verticalScrollBar()->setValue(top);
   std::vector<TLaidOutCell> cells;
@@ -79,7 +79,6 @@ std::vector<TLaidOutCell> LaidOutScreen(TStringGrid* grid, int top) {
       layout.beginLayout();
       layout.createLine().setLineWidth(1e6);
       layout.endLayout();
-      layout.setPosition(cell.topLeft() + QPoint(5, 5));
       cells.push_back({cell, layout.glyphRuns()});
     }
   return cells;
@@ -100,7 +99,7 @@ protected:
     QPainter painter(this);
     for (const TLaidOutCell& cell : Cells) {
       painter.setClipRect(cell.Cell);
-      for (const QGlyphRun& run : cell.Runs) painter.drawGlyphRun(QPointF(), run);
+      for (const QGlyphRun& run : cell.Runs) painter.drawGlyphRun(cell.Cell.topLeft() + QPoint(5, 5), run);
     }
   }
 };
