@@ -45,7 +45,7 @@ private:
 
   std::unique_ptr<TDBF_Data> table_;
   std::vector<int> decimals_;
-  TStoredFieldTexts texts_;  // reads through *table_, declared before it
+  TStoredFieldTexts texts_;  // reads through *table_, so declared after it
   int fields_ = 0;           // the fields shown: columns 2 .. fields_ + 1
   uint16_t recordSize_ = 0;
   uint32_t records_ = 0;
