@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace {
 
 // A thread reads at least this many bytes (fewer are not worth starting one); four
@@ -41,10 +45,22 @@ void ReadPiece(TFileHandle& file, TPiece& piece, uint32_t unit, TAfterRead after
   }
 }
 
+// The cores this process may run on: a process limited to some of the machine's
+// cores (a CPU set, taskset) gains nothing from more threads than it has cores.
+unsigned UsableCores() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    return static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1));
+#endif
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 }  // namespace
 
 unsigned ConcurrentReadThreads(int64_t bytes) {
-  const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+  const unsigned cores = UsableCores();
   const unsigned most = std::min(cores, MaxReadThreads);
   return static_cast<unsigned>(std::clamp<int64_t>(bytes / BytesPerThread, 1, most));
 }
