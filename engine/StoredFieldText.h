@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/ByteTable.h"
+
 class TDBF_Data;
 
 // L fields: the letters that read as true in the first byte.
@@ -39,6 +41,12 @@ public:
   // numbers not of the form [blanks][+|-]digits[(.|,)digits][blanks] of at most 15
   // digits written, 19 stored and from 10^-5.
   bool TextOf(size_t i, const uint8_t* record, std::string& text) const;
+  // Where the text of field i is its stored bytes up to the first zero byte, each
+  // converted by TextMap() (every field that is not M, nor N, D or L unless RawText,
+  // in the text format): those bytes of record, and true; false for every other.
+  bool StoredTextBytes(size_t i, const uint8_t* record, std::string_view& bytes) const;
+  // The byte conversion of such texts by CodePage at this moment; null: none.
+  const TByteTable* TextMap() const;
 
 private:
   enum class TKind : uint8_t { Read, Number, Date, Logical, Text };

@@ -22,7 +22,9 @@ void SearchWithoutMatch(benchmark::State& state, const TBenchTableKind& kind) {
   search.Ticked.assign(static_cast<std::size_t>(grid->ColCount() - 2), true);
   for (auto _ : state) {
     const auto found = FindNextCell(search, 1, 1, grid->RowCount(),
-                                    [grid](int col, int row) { return grid->CellView(col, row); });
+                                    [grid](int row, std::span<const int> columns, std::span<TGridCellBytes> cells) {
+                                    grid->RowCells(row, columns, cells);
+                                  });
     if (found) state.SkipWithError("the text was found");
   }
   state.SetItemsProcessed(state.iterations() * kind.Records);

@@ -209,7 +209,9 @@ void TForm5::SearchFurther() {
     return ShowMessage(owner, QStringLiteral("Не выбрано(ы) поле(я) для поиска"));
   TStringGrid* grid = TableWindow->SG;
   const auto found = FindNextCell(search, grid->Col(), grid->Row(), grid->RowCount(),
-                                  [grid](int col, int row) { return grid->CellView(col, row); });
+                                  [grid](int row, std::span<const int> columns, std::span<TGridCellBytes> cells) {
+                                    grid->RowCells(row, columns, cells);
+                                  });
   if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
   grid->SetCurrentCell(found->Col, found->Row);
   if (isVisible()) MoveClearOfCell(grid, found->Col, found->Row);
