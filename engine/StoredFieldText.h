@@ -35,6 +35,10 @@ bool StoredDateParts(std::string_view text, int& year, int& month, int& day);
 // text; table must outlive the maker (it may be closed).
 class TStoredFieldTexts {
 public:
+  // How the text of a field is made: by the field read (Read), by the rules of N,
+  // D and L fields, or as the stored bytes converted (Text).
+  enum class TKind : uint8_t { Read, Number, Date, Logical, Text };
+
   explicit TStoredFieldTexts(const TDBF_Data& table);
   // The text of field i of record into text. False, text then unspecified, where only
   // the read gives it: fields beyond the list, the binary format, memo fields, and
@@ -48,8 +52,10 @@ public:
   // The byte conversion of such texts by CodePage at this moment; null: none.
   const TByteTable* TextMap() const;
 
+  // The kind of field i; Read beyond the list.
+  TKind KindOf(size_t i) const { return i < places_.size() ? places_[i].Kind : TKind::Read; }
+
 private:
-  enum class TKind : uint8_t { Read, Number, Date, Logical, Text };
   struct TPlace {
     TKind Kind = TKind::Text;
     size_t Offset = 0;

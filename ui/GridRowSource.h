@@ -2,6 +2,7 @@
 // texts: the table window's rows are views into the record bytes it loaded.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ struct TGridCellBytes {
   std::string_view Bytes;
   const TByteTable* Map = nullptr;
 };
+
+// Which byte values (code page 1251) a set of texts may hold.
+using TGridByteSet = std::array<bool, 256>;
 
 class TGridRowSource {
 public:
@@ -32,4 +36,8 @@ public:
                         std::span<std::string> scratch) const {
     for (std::size_t i = 0; i < columns.size(); ++i) cells[i] = {CellText(columns[i], row, scratch[i])};
   }
+  // The bytes that every text CellText gives in column col is made of, where the
+  // source bounds them (a walk passes over a column without the bytes it looks for);
+  // null: any byte. This one bounds none.
+  virtual const TGridByteSet* ColumnBytes(int) const { return nullptr; }
 };

@@ -136,6 +136,16 @@ void TGridStore::RowCells(int row, std::span<const int> columns,
   }
 }
 
+const TGridByteSet* TGridStore::ColumnBytes(int col) const {
+  if (!source_ || col < 0 || col >= cols_) return nullptr;
+  // Rows behind the source's hold stored texts, edited cells any text.
+  if (columns_[static_cast<std::size_t>(col)].Stored() > sourceRows_ + 1) return nullptr;
+  if (col == 0 && keptFixed_) return nullptr;
+  for (const auto& entry : overrides_)
+    if (static_cast<int>(entry.first >> 32) == col && (entry.first & 0xFFFFFFFFu) != 0) return nullptr;
+  return source_->ColumnBytes(col);
+}
+
 void TGridStore::SetOther(int col, int row, std::string_view bytes) {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
   TColumn& c = columns_[static_cast<std::size_t>(col)];

@@ -48,6 +48,10 @@ public:
   // The cells of columns[i] of row into cells[i] (of the same size), as Get gives them
   // or as the row source's bytes that map to them; valid until the next read or write.
   void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells) const;
+  // The bytes every data cell (rows from 1) of column col is made of, where the row
+  // source bounds them (TGridRowSource::ColumnBytes) and no cell of the column is
+  // written apart from it; null otherwise.
+  const TGridByteSet* ColumnBytes(int col) const;
   // Stores a cell's bytes; ignored outside the grid. Throws std::length_error when one
   // column would exceed 4 GiB of text. The next row of a column (the case of a fill)
   // is appended straight into its arena.

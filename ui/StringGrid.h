@@ -46,6 +46,8 @@ public:
   // The cells of columns[i] of row into cells[i], for a walk over many cells
   // (TGridStore::RowCells); valid until the next read or write of a cell.
   void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells) const;
+  // The bytes every data cell of column col is made of, where known (TGridStore).
+  const TGridByteSet* ColumnBytes(int col) const;
   void SetCellBytes(int col, int row, std::string_view bytes);
   // The code page whose text the cell bytes are, for Cell, SetCell and the view
   // (ui/TextCodec.h): 1251 unless set.

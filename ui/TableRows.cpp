@@ -46,7 +46,29 @@ std::string_view TTableRows::CellText(int col, int row, std::string& scratch) co
 }
 
 namespace {
+
 constexpr int PrefetchRows = 16;
+
+TGridByteSet ByteSetOf(std::string_view bytes) {
+  TGridByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+}  // namespace
+
+const TGridByteSet* TTableRows::ColumnBytes(int col) const {
+  // The number texts: NumberText's and FloatToText's, then NormaliseNumericText's.
+  static const TGridByteSet number =
+      ByteSetOf(std::string("0123456789-EINFA") + DecimalSeparator + GridDecimalComma);
+  static const TGridByteSet logical = ByteSetOf("TrueFalse");
+  const int field = col - 2;
+  if (field < 0 || field >= fields_) return nullptr;
+  switch (texts_.KindOf(static_cast<std::size_t>(field))) {
+    case TStoredFieldTexts::TKind::Number: return &number;
+    case TStoredFieldTexts::TKind::Logical: return &logical;
+    default: return nullptr;
+  }
 }
 
 void TTableRows::RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells,

@@ -33,6 +33,10 @@ public:
   // their stored bytes with the code page conversion.
   void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells,
                 std::span<std::string> scratch) const override;
+  // L fields: the bytes of True and False; numeric fields (N as read, not RawText):
+  // those of the number texts, FloatToText's (digits, sign, comma, exponent, INF,
+  // NAN) with the grid's comma. Null for the other columns.
+  const TGridByteSet* ColumnBytes(int col) const override;
 
   // The record's bytes as loaded (RecordSize() bytes); null outside 1 .. Rows().
   const uint8_t* RecordBytes(int row) const {

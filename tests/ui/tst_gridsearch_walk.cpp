@@ -2,6 +2,8 @@
 // their code page table, against the plain walk over each cell's text: the same cell
 // found for every mode and option, over tables of every field type and odd values,
 // in several code pages, with and without RawText, with edited cells.
+#include <QSet>
+#include <QStringList>
 #include <QTest>
 
 #include <functional>
@@ -41,11 +43,11 @@ std::vector<TRow> Rows() {
   return {
       {{"  Abc def", "   12", "  -12.50", "20240229", "T", "         1", "  1.50", upper + "  "}},
       {{"abc", "abc", "  1e5", "20241301", "f", "", "-0.25", lower + " x"}, '*'},
-      {{std::string("x\x01y\tz"), "", "", "        ", "?", "         2", "", " " + box + " "}},
+      {{std::string("x\x01y\tz"), "1e999", "", "        ", "?", "         2", "", " " + box + " "}},
       {{std::string("ab\0cd", 5), "-0", ",5", "00000000", " ", "", "abc", "abxab"}},
-      {{"xabx", " 00012", "0012.30", "2024 1 5", "Y", "junk", " 1e3", std::string(20, ' ')}},
-      {{upper + lower, "999999", "123456.78", "19000101", "y", "", "", "aba"}},
-      {{"a", "1", "0.10", "20240101", "N", "", "9", upper}},
+      {{"xabx", "-1e99", "0012.30", "2024 1 5", "Y", "junk", " 1e3", std::string(20, ' ')}},
+      {{upper + lower, "1.5e-9", "123456.78", "19000101", "y", "", "", "aba"}},
+      {{"a", "1e20", "-1e999", "20240101", "N", "", "9", upper}},
   };
 }
 
@@ -68,9 +70,9 @@ void WriteTable(const std::string& base) {
   image.WriteTo(base);
 }
 
-// A grid shown as a table window shows the table: its rows from the records, two
-// stored rows behind them, and edited cells.
-std::unique_ptr<TStringGrid> LoadedGrid(const std::string& base, uint8_t codePage, bool rawText) {
+// A grid shown as a table window shows the table: its rows from the records, and
+// when edited, stored rows behind them and edited cells.
+std::unique_ptr<TStringGrid> LoadedGrid(const std::string& base, uint8_t codePage, bool rawText, bool edited) {
   std::unique_ptr<TDBF_Data> table = NewTableReadingMemosAhead();
   if (!table->Open(base, "r", 0, true, true)) return nullptr;
   table->CodePage = codePage;
@@ -84,9 +86,15 @@ std::unique_ptr<TStringGrid> LoadedGrid(const std::string& base, uint8_t codePag
   grid->BeginFill(cols, records + 3);
   for (int c = 2; c < cols; ++c) grid->SetCellBytes(c, 0, Fields[std::size_t(c) - 2].Name);
   grid->SetRowSource(std::make_shared<TTableRows>(std::move(table), decimals, records));
+  if (!edited) {
+    grid->EndFill();
+    return grid;
+  }
   grid->SetCellBytes(2, records + 2, "abc");
+  grid->SetCellBytes(6, records + 1, "False xyz");  // behind the records, in the L column
   grid->SetCellBytes(9, records + 1, Cp1251("москва"));
   grid->EndFill();
+  grid->SetCellBytes(3, 6, "xyz abc E");     // a number column
   grid->SetCellBytes(2, 2, "  ABC  ");       // a text field edited
   grid->SetCellBytes(4, 5, "12,30");         // a numeric one
   grid->SetCellBytes(9, 7, "");              // a text field emptied
@@ -126,8 +134,9 @@ std::string MappedText(const TGridCellBytes& cell) {
 class TGridSearchWalkTest : public QObject {
   Q_OBJECT
 private slots:
-  // Every code page, RawText, option, mode, pattern and start: the row walk over the
-  // stored bytes, the walk by cell texts and the plain walk find the same cell.
+  // Every code page, RawText, option, mode, pattern and start, with and without edited
+  // cells: the row walk over the stored bytes (passing over the columns whose bytes
+  // cannot match), the walk by cell texts and the plain walk find the same cell.
   void RowWalkFindsWhatThePlainWalkFinds() {
     TTempDir dir("dbf-gridsearch");
     const std::string base = dir.Path("walk");
@@ -135,7 +144,8 @@ private slots:
     const std::vector<std::string> patterns = {
         "abc", "ab", "a", "x", "12", "0", ",5", "1,5", "true", "e", "memo", "y\tz", ".",
         Cp1251("москва"), Cp1251("МОСКВА"), Cp1251("ква"), MapBytes(Box866.substr(0, 2), Dos866ToWin1251Table()),
-        Cp1251("второй"), "  abc", "abc  ", "2024", "1900", "False"};
+        Cp1251("второй"), "  abc", "abc  ", "2024", "1900", "False", "E", "e", "INF", "inf", "nan",
+        "-", "1e", "T", "ru", "alse"};
     const std::vector<TGridMatchMode> modes = {TGridMatchMode::Context, TGridMatchMode::Equal,
                                                TGridMatchMode::Left,    TGridMatchMode::Right,
                                                TGridMatchMode::Middle,  TGridMatchMode::LeftAndRight};
@@ -146,12 +156,14 @@ private slots:
     int found = 0, walks = 0;
     QStringList differences;
     for (uint8_t codePage : {uint8_t(0), uint8_t(1), uint8_t(2)})
-      for (bool rawText : {false, true}) {
-        const auto grid = LoadedGrid(base, codePage, rawText);
+      for (int variant = 0; variant < 4; ++variant) {
+        const bool rawText = (variant & 1) != 0, edited = (variant & 2) != 0;
+        const auto grid = LoadedGrid(base, codePage, rawText, edited);
         QVERIFY(grid);
         const TGridRowCells rowCells = [&](int row, std::span<const int> columns, std::span<TGridCellBytes> cells) {
           grid->RowCells(row, columns, cells);
         };
+        const TGridColumnBytes columnBytes = [&](int col) { return grid->ColumnBytes(col); };
         const TGridCellText cellText = [&](int col, int row) { return grid->CellView(col, row); };
         const std::vector<TGridCell> starts = {{1, 1}, {0, 0}, {4, 2}, {9, 1}, {2, grid->RowCount() - 2}};
         for (int options = 0; options < 8; ++options)
@@ -165,13 +177,13 @@ private slots:
                 for (const TGridCell& start : starts) {
                   const auto plain = PlainWalk(search, start.Col, start.Row, grid->RowCount(),
                                                [&](int col, int row) { return std::string(grid->CellView(col, row)); });
-                  const auto byRows = FindNextCell(search, start.Col, start.Row, grid->RowCount(), rowCells);
+                  const auto byRows = FindNextCell(search, start.Col, start.Row, grid->RowCount(), rowCells, columnBytes);
                   const auto byCells = FindNextCell(search, start.Col, start.Row, grid->RowCount(), cellText);
                   ++walks;
                   found += plain.has_value();
                   if (Shown(plain) != Shown(byRows) || Shown(plain) != Shown(byCells))
-                    differences << QStringLiteral("cp %1 raw %2 options %3 mode %4 \"%5\" from (%6,%7): %8, rows %9, cells %10")
-                                       .arg(codePage).arg(rawText).arg(options).arg(int(mode))
+                    differences << QStringLiteral("cp %1 variant %2 options %3 mode %4 \"%5\" from (%6,%7): %8, rows %9, cells %10")
+                                       .arg(codePage).arg(variant).arg(options).arg(int(mode))
                                        .arg(QString::fromLatin1(text.c_str())).arg(start.Col).arg(start.Row)
                                        .arg(Shown(plain), Shown(byRows), Shown(byCells));
                 }
@@ -180,6 +192,43 @@ private slots:
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(QLatin1Char('\n'))));
     // The cases find something about as often as not.
     QVERIFY2(found > walks / 5 && found < walks - walks / 5, qPrintable(QStringLiteral("%1 of %2").arg(found).arg(walks)));
+  }
+
+  // A column's bound holds every byte of its cells' texts: unreadable numbers, those
+  // of exponents and out of range, logical values; none where cells are edited.
+  void ColumnBytesHoldEveryByteOfTheColumn() {
+    TTempDir dir("dbf-gridsearch");
+    const std::string base = dir.Path("bytes");
+    WriteTable(base);
+    int bounded = 0;
+    QSet<QString> numbers;
+    for (uint8_t codePage : {uint8_t(0), uint8_t(1), uint8_t(2)})
+      for (int variant = 0; variant < 4; ++variant) {
+        const bool rawText = (variant & 1) != 0, edited = (variant & 2) != 0;
+        const auto grid = LoadedGrid(base, codePage, rawText, edited);
+        QVERIFY(grid);
+        for (int col = 2; col < grid->ColCount(); ++col) {
+          const TGridByteSet* bytes = grid->ColumnBytes(col);
+          const char type = Fields[std::size_t(col) - 2].Type;
+          // Bounded exactly where the texts are made by the number and logical rules.
+          const bool numberOrLogical = !rawText && (type == 'N' || type == 'L');
+          const bool editedColumn = edited && (col == 3 || col == 4 || col == 6 || col == 9 || col == 2);
+          QCOMPARE(bytes != nullptr, numberOrLogical && !editedColumn);
+          if (!bytes) continue;
+          ++bounded;
+          for (int row = 1; row < grid->RowCount(); ++row) {
+            const std::string_view text = grid->CellView(col, row);
+            if (type == 'N') numbers << QString::fromLatin1(text.data(), qsizetype(text.size()));
+            for (char c : text)
+              QVERIFY2((*bytes)[static_cast<unsigned char>(c)],
+                       qPrintable(QStringLiteral("column %1 row %2: %3").arg(col).arg(row).arg(QString::fromLatin1(text.data(), qsizetype(text.size())))));
+          }
+        }
+      }
+    QVERIFY(bounded > 0);
+    // The number texts of other forms than the plain decimal are among them.
+    for (const char* text : {"1E20", "INF", "-INF,00", "1,5E-9", "-1E99"})
+      QVERIFY2(numbers.contains(QLatin1String(text)), text);
   }
 
   // Cells whose text is their bytes through a map (many bytes to one, bytes to blanks

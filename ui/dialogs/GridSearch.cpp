@@ -161,6 +161,16 @@ public:
     readings_.emplace_back(search.Pattern, nullptr, lower_);
   }
 
+  // Whether a text of those bytes may match: none starts the pattern otherwise.
+  bool MayMatch(const TGridByteSet& bytes) const {
+    if (search_.Pattern.empty()) return true;
+    const TCellReading& text = readings_.front();
+    for (int b = 0; b < 256; ++b)
+      if (bytes[std::size_t(b)] && text.Fold[std::size_t(b)] == static_cast<unsigned char>(search_.Pattern[0]))
+        return true;
+    return false;
+  }
+
   bool Matches(const TGridCellBytes& cell) {
     const TCellReading& fold = ReadingOf(cell.Map);
     // No byte of the cell can start the pattern: no mode matches.
@@ -222,12 +232,16 @@ std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
 
 std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
                                       int currentRow, int rowCount,
-                                      const TGridRowCells& rowCells) {
+                                      const TGridRowCells& rowCells,
+                                      const TGridColumnBytes& columnBytes) {
   TSearchReadings readings(search);
-  // The grid columns of the ticked items, in order.
+  // The grid columns of the ticked items that may match, in order.
   std::vector<int> columns;
-  for (std::size_t item = 0; item < search.Ticked.size(); ++item)
-    if (search.Ticked[item]) columns.push_back(static_cast<int>(item) + 2);
+  for (std::size_t item = 0; item < search.Ticked.size(); ++item) {
+    const int col = static_cast<int>(item) + 2;
+    const TGridByteSet* bytes = columnBytes ? columnBytes(col) : nullptr;
+    if (search.Ticked[item] && (!bytes || readings.MayMatch(*bytes))) columns.push_back(col);
+  }
   std::vector<TGridCellBytes> cells(columns.size());
   // In the first row the columns from the one right of the current cell.
   auto first = std::lower_bound(columns.begin(), columns.end(), std::max(currentCol - 1, 0) + 2);

@@ -70,8 +70,14 @@ std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
 using TGridRowCells =
     std::function<void(int row, std::span<const int> columns, std::span<TGridCellBytes> cells)>;
 
-// The same walk with the cells read a row at a time (TStringGrid::RowCells): the
-// same cell found as by their texts one at a time.
+// The bytes that every data cell of a grid column is made of, where they are
+// bounded (TStringGrid::ColumnBytes); null: any byte.
+using TGridColumnBytes = std::function<const TGridByteSet*(int col)>;
+
+// The same walk with the cells read a row at a time (TStringGrid::RowCells), and
+// without the columns whose bytes never start the pattern (columnBytes, when given):
+// the same cell found as by their texts one at a time.
 std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
                                       int currentRow, int rowCount,
-                                      const TGridRowCells& rowCells);
+                                      const TGridRowCells& rowCells,
+                                      const TGridColumnBytes& columnBytes = {});
