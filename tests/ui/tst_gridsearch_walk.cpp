@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@
 #include "ui/StringGrid.h"
 #include "ui/TableRows.h"
 #include "ui/TextCodec.h"
+#include "ui/Unit2.h"
 #include "ui/dialogs/GridSearch.h"
+#include "ui/dialogs/Unit5.h"
 
 namespace {
 
@@ -60,7 +63,8 @@ void WriteTable(const std::string& base) {
       std::string v = row.Values[i];
       const std::size_t width = Fields[i].Length;
       v.resize(std::min(v.size(), width));
-      bytes += Fields[i].Type == 'N' ? std::string(width - v.size(), ' ') + v : v + std::string(width - v.size(), ' ');
+      bytes += Fields[i].Type == 'N' ? std::string(width - v.size(), ' ') + v
+                                     : v + std::string(width - v.size(), ' ');
     }
     image.Record(bytes, row.Mark);
   }
@@ -72,7 +76,8 @@ void WriteTable(const std::string& base) {
 
 // A grid shown as a table window shows the table: its rows from the records, and
 // when edited, stored rows behind them and edited cells.
-std::unique_ptr<TStringGrid> LoadedGrid(const std::string& base, uint8_t codePage, bool rawText, bool edited) {
+std::unique_ptr<TStringGrid> LoadedGrid(const std::string& base, uint8_t codePage, bool rawText,
+                                        bool edited) {
   std::unique_ptr<TDBF_Data> table = NewTableReadingMemosAhead();
   if (!table->Open(base, "r", 0, true, true)) return nullptr;
   table->CodePage = codePage;
@@ -94,12 +99,12 @@ std::unique_ptr<TStringGrid> LoadedGrid(const std::string& base, uint8_t codePag
   grid->SetCellBytes(6, records + 1, "False xyz");  // behind the records, in the L column
   grid->SetCellBytes(9, records + 1, Cp1251("москва"));
   grid->EndFill();
-  grid->SetCellBytes(3, 6, "xyz abc E");     // a number column
-  grid->SetCellBytes(2, 2, "  ABC  ");       // a text field edited
-  grid->SetCellBytes(4, 5, "12,30");         // a numeric one
-  grid->SetCellBytes(9, 7, "");              // a text field emptied
-  grid->SetCellBytes(1, 3, "abc");           // the mark column, never searched
-  grid->SetCellBytes(0, 4, "abc");           // nor the record number
+  grid->SetCellBytes(3, 6, "xyz abc E");  // a number column
+  grid->SetCellBytes(2, 2, "  ABC  ");    // a text field edited
+  grid->SetCellBytes(4, 5, "12,30");      // a numeric one
+  grid->SetCellBytes(9, 7, "");           // a text field emptied
+  grid->SetCellBytes(1, 3, "abc");        // the mark column, never searched
+  grid->SetCellBytes(0, 4, "abc");        // nor the record number
   return grid;
 }
 
@@ -111,7 +116,8 @@ std::optional<TGridCell> PlainWalk(const TGridSearch& search, int currentCol, in
          item < search.Ticked.size(); ++item) {
       if (!search.Ticked[item]) continue;
       const int col = static_cast<int>(item) + 2;
-      if (CellMatches(search.Pattern, PrepareSearchText(cellText(col, row), search.Options), search.Options.Mode))
+      if (CellMatches(search.Pattern, PrepareSearchText(cellText(col, row), search.Options),
+                      search.Options.Mode))
         return TGridCell{col, row};
     }
   return std::nullopt;
@@ -142,10 +148,10 @@ private slots:
     const std::string base = dir.Path("walk");
     WriteTable(base);
     const std::vector<std::string> patterns = {
-        "abc", "ab", "a", "x", "12", "0", ",5", "1,5", "true", "e", "memo", "y\tz", ".",
-        Cp1251("москва"), Cp1251("МОСКВА"), Cp1251("ква"), MapBytes(Box866.substr(0, 2), Dos866ToWin1251Table()),
-        Cp1251("второй"), "  abc", "abc  ", "2024", "1900", "False", "E", "e", "INF", "inf", "nan",
-        "-", "1e", "T", "ru", "alse"};
+        "abc", "ab", "a", "x", "12", "0", ",5", "1,5", "true", "e", "memo", "y\tz", ".", "  abc", "abc  ",
+        "2024", "1900", "False", "E", "INF", "inf", "nan", "-", "1e", "T", "ru", "alse",
+        Cp1251("москва"), Cp1251("МОСКВА"), Cp1251("ква"), Cp1251("второй"),
+        MapBytes(Box866.substr(0, 2), Dos866ToWin1251Table())};
     const std::vector<TGridMatchMode> modes = {TGridMatchMode::Context, TGridMatchMode::Equal,
                                                TGridMatchMode::Left,    TGridMatchMode::Right,
                                                TGridMatchMode::Middle,  TGridMatchMode::LeftAndRight};
@@ -160,10 +166,6 @@ private slots:
         const bool rawText = (variant & 1) != 0, edited = (variant & 2) != 0;
         const auto grid = LoadedGrid(base, codePage, rawText, edited);
         QVERIFY(grid);
-        const TGridRowCells rowCells = [&](int row, std::span<const int> columns, std::span<TGridCellBytes> cells) {
-          grid->RowCells(row, columns, cells);
-        };
-        const TGridColumnBytes columnBytes = [&](int col) { return grid->ColumnBytes(col); };
         const TGridCellText cellText = [&](int col, int row) { return grid->CellView(col, row); };
         const std::vector<TGridCell> starts = {{1, 1}, {0, 0}, {4, 2}, {9, 1}, {2, grid->RowCount() - 2}};
         for (int options = 0; options < 8; ++options)
@@ -175,14 +177,16 @@ private slots:
                 search.Pattern = PrepareSearchText(text, search.Options);
                 search.Ticked = ticked;
                 for (const TGridCell& start : starts) {
-                  const auto plain = PlainWalk(search, start.Col, start.Row, grid->RowCount(),
-                                               [&](int col, int row) { return std::string(grid->CellView(col, row)); });
-                  const auto byRows = FindNextCell(search, start.Col, start.Row, grid->RowCount(), rowCells, columnBytes);
+                  const auto plain =
+                      PlainWalk(search, start.Col, start.Row, grid->RowCount(),
+                                [&](int col, int row) { return std::string(grid->CellView(col, row)); });
+                  const auto byRows = FindNextGridCell(search, *grid, start.Col, start.Row);
                   const auto byCells = FindNextCell(search, start.Col, start.Row, grid->RowCount(), cellText);
                   ++walks;
                   found += plain.has_value();
                   if (Shown(plain) != Shown(byRows) || Shown(plain) != Shown(byCells))
-                    differences << QStringLiteral("cp %1 variant %2 options %3 mode %4 \"%5\" from (%6,%7): %8, rows %9, cells %10")
+                    differences << QStringLiteral("cp %1 variant %2 options %3 mode %4 \"%5\" from (%6,%7): "
+                                                  "%8, rows %9, cells %10")
                                        .arg(codePage).arg(variant).arg(options).arg(int(mode))
                                        .arg(QString::fromLatin1(text.c_str())).arg(start.Col).arg(start.Row)
                                        .arg(Shown(plain), Shown(byRows), Shown(byCells));
@@ -191,7 +195,8 @@ private slots:
       }
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(QLatin1Char('\n'))));
     // The cases find something about as often as not.
-    QVERIFY2(found > walks / 5 && found < walks - walks / 5, qPrintable(QStringLiteral("%1 of %2").arg(found).arg(walks)));
+    QVERIFY2(found > walks / 5 && found < walks - walks / 5,
+             qPrintable(QStringLiteral("%1 of %2").arg(found).arg(walks)));
   }
 
   // A column's bound holds every byte of its cells' texts: unreadable numbers, those
@@ -221,7 +226,8 @@ private slots:
             if (type == 'N') numbers << QString::fromLatin1(text.data(), qsizetype(text.size()));
             for (char c : text)
               QVERIFY2((*bytes)[static_cast<unsigned char>(c)],
-                       qPrintable(QStringLiteral("column %1 row %2: %3").arg(col).arg(row).arg(QString::fromLatin1(text.data(), qsizetype(text.size())))));
+                       qPrintable(QStringLiteral("column %1 row %2: %3").arg(col).arg(row)
+                                      .arg(QString::fromLatin1(text.data(), qsizetype(text.size())))));
           }
         }
       }
@@ -233,7 +239,7 @@ private slots:
 
   // Cells whose text is their bytes through a map (many bytes to one, bytes to blanks
   // and controls) match as their mapped texts do in the plain walk, long cells and
-// every mode, patterns with blanks at their ends included.
+  // every mode, patterns with blanks at their ends included.
   void MappedCellsMatchAsTheirTexts() {
     TByteTable toA = IdentityByteTable(), toBlank = IdentityByteTable();
     for (int b = 'a'; b <= 'z'; ++b) toA[std::size_t(b)] = 'a';  // 26 bytes read as a
@@ -245,21 +251,24 @@ private slots:
         "hello world", "__ab__", "~ab~", "\xFF" "ab" "\xFF", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqab",
         "abababababababababababababababababab", std::string("xx\x80\xFF\x00" "abc", 8) + std::string(30, '_'),
         "_a_", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "ab", "b", ""};
-    const std::vector<std::string> patterns = {"ab", "a", "aaab", " ab", "ab ", "b", "hello", "\x80\xFF",
-                                               std::string(1, '\x01'), "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab"};
+    const std::vector<std::string> patterns = {"ab",       "a", "aaab",     " ab", "ab ", "b", "hello",
+                                               "\x80\xFF", "\x01", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab"};
     int found = 0, walks = 0;
     QStringList differences;
     for (const TByteTable* map : maps)
       for (int options = 0; options < 4; ++options)
-        for (TGridMatchMode mode : {TGridMatchMode::Context, TGridMatchMode::Equal, TGridMatchMode::Left,
-                                    TGridMatchMode::Right, TGridMatchMode::Middle, TGridMatchMode::LeftAndRight})
+        for (TGridMatchMode mode :
+             {TGridMatchMode::Context, TGridMatchMode::Equal, TGridMatchMode::Left, TGridMatchMode::Right,
+              TGridMatchMode::Middle, TGridMatchMode::LeftAndRight})
           for (const std::string& pattern : patterns) {
             TGridSearch search;
             search.Options = {(options & 1) != 0, (options & 2) != 0, mode, false};
             search.Pattern = pattern;
             search.Ticked.assign(bytes.size(), true);
-            const TGridRowCells mapped = [&](int, std::span<const int> columns, std::span<TGridCellBytes> cells) {
-              for (std::size_t i = 0; i < columns.size(); ++i) cells[i] = {bytes[std::size_t(columns[i]) - 2], map};
+            const TGridRowCells mapped = [&](int, std::span<const int> columns,
+                                             std::span<TGridCellBytes> cells) {
+              for (std::size_t i = 0; i < columns.size(); ++i)
+                cells[i] = {bytes[std::size_t(columns[i]) - 2], map};
             };
             const auto text = [&](int col, int) { return MappedText({bytes[std::size_t(col) - 2], map}); };
             for (int startCol : {1, 3, 8}) {
@@ -275,7 +284,8 @@ private slots:
             }
           }
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(QLatin1Char('\n'))));
-    QVERIFY2(found > walks / 5 && found < walks - walks / 5, qPrintable(QStringLiteral("%1 of %2").arg(found).arg(walks)));
+    QVERIFY2(found > walks / 5 && found < walks - walks / 5,
+             qPrintable(QStringLiteral("%1 of %2").arg(found).arg(walks)));
   }
 
   // The context and middle tests on long cells find the first occurrence wherever it

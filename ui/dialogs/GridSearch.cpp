@@ -165,9 +165,9 @@ public:
   bool MayMatch(const TGridByteSet& bytes) const {
     if (search_.Pattern.empty()) return true;
     const TCellReading& text = readings_.front();
+    const auto first = static_cast<unsigned char>(search_.Pattern[0]);
     for (int b = 0; b < 256; ++b)
-      if (bytes[std::size_t(b)] && text.Fold[std::size_t(b)] == static_cast<unsigned char>(search_.Pattern[0]))
-        return true;
+      if (bytes[std::size_t(b)] && text.Fold[std::size_t(b)] == first) return true;
     return false;
   }
 
