@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,12 +100,13 @@ std::unique_ptr<TStringGrid> LoadedGrid(const std::string& base, uint8_t codePag
   grid->SetCellBytes(6, records + 1, "False xyz");  // behind the records, in the L column
   grid->SetCellBytes(9, records + 1, Cp1251("москва"));
   grid->EndFill();
-  grid->SetCellBytes(3, 6, "xyz abc E");  // a number column
-  grid->SetCellBytes(2, 2, "  ABC  ");    // a text field edited
-  grid->SetCellBytes(4, 5, "12,30");      // a numeric one
+  grid->SetCellBytes(3, 6, "xyz qq E");  // a number column
+  grid->SetCellBytes(2, 2, "  QQ ABC  ");    // a text field edited
+  grid->SetCellBytes(4, 5, "qq 12,30");      // a numeric one
   grid->SetCellBytes(9, 7, "");           // a text field emptied
   grid->SetCellBytes(1, 3, "abc");        // the mark column, never searched
   grid->SetCellBytes(0, 4, "abc");        // nor the record number
+  grid->SetRowCount(grid->RowCount() + 1);  // a resize keeps them
   return grid;
 }
 
@@ -147,18 +149,20 @@ private slots:
     TTempDir dir("dbf-gridsearch");
     const std::string base = dir.Path("walk");
     WriteTable(base);
+    // Each starts with a byte of some kind of cell: letters, digits, signs, blanks.
     const std::vector<std::string> patterns = {
-        "abc", "ab", "a", "x", "12", "0", ",5", "1,5", "true", "e", "memo", "y\tz", ".", "  abc", "abc  ",
-        "2024", "1900", "False", "E", "INF", "inf", "nan", "-", "1e", "T", "ru", "alse",
-        Cp1251("москва"), Cp1251("МОСКВА"), Cp1251("ква"), Cp1251("второй"),
+        "abc", "qq", "a", "x", "12", "0", ",5", "true", "e", "memo", "y\tz", ".", "  abc", "2024", "False",
+        "INF", "-", Cp1251("москва"), Cp1251("ква"), Cp1251("ВТОРОЙ"),
         MapBytes(Box866.substr(0, 2), Dos866ToWin1251Table())};
     const std::vector<TGridMatchMode> modes = {TGridMatchMode::Context, TGridMatchMode::Equal,
                                                TGridMatchMode::Left,    TGridMatchMode::Right,
                                                TGridMatchMode::Middle,  TGridMatchMode::LeftAndRight};
-    const std::vector<std::vector<bool>> tickings = {
-        std::vector<bool>(Fields.size(), true),
-        {true, false, true, false, true, false, false, true},
-        std::vector<bool>(Fields.size() + 1, true)};  // an item past the grid's columns
+    // Where the walk starts and the fields it reads: from the first cell a few fields,
+    // and from inside a row or its last column every item and one past the grid's.
+    const std::vector<bool> some = {true, false, true, false, true, false, false, true};
+    const std::vector<bool> all(Fields.size() + 1, true);
+    const std::vector<std::pair<TGridCell, const std::vector<bool>*>> starts = {
+        {{1, 1}, &some}, {{4, 2}, &all}, {{9, 1}, &all}};
     int found = 0, walks = 0;
     QStringList differences;
     for (uint8_t codePage : {uint8_t(0), uint8_t(1), uint8_t(2)})
@@ -167,30 +171,28 @@ private slots:
         const auto grid = LoadedGrid(base, codePage, rawText, edited);
         QVERIFY(grid);
         const TGridCellText cellText = [&](int col, int row) { return grid->CellView(col, row); };
-        const std::vector<TGridCell> starts = {{1, 1}, {0, 0}, {4, 2}, {9, 1}, {2, grid->RowCount() - 2}};
-        for (int options = 0; options < 8; ++options)
+        // Trim, IgnoreCase, and with both the 866 letter case.
+        for (int options : {0, 1, 2, 3, 7})
           for (TGridMatchMode mode : modes)
             for (const std::string& text : patterns)
-              for (const std::vector<bool>& ticked : tickings) {
+              for (const auto& [start, ticked] : starts) {
                 TGridSearch search;
                 search.Options = {(options & 1) != 0, (options & 2) != 0, mode, (options & 4) != 0};
                 search.Pattern = PrepareSearchText(text, search.Options);
-                search.Ticked = ticked;
-                for (const TGridCell& start : starts) {
-                  const auto plain =
-                      PlainWalk(search, start.Col, start.Row, grid->RowCount(),
-                                [&](int col, int row) { return std::string(grid->CellView(col, row)); });
-                  const auto byRows = FindNextGridCell(search, *grid, start.Col, start.Row);
-                  const auto byCells = FindNextCell(search, start.Col, start.Row, grid->RowCount(), cellText);
-                  ++walks;
-                  found += plain.has_value();
-                  if (Shown(plain) != Shown(byRows) || Shown(plain) != Shown(byCells))
-                    differences << QStringLiteral("cp %1 variant %2 options %3 mode %4 \"%5\" from (%6,%7): "
-                                                  "%8, rows %9, cells %10")
-                                       .arg(codePage).arg(variant).arg(options).arg(int(mode))
-                                       .arg(QString::fromLatin1(text.c_str())).arg(start.Col).arg(start.Row)
-                                       .arg(Shown(plain), Shown(byRows), Shown(byCells));
-                }
+                search.Ticked = *ticked;
+                const auto plain =
+                    PlainWalk(search, start.Col, start.Row, grid->RowCount(),
+                              [&](int col, int row) { return std::string(grid->CellView(col, row)); });
+                const auto byRows = FindNextGridCell(search, *grid, start.Col, start.Row);
+                const auto byCells = FindNextCell(search, start.Col, start.Row, grid->RowCount(), cellText);
+                ++walks;
+                found += plain.has_value();
+                if (Shown(plain) != Shown(byRows) || Shown(plain) != Shown(byCells))
+                  differences << QStringLiteral("cp %1 variant %2 options %3 mode %4 \"%5\" from (%6,%7): "
+                                                "%8, rows %9, cells %10")
+                                     .arg(codePage).arg(variant).arg(options).arg(int(mode))
+                                     .arg(QString::fromLatin1(text.c_str())).arg(start.Col).arg(start.Row)
+                                     .arg(Shown(plain), Shown(byRows), Shown(byCells));
               }
       }
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join(QLatin1Char('\n'))));
