@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/CodePageConversion.h"
 #include "engine/DBF_File.h"
 #include "engine/FastNumberText.h"
 #include "engine/FieldBytes.h"
@@ -186,3 +187,13 @@ bool TStoredFieldTexts::TextOf(size_t field, const uint8_t* record, std::string&
   table_.ProgramText(stored, text);
   return true;
 }
+
+bool TStoredFieldTexts::StoredTextBytes(size_t field, const uint8_t* record, std::string_view& bytes) const {
+  if (field >= places_.size() || places_[field].Kind != TKind::Text) return false;
+  const TPlace& place = places_[field];
+  bytes = std::string_view(reinterpret_cast<const char*>(record + place.Offset),
+                           TextLength(record + place.Offset, place.Width));
+  return true;
+}
+
+const TByteTable* TStoredFieldTexts::TextMap() const { return FileToProgramTable(table_.CodePage); }

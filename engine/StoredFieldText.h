@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/ByteTable.h"
+
 class TDBF_Data;
 
 // L fields: the letters that read as true in the first byte.
@@ -33,15 +35,27 @@ bool StoredDateParts(std::string_view text, int& year, int& month, int& day);
 // text; table must outlive the maker (it may be closed).
 class TStoredFieldTexts {
 public:
+  // How the text of a field is made: by the field read (Read), by the rules of N,
+  // D and L fields, or as the stored bytes converted (Text).
+  enum class TKind : uint8_t { Read, Number, Date, Logical, Text };
+
   explicit TStoredFieldTexts(const TDBF_Data& table);
   // The text of field i of record into text. False, text then unspecified, where only
   // the read gives it: fields beyond the list, the binary format, memo fields, and
   // numbers not of the form [blanks][+|-]digits[(.|,)digits][blanks] of at most 15
   // digits written, 19 stored and from 10^-5.
   bool TextOf(size_t i, const uint8_t* record, std::string& text) const;
+  // Where the text of field i is its stored bytes up to the first zero byte, each
+  // converted by TextMap() (every field that is not M, nor N, D or L unless RawText,
+  // in the text format): those bytes of record, and true; false for every other.
+  bool StoredTextBytes(size_t i, const uint8_t* record, std::string_view& bytes) const;
+  // The byte conversion of such texts by CodePage at this moment; null: none.
+  const TByteTable* TextMap() const;
+
+  // The kind of field i; Read beyond the list.
+  TKind KindOf(size_t i) const { return i < places_.size() ? places_[i].Kind : TKind::Read; }
 
 private:
-  enum class TKind : uint8_t { Read, Number, Date, Logical, Text };
   struct TPlace {
     TKind Kind = TKind::Text;
     size_t Offset = 0;

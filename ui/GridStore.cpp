@@ -39,6 +39,15 @@ void TGridStore::Resize(int cols, int rows) {
     return static_cast<int>(entry.first >> 32) >= cols_ ||
            static_cast<int>(entry.first & 0xFFFFFFFFu) >= rows_;
   });
+  MarkEditedRows();
+}
+
+void TGridStore::MarkEditedRows() {
+  editedRows_.assign(source_ ? static_cast<std::size_t>(sourceRows_) + 1 : 0, false);
+  for (const auto& entry : overrides_) {
+    const int row = static_cast<int>(entry.first & 0xFFFFFFFFu);
+    if (FromSource(row)) editedRows_[static_cast<std::size_t>(row)] = true;
+  }
 }
 
 void TGridStore::ClearData(int cols, int rows) {
@@ -86,6 +95,7 @@ void TGridStore::SetRowSource(std::shared_ptr<const TGridRowSource> source) {
   std::erase_if(overrides_, [this](const auto& entry) {
     return FromSource(static_cast<int>(entry.first & 0xFFFFFFFFu));
   });
+  MarkEditedRows();
   if (sourceRows_ > 0) keptFixed_.reset();
 }
 
@@ -106,11 +116,42 @@ std::string_view TGridStore::Get(int col, int row) const {
   return Lookup(col, row);
 }
 
+void TGridStore::RowCells(int row, std::span<const int> columns,
+                          std::span<TGridCellBytes> cells) const {
+  if (!FromSource(row) || row >= rows_) {
+    for (std::size_t i = 0; i < columns.size(); ++i) cells[i] = {Get(columns[i], row)};
+    return;
+  }
+  if (madeRow_.size() < columns.size()) madeRow_.resize(columns.size());
+  source_->RowCells(row, columns, cells, std::span(madeRow_).first(columns.size()));
+  // Cells outside the grid and edited cells, as Get reads them.
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int col = columns[i];
+    if (col < 0 || col >= cols_) {
+      cells[i] = {};
+    } else if (editedRows_[static_cast<std::size_t>(row)]) {
+      const auto it = overrides_.find(Key(col, row));
+      if (it != overrides_.end()) cells[i] = {it->second};
+    }
+  }
+}
+
+const TGridByteSet* TGridStore::ColumnBytes(int col) const {
+  if (!source_ || col < 0 || col >= cols_) return nullptr;
+  // Rows behind the source's hold stored texts, edited cells any text.
+  if (columns_[static_cast<std::size_t>(col)].Stored() > sourceRows_ + 1) return nullptr;
+  if (col == 0 && keptFixed_) return nullptr;
+  for (const auto& entry : overrides_)
+    if (static_cast<int>(entry.first >> 32) == col && (entry.first & 0xFFFFFFFFu) != 0) return nullptr;
+  return source_->ColumnBytes(col);
+}
+
 void TGridStore::SetOther(int col, int row, std::string_view bytes) {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
   TColumn& c = columns_[static_cast<std::size_t>(col)];
   if (row < c.Stored() || FromSource(row)) {
     overrides_[Key(col, row)] = std::string(bytes);
+    if (FromSource(row)) editedRows_[static_cast<std::size_t>(row)] = true;
     return;
   }
   // The gap up to row is padded with what the cells show now (empty, or column 0's kept

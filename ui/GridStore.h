@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,6 +45,13 @@ public:
 
   // A cell's bytes; empty outside the grid. The view lasts until the next read or write.
   std::string_view Get(int col, int row) const;
+  // The cells of columns[i] of row into cells[i] (of the same size), as Get gives them
+  // or as the row source's bytes that map to them; valid until the next read or write.
+  void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells) const;
+  // The bytes every data cell (rows from 1) of column col is made of, where the row
+  // source bounds them (TGridRowSource::ColumnBytes) and no cell of the column is
+  // written apart from it; null otherwise.
+  const TGridByteSet* ColumnBytes(int col) const;
   // Stores a cell's bytes; ignored outside the grid. Throws std::length_error when one
   // column would exceed 4 GiB of text. The next row of a column (the case of a fill)
   // is appended straight into its arena.
@@ -84,5 +92,11 @@ private:
   std::unique_ptr<TColumn> keptFixed_;  // column 0 as it was before ClearData
   std::shared_ptr<const TGridRowSource> source_;
   int sourceRows_ = 0;
+  // editedRows_[row]: an override holds a cell of that row of the source, so that a
+  // walk over the source's rows looks them up only there (the header row's cells
+  // are overrides, too).
+  std::vector<bool> editedRows_;
+  void MarkEditedRows();
   mutable std::string made_;  // storage for the texts the source makes
+  mutable std::vector<std::string> madeRow_;  // the same for the cells of one row
 };

@@ -167,6 +167,10 @@ std::string TStringGrid::CellBytes(int col, int row) const {
 }
 
 std::string_view TStringGrid::CellView(int col, int row) const { return model_->Store().Get(col, row); }
+void TStringGrid::RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells) const {
+  model_->Store().RowCells(row, columns, cells);
+}
+const TGridByteSet* TStringGrid::ColumnBytes(int col) const { return model_->Store().ColumnBytes(col); }
 
 void TStringGrid::SetCellBytes(int col, int row, std::string_view bytes) {
   model_->SetCellBytes(col, row, bytes);

@@ -4,19 +4,20 @@
 #pragma once
 
 #include "engine/TableCodePage.h"
+#include "ui/GridRowSource.h"
 
 #include <QTableView>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 class TCellLinePainter;
-class TGridRowSource;
 class TStringGridModel;
 
 // A rectangle of cells, inclusive, in grid coordinates.
@@ -42,6 +43,11 @@ public:
   std::string CellBytes(int col, int row) const;            // code page 1251
   // The same bytes without a copy, valid until the next read or write of a cell.
   std::string_view CellView(int col, int row) const;
+  // The cells of columns[i] of row into cells[i], for a walk over many cells
+  // (TGridStore::RowCells); valid until the next read or write of a cell.
+  void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells) const;
+  // The bytes every data cell of column col is made of, where known (TGridStore).
+  const TGridByteSet* ColumnBytes(int col) const;
   void SetCellBytes(int col, int row, std::string_view bytes);
   // The code page whose text the cell bytes are, for Cell, SetCell and the view
   // (ui/TextCodec.h): 1251 unless set.

@@ -45,6 +45,52 @@ std::string_view TTableRows::CellText(int col, int row, std::string& scratch) co
   return {};
 }
 
+namespace {
+
+constexpr int PrefetchRows = 16;
+
+TGridByteSet ByteSetOf(std::string_view bytes) {
+  TGridByteSet set{};
+  for (char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+
+}  // namespace
+
+const TGridByteSet* TTableRows::ColumnBytes(int col) const {
+  // The number texts: NumberText's and FloatToText's, then NormaliseNumericText's.
+  static const TGridByteSet number =
+      ByteSetOf(std::string("0123456789-EINFA") + DecimalSeparator + GridDecimalComma);
+  static const TGridByteSet logical = ByteSetOf("TrueFalse");
+  const int field = col - 2;
+  if (field < 0 || field >= fields_) return nullptr;
+  switch (texts_.KindOf(static_cast<std::size_t>(field))) {
+    case TStoredFieldTexts::TKind::Number: return &number;
+    case TStoredFieldTexts::TKind::Logical: return &logical;
+    default: return nullptr;
+  }
+}
+
+void TTableRows::RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells,
+                          std::span<std::string> scratch) const {
+  const uint8_t* record = RecordBytes(row);
+  const TByteTable* map = texts_.TextMap();
+  // A walk reads the rows in order: the bytes of a later record are asked for ahead,
+  // so that the memory is not waited for one record at a time.
+  if (const uint8_t* ahead = RecordBytes(row + PrefetchRows))
+    for (std::size_t at = 0; at < recordSize_; at += 64) __builtin_prefetch(ahead + at);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int field = columns[i] - 2;
+    std::string_view bytes;
+    // A numeric rule would rewrite the text (RawText shows N fields as stored).
+    if (record && field >= 0 && field < fields_ && decimals_[static_cast<std::size_t>(field) + 2] <= 0 &&
+        texts_.StoredTextBytes(static_cast<std::size_t>(field), record, bytes))
+      cells[i] = {bytes, map};
+    else
+      cells[i] = {CellText(columns[i], row, scratch[i])};
+  }
+}
+
 std::string_view TTableRows::FieldText(int field, int row, const uint8_t* record,
                                        std::string& scratch) const {
   const int decimals = decimals_[static_cast<std::size_t>(field) + 2];

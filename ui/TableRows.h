@@ -29,6 +29,14 @@ public:
   // Column 0 the record number, column 1 "*" for a record marked deleted, column
   // i + 2 the grid text of field i (empty when it cannot be read).
   std::string_view CellText(int col, int row, std::string& scratch) const override;
+  // The same texts, those of text fields shown as they are stored (not numeric) as
+  // their stored bytes with the code page conversion.
+  void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells,
+                std::span<std::string> scratch) const override;
+  // L fields: the bytes of True and False; numeric fields (N as read, not RawText):
+  // those of the number texts, FloatToText's (digits, sign, comma, exponent, INF,
+  // NAN) with the grid's comma. Null for the other columns.
+  const TGridByteSet* ColumnBytes(int col) const override;
 
   // The record's bytes as loaded (RecordSize() bytes); null outside 1 .. Rows().
   const uint8_t* RecordBytes(int row) const {

@@ -10,6 +10,7 @@
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/dialogs/GridSearch.h"
+#include "ui/dialogs/Unit5.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ void SearchWithoutMatch(benchmark::State& state, const TBenchTableKind& kind) {
   search.Pattern = PrepareSearchText(ToCp1251(QStringLiteral("Нет такого текста")), search.Options);
   search.Ticked.assign(static_cast<std::size_t>(grid->ColCount() - 2), true);
   for (auto _ : state) {
-    const auto found = FindNextCell(search, 1, 1, grid->RowCount(),
-                                    [grid](int col, int row) { return grid->CellView(col, row); });
+    const auto found = FindNextGridCell(search, *grid, 1, 1);
     if (found) state.SkipWithError("the text was found");
   }
   state.SetItemsProcessed(state.iterations() * kind.Records);

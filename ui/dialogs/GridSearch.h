@@ -9,9 +9,12 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ui/GridRowSource.h"
 
 // How a cell text c must relate to the search text t.
 enum class TGridMatchMode {
@@ -61,3 +64,20 @@ using TGridCellText = std::function<std::string_view(int col, int row)>;
 std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
                                       int currentRow, int rowCount,
                                       const TGridCellText& cellText);
+
+// The cells of one grid row: cells[i] of grid column columns[i] (the two of one
+// size), each its text or bytes that map to it; the views last until the next call.
+using TGridRowCells =
+    std::function<void(int row, std::span<const int> columns, std::span<TGridCellBytes> cells)>;
+
+// The bytes that every data cell of a grid column is made of, where they are
+// bounded (TStringGrid::ColumnBytes); null: any byte.
+using TGridColumnBytes = std::function<const TGridByteSet*(int col)>;
+
+// The same walk with the cells read a row at a time (TStringGrid::RowCells), and
+// without the columns whose bytes never start the pattern (columnBytes, when given):
+// the same cell found as by their texts one at a time.
+std::optional<TGridCell> FindNextCell(const TGridSearch& search, int currentCol,
+                                      int currentRow, int rowCount,
+                                      const TGridRowCells& rowCells,
+                                      const TGridColumnBytes& columnBytes = {});

@@ -192,6 +192,16 @@ QStringList TForm5::TickedNames() const {
   return names;
 }
 
+std::optional<TGridCell> FindNextGridCell(const TGridSearch& search, const TStringGrid& grid,
+                                          int currentCol, int currentRow) {
+  return FindNextCell(
+      search, currentCol, currentRow, grid.RowCount(),
+      [&grid](int row, std::span<const int> columns, std::span<TGridCellBytes> cells) {
+        grid.RowCells(row, columns, cells);
+      },
+      [&grid](int col) { return grid.ColumnBytes(col); });
+}
+
 void TForm5::SearchFurther() {
   if (!TableWindow) return;
   if (!watch_.Follows()) FollowTableWindow();
@@ -208,8 +218,7 @@ void TForm5::SearchFurther() {
   if (std::find(search.Ticked.begin(), search.Ticked.end(), true) == search.Ticked.end())
     return ShowMessage(owner, QStringLiteral("Не выбрано(ы) поле(я) для поиска"));
   TStringGrid* grid = TableWindow->SG;
-  const auto found = FindNextCell(search, grid->Col(), grid->Row(), grid->RowCount(),
-                                  [grid](int col, int row) { return grid->CellView(col, row); });
+  const auto found = FindNextGridCell(search, *grid, grid->Col(), grid->Row());
   if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
   grid->SetCurrentCell(found->Col, found->Row);
   if (isVisible()) MoveClearOfCell(grid, found->Col, found->Row);

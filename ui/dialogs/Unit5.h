@@ -29,6 +29,11 @@ class QRadioButton;
 class TForm2;
 class TStringGrid;
 
+// FindNextCell over the cells of grid from (currentCol, currentRow), read a row at a
+// time (TStringGrid::RowCells, ColumnBytes): the walk of Button2Click.
+std::optional<TGridCell> FindNextGridCell(const TGridSearch& search, const TStringGrid& grid,
+                                          int currentCol, int currentRow);
+
 class TForm5 : public QDialog {
   Q_OBJECT
 public:
