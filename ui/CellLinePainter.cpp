@@ -6,10 +6,19 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
+const QRect TCellLinePainter::Unbounded(QPoint(INT_MIN / 4, INT_MIN / 4),
+                                        QPoint(INT_MAX / 4, INT_MAX / 4));
+
 namespace {
+
+// Pixels a glyph's image may reach past its bounding box rounded out to whole pixels:
+// the font engine widens the images of subpixel (LCD) antialiasing by one pixel on
+// each side for its colour filter.
+constexpr int kInkMargin = 1;
 
 bool HasControlCharacters(const QString& text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
@@ -77,7 +86,8 @@ int TCellLinePainter::SlotOf(char16_t c) {
     const quint32 glyph = runs[0].glyphIndexes()[0];
     if (y == baseline_ && glyph != 0) {
       const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(QList<quint32>{glyph});
-      slots_.push_back({c, script, glyph, advances.isEmpty() ? 0 : advances[0].x()});
+      slots_.push_back({c, script, glyph, advances.isEmpty() ? 0 : advances[0].x(),
+                        rawFont_.boundingRect(glyph)});
       slot = static_cast<int>(slots_.size());
     }
   }
@@ -112,7 +122,7 @@ float TCellLinePainter::PairAdvance(TScript script, int first, int second) {
   return advance;
 }
 
-bool TCellLinePainter::Place(const QString& text, qreal& width) {
+bool TCellLinePainter::Place(const QString& text, qreal& width, QRectF& ink) {
   const qsizetype n = text.size();
   glyphs_.resize(static_cast<std::size_t>(n));
   positions_.resize(static_cast<std::size_t>(n));
@@ -127,6 +137,8 @@ bool TCellLinePainter::Place(const QString& text, qreal& width) {
   }
   qreal x = 0;
   int previous = 0;
+  qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
+  qreal top = left, bottom = right;
   for (qsizetype i = 0; i < n; ++i) {
     const int slot = slotOfChar_[text[i].unicode()] - 1;
     if (previous != 0) {
@@ -134,31 +146,68 @@ bool TCellLinePainter::Place(const QString& text, qreal& width) {
       if (advance == NeedsLayout) return false;
       x += advance;
     }
-    glyphs_[static_cast<std::size_t>(i)] = slots_[slot - 1].Glyph;
+    const TSlot& own = slots_[slot - 1];
+    glyphs_[static_cast<std::size_t>(i)] = own.Glyph;
     positions_[static_cast<std::size_t>(i)] = QPointF(x, baseline_);
+    if (!own.Ink.isEmpty()) {
+      left = std::min(left, x + own.Ink.left());
+      right = std::max(right, x + own.Ink.right());
+      top = std::min(top, own.Ink.top());
+      bottom = std::max(bottom, own.Ink.bottom());
+    }
     previous = slot;
   }
   width = x + slots_[previous - 1].Advance;
+  ink = left <= right ? QRectF(QPointF(left, baseline_ + top), QPointF(right, baseline_ + bottom))
+                      : QRectF();
   return true;
 }
 
+bool TCellLinePainter::InkWithin(const QPainter& painter, const QPointF& at, const QRectF& ink,
+                                 const QRect& clip) const {
+  if (ink.isNull()) return true;  // blanks only
+  // The glyph boxes hold for the font's own glyphs at its size, on whole pixels: not
+  // for glyphs the engine slants or thickens itself, nor scaled or on fractions.
+  if (font_.style() != QFont::StyleNormal || font_.weight() > QFont::Medium) return false;
+  const QTransform& device = painter.deviceTransform();
+  if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx()) ||
+      device.dy() != std::floor(device.dy()))
+    return false;
+  // Rounded out: a glyph placed at a fraction of a pixel covers the pixels its box
+  // touches there.
+  const QRect pixels = ink.translated(at).toAlignedRect().adjusted(-kInkMargin, -kInkMargin,
+                                                                    kInkMargin, kInkMargin);
+  return clip.contains(pixels);
+}
+
 void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment,
-                            const QString& text) {
+                            const QString& text, const QRect& bound) {
+  if (text.isEmpty()) return;  // the line layout draws nothing
   UseFont(painter.font());
   const bool right = alignment & Qt::AlignRight;
-  // Line breaks and tabs need the line layout (shown as blanks); a right-aligned line
-  // hangs its trailing blanks past the edge.
-  if (text.isEmpty() || HasControlCharacters(text)) {
-    painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
+  // Line breaks and tabs need the line layout (shown as blanks), which clips the line
+  // to area itself; a right-aligned line hangs its trailing blanks past the edge.
+  if (HasControlCharacters(text)) {
+    DrawClipped(painter, area, bound, true, QPointF(), nullptr, [&](const QPointF&) {
+      painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
+    });
     return;
   }
+  // The line layout clips a line to its area only when the line does not fit in it.
+  const auto fits = [&](const QSizeF& size) {
+    return size.width() <= area.width() && size.height() <= area.height();
+  };
+  const auto origin = [&](qreal width) {
+    return QPointF(right ? area.left() + area.width() - width : area.left(), area.top());
+  };
   const bool trailingBlank = right && (text.back() == QChar(' ') || text.back() == QChar(0xA0));
   qreal width = 0;
-  if (!trailingBlank && Place(text, width)) {
+  QRectF ink;
+  if (!trailingBlank && Place(text, width, ink)) {
     QGlyphRun run;
     run.setRawFont(rawFont_);
     run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(text.size()));
-    DrawClipped(painter, area, QSizeF(width, lineHeight_), right,
+    DrawClipped(painter, area, bound, fits(QSizeF(width, lineHeight_)), origin(width), &ink,
                 [&](const QPointF& at) { painter.drawGlyphRun(at, run); });
     return;
   }
@@ -173,18 +222,22 @@ void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment 
   // The line is placed by its advance; the laid-out size also counts the overhang of
   // a last glyph that reaches past its advance.
   const TLaidOut& line = *it;
-  DrawClipped(painter, area, QSizeF(line.Advance, line.Text.size().height()), right,
+  DrawClipped(painter, area, bound, fits(QSizeF(line.Advance, line.Text.size().height())),
+              origin(line.Advance), nullptr,
               [&](const QPointF& at) { painter.drawStaticText(at, line.Text); });
 }
 
 template <typename TDraw>
-void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const QSizeF& size,
-                                   bool right, const TDraw& draw) {
-  const QPointF at(right ? area.left() + area.width() - size.width() : area.left(), area.top());
-  // The line layout clips a line to its area only when the line does not fit in it.
-  if (size.width() <= area.width() && size.height() <= area.height()) return draw(at);
+void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const QRect& bound,
+                                   bool fits, const QPointF& at, const QRectF* ink,
+                                   const TDraw& draw) const {
+  const bool bounded = bound != Unbounded;
+  const bool inkWithin = ink != nullptr && (!bounded || InkWithin(painter, at, *ink, bound)) &&
+                         (fits || (area.isValid() && InkWithin(painter, at, *ink, area)));
+  if (inkWithin || (fits && !bounded)) return draw(at);
   painter.save();
-  painter.setClipRect(area, Qt::IntersectClip);
+  if (bounded) painter.setClipRect(bound, Qt::IntersectClip);
+  if (!fits) painter.setClipRect(area, Qt::IntersectClip);
   draw(at);
   painter.restore();
 }

@@ -13,22 +13,27 @@
 #include <QHash>
 #include <QPointF>
 #include <QRawFont>
-#include <QSizeF>
+#include <QRect>
+#include <QRectF>
 #include <QStaticText>
 
 #include <cstdint>
 #include <vector>
 
 class QPainter;
-class QRect;
 class QString;
 
 class TCellLinePainter {
 public:
+  // No bound: the painter's own clip is the only one.
+  static const QRect Unbounded;
+
   // What drawText with Qt::TextSingleLine and Qt::AlignTop draws of text in area, in
   // the painter's font and pen, against the area's left or right edge (by alignment),
-  // clipped by the painter.
-  void Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& text);
+  // clipped by the painter and to bound. The painter is clipped to bound only where
+  // the glyphs could reach out of it: a clip costs more than the glyphs of a cell.
+  void Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& text,
+            const QRect& bound = Unbounded);
 
 private:
   // One character of the table: its glyph and advance, or none when the character
@@ -39,6 +44,7 @@ private:
     TScript Script = CommonScript;
     quint32 Glyph = 0;
     qreal Advance = 0;
+    QRectF Ink;  // the glyph's bounding box from its origin on the baseline; empty for none
   };
 
   static TScript ScriptOf(char16_t c);  // ScriptCount for a script of its own
@@ -49,14 +55,20 @@ private:
   // the script; NeedsLayout when the pair is shaped as something other than its two
   // glyphs.
   float PairAdvance(TScript script, int first, int second);
-  // Glyphs and positions of text from the tables into glyphs_ and positions_, and the
-  // text's width; false when a character or a pair needs the full layout.
-  bool Place(const QString& text, qreal& width);
-  // Calls draw with the line's origin in area, clipped to area where the line of the
-  // size given does not fit in it.
+  // Glyphs and positions of text from the tables into glyphs_ and positions_, the
+  // text's width and the bounding box of its glyphs from the line's origin; false when
+  // a character or a pair needs the full layout.
+  bool Place(const QString& text, qreal& width, QRectF& ink);
+  // Whether the glyphs of the bounding box ink, drawn at the line's origin at, certainly
+  // leave no pixel outside clip.
+  bool InkWithin(const QPainter& painter, const QPointF& at, const QRectF& ink,
+                 const QRect& clip) const;
+  // Calls draw with the line's origin at, clipped to bound, and to area unless the line
+  // fits in it; without a clip where the line's glyphs of the bounding box ink (null
+  // when not known) keep within them.
   template <typename TDraw>
-  static void DrawClipped(QPainter& painter, const QRect& area, const QSizeF& size, bool right,
-                          const TDraw& draw);
+  void DrawClipped(QPainter& painter, const QRect& area, const QRect& bound, bool fits,
+                   const QPointF& at, const QRectF* ink, const TDraw& draw) const;
 
   static constexpr float NeedsLayout = -1e9f;
   static constexpr int MaxSlots = 254;

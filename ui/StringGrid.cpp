@@ -40,7 +40,7 @@ bool IsTextKey(const QKeyEvent* event) {
 
 void TStringGrid::DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
                                const QString& text) const {
-  linePainter_->Draw(painter, area, alignment, text);
+  linePainter_->Draw(painter, area, alignment, text, lineBound_);
 }
 
 // The row header of the fixed column. Its width is fixed (the fixed column's width), so
@@ -71,19 +71,29 @@ public:
     const QString text = index.data(Qt::DisplayRole).toString();
     // The view gives the cell with its grid line (the grid draws the lines itself).
     const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-    painter->save();
-    painter->setClipRect(cell);
+    const bool clipped = grid_->draw_ && grid_->drawClip_ == TStringGrid::TCellClip::Painter;
+    if (clipped) {
+      painter->save();
+      painter->setClipRect(cell);
+    }
     // The view has filled its area with the base colour already.
     if (selected) painter->fillRect(cell, option.palette.highlight());
-    painter->setPen(selected ? option.palette.highlightedText().color()
-                             : option.palette.text().color());
-    painter->setFont(option.font);
+    // Unclipped cells keep the painter's state from cell to cell: pen and font are set
+    // only where they change what a text looks like (its colour, or no text at all).
+    const QColor& pen = selected ? option.palette.highlightedText().color()
+                                 : option.palette.text().color();
+    if (clipped || painter->pen().color() != pen || painter->pen().style() == Qt::NoPen ||
+        painter->pen().brush().style() != Qt::SolidPattern)
+      painter->setPen(pen);
+    if (clipped || painter->font() != option.font) painter->setFont(option.font);
+    grid_->lineBound_ = clipped ? TCellLinePainter::Unbounded : cell;
     if (grid_->draw_)
       grid_->draw_(*painter, cell, index.column() + 1, index.row() + 1, text, selected);
     else
       grid_->DrawCellLine(*painter, cell.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft,
                           text);
-    painter->restore();
+    grid_->lineBound_ = TCellLinePainter::Unbounded;
+    if (clipped) painter->restore();
   }
 
 private:
@@ -94,6 +104,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     : QTableView(parent),
       model_(new TStringGridModel(this)),
       linePainter_(std::make_unique<TCellLinePainter>()),
+      lineBound_(TCellLinePainter::Unbounded),
       colWidths_(1, kDefaultColWidth) {
   setVerticalHeader(new TRowHeader(this));
   setModel(model_);
@@ -322,8 +333,9 @@ int TStringGrid::LogicalRow(int visualRow) const {
   return logical < 0 ? visualRow : logical + 1;
 }
 
-void TStringGrid::SetDrawCell(TDrawCell draw) {
+void TStringGrid::SetDrawCell(TDrawCell draw, TCellClip clip) {
   draw_ = std::move(draw);
+  drawClip_ = clip;
   viewport()->update();
 }
 
