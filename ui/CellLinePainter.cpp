@@ -122,7 +122,7 @@ float TCellLinePainter::PairAdvance(TScript script, int first, int second) {
   return advance;
 }
 
-bool TCellLinePainter::Place(const QString& text, qreal& width, QRectF& ink) {
+bool TCellLinePainter::Place(const QString& text, TPlaced& placed) {
   const qsizetype n = text.size();
   glyphs_.resize(static_cast<std::size_t>(n));
   positions_.resize(static_cast<std::size_t>(n));
@@ -139,6 +139,7 @@ bool TCellLinePainter::Place(const QString& text, qreal& width, QRectF& ink) {
   int previous = 0;
   qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
   qreal top = left, bottom = right;
+  std::size_t inked = 0;
   for (qsizetype i = 0; i < n; ++i) {
     const int slot = slotOfChar_[text[i].unicode()] - 1;
     if (previous != 0) {
@@ -146,10 +147,13 @@ bool TCellLinePainter::Place(const QString& text, qreal& width, QRectF& ink) {
       if (advance == NeedsLayout) return false;
       x += advance;
     }
+    // Glyphs without ink (blanks, the padding of character fields) take their advance
+    // only: the engine would look each up to draw nothing.
     const TSlot& own = slots_[slot - 1];
-    glyphs_[static_cast<std::size_t>(i)] = own.Glyph;
-    positions_[static_cast<std::size_t>(i)] = QPointF(x, baseline_);
     if (!own.Ink.isEmpty()) {
+      glyphs_[inked] = own.Glyph;
+      positions_[inked] = QPointF(x, baseline_);
+      ++inked;
       left = std::min(left, x + own.Ink.left());
       right = std::max(right, x + own.Ink.right());
       top = std::min(top, own.Ink.top());
@@ -157,15 +161,15 @@ bool TCellLinePainter::Place(const QString& text, qreal& width, QRectF& ink) {
     }
     previous = slot;
   }
-  width = x + slots_[previous - 1].Advance;
-  ink = left <= right ? QRectF(QPointF(left, baseline_ + top), QPointF(right, baseline_ + bottom))
-                      : QRectF();
+  placed.Width = x + slots_[previous - 1].Advance;
+  placed.Ink = inked > 0 ? QRectF(QPointF(left, baseline_ + top), QPointF(right, baseline_ + bottom))
+                         : QRectF();
+  placed.Glyphs = static_cast<int>(inked);
   return true;
 }
 
 bool TCellLinePainter::InkWithin(const QPainter& painter, const QPointF& at, const QRectF& ink,
-                                 const QRect& clip) const {
-  if (ink.isNull()) return true;  // blanks only
+                                 const QRect& allowed) const {
   // The glyph boxes hold for the font's own glyphs at its size, on whole pixels: not
   // for glyphs the engine slants or thickens itself, nor scaled or on fractions.
   if (font_.style() != QFont::StyleNormal || font_.weight() > QFont::Medium) return false;
@@ -177,18 +181,18 @@ bool TCellLinePainter::InkWithin(const QPainter& painter, const QPointF& at, con
   // touches there.
   const QRect pixels = ink.translated(at).toAlignedRect().adjusted(-kInkMargin, -kInkMargin,
                                                                     kInkMargin, kInkMargin);
-  return clip.contains(pixels);
+  return allowed.contains(pixels);
 }
 
 void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment,
-                            const QString& text, const QRect& bound) {
+                            const QString& text, const QRect& bound, int coveredFrame) {
   if (text.isEmpty()) return;  // the line layout draws nothing
   UseFont(painter.font());
   const bool right = alignment & Qt::AlignRight;
   // Line breaks and tabs need the line layout (shown as blanks), which clips the line
   // to area itself; a right-aligned line hangs its trailing blanks past the edge.
   if (HasControlCharacters(text)) {
-    DrawClipped(painter, area, bound, true, QPointF(), nullptr, [&](const QPointF&) {
+    DrawClipped(painter, area, bound, coveredFrame, true, QPointF(), nullptr, [&](const QPointF&) {
       painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
     });
     return;
@@ -201,13 +205,14 @@ void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment 
     return QPointF(right ? area.left() + area.width() - width : area.left(), area.top());
   };
   const bool trailingBlank = right && (text.back() == QChar(' ') || text.back() == QChar(0xA0));
-  qreal width = 0;
-  QRectF ink;
-  if (!trailingBlank && Place(text, width, ink)) {
+  TPlaced placed;
+  if (!trailingBlank && Place(text, placed)) {
+    if (placed.Glyphs == 0) return;  // blanks only
     QGlyphRun run;
     run.setRawFont(rawFont_);
-    run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(text.size()));
-    DrawClipped(painter, area, bound, fits(QSizeF(width, lineHeight_)), origin(width), &ink,
+    run.setRawData(glyphs_.data(), positions_.data(), placed.Glyphs);
+    DrawClipped(painter, area, bound, coveredFrame, fits(QSizeF(placed.Width, lineHeight_)),
+                origin(placed.Width), &placed.Ink,
                 [&](const QPointF& at) { painter.drawGlyphRun(at, run); });
     return;
   }
@@ -222,18 +227,26 @@ void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment 
   // The line is placed by its advance; the laid-out size also counts the overhang of
   // a last glyph that reaches past its advance.
   const TLaidOut& line = *it;
-  DrawClipped(painter, area, bound, fits(QSizeF(line.Advance, line.Text.size().height())),
-              origin(line.Advance), nullptr,
+  DrawClipped(painter, area, bound, coveredFrame,
+              fits(QSizeF(line.Advance, line.Text.size().height())), origin(line.Advance), nullptr,
               [&](const QPointF& at) { painter.drawStaticText(at, line.Text); });
 }
 
 template <typename TDraw>
 void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const QRect& bound,
-                                   bool fits, const QPointF& at, const QRectF* ink,
-                                   const TDraw& draw) const {
+                                   int coveredFrame, bool fits, const QPointF& at,
+                                   const QRectF* ink, const TDraw& draw) const {
   const bool bounded = bound != Unbounded;
-  const bool inkWithin = ink != nullptr && (!bounded || InkWithin(painter, at, *ink, bound)) &&
-                         (fits || (area.isValid() && InkWithin(painter, at, *ink, area)));
+  // Where a clip's edge lies on the bound's, the covered frame beyond it may take ink.
+  const auto allowed = [&](const QRect& clip) {
+    return clip.adjusted(clip.left() == bound.left() ? -coveredFrame : 0,
+                         clip.top() == bound.top() ? -coveredFrame : 0,
+                         clip.right() == bound.right() ? coveredFrame : 0,
+                         clip.bottom() == bound.bottom() ? coveredFrame : 0);
+  };
+  const bool inkWithin =
+      ink != nullptr && (!bounded || InkWithin(painter, at, *ink, allowed(bound))) &&
+      (fits || (area.isValid() && InkWithin(painter, at, *ink, allowed(area))));
   if (inkWithin || (fits && !bounded)) return draw(at);
   painter.save();
   if (bounded) painter.setClipRect(bound, Qt::IntersectClip);

@@ -30,10 +30,12 @@ public:
 
   // What drawText with Qt::TextSingleLine and Qt::AlignTop draws of text in area, in
   // the painter's font and pen, against the area's left or right edge (by alignment),
-  // clipped by the painter and to bound. The painter is clipped to bound only where
-  // the glyphs could reach out of it: a clip costs more than the glyphs of a cell.
+  // clipped by the painter and to bound. The painter is clipped only where the glyphs
+  // could reach out of the clip: a clip costs more than the glyphs of a cell. A frame
+  // of coveredFrame pixels around bound is painted over after the line (by the grid's
+  // lines), so glyphs may reach into it unclipped.
   void Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& text,
-            const QRect& bound = Unbounded);
+            const QRect& bound = Unbounded, int coveredFrame = 0);
 
 private:
   // One character of the table: its glyph and advance, or none when the character
@@ -55,20 +57,26 @@ private:
   // the script; NeedsLayout when the pair is shaped as something other than its two
   // glyphs.
   float PairAdvance(TScript script, int first, int second);
-  // Glyphs and positions of text from the tables into glyphs_ and positions_, the
-  // text's width and the bounding box of its glyphs from the line's origin; false when
-  // a character or a pair needs the full layout.
-  bool Place(const QString& text, qreal& width, QRectF& ink);
+  // A text placed from the tables: its width, the bounding box of its glyphs from the
+  // line's origin (null for none) and the number of glyphs with ink.
+  struct TPlaced {
+    qreal Width = 0;
+    QRectF Ink;
+    int Glyphs = 0;
+  };
+  // The glyphs with ink of text and their positions from the tables into glyphs_ and
+  // positions_; false when a character or a pair needs the full layout.
+  bool Place(const QString& text, TPlaced& placed);
   // Whether the glyphs of the bounding box ink, drawn at the line's origin at, certainly
-  // leave no pixel outside clip.
+  // leave no pixel outside allowed.
   bool InkWithin(const QPainter& painter, const QPointF& at, const QRectF& ink,
-                 const QRect& clip) const;
+                 const QRect& allowed) const;
   // Calls draw with the line's origin at, clipped to bound, and to area unless the line
   // fits in it; without a clip where the line's glyphs of the bounding box ink (null
-  // when not known) keep within them.
+  // when not known) keep within them, or within the covered frame around bound.
   template <typename TDraw>
-  void DrawClipped(QPainter& painter, const QRect& area, const QRect& bound, bool fits,
-                   const QPointF& at, const QRectF* ink, const TDraw& draw) const;
+  void DrawClipped(QPainter& painter, const QRect& area, const QRect& bound, int coveredFrame,
+                   bool fits, const QPointF& at, const QRectF* ink, const TDraw& draw) const;
 
   static constexpr float NeedsLayout = -1e9f;
   static constexpr int MaxSlots = 254;

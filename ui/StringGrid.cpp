@@ -40,7 +40,7 @@ bool IsTextKey(const QKeyEvent* event) {
 
 void TStringGrid::DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
                                const QString& text) const {
-  linePainter_->Draw(painter, area, alignment, text, lineBound_);
+  linePainter_->Draw(painter, area, alignment, text, lineBound_, coveredFrame_);
 }
 
 // The row header of the fixed column. Its width is fixed (the fixed column's width), so
@@ -345,8 +345,20 @@ QRect TStringGrid::visualRect(const QModelIndex& index) const {
 }
 
 void TStringGrid::paintEvent(QPaintEvent* event) {
+  // The lines at the right and bottom edges of the cells cover the pixels around each
+  // cell (the first row's and column's top and left ones lie outside the viewport);
+  // right to left the lines lie within the cells.
+  coveredFrame_ = GridLineColour().alpha() == 255 && !isRightToLeft() ? 1 : 0;
   QTableView::paintEvent(event);
+  coveredFrame_ = 0;
   PaintGridLines();
+}
+
+QColor TStringGrid::GridLineColour() const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  return QColor::fromRgba(
+      static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
 }
 
 // The lines at the right and bottom edge of every cell shown, up to the last row and
@@ -357,10 +369,7 @@ void TStringGrid::PaintGridLines() {
   const QHeaderView* rows = verticalHeader();
   const QHeaderView* cols = horizontalHeader();
   if (rows->count() == 0 || cols->count() == 0) return;
-  QStyleOptionViewItem option;
-  initViewItemOption(&option);
-  const QColor colour = QColor::fromRgba(
-      static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  const QColor colour = GridLineColour();
   const bool rightToLeft = isRightToLeft();
   QRect area = viewport()->rect();
   area.setBottom(std::min(area.bottom(), rows->length() - rows->offset() - 1));

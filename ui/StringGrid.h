@@ -124,6 +124,7 @@ protected:
 private:
   friend class TStringGridDelegate;
   void ApplySizes();
+  QColor GridLineColour() const;
   void PaintGridLines();
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
@@ -132,6 +133,9 @@ private:
   TDrawCell draw_;
   TCellClip drawClip_ = TCellClip::Painter;
   QRect lineBound_;  // what DrawCellLine clips to: the cell being painted, if not clipped
+  // The pixels around each cell that the grid's lines paint over after the cells: 1
+  // while painting with opaque lines, else 0.
+  int coveredFrame_ = 0;
   std::vector<int> colWidths_;               // per grid column; [0] is the fixed column
   std::unordered_map<int, int> rowHeights_;  // grid rows whose height is not the default
   int pendingCol_ = -1, pendingRow_ = -1;    // current cell set during a fill

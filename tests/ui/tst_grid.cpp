@@ -359,6 +359,11 @@ private slots:
       QTest::addRow("every character of 1251 %s", side) << sweep(every) << right;
       QTest::addRow("latin and common characters %s", side) << sweep(latin) << right;
       QTest::addRow("cyrillic and common characters %s", side) << sweep(cyrillic) << right;
+      // Character fields padded with blanks, and blanks alone.
+      QTest::addRow("padded fields %s", side)
+          << QStringList{QString::fromUtf8("Петров") + QString(20, QChar(' ')), QString(6, QChar(' ')),
+                         QStringLiteral(" 5 "), QStringLiteral("  a  b")}
+          << right;
       // Glyphs that reach past their advance or below the line.
       QTest::addRow("overhanging glyphs %s", side)
           << QStringList{QStringLiteral("jjj fff"), QStringLiteral("Wj/"), QString::fromUtf8("ЁЙу Ддщ"),
@@ -402,7 +407,8 @@ private slots:
 
   // A line bound to its cell is drawn as if the painter were clipped to the cell, the
   // painter clipped only where the glyphs could reach out: glyphs that hang over
-  // the cell's edges, text against the edges without margins, narrow and low cells.
+  // the cell's edges, text against the edges without margins, narrow and low cells;
+  // with a frame around the cell painted over afterwards, and without.
   void BoundLineDrawsAsClippedToItsCell_data() { AddLineTexts(); }
   void BoundLineDrawsAsClippedToItsCell() {
     QFETCH(QStringList, texts);
@@ -410,7 +416,7 @@ private slots:
     const Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
     TCellLinePainter bound, clipped;
     QRect cell;
-    int margin = 0;
+    int margin = 0, frame = 0;
     const auto draw = [&](const QString& text, bool clip) {
       QImage image(170, 40, QImage::Format_ARGB32_Premultiplied);
       image.fill(Qt::white);
@@ -420,22 +426,34 @@ private slots:
       if (clip) {
         painter.setClipRect(cell);
         clipped.Draw(painter, area, alignment, text);
+        painter.setClipping(false);
       } else {
-        bound.Draw(painter, area, alignment, text, cell);
+        bound.Draw(painter, area, alignment, text, cell, frame);
+      }
+      if (frame > 0) {
+        const QRect outer = cell.adjusted(-frame, -frame, frame, frame);
+        for (const QRect& side : {QRect(outer.left(), outer.top(), outer.width(), frame),
+                                  QRect(outer.left(), cell.bottom() + 1, outer.width(), frame),
+                                  QRect(outer.left(), outer.top(), frame, outer.height()),
+                                  QRect(cell.right() + 1, outer.top(), frame, outer.height())})
+          painter.fillRect(side, Qt::gray);
       }
       return image;
     };
     for (const QRect& size : {QRect(9, 8, 150, 24), QRect(9, 8, 40, 24), QRect(9, 8, 150, 17),
                               QRect(9, 8, 150, 12), QRect(9, 8, 3, 24)})
-      for (const int cellMargin : {5, 0, 1}) {
-        cell = size;
-        margin = cellMargin;
-        for (const QString& text : texts)
-          if (draw(text, false) != draw(text, true))
-            QFAIL(qPrintable(QStringLiteral("\"%1\" in a cell of %2 x %3 with margins of %4 differs "
-                                            "from the clipped line")
-                                 .arg(text).arg(cell.width()).arg(cell.height()).arg(margin)));
-      }
+      for (const int cellMargin : {5, 0, 1})
+        for (const int coveredFrame : {0, 1}) {
+          cell = size;
+          margin = cellMargin;
+          frame = coveredFrame;
+          for (const QString& text : texts)
+            if (draw(text, false) != draw(text, true))
+              QFAIL(qPrintable(QStringLiteral("\"%1\" in a cell of %2 x %3 with margins of %4 and a "
+                                              "frame of %5 differs from the clipped line")
+                                   .arg(text).arg(cell.width()).arg(cell.height()).arg(margin)
+                                   .arg(frame)));
+        }
   }
 
   // The grid draws its own lines between the cells: they fall where a table view
