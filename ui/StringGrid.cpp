@@ -67,38 +67,40 @@ public:
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const bool selected = option.state & QStyle::State_Selected;
-    const QString text = index.data(Qt::DisplayRole).toString();
     // The view gives the cell with its grid line (the grid draws the lines itself).
-    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-    const bool clipped = grid_->draw_ && grid_->drawClip_ == TStringGrid::TCellClip::Painter;
-    if (clipped) {
-      painter->save();
-      painter->setClipRect(cell);
-    }
-    // The view has filled its area with the base colour already.
-    if (selected) painter->fillRect(cell, option.palette.highlight());
-    // Unclipped cells keep the painter's state from cell to cell: pen and font are set
-    // only where they change what a text looks like (its colour, or no text at all).
-    const QColor& pen = selected ? option.palette.highlightedText().color()
-                                 : option.palette.text().color();
-    if (clipped || painter->pen().color() != pen || painter->pen().style() == Qt::NoPen ||
-        painter->pen().brush().style() != Qt::SolidPattern)
-      painter->setPen(pen);
-    if (clipped || painter->font() != option.font) painter->setFont(option.font);
-    grid_->lineBound_ = clipped ? TCellLinePainter::Unbounded : cell;
-    if (grid_->draw_)
-      grid_->draw_(*painter, cell, index.column() + 1, index.row() + 1, text, selected);
-    else
-      grid_->DrawCellLine(*painter, cell.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft,
-                          text);
-    grid_->lineBound_ = TCellLinePainter::Unbounded;
-    if (clipped) painter->restore();
+    grid_->PaintCell(*painter, option.rect.adjusted(0, 0, -1, -1), index,
+                     option.state & QStyle::State_Selected, option.palette, option.font);
   }
 
 private:
   TStringGrid* grid_;
 };
+
+void TStringGrid::PaintCell(QPainter& painter, const QRect& cell, const QModelIndex& index,
+                            bool selected, const QPalette& palette, const QFont& font) {
+  const QString text = index.data(Qt::DisplayRole).toString();
+  const bool clipped = draw_ && drawClip_ == TCellClip::Painter;
+  if (clipped) {
+    painter.save();
+    painter.setClipRect(cell);
+  }
+  // The view has filled its area with the base colour already.
+  if (selected) painter.fillRect(cell, palette.highlight());
+  // Unclipped cells keep the painter's state from cell to cell: pen and font are set
+  // only where they change what a text looks like (its colour, or no text at all).
+  const QColor& pen = selected ? palette.highlightedText().color() : palette.text().color();
+  if (clipped || painter.pen().color() != pen || painter.pen().style() == Qt::NoPen ||
+      painter.pen().brush().style() != Qt::SolidPattern)
+    painter.setPen(pen);
+  if (clipped || painter.font() != font) painter.setFont(font);
+  lineBound_ = clipped ? TCellLinePainter::Unbounded : cell;
+  if (draw_)
+    draw_(painter, cell, index.column() + 1, index.row() + 1, text, selected);
+  else
+    DrawCellLine(painter, cell.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft, text);
+  lineBound_ = TCellLinePainter::Unbounded;
+  if (clipped) painter.restore();
+}
 
 TStringGrid::TStringGrid(QWidget* parent)
     : QTableView(parent),
@@ -349,9 +351,89 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
   // cell (the first row's and column's top and left ones lie outside the viewport);
   // right to left the lines lie within the cells.
   coveredFrame_ = GridLineColour().alpha() == 255 && !isRightToLeft() ? 1 : 0;
-  QTableView::paintEvent(event);
+  if (!PaintCells(event->region())) QTableView::paintEvent(event);
   coveredFrame_ = 0;
   PaintGridLines();
+}
+
+// The view's painting, without what it does per cell for nothing here: it copies a
+// style option per cell and has the style paint each cell's row panel, which in this
+// style shows only for a selected cell (alternating rows are off). The grid sets no
+// spans and no drop indicator shows (nothing is dragged onto it).
+bool TStringGrid::PaintCells(const QRegion& region) {
+  if (qstrcmp(style()->metaObject()->className(), "QFusionStyle") != 0 ||
+      alternatingRowColors() || showGrid())
+    return false;
+  const QHeaderView* rows = verticalHeader();
+  const QHeaderView* cols = horizontalHeader();
+  QPainter painter(viewport());
+  if (rows->count() == 0 || cols->count() == 0) return true;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // As the view paints a cell: the items are enabled, so the palette's normal colours
+  // apply when the view is enabled.
+  if (option.state & QStyle::State_Enabled) option.palette.setCurrentColorGroup(QPalette::Normal);
+  const bool rightToLeft = isRightToLeft();
+  const int right = cols->length() - cols->offset() - (rightToLeft ? 0 : 1);
+  const int bottom = rows->length() - rows->offset() - 1;
+
+  // The cells shown, each painted once however the region's rectangles overlap.
+  const int firstRow = std::max(rows->visualIndexAt(0), 0);
+  int lastRow = rows->visualIndexAt(rows->height());
+  if (lastRow == -1) lastRow = model_->rowCount() - 1;
+  int firstCol = cols->visualIndexAt(0);
+  int lastCol = cols->visualIndexAt(cols->width());
+  if (rightToLeft) std::swap(firstCol, lastCol);
+  if (firstCol == -1) firstCol = 0;
+  if (lastCol == -1) lastCol = cols->count() - 1;
+  const int shownCols = lastCol - firstCol + 1;
+  std::vector<bool> drawn(static_cast<std::size_t>(std::max((lastRow - firstRow + 1) * shownCols, 0)));
+
+  for (QRect dirty : region) {
+    dirty.setBottom(std::min(dirty.bottom(), bottom));
+    if (rightToLeft)
+      dirty.setLeft(std::max(dirty.left(), viewport()->width() - right));
+    else
+      dirty.setRight(std::min(dirty.right(), right));
+    if (!dirty.isValid()) continue;
+    int left = cols->visualIndexAt(dirty.left());
+    int rightCol = cols->visualIndexAt(dirty.right());
+    if (rightToLeft) std::swap(left, rightCol);
+    if (left == -1) left = 0;
+    if (rightCol == -1) rightCol = cols->count() - 1;
+    int bottomRow = rows->visualIndexAt(dirty.bottom());
+    if (bottomRow == -1) bottomRow = rows->count() - 1;
+    const int topRow = rows->visualIndexAt(dirty.top());
+    if (topRow == -1 || topRow > bottomRow) continue;
+    for (int visualRow = topRow; visualRow <= bottomRow; ++visualRow) {
+      const int row = rows->logicalIndex(visualRow);
+      if (rows->isSectionHidden(row)) continue;
+      const int y = rows->sectionViewportPosition(row);
+      const int height = rows->sectionSize(row);
+      for (int visualCol = left; visualCol <= rightCol; ++visualCol) {
+        const int bit = (visualRow - firstRow) * shownCols + visualCol - firstCol;
+        if (bit < 0 || bit >= static_cast<int>(drawn.size()) || drawn[static_cast<std::size_t>(bit)])
+          continue;
+        drawn[static_cast<std::size_t>(bit)] = true;
+        const int col = cols->logicalIndex(visualCol);
+        if (cols->isSectionHidden(col)) continue;
+        const QModelIndex index = model_->index(row, col);
+        if (!index.isValid()) continue;
+        const QRect rect(cols->sectionViewportPosition(col), y, cols->sectionSize(col), height);
+        const bool selected = selectionModel()->isSelected(index);
+        if (selected) {
+          QStyleOptionViewItem cellOption = option;
+          cellOption.rect = rect;
+          cellOption.state |= QStyle::State_Selected;
+          if (index == currentIndex() && (hasFocus() || viewport()->hasFocus()))
+            cellOption.state |= QStyle::State_HasFocus;
+          style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cellOption, &painter, this);
+        }
+        PaintCell(painter, rect.adjusted(0, 0, -1, -1), index, selected, option.palette, option.font);
+      }
+    }
+  }
+  return true;
 }
 
 QColor TStringGrid::GridLineColour() const {

@@ -124,6 +124,14 @@ protected:
 private:
   friend class TStringGridDelegate;
   void ApplySizes();
+  // Paints one data cell, without its grid line: background, then the hook or the
+  // plain text, in the palette's current colours.
+  void PaintCell(QPainter& painter, const QRect& cell, const QModelIndex& index, bool selected,
+                 const QPalette& palette, const QFont& font);
+  // Paints the data cells in region as the view's own painting does, without its
+  // work per cell that shows nothing here; false where that work may show (another
+  // style, alternating rows, the view's grid, spans), left to the view.
+  bool PaintCells(const QRegion& region);
   QColor GridLineColour() const;
   void PaintGridLines();
   void RememberSize(Qt::Orientation orientation, int section, int size);

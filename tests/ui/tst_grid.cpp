@@ -9,6 +9,8 @@
 #include "tests/ui/WindowLeakCheck.h"
 
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -548,6 +550,56 @@ private slots:
       QCOMPARE(image(hook, Clip::CellLines), image(hook, Clip::Painter));
       QCOMPARE(image({}, Clip::Painter), image(plain, Clip::Painter));
     }
+  }
+
+  // The grid paints its cells itself in the style whose per-cell panel it knows; it
+  // shows what the view's own painting shows in that style (through a proxy of it,
+  // which the grid leaves to the view): over hidden columns, a moved row, rows of
+  // their own heights, a selected range, the current cell with focus, scroll positions
+  // and a region that cuts through cells.
+  void OwnCellPaintingShowsWhatTheViewPaints() {
+    auto grid = MakeGrid(8, 40);
+    grid->setFont(ProgramFont());
+    grid->resize(460, 330);
+    grid->SetRangeSelect(true);
+    grid->SetRowsMovable(true);
+    for (int row = 1; row < 40; ++row)
+      for (int col = 1; col < 8; ++col)
+        grid->SetCell(col, row, QString::fromUtf8("Яч %1 ygj %2").arg(row).arg(QString(col, QChar('W'))));
+    for (int col = 1; col < 8; ++col) grid->SetColWidth(col, 20 + 15 * col);
+    for (int row = 1; row < 40; row += 3) grid->SetRowHeight(row, 11 + row % 19);
+    grid->setColumnHidden(2, true);
+    grid->verticalHeader()->moveSection(4, 1);
+    grid->SetDrawCell(
+        [&grid](QPainter& painter, const QRect& rect, int col, int, const QString& text, bool) {
+          grid->DrawCellLine(painter, rect.adjusted(col % 2 == 0 ? 0 : 5, 5, 0, 0),
+                             col % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft, text);
+        },
+        TStringGrid::TCellClip::CellLines);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion);
+    const std::unique_ptr<QStyle> proxy(new QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    grid->show();
+    grid->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QVERIFY(grid->hasFocus());
+    const auto image = [&grid](QStyle* style, const QRegion& region) {
+      grid->setStyle(style);
+      QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::magenta);
+      grid->viewport()->render(&image, QPoint(), region);
+      return image;
+    };
+    const QRegion whole(grid->viewport()->rect());
+    const QRegion cut = QRegion(10, 10, 200, 45) + QRegion(150, 30, 170, 100) + QRegion(0, 200, 90, 7);
+    for (const auto& [right, down] : {std::pair(0, 0), std::pair(3, 9), std::pair(5, 25)}) {
+      grid->SetSelection({3, down + 2, 5, down + 4});
+      grid->horizontalScrollBar()->setValue(right);
+      grid->verticalScrollBar()->setValue(down);
+      for (const QRegion& region : {whole, cut})
+        QCOMPARE(image(fusion.get(), region), image(proxy.get(), region));
+    }
+    grid->setStyle(nullptr);
   }
 
   // A hook that draws as it likes is clipped to its cell.
