@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 const QRect TCellLinePainter::Unbounded(QPoint(INT_MIN / 4, INT_MIN / 4),
                                         QPoint(INT_MAX / 4, INT_MAX / 4));
@@ -192,9 +194,13 @@ void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment 
   // Line breaks and tabs need the line layout (shown as blanks), which clips the line
   // to area itself; a right-aligned line hangs its trailing blanks past the edge.
   if (HasControlCharacters(text)) {
-    DrawClipped(painter, area, bound, coveredFrame, true, QPointF(), nullptr, [&](const QPointF&) {
-      painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
-    });
+    DrawClipped(
+        painter, area, bound, coveredFrame, true, QPointF(), nullptr,
+        [&](const QPointF&) {
+          painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine,
+                           text);
+        },
+        nullptr);
     return;
   }
   // The line layout clips a line to its area only when the line does not fit in it.
@@ -211,9 +217,10 @@ void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment 
     QGlyphRun run;
     run.setRawFont(rawFont_);
     run.setRawData(glyphs_.data(), positions_.data(), placed.Glyphs);
-    DrawClipped(painter, area, bound, coveredFrame, fits(QSizeF(placed.Width, lineHeight_)),
-                origin(placed.Width), &placed.Ink,
-                [&](const QPointF& at) { painter.drawGlyphRun(at, run); });
+    DrawClipped(
+        painter, area, bound, coveredFrame, fits(QSizeF(placed.Width, lineHeight_)),
+        origin(placed.Width), &placed.Ink, [&](const QPointF& at) { painter.drawGlyphRun(at, run); },
+        [&](const QPointF& at, const QRect& strip) { Defer(painter, at, placed.Glyphs, strip); });
     return;
   }
   if (laidOut_.size() >= LaidOutCapacity) laidOut_.clear();
@@ -229,13 +236,14 @@ void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment 
   const TLaidOut& line = *it;
   DrawClipped(painter, area, bound, coveredFrame,
               fits(QSizeF(line.Advance, line.Text.size().height())), origin(line.Advance), nullptr,
-              [&](const QPointF& at) { painter.drawStaticText(at, line.Text); });
+              [&](const QPointF& at) { painter.drawStaticText(at, line.Text); }, nullptr);
 }
 
-template <typename TDraw>
+template <typename TDraw, typename TDefer>
 void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const QRect& bound,
                                    int coveredFrame, bool fits, const QPointF& at,
-                                   const QRectF* ink, const TDraw& draw) const {
+                                   const QRectF* ink, const TDraw& draw,
+                                   const TDefer& defer) const {
   const bool bounded = bound != Unbounded;
   // Where a clip's edge lies on the bound's, the covered frame beyond it may take ink.
   const auto allowed = [&](const QRect& clip) {
@@ -248,9 +256,65 @@ void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const Q
       ink != nullptr && (!bounded || InkWithin(painter, at, *ink, allowed(bound))) &&
       (fits || (area.isValid() && InkWithin(painter, at, *ink, allowed(area))));
   if (inkWithin || (fits && !bounded)) return draw(at);
+  // A line whose glyphs keep within the clip's rows needs the clip on its left and
+  // right only: deferred, it shares that clip with the other lines of its column.
+  if constexpr (!std::is_null_pointer_v<TDefer>) {
+    if (deferring_ && ink != nullptr && (fits || area.isValid())) {
+      const QRect clip = bounded ? (fits ? bound : bound & area) : area;
+      const QRect rows = allowed(clip);
+      if (InkWithin(painter, at, *ink,
+                    QRect(QPoint(Unbounded.left(), rows.top()), QPoint(Unbounded.right(), rows.bottom())))) {
+        return defer(at, QRect(QPoint(clip.left(), rows.top()), QPoint(clip.right(), rows.bottom())));
+      }
+    }
+  }
   painter.save();
   if (bounded) painter.setClipRect(bound, Qt::IntersectClip);
   if (!fits) painter.setClipRect(area, Qt::IntersectClip);
   draw(at);
   painter.restore();
+}
+
+void TCellLinePainter::BeginDeferring() { deferring_ = true; }
+
+void TCellLinePainter::Defer(const QPainter& painter, const QPointF& at, int glyphs,
+                             const QRect& strip) {
+  const auto count = static_cast<std::size_t>(glyphs);
+  deferred_.push_back({strip, at, painter.pen(), rawFont_, deferredGlyphs_.size(), count});
+  deferredGlyphs_.insert(deferredGlyphs_.end(), glyphs_.begin(), glyphs_.begin() + glyphs);
+  deferredPositions_.insert(deferredPositions_.end(), positions_.begin(),
+                            positions_.begin() + glyphs);
+}
+
+void TCellLinePainter::DrawDeferred(QPainter& painter) {
+  deferring_ = false;
+  // In columns: one clip for the lines of the same left and right.
+  std::stable_sort(deferred_.begin(), deferred_.end(), [](const TDeferred& a, const TDeferred& b) {
+    return std::pair(a.Strip.left(), a.Strip.right()) < std::pair(b.Strip.left(), b.Strip.right());
+  });
+  for (auto first = deferred_.begin(); first != deferred_.end();) {
+    auto last = first;
+    int top = first->Strip.top(), bottom = first->Strip.bottom();
+    while (last != deferred_.end() && last->Strip.left() == first->Strip.left() &&
+           last->Strip.right() == first->Strip.right()) {
+      top = std::min(top, last->Strip.top());
+      bottom = std::max(bottom, last->Strip.bottom());
+      ++last;
+    }
+    painter.save();
+    painter.setClipRect(QRect(QPoint(first->Strip.left(), top), QPoint(first->Strip.right(), bottom)),
+                        Qt::IntersectClip);
+    for (; first != last; ++first) {
+      if (painter.pen() != first->Pen) painter.setPen(first->Pen);
+      QGlyphRun run;
+      run.setRawFont(first->Font);
+      run.setRawData(deferredGlyphs_.data() + first->First, deferredPositions_.data() + first->First,
+                     static_cast<int>(first->Count));
+      painter.drawGlyphRun(first->At, run);
+    }
+    painter.restore();
+  }
+  deferred_.clear();
+  deferredGlyphs_.clear();
+  deferredPositions_.clear();
 }

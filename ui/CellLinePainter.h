@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QPen>
 #include <QPointF>
 #include <QRawFont>
 #include <QRect>
@@ -36,6 +37,13 @@ public:
   // lines), so glyphs may reach into it unclipped.
   void Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& text,
             const QRect& bound = Unbounded, int coveredFrame = 0);
+
+  // While deferring, lines that need a clip at their left and right only are kept and
+  // drawn by DrawDeferred, which ends deferring: one clip for each column of them (a
+  // clip costs the raster engine a table the height of the device). Their pixels are
+  // the same as long as nothing else paints where they are drawn until then.
+  void BeginDeferring();
+  void DrawDeferred(QPainter& painter);
 
 private:
   // One character of the table: its glyph and advance, or none when the character
@@ -74,9 +82,15 @@ private:
   // Calls draw with the line's origin at, clipped to bound, and to area unless the line
   // fits in it; without a clip where the line's glyphs of the bounding box ink (null
   // when not known) keep within them, or within the covered frame around bound.
-  template <typename TDraw>
+  // While deferring, a line that needs the clip at its left and right only is given
+  // to defer (when not null) with the strip it is to be clipped to.
+  template <typename TDraw, typename TDefer>
   void DrawClipped(QPainter& painter, const QRect& area, const QRect& bound, int coveredFrame,
-                   bool fits, const QPointF& at, const QRectF* ink, const TDraw& draw) const;
+                   bool fits, const QPointF& at, const QRectF* ink, const TDraw& draw,
+                   const TDefer& defer) const;
+  // Keeps the first glyphs of glyphs_ and positions_, to be drawn at at in the
+  // painter's pen, clipped to strip.
+  void Defer(const QPainter& painter, const QPointF& at, int glyphs, const QRect& strip);
 
   static constexpr float NeedsLayout = -1e9f;
   static constexpr int MaxSlots = 254;
@@ -92,6 +106,18 @@ private:
   std::vector<float> pairAdvances_[ScriptCount];
   std::vector<quint32> glyphs_;
   std::vector<QPointF> positions_;
+
+  struct TDeferred {
+    QRect Strip;
+    QPointF At;
+    QPen Pen;
+    QRawFont Font;
+    std::size_t First = 0, Count = 0;  // in deferredGlyphs_ and deferredPositions_
+  };
+  bool deferring_ = false;
+  std::vector<TDeferred> deferred_;
+  std::vector<quint32> deferredGlyphs_;
+  std::vector<QPointF> deferredPositions_;
 
   // Texts drawn through the full layout.
   static constexpr qsizetype LaidOutCapacity = 8192;

@@ -388,6 +388,9 @@ bool TStringGrid::PaintCells(const QRegion& region) {
   if (lastCol == -1) lastCol = cols->count() - 1;
   const int shownCols = lastCol - firstCol + 1;
   std::vector<bool> drawn(static_cast<std::size_t>(std::max((lastRow - firstRow + 1) * shownCols, 0)));
+  // The cells do not overlap: a line clipped at its sides only may be drawn after the
+  // other cells, under one clip for its column.
+  linePainter_->BeginDeferring();
 
   for (QRect dirty : region) {
     dirty.setBottom(std::min(dirty.bottom(), bottom));
@@ -433,6 +436,7 @@ bool TStringGrid::PaintCells(const QRegion& region) {
       }
     }
   }
+  linePainter_->DrawDeferred(painter);
   return true;
 }
 

@@ -565,7 +565,9 @@ private slots:
     grid->SetRowsMovable(true);
     for (int row = 1; row < 40; ++row)
       for (int col = 1; col < 8; ++col)
-        grid->SetCell(col, row, QString::fromUtf8("Яч %1 ygj %2").arg(row).arg(QString(col, QChar('W'))));
+        grid->SetCell(col, row, (col % 3 == 0 ? QString::fromUtf8("Яч %1 уду %2") : QStringLiteral("Wy %1 gj %2"))
+                                    .arg(row)
+                                    .arg(QString(col, QChar(col % 3 == 0 ? u'Щ' : u'W'))));
     for (int col = 1; col < 8; ++col) grid->SetColWidth(col, 20 + 15 * col);
     for (int row = 1; row < 40; row += 3) grid->SetRowHeight(row, 11 + row % 19);
     grid->setColumnHidden(2, true);
