@@ -70,9 +70,7 @@ void TCellLinePainter::UseFont(const QFont& font) {
   laidOut_.clear();
 }
 
-int TCellLinePainter::SlotOf(char16_t c) {
-  const uint8_t known = slotOfChar_[c];
-  if (known != 0) return known - 1;
+int TCellLinePainter::MeasureSlot(char16_t c) {
   int slot = 0;
   // A character stands by itself when the engine lays it out as one glyph of the
   // font itself (not of a fallback font), on the common baseline.
@@ -97,7 +95,7 @@ int TCellLinePainter::SlotOf(char16_t c) {
   return slot;
 }
 
-float TCellLinePainter::PairAdvance(TScript script, int first, int second) {
+float TCellLinePainter::MeasurePair(TScript script, int first, int second) {
   std::vector<float>& table = pairAdvances_[script];
   if (table.empty()) table.assign(MaxSlots * MaxSlots, std::numeric_limits<float>::quiet_NaN());
   float& advance = table[static_cast<std::size_t>((first - 1) * MaxSlots + second - 1)];
@@ -257,10 +255,11 @@ void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const Q
       (fits || (area.isValid() && InkWithin(painter, at, *ink, allowed(area))));
   if (inkWithin || (fits && !bounded)) return draw(at);
   // A line whose glyphs keep within the clip's rows needs the clip on its left and
-  // right only: deferred, it shares that clip with the other lines of its column.
+  // right only: deferred, it shares that clip with the other lines of its column (a
+  // line without a bound may be drawn under a clip of the painter's that ends first).
   if constexpr (!std::is_null_pointer_v<TDefer>) {
-    if (deferring_ && ink != nullptr && (fits || area.isValid())) {
-      const QRect clip = bounded ? (fits ? bound : bound & area) : area;
+    if (deferring_ && bounded && ink != nullptr && (fits || area.isValid())) {
+      const QRect clip = fits ? bound : bound & area;
       const QRect rows = allowed(clip);
       if (InkWithin(painter, at, *ink,
                     QRect(QPoint(Unbounded.left(), rows.top()), QPoint(Unbounded.right(), rows.bottom())))) {

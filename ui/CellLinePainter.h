@@ -18,6 +18,7 @@
 #include <QRectF>
 #include <QStaticText>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -59,12 +60,25 @@ private:
 
   static TScript ScriptOf(char16_t c);  // ScriptCount for a script of its own
   void UseFont(const QFont& font);
-  // The slot number of the character: 0 when it needs the full layout.
-  int SlotOf(char16_t c);
+  // The slot number of the character: 0 when it needs the full layout. Inline, as the
+  // pair advances: they are looked up for every character painted.
+  int SlotOf(char16_t c) {
+    const uint8_t known = slotOfChar_[c];
+    return known != 0 ? known - 1 : MeasureSlot(c);
+  }
+  int MeasureSlot(char16_t c);  // a character not seen before
   // The advance from the first character of the pair to the second within a text of
   // the script; NeedsLayout when the pair is shaped as something other than its two
   // glyphs.
-  float PairAdvance(TScript script, int first, int second);
+  float PairAdvance(TScript script, int first, int second) {
+    const std::vector<float>& table = pairAdvances_[script];
+    if (!table.empty()) {
+      const float advance = table[static_cast<std::size_t>((first - 1) * MaxSlots + second - 1)];
+      if (!std::isnan(advance)) return advance;  // measured before
+    }
+    return MeasurePair(script, first, second);
+  }
+  float MeasurePair(TScript script, int first, int second);  // a pair not measured before
   // A text placed from the tables: its width, the bounding box of its glyphs from the
   // line's origin (null for none) and the number of glyphs with ink.
   struct TPlaced {
