@@ -78,7 +78,7 @@ private:
 
 void TStringGrid::PaintCell(QPainter& painter, const QRect& cell, const QModelIndex& index,
                             bool selected, const QPalette& palette, const QFont& font) {
-  const QString text = index.data(Qt::DisplayRole).toString();
+  const QString text = Cell(index.column() + 1, index.row() + 1);  // the model's text
   const bool clipped = draw_ && drawClip_ == TCellClip::Painter;
   if (clipped) {
     painter.save();
