@@ -358,8 +358,9 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
 
 // The view's painting, without what it does per cell for nothing here: it copies a
 // style option per cell and has the style paint each cell's row panel, which in this
-// style shows only for a selected cell (alternating rows are off). The grid sets no
-// spans and no drop indicator shows (nothing is dragged onto it).
+// style shows only for a selected cell (alternating rows are off; the style tracks no
+// hovered cell in item views). The grid sets no spans and no drop indicator shows
+// (nothing is dragged onto it).
 bool TStringGrid::PaintCells(const QRegion& region) {
   if (qstrcmp(style()->metaObject()->className(), "QFusionStyle") != 0 ||
       alternatingRowColors() || showGrid())
