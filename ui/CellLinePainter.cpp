@@ -6,10 +6,21 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
+
+const QRect TCellLinePainter::Unbounded(QPoint(INT_MIN / 4, INT_MIN / 4),
+                                        QPoint(INT_MAX / 4, INT_MAX / 4));
 
 namespace {
+
+// Pixels a glyph's image may reach past its bounding box rounded out to whole pixels:
+// the font engine widens the images of subpixel (LCD) antialiasing by one pixel on
+// each side for its colour filter.
+constexpr int kInkMargin = 1;
 
 bool HasControlCharacters(const QString& text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
@@ -59,9 +70,7 @@ void TCellLinePainter::UseFont(const QFont& font) {
   laidOut_.clear();
 }
 
-int TCellLinePainter::SlotOf(char16_t c) {
-  const uint8_t known = slotOfChar_[c];
-  if (known != 0) return known - 1;
+int TCellLinePainter::MeasureSlot(char16_t c) {
   int slot = 0;
   // A character stands by itself when the engine lays it out as one glyph of the
   // font itself (not of a fallback font), on the common baseline.
@@ -77,7 +86,8 @@ int TCellLinePainter::SlotOf(char16_t c) {
     const quint32 glyph = runs[0].glyphIndexes()[0];
     if (y == baseline_ && glyph != 0) {
       const QList<QPointF> advances = rawFont_.advancesForGlyphIndexes(QList<quint32>{glyph});
-      slots_.push_back({c, script, glyph, advances.isEmpty() ? 0 : advances[0].x()});
+      slots_.push_back({c, script, glyph, advances.isEmpty() ? 0 : advances[0].x(),
+                        rawFont_.boundingRect(glyph)});
       slot = static_cast<int>(slots_.size());
     }
   }
@@ -85,7 +95,7 @@ int TCellLinePainter::SlotOf(char16_t c) {
   return slot;
 }
 
-float TCellLinePainter::PairAdvance(TScript script, int first, int second) {
+float TCellLinePainter::MeasurePair(TScript script, int first, int second) {
   std::vector<float>& table = pairAdvances_[script];
   if (table.empty()) table.assign(MaxSlots * MaxSlots, std::numeric_limits<float>::quiet_NaN());
   float& advance = table[static_cast<std::size_t>((first - 1) * MaxSlots + second - 1)];
@@ -112,7 +122,7 @@ float TCellLinePainter::PairAdvance(TScript script, int first, int second) {
   return advance;
 }
 
-bool TCellLinePainter::Place(const QString& text, qreal& width) {
+bool TCellLinePainter::Place(const QString& text, TPlaced& placed) {
   const qsizetype n = text.size();
   glyphs_.resize(static_cast<std::size_t>(n));
   positions_.resize(static_cast<std::size_t>(n));
@@ -127,6 +137,9 @@ bool TCellLinePainter::Place(const QString& text, qreal& width) {
   }
   qreal x = 0;
   int previous = 0;
+  qreal left = std::numeric_limits<qreal>::max(), right = std::numeric_limits<qreal>::lowest();
+  qreal top = left, bottom = right;
+  std::size_t inked = 0;
   for (qsizetype i = 0; i < n; ++i) {
     const int slot = slotOfChar_[text[i].unicode()] - 1;
     if (previous != 0) {
@@ -134,32 +147,78 @@ bool TCellLinePainter::Place(const QString& text, qreal& width) {
       if (advance == NeedsLayout) return false;
       x += advance;
     }
-    glyphs_[static_cast<std::size_t>(i)] = slots_[slot - 1].Glyph;
-    positions_[static_cast<std::size_t>(i)] = QPointF(x, baseline_);
+    // Glyphs without ink (blanks, the padding of character fields) take their advance
+    // only: the engine would look each up to draw nothing.
+    const TSlot& own = slots_[slot - 1];
+    if (!own.Ink.isEmpty()) {
+      glyphs_[inked] = own.Glyph;
+      positions_[inked] = QPointF(x, baseline_);
+      ++inked;
+      left = std::min(left, x + own.Ink.left());
+      right = std::max(right, x + own.Ink.right());
+      top = std::min(top, own.Ink.top());
+      bottom = std::max(bottom, own.Ink.bottom());
+    }
     previous = slot;
   }
-  width = x + slots_[previous - 1].Advance;
+  placed.Width = x + slots_[previous - 1].Advance;
+  placed.Ink = inked > 0 ? QRectF(QPointF(left, baseline_ + top), QPointF(right, baseline_ + bottom))
+                         : QRectF();
+  placed.Glyphs = static_cast<int>(inked);
   return true;
 }
 
+bool TCellLinePainter::InkWithin(const QPainter& painter, const QPointF& at, const QRectF& ink,
+                                 const QRect& allowed) const {
+  // The glyph boxes hold for the font's own glyphs at its size, on whole pixels: not
+  // for glyphs the engine slants or thickens itself, nor scaled or on fractions.
+  if (font_.style() != QFont::StyleNormal || font_.weight() > QFont::Medium) return false;
+  const QTransform& device = painter.deviceTransform();
+  if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx()) ||
+      device.dy() != std::floor(device.dy()))
+    return false;
+  // Rounded out: a glyph placed at a fraction of a pixel covers the pixels its box
+  // touches there.
+  const QRect pixels = ink.translated(at).toAlignedRect().adjusted(-kInkMargin, -kInkMargin,
+                                                                    kInkMargin, kInkMargin);
+  return allowed.contains(pixels);
+}
+
 void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment alignment,
-                            const QString& text) {
+                            const QString& text, const QRect& bound, int coveredFrame) {
+  if (text.isEmpty()) return;  // the line layout draws nothing
   UseFont(painter.font());
   const bool right = alignment & Qt::AlignRight;
-  // Line breaks and tabs need the line layout (shown as blanks); a right-aligned line
-  // hangs its trailing blanks past the edge.
-  if (text.isEmpty() || HasControlCharacters(text)) {
-    painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine, text);
+  // Line breaks and tabs need the line layout (shown as blanks), which clips the line
+  // to area itself; a right-aligned line hangs its trailing blanks past the edge.
+  if (HasControlCharacters(text)) {
+    DrawClipped(
+        painter, area, bound, coveredFrame, true, QPointF(), nullptr,
+        [&](const QPointF&) {
+          painter.drawText(area, static_cast<int>(alignment | Qt::AlignTop) | Qt::TextSingleLine,
+                           text);
+        },
+        nullptr);
     return;
   }
+  // The line layout clips a line to its area only when the line does not fit in it.
+  const auto fits = [&](const QSizeF& size) {
+    return size.width() <= area.width() && size.height() <= area.height();
+  };
+  const auto origin = [&](qreal width) {
+    return QPointF(right ? area.left() + area.width() - width : area.left(), area.top());
+  };
   const bool trailingBlank = right && (text.back() == QChar(' ') || text.back() == QChar(0xA0));
-  qreal width = 0;
-  if (!trailingBlank && Place(text, width)) {
+  TPlaced placed;
+  if (!trailingBlank && Place(text, placed)) {
+    if (placed.Glyphs == 0) return;  // blanks only
     QGlyphRun run;
     run.setRawFont(rawFont_);
-    run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(text.size()));
-    DrawClipped(painter, area, QSizeF(width, lineHeight_), right,
-                [&](const QPointF& at) { painter.drawGlyphRun(at, run); });
+    run.setRawData(glyphs_.data(), positions_.data(), placed.Glyphs);
+    DrawClipped(
+        painter, area, bound, coveredFrame, fits(QSizeF(placed.Width, lineHeight_)),
+        origin(placed.Width), &placed.Ink, [&](const QPointF& at) { painter.drawGlyphRun(at, run); },
+        [&](const QPointF& at, const QRect& strip) { Defer(painter, at, placed.Glyphs, strip); });
     return;
   }
   if (laidOut_.size() >= LaidOutCapacity) laidOut_.clear();
@@ -173,18 +232,88 @@ void TCellLinePainter::Draw(QPainter& painter, const QRect& area, Qt::Alignment 
   // The line is placed by its advance; the laid-out size also counts the overhang of
   // a last glyph that reaches past its advance.
   const TLaidOut& line = *it;
-  DrawClipped(painter, area, QSizeF(line.Advance, line.Text.size().height()), right,
-              [&](const QPointF& at) { painter.drawStaticText(at, line.Text); });
+  DrawClipped(painter, area, bound, coveredFrame,
+              fits(QSizeF(line.Advance, line.Text.size().height())), origin(line.Advance), nullptr,
+              [&](const QPointF& at) { painter.drawStaticText(at, line.Text); }, nullptr);
 }
 
-template <typename TDraw>
-void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const QSizeF& size,
-                                   bool right, const TDraw& draw) {
-  const QPointF at(right ? area.left() + area.width() - size.width() : area.left(), area.top());
-  // The line layout clips a line to its area only when the line does not fit in it.
-  if (size.width() <= area.width() && size.height() <= area.height()) return draw(at);
+template <typename TDraw, typename TDefer>
+void TCellLinePainter::DrawClipped(QPainter& painter, const QRect& area, const QRect& bound,
+                                   int coveredFrame, bool fits, const QPointF& at,
+                                   const QRectF* ink, const TDraw& draw,
+                                   const TDefer& defer) const {
+  const bool bounded = bound != Unbounded;
+  // Where a clip's edge lies on the bound's, the covered frame beyond it may take ink.
+  const auto allowed = [&](const QRect& clip) {
+    return clip.adjusted(clip.left() == bound.left() ? -coveredFrame : 0,
+                         clip.top() == bound.top() ? -coveredFrame : 0,
+                         clip.right() == bound.right() ? coveredFrame : 0,
+                         clip.bottom() == bound.bottom() ? coveredFrame : 0);
+  };
+  const bool inkWithin =
+      ink != nullptr && (!bounded || InkWithin(painter, at, *ink, allowed(bound))) &&
+      (fits || (area.isValid() && InkWithin(painter, at, *ink, allowed(area))));
+  if (inkWithin || (fits && !bounded)) return draw(at);
+  // A line whose glyphs keep within the clip's rows needs the clip on its left and
+  // right only: deferred, it shares that clip with the other lines of its column (a
+  // line without a bound may be drawn under a clip of the painter's that ends first).
+  if constexpr (!std::is_null_pointer_v<TDefer>) {
+    if (deferring_ && bounded && ink != nullptr && (fits || area.isValid())) {
+      const QRect clip = fits ? bound : bound & area;
+      const QRect rows = allowed(clip);
+      if (InkWithin(painter, at, *ink,
+                    QRect(QPoint(Unbounded.left(), rows.top()), QPoint(Unbounded.right(), rows.bottom())))) {
+        return defer(at, QRect(QPoint(clip.left(), rows.top()), QPoint(clip.right(), rows.bottom())));
+      }
+    }
+  }
   painter.save();
-  painter.setClipRect(area, Qt::IntersectClip);
+  if (bounded) painter.setClipRect(bound, Qt::IntersectClip);
+  if (!fits) painter.setClipRect(area, Qt::IntersectClip);
   draw(at);
   painter.restore();
+}
+
+void TCellLinePainter::BeginDeferring() { deferring_ = true; }
+
+void TCellLinePainter::Defer(const QPainter& painter, const QPointF& at, int glyphs,
+                             const QRect& strip) {
+  const auto count = static_cast<std::size_t>(glyphs);
+  deferred_.push_back({strip, at, painter.pen(), rawFont_, deferredGlyphs_.size(), count});
+  deferredGlyphs_.insert(deferredGlyphs_.end(), glyphs_.begin(), glyphs_.begin() + glyphs);
+  deferredPositions_.insert(deferredPositions_.end(), positions_.begin(),
+                            positions_.begin() + glyphs);
+}
+
+void TCellLinePainter::DrawDeferred(QPainter& painter) {
+  deferring_ = false;
+  // In columns: one clip for the lines of the same left and right.
+  std::stable_sort(deferred_.begin(), deferred_.end(), [](const TDeferred& a, const TDeferred& b) {
+    return std::pair(a.Strip.left(), a.Strip.right()) < std::pair(b.Strip.left(), b.Strip.right());
+  });
+  for (auto first = deferred_.begin(); first != deferred_.end();) {
+    auto last = first;
+    int top = first->Strip.top(), bottom = first->Strip.bottom();
+    while (last != deferred_.end() && last->Strip.left() == first->Strip.left() &&
+           last->Strip.right() == first->Strip.right()) {
+      top = std::min(top, last->Strip.top());
+      bottom = std::max(bottom, last->Strip.bottom());
+      ++last;
+    }
+    painter.save();
+    painter.setClipRect(QRect(QPoint(first->Strip.left(), top), QPoint(first->Strip.right(), bottom)),
+                        Qt::IntersectClip);
+    for (; first != last; ++first) {
+      if (painter.pen() != first->Pen) painter.setPen(first->Pen);
+      QGlyphRun run;
+      run.setRawFont(first->Font);
+      run.setRawData(deferredGlyphs_.data() + first->First, deferredPositions_.data() + first->First,
+                     static_cast<int>(first->Count));
+      painter.drawGlyphRun(first->At, run);
+    }
+    painter.restore();
+  }
+  deferred_.clear();
+  deferredGlyphs_.clear();
+  deferredPositions_.clear();
 }

@@ -40,7 +40,7 @@ bool IsTextKey(const QKeyEvent* event) {
 
 void TStringGrid::DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
                                const QString& text) const {
-  linePainter_->Draw(painter, area, alignment, text);
+  linePainter_->Draw(painter, area, alignment, text, lineBound_, coveredFrame_);
 }
 
 // The row header of the fixed column. Its width is fixed (the fixed column's width), so
@@ -67,33 +67,46 @@ public:
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
-    const bool selected = option.state & QStyle::State_Selected;
-    const QString text = index.data(Qt::DisplayRole).toString();
     // The view gives the cell with its grid line (the grid draws the lines itself).
-    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-    painter->save();
-    painter->setClipRect(cell);
-    // The view has filled its area with the base colour already.
-    if (selected) painter->fillRect(cell, option.palette.highlight());
-    painter->setPen(selected ? option.palette.highlightedText().color()
-                             : option.palette.text().color());
-    painter->setFont(option.font);
-    if (grid_->draw_)
-      grid_->draw_(*painter, cell, index.column() + 1, index.row() + 1, text, selected);
-    else
-      grid_->DrawCellLine(*painter, cell.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft,
-                          text);
-    painter->restore();
+    grid_->PaintCell(*painter, option.rect.adjusted(0, 0, -1, -1), index,
+                     option.state & QStyle::State_Selected, option.palette, option.font);
   }
 
 private:
   TStringGrid* grid_;
 };
 
+void TStringGrid::PaintCell(QPainter& painter, const QRect& cell, const QModelIndex& index,
+                            bool selected, const QPalette& palette, const QFont& font) {
+  const QString text = Cell(index.column() + 1, index.row() + 1);  // the model's text
+  const bool clipped = draw_ && drawClip_ == TCellClip::Painter;
+  if (clipped) {
+    painter.save();
+    painter.setClipRect(cell);
+  }
+  // The view has filled its area with the base colour already.
+  if (selected) painter.fillRect(cell, palette.highlight());
+  // Unclipped cells keep the painter's state from cell to cell: pen and font are set
+  // only where they change what a text looks like (its colour, or no text at all).
+  const QColor& pen = selected ? palette.highlightedText().color() : palette.text().color();
+  if (clipped || painter.pen().color() != pen || painter.pen().style() == Qt::NoPen ||
+      painter.pen().brush().style() != Qt::SolidPattern)
+    painter.setPen(pen);
+  if (clipped || painter.font() != font) painter.setFont(font);
+  lineBound_ = clipped ? TCellLinePainter::Unbounded : cell;
+  if (draw_)
+    draw_(painter, cell, index.column() + 1, index.row() + 1, text, selected);
+  else
+    DrawCellLine(painter, cell.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft, text);
+  lineBound_ = TCellLinePainter::Unbounded;
+  if (clipped) painter.restore();
+}
+
 TStringGrid::TStringGrid(QWidget* parent)
     : QTableView(parent),
       model_(new TStringGridModel(this)),
       linePainter_(std::make_unique<TCellLinePainter>()),
+      lineBound_(TCellLinePainter::Unbounded),
       colWidths_(1, kDefaultColWidth) {
   setVerticalHeader(new TRowHeader(this));
   setModel(model_);
@@ -326,8 +339,9 @@ int TStringGrid::LogicalRow(int visualRow) const {
   return logical < 0 ? visualRow : logical + 1;
 }
 
-void TStringGrid::SetDrawCell(TDrawCell draw) {
+void TStringGrid::SetDrawCell(TDrawCell draw, TCellClip clip) {
   draw_ = std::move(draw);
+  drawClip_ = clip;
   viewport()->update();
 }
 
@@ -337,8 +351,105 @@ QRect TStringGrid::visualRect(const QModelIndex& index) const {
 }
 
 void TStringGrid::paintEvent(QPaintEvent* event) {
-  QTableView::paintEvent(event);
+  // The lines at the right and bottom edges of the cells cover the pixels around each
+  // cell (the first row's and column's top and left ones lie outside the viewport);
+  // right to left the lines lie within the cells.
+  coveredFrame_ = GridLineColour().alpha() == 255 && !isRightToLeft() ? 1 : 0;
+  if (!PaintCells(event->region())) QTableView::paintEvent(event);
+  coveredFrame_ = 0;
   PaintGridLines();
+}
+
+// The view's painting, without what it does per cell for nothing here: it copies a
+// style option per cell and has the style paint each cell's row panel, which in this
+// style shows only for a selected cell (alternating rows are off; the style tracks no
+// hovered cell in item views). The grid sets no spans and no drop indicator shows
+// (nothing is dragged onto it).
+bool TStringGrid::PaintCells(const QRegion& region) {
+  if (qstrcmp(style()->metaObject()->className(), "QFusionStyle") != 0 ||
+      alternatingRowColors() || showGrid())
+    return false;
+  const QHeaderView* rows = verticalHeader();
+  const QHeaderView* cols = horizontalHeader();
+  QPainter painter(viewport());
+  if (rows->count() == 0 || cols->count() == 0) return true;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  // As the view paints a cell: the items are enabled, so the palette's normal colours
+  // apply when the view is enabled.
+  if (option.state & QStyle::State_Enabled) option.palette.setCurrentColorGroup(QPalette::Normal);
+  const bool rightToLeft = isRightToLeft();
+  const int right = cols->length() - cols->offset() - (rightToLeft ? 0 : 1);
+  const int bottom = rows->length() - rows->offset() - 1;
+
+  // The cells shown, each painted once however the region's rectangles overlap.
+  const int firstRow = std::max(rows->visualIndexAt(0), 0);
+  int lastRow = rows->visualIndexAt(rows->height());
+  if (lastRow == -1) lastRow = model_->rowCount() - 1;
+  int firstCol = cols->visualIndexAt(0);
+  int lastCol = cols->visualIndexAt(cols->width());
+  if (rightToLeft) std::swap(firstCol, lastCol);
+  if (firstCol == -1) firstCol = 0;
+  if (lastCol == -1) lastCol = cols->count() - 1;
+  const int shownCols = lastCol - firstCol + 1;
+  std::vector<bool> drawn(static_cast<std::size_t>(std::max((lastRow - firstRow + 1) * shownCols, 0)));
+  // The cells do not overlap: a line clipped at its sides only may be drawn after the
+  // other cells, under one clip for its column.
+  linePainter_->BeginDeferring();
+
+  for (QRect dirty : region) {
+    dirty.setBottom(std::min(dirty.bottom(), bottom));
+    if (rightToLeft)
+      dirty.setLeft(std::max(dirty.left(), viewport()->width() - right));
+    else
+      dirty.setRight(std::min(dirty.right(), right));
+    if (!dirty.isValid()) continue;
+    int left = cols->visualIndexAt(dirty.left());
+    int rightCol = cols->visualIndexAt(dirty.right());
+    if (rightToLeft) std::swap(left, rightCol);
+    if (left == -1) left = 0;
+    if (rightCol == -1) rightCol = cols->count() - 1;
+    int bottomRow = rows->visualIndexAt(dirty.bottom());
+    if (bottomRow == -1) bottomRow = rows->count() - 1;
+    const int topRow = rows->visualIndexAt(dirty.top());
+    if (topRow == -1 || topRow > bottomRow) continue;
+    for (int visualRow = topRow; visualRow <= bottomRow; ++visualRow) {
+      const int row = rows->logicalIndex(visualRow);
+      if (rows->isSectionHidden(row)) continue;
+      const int y = rows->sectionViewportPosition(row);
+      const int height = rows->sectionSize(row);
+      for (int visualCol = left; visualCol <= rightCol; ++visualCol) {
+        const int bit = (visualRow - firstRow) * shownCols + visualCol - firstCol;
+        if (bit < 0 || bit >= static_cast<int>(drawn.size()) || drawn[static_cast<std::size_t>(bit)])
+          continue;
+        drawn[static_cast<std::size_t>(bit)] = true;
+        const int col = cols->logicalIndex(visualCol);
+        if (cols->isSectionHidden(col)) continue;
+        const QModelIndex index = model_->index(row, col);
+        if (!index.isValid()) continue;
+        const QRect rect(cols->sectionViewportPosition(col), y, cols->sectionSize(col), height);
+        const bool selected = selectionModel()->isSelected(index);
+        if (selected) {
+          QStyleOptionViewItem cellOption = option;
+          cellOption.rect = rect;
+          cellOption.state |= QStyle::State_Selected;
+          if (index == currentIndex() && (hasFocus() || viewport()->hasFocus()))
+            cellOption.state |= QStyle::State_HasFocus;
+          style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cellOption, &painter, this);
+        }
+        PaintCell(painter, rect.adjusted(0, 0, -1, -1), index, selected, option.palette, option.font);
+      }
+    }
+  }
+  linePainter_->DrawDeferred(painter);
+  return true;
+}
+
+QColor TStringGrid::GridLineColour() const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  return QColor::fromRgba(
+      static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
 }
 
 // The lines at the right and bottom edge of every cell shown, up to the last row and
@@ -349,10 +460,7 @@ void TStringGrid::PaintGridLines() {
   const QHeaderView* rows = verticalHeader();
   const QHeaderView* cols = horizontalHeader();
   if (rows->count() == 0 || cols->count() == 0) return;
-  QStyleOptionViewItem option;
-  initViewItemOption(&option);
-  const QColor colour = QColor::fromRgba(
-      static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+  const QColor colour = GridLineColour();
   const bool rightToLeft = isRightToLeft();
   QRect area = viewport()->rect();
   area.setBottom(std::min(area.bottom(), rows->length() - rows->offset() - 1));

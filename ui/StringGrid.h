@@ -92,13 +92,18 @@ public:
 
   // Owner draw: called for every data cell painted, after the background is filled;
   // text is the cell's text. When unset, cells are drawn left-aligned with 5 px
-  // margins. The hook must not change cells.
+  // margins. The hook must not change cells. What it draws is clipped to the cell:
+  // by the painter (Painter), or, for a hook that draws only through DrawCellLine
+  // (CellLines), by DrawCellLine where a line could leave the cell, which spares a
+  // clip per cell.
   using TDrawCell = std::function<void(QPainter& painter, const QRect& rect, int col, int row,
                                        const QString& text, bool selected)>;
-  void SetDrawCell(TDrawCell draw);
+  enum class TCellClip { Painter, CellLines };
+  void SetDrawCell(TDrawCell draw, TCellClip clip = TCellClip::Painter);
   // Draws text on one line at the top of area, against its left or right edge (by
-  // alignment), clipped by the painter: what drawText with Qt::TextSingleLine and
-  // Qt::AlignTop draws, without a line layout per cell painted (ui/CellLinePainter.h).
+  // alignment), clipped by the painter and, in a CellLines hook, to the cell: what
+  // drawText with Qt::TextSingleLine and Qt::AlignTop draws, without a line layout
+  // per cell painted (ui/CellLinePainter.h).
   void DrawCellLine(QPainter& painter, const QRect& area, Qt::Alignment alignment,
                     const QString& text) const;
 
@@ -125,12 +130,26 @@ protected:
 private:
   friend class TStringGridDelegate;
   void ApplySizes();
+  // Paints one data cell, without its grid line: background, then the hook or the
+  // plain text, in the palette's current colours.
+  void PaintCell(QPainter& painter, const QRect& cell, const QModelIndex& index, bool selected,
+                 const QPalette& palette, const QFont& font);
+  // Paints the data cells in region as the view's own painting does, without its
+  // work per cell that shows nothing here; false where that work may show (another
+  // style, alternating rows, the view's grid, spans), left to the view.
+  bool PaintCells(const QRegion& region);
+  QColor GridLineColour() const;
   void PaintGridLines();
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;
   std::unique_ptr<TCellLinePainter> linePainter_;
   TDrawCell draw_;
+  TCellClip drawClip_ = TCellClip::Painter;
+  QRect lineBound_;  // what DrawCellLine clips to: the cell being painted, if not clipped
+  // The pixels around each cell that the grid's lines paint over after the cells: 1
+  // while painting with opaque lines, else 0.
+  int coveredFrame_ = 0;
   std::vector<int> colWidths_;               // per grid column; [0] is the fixed column
   std::unordered_map<int, int> rowHeights_;  // grid rows whose height is not the default
   int pendingCol_ = -1, pendingRow_ = -1;    // current cell set during a fill

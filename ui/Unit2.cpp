@@ -88,10 +88,10 @@ void TForm2::BuildDataPage(QWidget* page) {
   SG->SetRowCount(2);
   SG->SetCell(0, 0, QString::fromUtf8("№"));
   SG->SetCell(1, 0, QString::fromUtf8("Удалена"));
-  SG->SetDrawCell([this](QPainter& painter, const QRect& rect, int col, int row,
-                         const QString& text, bool selected) {
-    SGDrawCell(painter, rect, col, row, text, selected);
-  });
+  SG->SetDrawCell(
+      [this](QPainter& painter, const QRect& rect, int col, int row, const QString& text,
+             bool selected) { SGDrawCell(painter, rect, col, row, text, selected); },
+      TStringGrid::TCellClip::CellLines);
 
   M = new QPlainTextEdit(page);
   M->setObjectName("M");

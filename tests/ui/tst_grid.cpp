@@ -2,12 +2,15 @@
 // selection, sizes, movable rows, keys and the owner-draw hook.
 #include "ui/StringGrid.h"
 #include "ui/AppFont.h"
+#include "ui/CellLinePainter.h"
 #include "ui/GridRowSource.h"
 #include "ui/TextCodec.h"
 
 #include "tests/ui/WindowLeakCheck.h"
 
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -309,8 +312,8 @@ private slots:
     QCOMPARE(grid->Row(), 3);
   }
 
-  // The faster path of a cell's line gives the pixels of the line layout.
-  void DrawCellLineDrawsAsTheLineLayout_data() {
+  // The texts of the line painter's tests, left- and right-aligned.
+  static void AddLineTexts() {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<bool>("right");
     // Texts in random order and length over an alphabet of code page 1251 bytes, with
@@ -358,8 +361,21 @@ private slots:
       QTest::addRow("every character of 1251 %s", side) << sweep(every) << right;
       QTest::addRow("latin and common characters %s", side) << sweep(latin) << right;
       QTest::addRow("cyrillic and common characters %s", side) << sweep(cyrillic) << right;
+      // Character fields padded with blanks, and blanks alone.
+      QTest::addRow("padded fields %s", side)
+          << QStringList{QString::fromUtf8("Петров") + QString(20, QChar(' ')), QString(6, QChar(' ')),
+                         QStringLiteral(" 5 "), QStringLiteral("  a  b")}
+          << right;
+      // Glyphs that reach past their advance or below the line.
+      QTest::addRow("overhanging glyphs %s", side)
+          << QStringList{QStringLiteral("jjj fff"), QStringLiteral("Wj/"), QString::fromUtf8("ЁЙу Ддщ"),
+                         QStringLiteral("ygpq_"), QStringLiteral("7777,77"), QStringLiteral("f")}
+          << right;
     }
   }
+
+  // The faster path of a cell's line gives the pixels of the line layout.
+  void DrawCellLineDrawsAsTheLineLayout_data() { AddLineTexts(); }
   void DrawCellLineDrawsAsTheLineLayout() {
     QFETCH(QStringList, texts);
     QFETCH(bool, right);
@@ -389,6 +405,57 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("\"%1\" in a cell of %2 x %3 differs from the line layout")
                                  .arg(text).arg(cell.width()).arg(cell.height())));
     }
+  }
+
+  // A line bound to its cell is drawn as if the painter were clipped to the cell, the
+  // painter clipped only where the glyphs could reach out: glyphs that hang over
+  // the cell's edges, text against the edges without margins, narrow and low cells;
+  // with a frame around the cell painted over afterwards, and without.
+  void BoundLineDrawsAsClippedToItsCell_data() { AddLineTexts(); }
+  void BoundLineDrawsAsClippedToItsCell() {
+    QFETCH(QStringList, texts);
+    QFETCH(bool, right);
+    const Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
+    TCellLinePainter bound, clipped;
+    QRect cell;
+    int margin = 0, frame = 0;
+    const auto draw = [&](const QString& text, bool clip) {
+      QImage image(170, 40, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.setFont(ProgramFont());
+      const QRect area = cell.adjusted(right ? 0 : margin, margin, 0, 0);
+      if (clip) {
+        painter.setClipRect(cell);
+        clipped.Draw(painter, area, alignment, text);
+        painter.setClipping(false);
+      } else {
+        bound.Draw(painter, area, alignment, text, cell, frame);
+      }
+      if (frame > 0) {
+        const QRect outer = cell.adjusted(-frame, -frame, frame, frame);
+        for (const QRect& side : {QRect(outer.left(), outer.top(), outer.width(), frame),
+                                  QRect(outer.left(), cell.bottom() + 1, outer.width(), frame),
+                                  QRect(outer.left(), outer.top(), frame, outer.height()),
+                                  QRect(cell.right() + 1, outer.top(), frame, outer.height())})
+          painter.fillRect(side, Qt::gray);
+      }
+      return image;
+    };
+    for (const QRect& size : {QRect(9, 8, 150, 24), QRect(9, 8, 40, 24), QRect(9, 8, 150, 17),
+                              QRect(9, 8, 150, 12), QRect(9, 8, 3, 24)})
+      for (const int cellMargin : {5, 0, 1})
+        for (const int coveredFrame : {0, 1}) {
+          cell = size;
+          margin = cellMargin;
+          frame = coveredFrame;
+          for (const QString& text : texts)
+            if (draw(text, false) != draw(text, true))
+              QFAIL(qPrintable(QStringLiteral("\"%1\" in a cell of %2 x %3 with margins of %4 and a "
+                                              "frame of %5 differs from the clipped line")
+                                   .arg(text).arg(cell.width()).arg(cell.height()).arg(margin)
+                                   .arg(frame)));
+        }
   }
 
   // The grid draws its own lines between the cells: they fall where a table view
@@ -437,6 +504,117 @@ private slots:
     QCOMPARE(colourIn(1, 1), grid->palette().color(QPalette::Base));
     QCOMPARE(colourIn(2, 1), grid->palette().color(QPalette::Base));
     QCOMPARE(colourIn(2, 2), grid->palette().color(QPalette::Highlight));
+  }
+
+  // Cells of a hook that draws cell lines are not clipped by the painter; they show
+  // what the same hook shows clipped to its cells, and the grid's own drawing what a
+  // clipped hook drawing it shows: over overhanging and overlong texts, narrow and low
+  // cells, left- and right-aligned columns, a selected range, the current cell with
+  // focus and a scrolled view.
+  void CellLineHookPaintsAsAClippedOne() {
+    auto grid = MakeGrid(7, 30);
+    grid->setFont(ProgramFont());
+    grid->resize(420, 300);
+    grid->SetRangeSelect(true);
+    const QStringList texts{QStringLiteral("jjj fff"), QString::fromUtf8("ЁЙу Ддщ Пётр"),
+                            QStringLiteral("1234567,50"), QString(40, QChar('W')),
+                            QStringLiteral("ygpq_ f"), QString(), QStringLiteral("a\tb")};
+    for (int row = 1; row < 30; ++row)
+      for (int col = 1; col < 7; ++col) grid->SetCell(col, row, texts[(row * 3 + col) % texts.size()]);
+    for (int col = 1; col < 7; ++col) grid->SetColWidth(col, 8 + 13 * col);
+    for (int row = 1; row < 30; row += 4) grid->SetRowHeight(row, 9 + row % 17);
+    const auto hook = [&grid](QPainter& painter, const QRect& rect, int col, int, const QString& text,
+                              bool) {
+      const bool right = col % 2 == 0;
+      grid->DrawCellLine(painter, rect.adjusted(right ? 0 : col % 3, col % 3 * 2, 0, 0),
+                         right ? Qt::AlignRight : Qt::AlignLeft, text);
+    };
+    const auto plain = [&grid](QPainter& painter, const QRect& rect, int, int, const QString& text,
+                               bool) { grid->DrawCellLine(painter, rect.adjusted(5, 5, 0, 0), Qt::AlignLeft, text); };
+    grid->show();
+    grid->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QVERIFY(grid->hasFocus());
+    const auto image = [&grid](const TStringGrid::TDrawCell& draw, TStringGrid::TCellClip clip) {
+      if (draw)
+        grid->SetDrawCell(draw, clip);
+      else
+        grid->SetDrawCell({});
+      return grid->viewport()->grab().toImage();
+    };
+    using Clip = TStringGrid::TCellClip;
+    for (const auto& [right, down] : {std::pair(0, 0), std::pair(2, 7), std::pair(4, 18)}) {
+      grid->SetSelection({2, down + 2, 4, down + 5});
+      grid->horizontalScrollBar()->setValue(right);
+      grid->verticalScrollBar()->setValue(down);
+      QCOMPARE(image(hook, Clip::CellLines), image(hook, Clip::Painter));
+      QCOMPARE(image({}, Clip::Painter), image(plain, Clip::Painter));
+    }
+  }
+
+  // The grid paints its cells itself in the style whose per-cell panel it knows; it
+  // shows what the view's own painting shows in that style (through a proxy of it,
+  // which the grid leaves to the view): over hidden columns, a moved row, rows of
+  // their own heights, a selected range, the current cell with focus, scroll positions
+  // and a region that cuts through cells.
+  void OwnCellPaintingShowsWhatTheViewPaints() {
+    auto grid = MakeGrid(8, 40);
+    grid->setFont(ProgramFont());
+    grid->resize(460, 330);
+    grid->SetRangeSelect(true);
+    grid->SetRowsMovable(true);
+    for (int row = 1; row < 40; ++row)
+      for (int col = 1; col < 8; ++col)
+        grid->SetCell(col, row, (col % 3 == 0 ? QString::fromUtf8("Яч %1 уду %2") : QStringLiteral("Wy %1 gj %2"))
+                                    .arg(row)
+                                    .arg(QString(col, QChar(col % 3 == 0 ? u'Щ' : u'W'))));
+    for (int col = 1; col < 8; ++col) grid->SetColWidth(col, 20 + 15 * col);
+    for (int row = 1; row < 40; row += 3) grid->SetRowHeight(row, 11 + row % 19);
+    grid->setColumnHidden(2, true);
+    grid->verticalHeader()->moveSection(4, 1);
+    grid->SetDrawCell(
+        [&grid](QPainter& painter, const QRect& rect, int col, int, const QString& text, bool) {
+          grid->DrawCellLine(painter, rect.adjusted(col % 2 == 0 ? 0 : 5, 5, 0, 0),
+                             col % 2 == 0 ? Qt::AlignRight : Qt::AlignLeft, text);
+        },
+        TStringGrid::TCellClip::CellLines);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion);
+    const std::unique_ptr<QStyle> proxy(new QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    grid->show();
+    grid->setFocus();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    QVERIFY(grid->hasFocus());
+    const auto image = [&grid](QStyle* style, const QRegion& region) {
+      grid->setStyle(style);
+      QImage image(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::magenta);
+      grid->viewport()->render(&image, QPoint(), region);
+      return image;
+    };
+    const QRegion whole(grid->viewport()->rect());
+    const QRegion cut = QRegion(10, 10, 200, 45) + QRegion(150, 30, 170, 100) + QRegion(0, 200, 90, 7);
+    for (const auto& [right, down] : {std::pair(0, 0), std::pair(3, 9), std::pair(5, 25)}) {
+      grid->SetSelection({3, down + 2, 5, down + 4});
+      grid->horizontalScrollBar()->setValue(right);
+      grid->verticalScrollBar()->setValue(down);
+      for (const QRegion& region : {whole, cut})
+        QCOMPARE(image(fusion.get(), region), image(proxy.get(), region));
+    }
+    grid->setStyle(nullptr);
+  }
+
+  // A hook that draws as it likes is clipped to its cell.
+  void PainterHookIsClippedToItsCell() {
+    auto grid = MakeGrid(3, 3);
+    grid->SetDrawCell([](QPainter& painter, const QRect& rect, int col, int row, const QString&, bool) {
+      if (col == 1 && row == 1) painter.fillRect(rect.adjusted(-20, -20, 20, 20), Qt::red);
+    });
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    QCOMPARE(QColor(image.pixel(cell.center())), QColor(Qt::red));
+    QCOMPARE(QColor(image.pixel(cell.right() + 3, cell.center().y())), grid->palette().color(QPalette::Base));
+    QCOMPARE(QColor(image.pixel(cell.center().x(), cell.bottom() + 3)), grid->palette().color(QPalette::Base));
   }
 
   // Rows of a row source: their texts come from it, cells written later show instead,
