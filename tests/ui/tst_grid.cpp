@@ -594,12 +594,16 @@ private slots:
     };
     const QRegion whole(grid->viewport()->rect());
     const QRegion cut = QRegion(10, 10, 200, 45) + QRegion(150, 30, 170, 100) + QRegion(0, 200, 90, 7);
-    for (const auto& [right, down] : {std::pair(0, 0), std::pair(3, 9), std::pair(5, 25)}) {
-      grid->SetSelection({3, down + 2, 5, down + 4});
-      grid->horizontalScrollBar()->setValue(right);
-      grid->verticalScrollBar()->setValue(down);
-      for (const QRegion& region : {whole, cut})
-        QCOMPARE(image(fusion.get(), region), image(proxy.get(), region));
+    // Left to right, then right to left, where the columns run from the right edge.
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+      grid->setLayoutDirection(direction);
+      for (const auto& [right, down] : {std::pair(0, 0), std::pair(3, 9), std::pair(5, 25)}) {
+        grid->SetSelection({3, down + 2, 5, down + 4});
+        grid->horizontalScrollBar()->setValue(right);
+        grid->verticalScrollBar()->setValue(down);
+        for (const QRegion& region : {whole, cut})
+          QCOMPARE(image(fusion.get(), region), image(proxy.get(), region));
+      }
     }
     grid->setStyle(nullptr);
   }
