@@ -354,10 +354,11 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
   // The lines at the right and bottom edges of the cells cover the pixels around each
   // cell (the first row's and column's top and left ones lie outside the viewport);
   // right to left the lines lie within the cells.
-  coveredFrame_ = GridLineColour().alpha() == 255 && !isRightToLeft() ? 1 : 0;
+  const QColor lines = GridLineColour();
+  coveredFrame_ = lines.alpha() == 255 && !isRightToLeft() ? 1 : 0;
   if (!PaintCells(event->region())) QTableView::paintEvent(event);
   coveredFrame_ = 0;
-  PaintGridLines();
+  PaintGridLines(lines);
 }
 
 // The view's painting, without what it does per cell for nothing here: it copies a
@@ -453,14 +454,13 @@ QColor TStringGrid::GridLineColour() const {
 }
 
 // The lines at the right and bottom edge of every cell shown, up to the last row and
-// column, in the view's grid colour, where the view's own grid would put them; as
-// rectangles one pixel wide: the view's line drawing sets their pixels one by one and
-// costs more than all the texts of a screen.
-void TStringGrid::PaintGridLines() {
+// column, in colour (the view's grid colour), where the view's own grid would put
+// them; as rectangles one pixel wide: the view's line drawing sets their pixels one
+// by one and costs more than all the texts of a screen.
+void TStringGrid::PaintGridLines(const QColor& colour) {
   const QHeaderView* rows = verticalHeader();
   const QHeaderView* cols = horizontalHeader();
   if (rows->count() == 0 || cols->count() == 0) return;
-  const QColor colour = GridLineColour();
   const bool rightToLeft = isRightToLeft();
   QRect area = viewport()->rect();
   area.setBottom(std::min(area.bottom(), rows->length() - rows->offset() - 1));

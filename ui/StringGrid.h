@@ -139,7 +139,7 @@ private:
   // style, alternating rows, the view's grid, spans), left to the view.
   bool PaintCells(const QRegion& region);
   QColor GridLineColour() const;
-  void PaintGridLines();
+  void PaintGridLines(const QColor& colour);
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;

@@ -152,8 +152,9 @@ void TForm2::LoadTable(uint8_t retryKind) {
 void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, const QString& text,
                         bool) {
   // The grid has filled the background and set the pen for the selection state; the
-  // cell line keeps within the cell (the hook is set as drawing cell lines). Numeric cells hold their normalised text already (set at
-  // load and at an edit); they are drawn against the right edge.
+  // cell line keeps within the cell (the hook is set as drawing cell lines). Numeric
+  // cells hold their normalised text already (set at load and at an edit); they are
+  // drawn against the right edge.
   const bool numeric = CachedDecimals(col) >= 0;
   const QRect area = rect.adjusted(numeric ? 0 : TextMargin, TextMargin, 0, 0);
   SG->DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
