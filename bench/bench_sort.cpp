@@ -15,7 +15,7 @@
 #include "bench/ScaledTable.h"
 #include "foundation/LargeBuffer.h"
 #include "tests/support/TempDir.h"
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 namespace {
 

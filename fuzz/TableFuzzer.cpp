@@ -18,7 +18,7 @@
 #include "engine/DBF_File.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "bench/ui/BenchWindow.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
-#include "ui/dialogs/GridSearch.h"
+#include "operations/GridSearch.h"
 #include "ui/dialogs/Unit5.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tests/crash/CrashOperations.h"
 
 #include "engine/DBF_File.h"
-#include "ui/dialogs/BufSort.h"
-#include "ui/dialogs/ReplaceMatches.h"
+#include "operations/BufSort.h"
+#include "operations/ReplaceMatches.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
 #include "tests/support/TempDir.h"
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 const std::string HostileBase = "/mem/hostile";
 

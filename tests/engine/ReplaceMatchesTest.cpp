@@ -12,7 +12,7 @@
 #include "tests/support/SavedTable.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
-#include "ui/dialogs/ReplaceMatches.h"
+#include "operations/ReplaceMatches.h"
 
 namespace {
 

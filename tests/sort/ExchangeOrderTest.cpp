@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/dialogs/BufSort.h"
-#include "ui/dialogs/BufSortOrder.h"
+#include "operations/BufSort.h"
+#include "operations/BufSortOrder.h"
 
 namespace {
 

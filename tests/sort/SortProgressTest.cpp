@@ -7,8 +7,8 @@
 
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
-#include "ui/dialogs/BufSort.h"
-#include "ui/dialogs/BufSortProgress.h"
+#include "operations/BufSort.h"
+#include "operations/BufSortProgress.h"
 
 namespace {
 

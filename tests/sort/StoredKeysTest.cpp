@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/dialogs/BufSortEntries.h"
-#include "ui/dialogs/BufSortStoredKeys.h"
+#include "operations/BufSortEntries.h"
+#include "operations/BufSortStoredKeys.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 namespace {
 

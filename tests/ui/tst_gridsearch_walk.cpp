@@ -23,7 +23,7 @@
 #include "ui/TableRows.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
-#include "ui/dialogs/GridSearch.h"
+#include "operations/GridSearch.h"
 #include "ui/dialogs/Unit5.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/dialogs/DialogPlacement.h"
-#include "ui/dialogs/GridSearch.h"
+#include "operations/GridSearch.h"
 #include "ui/dialogs/Unit5.h"
 
 Q_DECLARE_METATYPE(TGridMatchMode)

@@ -12,7 +12,7 @@
 #include "tests/support/FileClassGuard.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
-#include "ui/dialogs/BufSortProgress.h"
+#include "operations/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
 #include "ui/dialogs/Unit3.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 class TPieGauge : public QWidget, public TProgressGauge {
   Q_OBJECT

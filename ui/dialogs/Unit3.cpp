@@ -15,7 +15,7 @@
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/Unit2.h"
-#include "ui/dialogs/BufSortProgress.h"
+#include "operations/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
 
 namespace {

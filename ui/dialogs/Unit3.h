@@ -14,7 +14,7 @@
 #include <QPointer>
 
 #include "ui/TableWindowWatch.h"
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 class QComboBox;
 class QPushButton;

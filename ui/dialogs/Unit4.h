@@ -14,7 +14,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "ui/dialogs/ReplaceMatches.h"
+#include "operations/ReplaceMatches.h"
 #include "ui/TableWindowWatch.h"
 
 class QCheckBox;

@@ -17,7 +17,7 @@
 #include <QPointer>
 
 #include "ui/TableWindowWatch.h"
-#include "ui/dialogs/GridSearch.h"
+#include "operations/GridSearch.h"
 
 class QButtonGroup;
 class QCheckBox;

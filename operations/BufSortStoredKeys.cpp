@@ -1,5 +1,5 @@
 // The sort engine's lookup of key numbers by stored key bytes.
-#include "ui/dialogs/BufSortStoredKeys.h"
+#include "operations/BufSortStoredKeys.h"
 
 #include <algorithm>
 #include <cstring>

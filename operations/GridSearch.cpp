@@ -1,5 +1,5 @@
 // GridSearch: the text tests and the cell walk of the search dialog.
-#include "ui/dialogs/GridSearch.h"
+#include "operations/GridSearch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // One gauge over the phases of a whole command.
-#include "ui/dialogs/BufSortProgress.h"
+#include "operations/BufSortProgress.h"
 
 #include <algorithm>
 

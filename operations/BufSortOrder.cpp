@@ -17,7 +17,7 @@
 // grouped by rank as they are made; each cut cycle is then rebuilt from them backwards (the element inserted last sits
 // at its index among the free slots: free bits, with a Fenwick tree over their words) and
 // unrolled from its first element.
-#include "ui/dialogs/BufSortOrder.h"
+#include "operations/BufSortOrder.h"
 
 #include <bit>
 #include <utility>

@@ -1,6 +1,6 @@
 // Sort engine of the sort dialog: reading the table into entries and writing the
 // entries back.
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 
 #include "engine/FileSteps.h"
 #include "engine/TableReplace.h"
-#include "ui/dialogs/BufSortStoredKeys.h"
+#include "operations/BufSortStoredKeys.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/DBF_File.h"
-#include "ui/dialogs/BufSortEntries.h"
+#include "operations/BufSortEntries.h"
 
 // Progress of a long operation: a maximum and a current value. The sort dialog's
 // pie gauge implements it; tests record what it is told.

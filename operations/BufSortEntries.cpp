@@ -1,5 +1,5 @@
 // The sort engine's entries: the blocks, the distinct-key lookup and the order.
-#include "ui/dialogs/BufSortEntries.h"
+#include "operations/BufSortEntries.h"
 
 #include <algorithm>
 #include <cstring>

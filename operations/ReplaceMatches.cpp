@@ -1,5 +1,5 @@
 // ReplaceMatches: the replace of the replace dialog on a table.
-#include "ui/dialogs/ReplaceMatches.h"
+#include "operations/ReplaceMatches.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 class TPhasedProgress {
 public:

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/dialogs/BufSortEntries.h"
+#include "operations/BufSortEntries.h"
 
 class CBufSortStoredKeys {
 public:

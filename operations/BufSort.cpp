@@ -1,12 +1,12 @@
 // Sort engine of the sort dialog: key comparison and the sort itself.
-#include "ui/dialogs/BufSort.h"
+#include "operations/BufSort.h"
 
 #include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "ui/dialogs/BufSortOrder.h"
+#include "operations/BufSortOrder.h"
 
 namespace {
 
