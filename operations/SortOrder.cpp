@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "engine/ConcurrentRead.h"
@@ -73,6 +74,85 @@ void MergePiece(const uint32_t* a, size_t m, const uint32_t* b, size_t n, size_t
   while (j < jEnd) *out++ = b[j++];
 }
 
+// Keys of a few distinct values (a city, a name of a short list) are sorted once per
+// distinct value: the first SampleSize positions tell whether a table is one of
+// those, having at most one distinct key in FewKeysShare of them.
+constexpr uint32_t SampleSize = 1u << 16;
+constexpr uint32_t FewKeysShare = 8;
+
+// The numbers of distinct keys, in the order of first appearance, by hash lookup.
+class TDistinctKeys {
+public:
+  explicit TDistinctKeys(const TSortKeys& keys) : keys_(keys) {}
+  // The number of the key of position (a new one when it was not met before).
+  uint32_t NumberOf(uint32_t position) {
+    if ((size_t(first_.size()) + 1) * 2 > slots_.size()) Grow();
+    const std::string_view key = keys_.Key(position);
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = std::hash<std::string_view>()(key) & mask;; slot = (slot + 1) & mask) {
+      const uint32_t number = slots_[slot];
+      if (number == Free) {
+        slots_[slot] = uint32_t(first_.size());
+        first_.push_back(position);
+        return slots_[slot];
+      }
+      if (keys_.Key(first_[number]) == key) return number;
+    }
+  }
+  uint32_t Count() const { return uint32_t(first_.size()); }
+  // The first position that has key number k.
+  uint32_t FirstPosition(uint32_t k) const { return first_[k]; }
+
+private:
+  static constexpr uint32_t Free = UINT32_MAX;
+  void Grow() {
+    std::vector<uint32_t>(std::max<size_t>(64, slots_.size() * 2), Free).swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (uint32_t number = 0; number < first_.size(); ++number) {
+      size_t slot = std::hash<std::string_view>()(keys_.Key(first_[number])) & mask;
+      while (slots_[slot] != Free) slot = (slot + 1) & mask;
+      slots_[slot] = number;
+    }
+  }
+
+  const TSortKeys& keys_;
+  std::vector<uint32_t> first_;
+  std::vector<uint32_t> slots_;
+};
+
+// True when the keys look like a few values repeated.
+bool HasFewDistinctKeys(const TSortKeys& keys) {
+  const uint32_t sample = std::min(keys.Count, SampleSize);
+  TDistinctKeys distinct(keys);
+  for (uint32_t p = 0; p < sample; ++p)
+    if (distinct.NumberOf(p) >= sample / FewKeysShare + 1) return false;
+  return true;
+}
+
+// The order of keys of few distinct values: each distinct key is sorted once, the
+// positions take its rank, and the exchange pass orders them.
+std::vector<uint32_t> FewKeysOrder(const TSortKeys& keys, bool descending,
+                                   const TSortProgress& progress) {
+  const uint32_t n = keys.Count;
+  TDistinctKeys distinct(keys);
+  std::vector<uint32_t> ranks(n);
+  for (uint32_t p = 0; p < n; ++p) ranks[p] = distinct.NumberOf(p);
+  if (progress) progress(n / 4);
+  std::vector<uint32_t> byKey(distinct.Count());
+  for (uint32_t k = 0; k < byKey.size(); ++k) byKey[k] = k;
+  std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
+    const int c = keys.Key(distinct.FirstPosition(a)).compare(keys.Key(distinct.FirstPosition(b)));
+    return descending ? c > 0 : c < 0;
+  });
+  std::vector<uint32_t> rankOf(byKey.size());
+  for (uint32_t r = 0; r < byKey.size(); ++r) rankOf[byKey[r]] = r;
+  for (uint32_t& rank : ranks) rank = rankOf[rank];
+  if (progress) progress(n / 2);
+  std::function<void(uint32_t)> passes;
+  if (progress) passes = [&](uint32_t done) { progress(uint32_t(n / 2 + (uint64_t(n) - n / 2) * done / n)); };
+  return ExchangePassOrder(std::move(ranks), uint32_t(byKey.size()), passes);
+}
+
 struct TPiece {
   size_t Begin;  // of the pair's first run
   size_t Middle;
@@ -133,6 +213,7 @@ std::vector<uint32_t> StableKeyOrder(const TSortKeys& keys, bool descending, uns
 std::vector<uint32_t> KeyOrder(const TSortKeys& keys, bool descending, unsigned threads,
                                const TSortProgress& progress) {
   const uint32_t n = keys.Count;
+  if (n > 0 && HasFewDistinctKeys(keys)) return FewKeysOrder(keys, descending, progress);
   std::vector<uint32_t> order = StableKeyOrder(keys, descending, threads, progress);
   if (n == 0) return order;
   // The sorted positions that have the key of the one before them, found on every
