@@ -1,6 +1,6 @@
 // xlsx through libxlsxwriter, a row at a time (its constant-memory mode): numbers as
 // numbers in the field's decimals, dates as dates shown dd.mm.yyyy, logicals as
-// TRUE/FALSE, the head row frozen. A sheet holds 1,048,575 records under its head
+// TRUE/FALSE, line breaks as LF, the head row frozen. A sheet holds 1,048,575 records under its head
 // row; the records after them go on to the next sheet ("Лист2", ...), never dropped.
 #include <charconv>
 #include <xlsxwriter.h>
@@ -20,6 +20,22 @@ size_t SignificantDigits(std::string_view digits) {
   size_t count = 0;
   for (size_t i = first; i < digits.size(); ++i) count += digits[i] >= '0' && digits[i] <= '9';
   return count;
+}
+
+// A cell's line breaks are LF: CRLF and a lone CR become one.
+std::string CellLineBreaks(std::string text) {
+  if (text.find('\r') == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
 }
 
 // The length in bytes of the first characters of UTF-8 text, at most count of them.
@@ -119,7 +135,7 @@ private:
         lxw_datetime stamp{value.Year, value.Month, value.Day, value.Hour, value.Minute, double(value.Second)};
         return Check(worksheet_write_datetime(sheet_, row_, col, &stamp, date ? date_ : dateTime_));
       }
-      case TValueKind::Text: return WriteText(col, encoder_.Encoded(value.Text), nullptr);
+      case TValueKind::Text: return WriteText(col, CellLineBreaks(encoder_.Encoded(value.Text)), nullptr);
     }
   }
 
