@@ -23,9 +23,12 @@ void CBufSortEntries::Reset(size_t partCount, size_t recordBytes) {
 }
 
 void CBufSortEntries::SetFixedKeys(size_t width, std::vector<std::pair<size_t, size_t>> parts) {
+  if (keyStart_.size() > 1) throw std::logic_error("fixed keys after keys of any length");
   fixed_ = true;
   keyWidth_ = width;
   fixedParts_ = std::move(parts);
+  const size_t room = recordBytes_ > 0 ? records_.Size() / recordBytes_ : count_;
+  keys_ = TLargeBuffer(std::max<size_t>(room, count_) * keyWidth_);
 }
 
 void CBufSortEntries::Reserve(uint32_t count) {
@@ -35,7 +38,6 @@ void CBufSortEntries::Reserve(uint32_t count) {
     if (count_ > 0 && keyWidth_ > 0) std::memcpy(grown.Data(), keys_.Data(), size_t(count_) * keyWidth_);
     keys_ = std::move(grown);
   }
-  if (!fixed_) keyStart_.reserve(size_t(count) + 1);
 }
 
 std::string_view CBufSortEntries::KeyPart(uint32_t position, size_t part) const {
@@ -69,8 +71,8 @@ void CBufSortEntries::Add(const std::string_view* parts, const uint8_t* record) 
 
 uint8_t* CBufSortEntries::RecordRoom(uint32_t count) {
   const size_t used = size_t(count_) * recordBytes_;
-  if (!fixed_ || used + size_t(count) * recordBytes_ > records_.Size() ||
-      (size_t(count_) + count) * keyWidth_ > keys_.Size())
+  if (keyStart_.size() > 1 || used + size_t(count) * recordBytes_ > records_.Size() ||
+      (fixed_ && (size_t(count_) + count) * keyWidth_ > keys_.Size()))
     throw std::logic_error("records beyond the room reserved");
   return records_.Data() + used;
 }

@@ -23,7 +23,8 @@ public:
   // length (Add) until SetFixedKeys.
   void Reset(size_t partCount, size_t recordBytes);
   // Keys of width bytes for every entry, part k the bytes [parts[k].first,
-  // parts[k].second) of a key; only before the first entry.
+  // parts[k].second) of a key: room (not filled) for the keys of the entries there
+  // are and of those Reserve made room for. Not after Add.
   void SetFixedKeys(size_t width, std::vector<std::pair<size_t, size_t>> parts);
   // Room for count entries, so that a load grows no block. The records get one
   // block of their exact size, on huge pages where the system has them: a table
@@ -33,10 +34,10 @@ public:
   // Appends an entry at the last position: parts[0..partCount-1] are its key
   // parts, joined (keys of any length), record its recordBytes bytes (copied).
   void Add(const std::string_view* parts, const uint8_t* record);
-  // Fixed keys: room for the records of count more entries (within the room of
-  // Reserve), one after the other, for the caller to fill; AppendRecords then makes
-  // the first count of them entries at the last positions. Throws std::logic_error
-  // beyond the room.
+  // Room for the records of count more entries (within the room of Reserve), one
+  // after the other, for the caller to fill; AppendRecords then makes the first
+  // count of them entries at the last positions, whose keys are fixed keys (set
+  // before or after). Throws std::logic_error beyond the room or after Add.
   uint8_t* RecordRoom(uint32_t count);
   void AppendRecords(uint32_t count);
   // Fixed keys: the Width bytes of the key of entry (by load index) to fill.

@@ -74,13 +74,10 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   TDBF_Data table;
   OpenTableOrRaise(table, basePath, "r");
   table.CodePage = CodePage;
-  const TSortKeyCodec codec(table, std::vector<std::string>(KeyFields.begin(), KeyFields.begin() + keyCount));
+  TSortKeyCodec codec(table, std::vector<std::string>(KeyFields.begin(), KeyFields.begin() + keyCount));
   const uint16_t recordSize = table.RecordSize();
   const uint32_t count = table.RecordCount();
   Entries.Reset(keyCount, recordSize);
-  std::vector<std::pair<size_t, size_t>> parts;
-  for (size_t k = 0; k < codec.PartCount(); ++k) parts.push_back({codec.PartBegin(k), codec.PartEnd(k)});
-  Entries.SetFixedKeys(codec.Width(), std::move(parts));
   Entries.Reserve(count);
   if (gauge) {
     gauge->SetProgress(0);
@@ -100,6 +97,11 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   }
   const uint32_t loaded = Entries.Count();
   const uint8_t* records = Entries.LoadedRecords().data();
+  // The keys get the room that the records' texts need, no more.
+  codec.FitTextWidths(records, loaded, UsedThreads());
+  std::vector<std::pair<size_t, size_t>> parts;
+  for (size_t k = 0; k < codec.PartCount(); ++k) parts.push_back({codec.PartBegin(k), codec.PartEnd(k)});
+  Entries.SetFixedKeys(codec.Width(), std::move(parts));
   const uint32_t perRound = std::max<uint32_t>(1, (loaded + kKeyRounds - 1) / kKeyRounds);
   for (uint32_t round = 0; round < loaded; round += perRound) {
     const uint32_t roundEnd = std::min(loaded, round + perRound);

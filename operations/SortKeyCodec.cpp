@@ -12,6 +12,7 @@
 #include "engine/FieldBytes.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/RussianLocale.h"
+#include "operations/ParallelTasks.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ size_t KeyWidthOf(TSortKeyCodec::TKind kind, size_t stored) {
 }  // namespace
 
 TSortKeyCodec::TSortKeyCodec(TDBF_Data& table, const std::vector<std::string>& names)
-    : toProgram_(FileToProgramTable(table.CodePage)) {
+    : recordSize_(table.RecordSize()), toProgram_(FileToProgramTable(table.CodePage)) {
   TDBF_Fields fields;
   table.GetFieldList(fields);
   const size_t recordSize = table.RecordSize();
@@ -180,6 +181,67 @@ TSortKeyCodec::TSortKeyCodec(TDBF_Data& table, const std::vector<std::string>& n
     }
     width_ += part.KeyWidth;
     parts_.push_back(part);
+  }
+}
+
+size_t TSortKeyCodec::UsedWidth(const TPart& part, const uint8_t* record) const {
+  const uint8_t* data = record + part.Offset;
+  switch (part.Kind) {
+    case TKind::Text: {
+      // The text runs to its first zero byte, and the key has zero bytes behind it,
+      // which differ from the blanks of other records: such a record needs it all.
+      size_t size = TextLength(data, part.Size);
+      if (size < part.Size) return part.KeyWidth;
+      // The code page tables keep the blank and give it to no other byte.
+      while (size > 0 && data[size - 1] == ' ') --size;
+      return size;
+    }
+    case TKind::BinaryText: {
+      size_t size = TextLength(data, part.Size);
+      Trim(data, size);
+      return size;
+    }
+    case TKind::BinaryShortString: {
+      uint8_t text[256];
+      size_t size = std::min<size_t>(data[0], part.Size - 1);
+      for (size_t k = 0; k < size; ++k) text[k] = uint8_t(data[1 + k] ^ data[0]);
+      const uint8_t* begin = text;
+      Trim(begin, size);
+      return size;
+    }
+    default: return part.KeyWidth;
+  }
+}
+
+void TSortKeyCodec::FitTextWidths(const uint8_t* records, uint32_t count, unsigned threads) {
+  constexpr uint32_t BlockRecords = 16384;
+  const size_t blocks = (size_t(count) + BlockRecords - 1) / BlockRecords;
+  std::vector<std::vector<size_t>> used(blocks, std::vector<size_t>(parts_.size(), 0));
+  RunTasks(threads, blocks, [&](size_t block) {
+    const uint32_t first = uint32_t(block * BlockRecords);
+    const uint32_t last = std::min(count, first + BlockRecords);
+    for (size_t k = 0; k < parts_.size(); ++k) {
+      const TPart& part = parts_[k];
+      if (part.Kind != TKind::Text && part.Kind != TKind::BinaryText &&
+          part.Kind != TKind::BinaryShortString)
+        continue;
+      size_t most = 0;
+      for (uint32_t r = first; r < last && most < part.KeyWidth; ++r)
+        most = std::max(most, UsedWidth(part, records + size_t(r) * recordSize_));
+      used[block][k] = most;
+    }
+  });
+  width_ = 0;
+  for (size_t k = 0; k < parts_.size(); ++k) {
+    TPart& part = parts_[k];
+    if (part.Kind == TKind::Text || part.Kind == TKind::BinaryText ||
+        part.Kind == TKind::BinaryShortString) {
+      size_t most = 0;
+      for (const auto& inBlock : used) most = std::max(most, inBlock[k]);
+      part.KeyWidth = std::min(part.KeyWidth, most);
+    }
+    part.KeyOffset = width_;
+    width_ += part.KeyWidth;
   }
 }
 

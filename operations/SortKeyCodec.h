@@ -35,6 +35,13 @@ public:
   // encoded.
   TSortKeyCodec(TDBF_Data& table, const std::vector<std::string>& names);
 
+  // Narrows the character parts to the longest text that count records (RecordSize()
+  // bytes each, one after the other) hold: the bytes behind it are blanks (text
+  // format) or zero bytes (binary format) in every record, so that the keys of these
+  // records order as before, in fewer bytes. Reads the records on up to threads
+  // threads. Only before the first Encode.
+  void FitTextWidths(const uint8_t* records, uint32_t count, unsigned threads);
+
   // Bytes of a whole key, and where part k of it begins and ends.
   size_t Width() const { return width_; }
   size_t PartCount() const { return parts_.size(); }
@@ -66,7 +73,12 @@ private:
     int FieldIndex = -1;
   };
 
+  // The key bytes part needs for record: all but the blanks (or zero bytes) that
+  // end every key of the part.
+  size_t UsedWidth(const TPart& part, const uint8_t* record) const;
+
   std::vector<TPart> parts_;
+  size_t recordSize_ = 0;
   size_t width_ = 0;
   bool hasMemo_ = false;
   const TByteTable* toProgram_ = nullptr;  // null: the bytes stay

@@ -128,7 +128,9 @@ TEST_F(TableSort, SecondKeyOrdersWithinEqualFirstKeys) {
   sort_.Load(Base(), "", "NAME", "", "NUM");
   EXPECT_EQ(sort_.KeyFields, (std::array<std::string, 4>{"NAME", "NUM", "", ""}));
   ASSERT_EQ(sort_.Count, 4u);
-  EXPECT_EQ(sort_.Keys(0, 0), "x     ");
+  // The text up to the longest one of the field: the blanks behind it are the
+  // same in every record.
+  EXPECT_EQ(sort_.Keys(0, 0), "x");
   EXPECT_GT(sort_.Keys(0, 1), sort_.Keys(1, 1));  // 2 after 1
   EXPECT_EQ(sort_.Keys(0, 1).size(), 8u);
   EXPECT_EQ(sort_.Key(0), std::string(sort_.Keys(0, 0)) + std::string(sort_.Keys(0, 1)));
@@ -167,7 +169,7 @@ TEST_F(TableSort, UnknownFieldGivesAnEmptyKeyPart) {
   sort_.Load(Base(), "NOSUCH", "NAME", "", "");
   ASSERT_EQ(sort_.Count, 2u);
   EXPECT_EQ(sort_.Keys(0, 0), "");
-  EXPECT_EQ(sort_.Key(0), "b     ");
+  EXPECT_EQ(sort_.Key(0), "b");
 }
 
 TEST_F(TableSort, MemoBlockNumbersMoveWithTheirRecords) {
@@ -252,6 +254,25 @@ TEST_F(TableSort, StoredKeysOrderAsTheValuesOfTheirFields) {
   EXPECT_EQ(sort_.Key(0), sort_.Key(1));
   sort_.Load(Base(), "CITY", "", "", "");
   ExpectKeysOrderAsTheValues(sort_, Base(), {"CITY"});
+}
+
+// Character keys keep only the bytes that some record's text needs; a text cut short
+// by a zero byte orders before the same text with blanks, as its shorter value does.
+TEST_F(TableSort, NarrowedTextKeysOrderAsTheWholeTexts) {
+  const std::vector<TFieldLayout> fields = {{"NAME", 'C', 8}};
+  // No text is longer than 2 but for the zero bytes, so that a key narrowed to 2
+  // would make the first two records equal.
+  const std::vector<std::string> rows = {" ab      ", std::string(" ab\0\0\0\0\0\0", 9), " a       ",
+                                         std::string(" ab\0x    ", 9), " \x80       ", "         ",
+                                         " a\x1F      "};
+  Write(fields, rows);
+  sort_.Load(Base(), "NAME", "", "", "");
+  ExpectKeysOrderAsTheValues(sort_, Base(), {"NAME"});
+  EXPECT_EQ(sort_.Keys(0, 0).size(), 8u);  // the zero bytes need the whole width
+  Write(fields, {" abc     ", " a       ", "         "});
+  sort_.Load(Base(), "NAME", "", "", "");
+  EXPECT_EQ(sort_.Keys(0, 0), "abc");
+  EXPECT_EQ(sort_.Keys(2, 0), "   ");
 }
 
 TEST_F(TableSort, MemoKeysOrderAsTheMemoTexts) {
