@@ -68,6 +68,16 @@ void Trim(const uint8_t*& data, size_t& size) {
   while (size > 0 && data[size - 1] <= 32) --size;
 }
 
+// The text of a stored short string (P): a length byte, then the characters XOR-ed
+// with it; decoded into text, trimmed, its first byte at begin.
+size_t ShortStringText(const uint8_t* data, size_t stored, uint8_t (&text)[256], const uint8_t*& begin) {
+  size_t size = std::min<size_t>(data[0], stored - 1);
+  for (size_t k = 0; k < size; ++k) text[k] = uint8_t(data[1 + k] ^ data[0]);
+  begin = text;
+  Trim(begin, size);
+  return size;
+}
+
 void PutTextNumber(uint8_t* key, const uint8_t* data, size_t size) {
   if (IsBlank(data, size)) {
     std::memset(key, 0, 8);
@@ -203,11 +213,8 @@ size_t TSortKeyCodec::UsedWidth(const TPart& part, const uint8_t* record) const 
     }
     case TKind::BinaryShortString: {
       uint8_t text[256];
-      size_t size = std::min<size_t>(data[0], part.Size - 1);
-      for (size_t k = 0; k < size; ++k) text[k] = uint8_t(data[1 + k] ^ data[0]);
-      const uint8_t* begin = text;
-      Trim(begin, size);
-      return size;
+      const uint8_t* begin = nullptr;
+      return ShortStringText(data, part.Size, text, begin);
     }
     default: return part.KeyWidth;
   }
@@ -300,12 +307,9 @@ void TSortKeyCodec::Encode(const uint8_t* record, uint8_t* key) const {
         break;
       }
       case TKind::BinaryShortString: {
-        // A length byte, then the characters XOR-ed with it.
         uint8_t text[256];
-        size_t size = std::min<size_t>(data[0], part.Size - 1);
-        for (size_t k = 0; k < size; ++k) text[k] = uint8_t(data[1 + k] ^ data[0]);
-        const uint8_t* begin = text;
-        Trim(begin, size);
+        const uint8_t* begin = nullptr;
+        const size_t size = ShortStringText(data, part.Size, text, begin);
         PutText(out, part.KeyWidth, begin, size, toProgram_);
         break;
       }

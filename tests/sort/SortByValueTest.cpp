@@ -96,8 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         TOrderCase{"LogicalThenQuantity", {"OK", "QTY"}, false, "CDFBHEAG"}),
     [](const ::testing::TestParamInfo<TOrderCase>& info) { return std::string(info.param.Name); });
 
-// Binary-format numbers (8-byte integers, 6-byte reals, doubles), dates and logicals
-// sort by value too.
+// Binary-format numbers (8-byte integers, 6-byte reals, doubles), dates, times,
+// date-times and logicals sort by value too, texts (zero-padded, short strings) as
+// their trimmed texts.
 TEST(SortByValueBinary, BinaryFormatFieldsSortByValue) {
   TTempDir dir;
   const std::string base = dir.Path("b");
@@ -108,6 +109,10 @@ TEST(SortByValueBinary, BinaryFormatFieldsSortByValue) {
   AddField(fields, "RATE", 'F', 15, 4, true);
   AddField(fields, "DAY", 'D', 8, 0, true);
   AddField(fields, "YES", 'L', 1, 0, true);
+  AddField(fields, "TXT", 'C', 6, 0, true);
+  AddField(fields, "SHORT", 'P', 5, 0, true);
+  AddField(fields, "TM", 'T', 8, 0, true);
+  AddField(fields, "STAMP", 'd', 8, 0, true);
   CreateTableFileWithoutLog(base, fields, true);
   const struct {
     const char* Id;
@@ -115,10 +120,11 @@ TEST(SortByValueBinary, BinaryFormatFieldsSortByValue) {
     double Amount, Rate;
     int Year, Month, Day;
     bool Yes;
-  } rows[] = {{"A", -5, 3.5, 0.25, 2024, 3, 1, true},
-              {"B", 100, -2.25, -1e9, 1999, 12, 31, false},
-              {"C", 7, 0, 12.5, 2024, 2, 29, true},
-              {"D", -1000, 1e6, -0.5, 1900, 1, 1, false}};
+    const char *Text, *Short, *Time, *Stamp;
+  } rows[] = {{"A", -5, 3.5, 0.25, 2024, 3, 1, true, "b", "zz", "12:00:00", "01.03.2024 10:00:00"},
+              {"B", 100, -2.25, -1e9, 1999, 12, 31, false, "a", "m", "08:30:00", "01.03.2024 09:00:00"},
+              {"C", 7, 0, 12.5, 2024, 2, 29, true, "ab", "", "23:59:59", "01.01.1999 23:00:00"},
+              {"D", -1000, 1e6, -0.5, 1900, 1, 1, false, "", "ma", "00:00:01", "01.01.2030"}};
   {
     TDBF_Data table(base, "rw", 0, true, true);
     ASSERT_TRUE(table.IsOpen());
@@ -130,6 +136,10 @@ TEST(SortByValueBinary, BinaryFormatFieldsSortByValue) {
       table.SetFieldByName("RATE", Variant(row.Rate));
       table.SetFieldByName("DAY", Variant::FromDateTime(EncodeDate(row.Year, row.Month, row.Day)));
       table.SetFieldByName("YES", Variant(row.Yes));
+      table.SetFieldByName("TXT", Variant(row.Text));
+      table.SetFieldByName("SHORT", Variant(row.Short));
+      table.SetFieldByName("TM", Variant(row.Time));
+      table.SetFieldByName("STAMP", Variant(row.Stamp));
       table.WriteCurrent(false, false);
     }
   }
@@ -139,7 +149,8 @@ TEST(SortByValueBinary, BinaryFormatFieldsSortByValue) {
     const char* Order;
   } cases[] = {{"CNT", false, "DACB"}, {"CNT", true, "BCAD"}, {"AMT", false, "BCAD"},
                {"RATE", false, "BDAC"}, {"DAY", false, "DBCA"}, {"DAY", true, "ACBD"},
-               {"YES", false, "BDCA"}};
+               {"YES", false, "BDCA"}, {"TXT", false, "DBCA"}, {"SHORT", false, "CBDA"},
+               {"TM", false, "DBAC"},  {"STAMP", false, "CBAD"}, {"STAMP", true, "DABC"}};
   for (const auto& c : cases) {
     const std::vector<uint32_t> numbers = SortedRecordNumbers(base, {c.Field, "", "", ""}, c.Descending);
     std::string order;
