@@ -7,8 +7,6 @@
 #include "ui/FocusReturn.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
-#include "ui/MainWindow.h"
-#include "ui/TableWindow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -94,6 +92,8 @@ TCreateTableDialog::TCreateTableDialog(QWidget* parent)
 void TCreateTableDialog::SetSaveDialog(TSaveDialog saveDialog) {
   saveDialog_ = std::move(saveDialog);
 }
+
+void TCreateTableDialog::SetOpenTable(TOpenTable openTable) { openTable_ = std::move(openTable); }
 
 void TCreateTableDialog::BuildControls() {
   auto* layout = new QVBoxLayout(this);
@@ -354,12 +354,12 @@ void TCreateTableDialog::CreateTable() {
         if (!MayReplace(basePath, list)) return;
         AlwaysCreateLog = false;
         CreateTableFile(QFile::encodeName(basePath).toStdString(), list, false);
-        // The main window, the dialog's parent, shows the new table; its grid takes
-        // the focus from this dialog, which goes.
-        if (auto* main = qobject_cast<TMainWindow*>(parentWidget())) {
-          main->OpenTableWindow(basePath);
+        // The main window shows the new table; its grid takes the focus from this
+        // dialog, which goes.
+        if (openTable_) {
+          QWidget* focus = openTable_(basePath);
           hide();
-          return GiveFocus(main->TableWindows().last()->DataGrid());
+          return GiveFocus(focus);
         }
       }
     }

@@ -2,7 +2,8 @@
 //
 // The user defines the fields of a new table row by row in the fields grid (name,
 // type item, size, decimals), then picks a file name; Create writes an empty text-format
-// table through CreateTableFile and opens it in a table window of the main window.
+// table through CreateTableFile and opens it through SetOpenTable (the main window
+// opens it in a table window).
 // Created once with the main window as parent and shown modeless; nothing clears the
 // field rows, not even a successful creation. Every handler runs through GuardedCall:
 // an engine error is shown in the general error box and the dialog stays shown.
@@ -33,6 +34,10 @@ public:
   // dialog asks its own question about the data file that would be replaced).
   using TSaveDialog = std::function<QString(QWidget* parent)>;
   void SetSaveDialog(TSaveDialog saveDialog);
+  // What Create does with the table it wrote (its base path): opens it and returns the
+  // widget that takes the focus. None by default: the dialog only hides.
+  using TOpenTable = std::function<QWidget*(const QString& basePath)>;
+  void SetOpenTable(TOpenTable openTable);
 
   // The field list that Create writes: grid rows 1 to FieldCount() in the order they
   // are shown; names with a-z upper-cased, the type letter from the item text, size
@@ -98,4 +103,5 @@ private:
   bool editMode_ = false;
   bool movingRows_ = false;
   TSaveDialog saveDialog_;
+  TOpenTable openTable_;
 };
