@@ -64,19 +64,26 @@ uint32_t TTableSession::RecordOfRow(int row) const {
   return row >= 1 && row <= ShownRows() ? static_cast<uint32_t>(row) : 0;
 }
 
+// The loaded rows hold the records in their order: record n is loaded row n.
+const uint8_t* TTableSession::LoadedRecord(int row) const {
+  const uint32_t n = RecordOfRow(row);
+  return rows_ && n != 0 ? rows_->RecordBytes(static_cast<int>(n)) : nullptr;
+}
+
 std::string_view TTableSession::CellText(int col, int row, std::string& scratch) const {
-  return rows_ && RecordOfRow(row) != 0 ? rows_->CellText(col, row, scratch) : std::string_view();
+  const uint32_t n = RecordOfRow(row);
+  return rows_ && n != 0 ? rows_->CellText(col, static_cast<int>(n), scratch) : std::string_view();
 }
 
 bool TTableSession::IsMarkedDeleted(int row) const {
-  const uint8_t* record = rows_ ? rows_->RecordBytes(row) : nullptr;
+  const uint8_t* record = LoadedRecord(row);
   return record && record[0] == '*';
 }
 
 TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_Data&)>& change) {
-  const uint8_t* loaded = rows_ ? rows_->RecordBytes(row) : nullptr;
+  const uint8_t* loaded = LoadedRecord(row);
   const uint32_t n = RecordOfRow(row);
-  if (!loaded || n == 0) return TWriteResult::NoRecord;
+  if (!loaded) return TWriteResult::NoRecord;
   const std::size_t size = rows_->RecordSize();
   std::vector<uint8_t> written;
   {
@@ -91,7 +98,7 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
     db.WriteCurrent(true, false);
     db.Close();
   }
-  rows_->StoreRecordBytes(row, written.data());
+  rows_->StoreRecordBytes(static_cast<int>(n), written.data());
   return TWriteResult::Written;
 }
 

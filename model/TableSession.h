@@ -109,6 +109,9 @@ public:
   TWriteResult DuplicateRecord(int row, bool& appended);
 
 private:
+  // The loaded bytes of the record behind row, null when it stands for none.
+  const uint8_t* LoadedRecord(int row) const;
+
   std::string basePath_;
   std::array<uint8_t, TableHeaderBytes> header_{};
   TDetectedCodePage codePage_;

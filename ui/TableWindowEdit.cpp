@@ -53,7 +53,7 @@ void TTableWindow::EditCell(int col, int row, const QString& text) {
     ToggleDeletionMark(row);
   else if (col >= 2)
     EditFieldCell(col, row, text);
-  statusLine_->setPlainText(dataGrid_->Cell(col, row));
+  statusLine_->setPlainText(CellText(col, row));
 }
 
 void TTableWindow::ToggleDeletionMark(int row) {

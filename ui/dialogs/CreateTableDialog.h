@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/DBF_File.h"
 
@@ -39,12 +40,12 @@ public:
   using TOpenTable = std::function<QWidget*(const QString& basePath)>;
   void SetOpenTable(TOpenTable openTable);
 
-  // The field list that Create writes: grid rows 1 to FieldCount() in the order they
-  // are shown; names with a-z upper-cased, the type letter from the item text, size
-  // and decimals from their cells (0 when not a number, so AddField takes its default).
+  // The field list that Create writes: the fields designed, in the order the grid
+  // shows them (grid rows 1 to FieldCount()); names with a-z upper-cased, the type
+  // letter of the chosen type item, size and decimals as they were put in.
   TDBF_Fields FieldList() const;
 
-  uint8_t FieldCount() const { return fieldCount_; }
+  uint8_t FieldCount() const { return static_cast<uint8_t>(fields_.size()); }
   bool EditMode() const { return editMode_; }
 
   TStringGrid* FieldsGrid() const { return fieldsGrid_; }
@@ -77,8 +78,13 @@ private:
   void BuildControls();
   void ConnectHandlers();
   void UpdateButtons();
-  // Grid row row gets the name, type item, size and decimals shown in the inputs.
+  // Field row - 1 (grid row row) takes the name, type item, size and decimals shown in
+  // the inputs.
   void FillRow(int row);
+  // Grid row row shows field row - 1 (empty cells past the fields).
+  void ShowRow(int row);
+  // The grid shows every field, and one empty row when there is none.
+  void ShowRows();
   // Enter in the name, type, size or decimals input: Change in EditMode, else Add.
   void AddOrChangeField();
   // The file name from the file chooser, empty when cancelled; the focus is back in
@@ -99,7 +105,15 @@ private:
   QPushButton* changeButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
   QLabel* sizeLabel_ = nullptr;  // shown with sizeEdit_
-  uint8_t fieldCount_ = 0;
+  // A field as the user designed it: the name as typed, the type item chosen, the
+  // size and the decimals.
+  struct TDesignedField {
+    QString Name;
+    int TypeItem = -1;
+    int Size = 0;
+    int Decimals = 0;
+  };
+  std::vector<TDesignedField> fields_;  // the grid's rows 1 .. size, in the order shown
   bool editMode_ = false;
   bool movingRows_ = false;
   TSaveDialog saveDialog_;
