@@ -31,7 +31,8 @@ bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened)
   db->CodePage = codePage_.CodePage;
   db->GetFieldList(fields_);
   columnDecimals_.assign(fields_.Items.size() + 2, -1);
-  for (int i = 0; i < FieldCount(); ++i) columnDecimals_[static_cast<std::size_t>(i) + 2] = NumericDecimals(i);
+  for (int i = 0; i < FieldCount(); ++i)
+    columnDecimals_[static_cast<std::size_t>(i) + 2] = NumericDecimals(i);
   recordCount_ = db->RecordCount();
   noRecords_ = recordCount_ == 0;
   rows_.reset();
@@ -41,8 +42,9 @@ bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened)
     db->Close();
   } else {
     // The rows are views into the records read whole; the table is closed by then.
-    rows_ = std::make_shared<TTableRows>(std::move(db), columnDecimals_,
-                                         static_cast<int>(std::min<uint32_t>(recordCount_, ShownRowLimit)));
+    rows_ = std::make_shared<TTableRows>(
+        std::move(db), columnDecimals_,
+        static_cast<int>(std::min<uint32_t>(recordCount_, ShownRowLimit)));
   }
   return true;
 }
@@ -57,7 +59,8 @@ bool TTableSession::IsMemoField(int index) const {
 }
 
 int TTableSession::NumericDecimals(int index) const {
-  return index >= 0 && index < FieldCount() && Field(index).FieldType == 'N' ? Field(index).Decimals : -1;
+  return index >= 0 && index < FieldCount() && Field(index).FieldType == 'N' ? Field(index).Decimals
+                                                                             : -1;
 }
 
 uint32_t TTableSession::RecordOfRow(int row) const {
@@ -94,7 +97,8 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
     db.GoToRecord(n);
     if (!HoldsLoadedBytes(db, loaded, size)) return TWriteResult::Changed;
     change(db);
-    written.assign(db.RecordBuffer().begin(), db.RecordBuffer().begin() + static_cast<std::ptrdiff_t>(size));
+    written.assign(db.RecordBuffer().begin(),
+                   db.RecordBuffer().begin() + static_cast<std::ptrdiff_t>(size));
     db.WriteCurrent(true, false);
     db.Close();
   }

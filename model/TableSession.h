@@ -66,7 +66,9 @@ public:
   const TDBF_Fields& Fields() const { return fields_; }
   int FieldCount() const { return static_cast<int>(fields_.Items.size()); }
   // Field index (from 0) of the last load; requires 0 <= index < FieldCount().
-  const TDBF_Field& Field(int index) const { return fields_.Items[static_cast<std::size_t>(index)]; }
+  const TDBF_Field& Field(int index) const {
+    return fields_.Items[static_cast<std::size_t>(index)];
+  }
   // A memo field (type M), which is edited as text of several lines.
   bool IsMemoField(int index) const;
   // The decimals of an N field (its numeric rule), -1 for every other type and for

@@ -236,9 +236,8 @@ void TTableWindow::FocusGridUnderMouse() {
 
 void TTableWindow::ShowStatus(int col, int row) {
   if (col == 1)
-    statusLine_->setPlainText(session_.IsMarkedDeleted(row)
-                                  ? QStringLiteral("Строка помечена на удаление")
-                                  : QString());
+    statusLine_->setPlainText(
+        session_.IsMarkedDeleted(row) ? QStringLiteral("Строка помечена на удаление") : QString());
   else
     statusLine_->setPlainText(TrimRightBlanks(CellText(col, row)));
 }

@@ -85,7 +85,9 @@ void TTableWindow::FillInfoPage() {
 
 int TTableWindow::ColumnDecimals(int col) const {
   const std::vector<int>& decimals = session_.ColumnDecimals();
-  return col >= 0 && col < static_cast<int>(decimals.size()) ? decimals[static_cast<std::size_t>(col)] : -1;
+  return col >= 0 && col < static_cast<int>(decimals.size())
+             ? decimals[static_cast<std::size_t>(col)]
+             : -1;
 }
 
 void TTableWindow::FillFieldRows() {

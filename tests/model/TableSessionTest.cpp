@@ -12,16 +12,23 @@
 
 namespace {
 
-const std::vector<TFieldDef> Fields = {
-    {"NAME", 'C', 6}, {"MEMOTEXT", 'C', 8}, {"NOTES", 'M', 10}, {"SUM", 'N', 7, 2}, {"CNT", 'N', 3}};
+const std::vector<TFieldDef> Fields = {{"NAME", 'C', 6},
+                                       {"MEMOTEXT", 'C', 8},
+                                       {"NOTES", 'M', 10},
+                                       {"SUM", 'N', 7, 2},
+                                       {"CNT", 'N', 3}};
 
 // A record of Fields: the mark, NAME, MEMOTEXT, no memo block, SUM and CNT.
-std::string Record(char mark, const std::string& name, const std::string& sum, const std::string& count) {
-  const auto left = [](std::string text, std::size_t width) { return text.append(width - text.size(), ' '); };
+std::string Record(char mark, const std::string& name, const std::string& sum,
+                   const std::string& count) {
+  const auto left = [](std::string text, std::size_t width) {
+    return text.append(width - text.size(), ' ');
+  };
   const auto right = [](const std::string& text, std::size_t width) {
     return std::string(width - text.size(), ' ') + text;
   };
-  return mark + left(name, 6) + left("text", 8) + std::string(10, ' ') + right(sum, 7) + right(count, 3);
+  return mark + left(name, 6) + left("text", 8) + std::string(10, ' ') + right(sum, 7) +
+         right(count, 3);
 }
 
 // Three records; the second is marked deleted.
@@ -54,8 +61,8 @@ TEST_F(TTableSessionTest, ReportsTheFieldsAsTheEngineReadsThem) {
     int Field;
     bool Memo;
     int Decimals;
-  } cases[] = {{0, false, -1}, {1, false, -1}, {2, true, -1}, {3, false, 2}, {4, false, 0},
-               {-1, false, -1}, {5, false, -1}};
+  } cases[] = {{0, false, -1}, {1, false, -1},  {2, true, -1}, {3, false, 2},
+               {4, false, 0},  {-1, false, -1}, {5, false, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Field);
     EXPECT_EQ(session.IsMemoField(c.Field), c.Memo);
@@ -114,9 +121,10 @@ TEST_F(TTableSessionTest, WritesOnlyARecordThatStillHoldsWhatWasLoaded) {
   EXPECT_EQ(RecordBytes(ReadFileBytes(base_ + ".dbf"), 2)[0], ' ');
 
   // Another program changes record 3 and shortens the table behind the session.
-  WriteFileBytes(base_ + ".dbf", TableImage(0x83, Fields,
-                                            {Record(' ', "alpha", "1.50", "1"), Record(' ', "beta", "2.00", "2"),
-                                             Record(' ', "GAMMA", "3.25", "3")}));
+  WriteFileBytes(base_ + ".dbf",
+                 TableImage(0x83, Fields,
+                            {Record(' ', "alpha", "1.50", "1"), Record(' ', "beta", "2.00", "2"),
+                             Record(' ', "GAMMA", "3.25", "3")}));
   const std::string changed = ReadFileBytes(base_ + ".dbf");
   EXPECT_EQ(session.ChangeRecord(3, [](TDBF_Data& db) { db.SetDeleted(true); }),
             TWriteResult::Changed);

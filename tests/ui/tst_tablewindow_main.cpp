@@ -163,10 +163,10 @@ private slots:
   void RenamedCaptionKeepsTheWindowOnItsTable() {
     const std::string base = f_.Path("first");
     const std::string other = f_.Path("other");
-    WriteFileBytes(base + ".dbf",
-                   TableImage(0x03, Fields, {RecordImage(Fields, false, {"b", "2"}),
-                                             RecordImage(Fields, true, {"a", "1"}),
-                                             RecordImage(Fields, false, {"c", "3"})}));
+    WriteFileBytes(base + ".dbf", TableImage(0x03, Fields,
+                                             {RecordImage(Fields, false, {"b", "2"}),
+                                              RecordImage(Fields, true, {"a", "1"}),
+                                              RecordImage(Fields, false, {"c", "3"})}));
     const std::string otherBytes =
         TableImage(0x03, Fields, {RecordImage(Fields, false, {"x", "9"})});
     WriteFileBytes(other + ".dbf", otherBytes);

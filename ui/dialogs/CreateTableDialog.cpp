@@ -223,7 +223,8 @@ void TCreateTableDialog::FillRow(int row) {
 
 void TCreateTableDialog::ShowRow(int row) {
   const bool designed = row >= 1 && row <= static_cast<int>(fields_.size());
-  const TDesignedField field = designed ? fields_[static_cast<std::size_t>(row - 1)] : TDesignedField{};
+  const TDesignedField field =
+      designed ? fields_[static_cast<std::size_t>(row - 1)] : TDesignedField{};
   fieldsGrid_->SetCell(0, row, QString());
   fieldsGrid_->SetCell(1, row, field.Name);
   fieldsGrid_->SetCell(2, row, designed ? typeList_->itemText(field.TypeItem) : QString());

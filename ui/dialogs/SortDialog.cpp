@@ -82,7 +82,8 @@ void TSortDialog::FormShow() {
   watch_.Watch();
   QStringList items{QString()};
   if (TableWindow)
-    for (const TDBF_Field& field : TableWindow->Session().Fields().Items) items << FromCp1251(field.Name);
+    for (const TDBF_Field& field : TableWindow->Session().Fields().Items)
+      items << FromCp1251(field.Name);
   for (QComboBox* list : fieldLists_) {
     list->clear();
     list->addItems(items);
