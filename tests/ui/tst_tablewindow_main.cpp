@@ -136,6 +136,7 @@ private slots:
       QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     } else if (way == "sort dialog") {
       command("N2");
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
       press(m->SortDialog(), "Button1");
     } else if (way == "replace dialog") {
       command("N4");

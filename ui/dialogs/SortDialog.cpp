@@ -2,6 +2,8 @@
 #include "ui/dialogs/SortDialog.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +13,7 @@
 
 #include <exception>
 
+#include "foundation/PathCase.h"
 #include "ui/ErrorGuard.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
@@ -102,6 +105,14 @@ void TSortDialog::SortTable() {
       return;
     }
     const std::string basePath = TableWindow->EngineBasePath();
+    // The sort rewrites the data file in the new order: the user says so first.
+    const QString fileName =
+        QFileInfo(QFile::decodeName(ResolveExistingName(basePath + ".dbf").c_str())).fileName();
+    if (!AskYesNo(this,
+                  QStringLiteral("Записи будут переставлены в файле %1. Продолжить?")
+                      .arg(fileName),
+                  TDefaultAnswer::No))
+      return;
     sort_.CodePage = TableWindow->TextCodePage();
     // The gauge covers the whole command: load, sort, write-back, reload.
     TPhasedProgress progress(gauge_, 4);
