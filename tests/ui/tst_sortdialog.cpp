@@ -267,8 +267,7 @@ private slots:
     TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TTableWindow>(nullptr);
-    second->setWindowTitle(QString::fromStdString(otherBase));
+    auto second = std::make_unique<TTableWindow>(QString::fromStdString(otherBase), nullptr);
     second->LoadTable(0);
     ShowFor(first);
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
@@ -293,8 +292,7 @@ private slots:
     TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TTableWindow>(nullptr);
-    second->setWindowTitle(QString::fromStdString(otherBase));
+    auto second = std::make_unique<TTableWindow>(QString::fromStdString(otherBase), nullptr);
     second->LoadTable(0);
     ShowFor(first);
     List(1)->setCurrentText("NAME");

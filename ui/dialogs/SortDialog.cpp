@@ -15,7 +15,6 @@
 
 #include "foundation/PathCase.h"
 #include "ui/ErrorGuard.h"
-#include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
 #include "operations/BufSortProgress.h"
@@ -86,8 +85,8 @@ void TSortDialog::FormShow() {
   watch_.Watch();
   QStringList items{QString()};
   if (TableWindow)
-    for (int row = 1; row < TableWindow->FieldsGrid()->RowCount(); ++row)
-      items << TableWindow->FieldsGrid()->Cell(1, row);
+    for (const TDBF_Field& field : TableWindow->Session().Fields().Items)
+      items << FromCp1251(field.Name);
   for (QComboBox* list : fieldLists_) {
     list->clear();
     list->addItems(items);
