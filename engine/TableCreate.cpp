@@ -104,7 +104,7 @@ void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t le
     const TDefaultSize size = DefaultSizeOf(type);
     field.Length = size.Length;
     field.Decimals = size.Decimals;
-  } else if (type == 'N') {
+  } else if (type == 'N' || type == 'F') {
     field.Length = static_cast<uint8_t>(length);
     field.Decimals = decimals;
   } else {
@@ -156,6 +156,13 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
     WriteDataFile(change.TemporaryName(0), dataPath, list, binary);
     if (memo) CreateEmptyMemoFile(change.TemporaryName(1));
     change.Commit();
+  }
+  // A table replaced by one without memo fields takes its memo file away with it:
+  // left behind, the old texts would pass for the new table's.
+  if (!memo && TFileHandle::Exists(memoPath)) {
+    errno = 0;
+    if (!TFileHandle::Delete(memoPath))
+      RaiseFileError("the new table is created, but remove the old memo file", memoPath);
   }
   try {
     // The log line comes last, so that it notes only a table that is there.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/FieldDesign.h"
+#include "foundation/Cp1251Text.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
 #include "tests/support/FailingFileClass.h"
@@ -97,7 +99,8 @@ TEST_F(TTableCreateTest, AddFieldPacksLengthsAndTakesDefaults) {
       {'C', 300, 7, 44, 1}, {'N', 12, 2, 12, 2},  {'N', 300, 2, 44, 2}, {'D', 0, 3, 8, 0},
       {'B', 0, 0, 10, 0},   {'C', 0, 0, 10, 0},   {'M', 0, 0, 10, 0},   {'P', 0, 0, 10, 0},
       {'d', 0, 0, 8, 0},    {'F', 0, 0, 15, 4},   {'I', 0, 0, 10, 0},   {'L', 0, 0, 1, 0},
-      {'N', 0, 5, 11, 1},   {'T', 0, 0, 4, 0},    {'X', 0, 0, 0, 0},    {'F', 20, 5, 20, 0},
+      {'N', 0, 5, 11, 1},   {'T', 0, 0, 4, 0},    {'X', 0, 0, 0, 0},    {'F', 20, 5, 20, 5},
+      {'F', 300, 2, 44, 2},
   };
   for (const TCase& c : cases) {
     TDBF_Fields list;
@@ -123,6 +126,42 @@ TEST_F(TTableCreateTest, AddFieldComputesOffsetsOfBothFormats) {
   EXPECT_EQ(binary.Items[1].Offset, 21);
   EXPECT_EQ(binary.Items[2].Offset, 27);
   EXPECT_EQ(binary.Items[2].BinarySize, 4);
+}
+
+TEST_F(TTableCreateTest, OverwritingRemovesTheOldMemoFileOnlyWhenTheNewTableHasNoMemo) {
+  MakeTable(base, {{"NOTE", 'M', 10, 0}});
+  WriteFileBytes(base + ".dbt", std::string(1024, 'x'));  // the old table's texts
+  MakeTable(base, {{"NOTE", 'M', 10, 0}, {"NAME", 'C', 5, 0}});
+  EXPECT_EQ(ReadFileBytes(base + ".dbt"), std::string(512, '\0'));
+
+  WriteFileBytes(base + ".dbt", std::string(1024, 'x'));
+  MakeTable(base, {{"NAME", 'C', 5, 0}});
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  EXPECT_EQ(table.FieldName(0), "NAME");
+}
+
+TEST_F(TTableCreateTest, FieldNamesAreCheckedNotCut) {
+  struct TCase {
+    const char* name;
+    std::vector<std::string> others;
+    const char* problem;  // UTF-8; empty when the name is taken
+  };
+  const std::vector<TCase> cases = {
+      {"NAME", {"SUM"}, ""},
+      {"name_2", {}, ""},
+      {"ABCDEFGHIJ", {}, ""},
+      {"VERYLONGFIELD", {}, "Имя поля «VERYLONGFIELD» длиннее 10 символов (в нём 13): сократите его."},
+      {"name", {"SUM", "NAME"}, "Поле «name» уже есть в таблице: имена полей не повторяются."},
+      {"Имя", {}, "Имя поля «Имя» не годится: в имени поля допустимы только латинские буквы, "
+                  "цифры и знак «_», другие программы не читают иных имён."},
+      {"MY NAME", {}, "Имя поля «MY NAME» не годится: в имени поля допустимы только латинские "
+                      "буквы, цифры и знак «_», другие программы не читают иных имён."},
+      {"", {}, "Введите имя поля."},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(FieldNameProblem(Utf8ToCp1251(c.name), c.others), Utf8ToCp1251(c.problem)) << c.name;
 }
 
 // A character field longer than 255 keeps its length's high byte in the decimals
