@@ -1,11 +1,11 @@
-// Unit4: the replace dialog TForm4. Replaces, in every record of a table window's
+// The replace dialog TReplaceDialog. Replaces, in every record of a table window's
 // table, the whole value of one chosen field wherever it matches a search text, then
 // reloads that window and hides.
 //
 // Created once, hidden, with the main window as parent; a resizable tool window. The
 // table window's "Замена" sets TableWindow and shows the dialog. At each showing the
-// field list CB is refilled from TableWindow's SG2 with none chosen and E1, E2 are
-// emptied; the options keep their state. When the window the list came from is
+// field list is refilled from TableWindow's fields with none chosen and the two texts
+// are emptied; the options keep their state. When the window the list came from is
 // destroyed the dialog hides. Activated (or pressed) while pointed at another window,
 // the dialog lists that window's fields and keeps what the user typed and chose: the
 // field stays chosen where the other table has a field of that name.
@@ -21,19 +21,19 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TForm2;
+class TTableWindow;
 
-class TForm4 : public QDialog {
+class TReplaceDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit TForm4(QWidget* parent = nullptr);
+  explicit TReplaceDialog(QWidget* parent = nullptr);
 
   // The table window the dialog works on; set by its menu command before showing.
-  QPointer<TForm2> TableWindow;
+  QPointer<TTableWindow> TableWindow;
 
-  // What the controls ask for: the field of CB (empty when none is chosen), E1, E2 and
-  // the options of CB1 (TrimValue), CB2 (Context), CB3 (IgnoreCase) and CB4 (unchecked:
-  // SkipDeleted).
+  // What the controls ask for: the field of fieldList_ (empty when none is chosen), searchEdit_,
+  // replacementEdit_ and the options of trimBox_ (TrimValue), contextBox_ (Context), ignoreCaseBox_
+  // (IgnoreCase) and inDeletedBox_ (unchecked: SkipDeleted).
   TReplaceRequest Request() const;
 
 protected:
@@ -47,22 +47,22 @@ private slots:
   // the replace (shown by the general error display) comes after the window has
   // reloaded, since the records before the failing one are changed. After either,
   // the dialog stays.
-  void Button1Click();
+  void ReplaceAll();
 
 private:
   void FormShow();
-  // Lists TableWindow's fields in CB, the field named keep chosen (none when absent).
+  // Lists TableWindow's fields in fieldList_, the field named keep chosen (none when absent).
   void FillFields(const QString& keep);
   // Follows TableWindow: its fields, the chosen field and the texts kept.
   void FollowTableWindow();
 
-  QComboBox* CB = nullptr;
-  QLineEdit* E1 = nullptr;
-  QLineEdit* E2 = nullptr;
-  QCheckBox* CB1 = nullptr;
-  QCheckBox* CB2 = nullptr;
-  QCheckBox* CB3 = nullptr;
-  QCheckBox* CB4 = nullptr;
-  QPushButton* Button1 = nullptr;
-  TTableWindowWatch watch_;  // the window whose fields CB lists
+  QComboBox* fieldList_ = nullptr;
+  QLineEdit* searchEdit_ = nullptr;
+  QLineEdit* replacementEdit_ = nullptr;
+  QCheckBox* trimBox_ = nullptr;
+  QCheckBox* contextBox_ = nullptr;
+  QCheckBox* ignoreCaseBox_ = nullptr;
+  QCheckBox* inDeletedBox_ = nullptr;
+  QPushButton* replaceButton_ = nullptr;
+  TTableWindowWatch watch_;  // the window whose fields fieldList_ lists
 };

@@ -1,6 +1,6 @@
-// Unit2: loading the table into the window's grids and pages, the drawing of the
+// The table window's load of the table into its grids and pages, the drawing of the
 // data grid and the status line.
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +20,8 @@
 #include "ui/StringGrid.h"
 #include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
-#include "ui/Unit1.h"
-#include "ui/Unit9.h"
+#include "ui/MainWindow.h"
+#include "ui/RowView.h"
 
 namespace {
 
@@ -54,39 +54,45 @@ private:
   char* end_;
 };
 
-QString TwoDigits(unsigned value) { return QString("%1").arg(value, 2, 10, QChar('0')); }
+QString TwoDigits(unsigned value) { return QStringLiteral("%1").arg(value, 2, 10, QChar('0')); }
 
 }  // namespace
 
-std::string TForm2::EngineBasePath() const { return QFile::encodeName(BasePath()).toStdString(); }
-
-TForm1* TForm2::MainForm() const { return mainForm_; }
-
-void TForm2::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
-  L_[0]->setText(QFileInfo(BasePath()).completeBaseName());
-  L_[1]->setText(QString::number(fieldCount));
-  L_[2]->setText(QString::number(LoadLittleEndian(header + RecordCountAt, RecordCountWidth)));
-  L_[3]->setText(QString::fromUtf8((header[HeaderVersionAt] & MemoFileBit) ? "Есть" : "Нет"));
-  L_[4]->setText(QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
-  L_[5]->setText(QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
-  // Day, month and year, stored as year, month and day.
-  const uint8_t* date = header + HeaderDateAt;
-  L_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
-  L_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
+std::string TTableWindow::EngineBasePath() const {
+  return QFile::encodeName(BasePath()).toStdString();
 }
 
-int TForm2::NumericDecimals(int col) const {
-  if (col < 2 || SG2->Cell(2, col - 1) != QLatin1String("N")) return -1;
+TMainWindow* TTableWindow::MainWindow() const { return mainWindow_; }
+
+void TTableWindow::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
+  infoValues_[0]->setText(QFileInfo(BasePath()).completeBaseName());
+  infoValues_[1]->setText(QString::number(fieldCount));
+  infoValues_[2]->setText(
+      QString::number(LoadLittleEndian(header + RecordCountAt, RecordCountWidth)));
+  infoValues_[3]->setText((header[HeaderVersionAt] & MemoFileBit) ? QStringLiteral("Есть")
+                                                                  : QStringLiteral("Нет"));
+  infoValues_[4]->setText(
+      QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
+  infoValues_[5]->setText(
+      QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
+  // Day, month and year, stored as year, month and day.
+  const uint8_t* date = header + HeaderDateAt;
+  infoValues_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
+  infoValues_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
+}
+
+int TTableWindow::NumericDecimals(int col) const {
+  if (col < 2 || fieldsGrid_->Cell(2, col - 1) != QStringLiteral("N")) return -1;
   bool ok = false;
-  const int decimals = SG2->Cell(4, col - 1).toInt(&ok);
+  const int decimals = fieldsGrid_->Cell(4, col - 1).toInt(&ok);
   return ok ? decimals : 0;
 }
 
-int TForm2::CachedDecimals(int col) const {
+int TTableWindow::CachedDecimals(int col) const {
   return col >= 0 && col < static_cast<int>(numericDecimals_.size()) ? numericDecimals_[col] : -1;
 }
 
-void TForm2::LoadTable(uint8_t retryKind) {
+void TTableWindow::LoadTable(uint8_t retryKind) {
   // The memo file is read whole at the open; the closed table reads its memos there.
   std::unique_ptr<TDBF_Data> db = NewTableReadingMemosAhead();
   if (!db->Open(EngineBasePath(), "r", retryKind, true, true)) return;
@@ -109,27 +115,27 @@ void TForm2::LoadTable(uint8_t retryKind) {
   // The grid keeps its current cell and scroll position through the fill, limited
   // to the new size; widths set during the fill are applied at its end.
   {
-    TFillScope fieldsFill(SG2);
-    SG2->BeginFill(5, static_cast<int>(fieldCount) + 1);
-    TFillScope dataFill(SG);
-    SG->BeginFill(colCount, rowCount);
+    TFillScope fieldsFill(fieldsGrid_);
+    fieldsGrid_->BeginFill(5, static_cast<int>(fieldCount) + 1);
+    TFillScope dataFill(dataGrid_);
+    dataGrid_->BeginFill(colCount, rowCount);
     rows_.reset();
-    SG->SetCell(0, 0, QString::fromUtf8("№"));
-    SG->SetCell(1, 0, QString::fromUtf8("Удалена"));
+    dataGrid_->SetCell(0, 0, QStringLiteral("№"));
+    dataGrid_->SetCell(1, 0, QStringLiteral("Удалена"));
     for (unsigned i = 0; i < fieldCount; ++i) {
       const TDBF_Field field = GetFieldEntry(fields, static_cast<uint8_t>(i));
       const std::string name = db->FieldName(static_cast<uint8_t>(i));
       const int row = static_cast<int>(i) + 1;
-      SG2->SetCellBytes(0, row, TDecimal(i));
-      SG2->SetCellBytes(1, row, name);
-      SG2->SetCellBytes(2, row, std::string(1, field.FieldType));
-      SG2->SetCellBytes(3, row, TDecimal(field.Length));
-      SG2->SetCellBytes(4, row, TDecimal(field.Decimals));
+      fieldsGrid_->SetCellBytes(0, row, TDecimal(i));
+      fieldsGrid_->SetCellBytes(1, row, name);
+      fieldsGrid_->SetCellBytes(2, row, std::string(1, field.FieldType));
+      fieldsGrid_->SetCellBytes(3, row, TDecimal(field.Length));
+      fieldsGrid_->SetCellBytes(4, row, TDecimal(field.Decimals));
       const std::string caption = field.FieldType == 'M' ? name + MemoSuffix : name;
-      SG->SetCellBytes(static_cast<int>(i) + 2, 0, caption);
-      SG->SetColWidth(static_cast<int>(i) + 2,
-                      PixelsPerCharacter *
-                          std::max<int>(static_cast<int>(caption.size()), field.Length));
+      dataGrid_->SetCellBytes(static_cast<int>(i) + 2, 0, caption);
+      dataGrid_->SetColWidth(
+          static_cast<int>(i) + 2,
+          PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length));
     }
     numericDecimals_.assign(colCount, -1);
     for (int c = 2; c < colCount; ++c) numericDecimals_[c] = NumericDecimals(c);
@@ -140,31 +146,31 @@ void TForm2::LoadTable(uint8_t retryKind) {
     } else {
       // The rows are views into the records read whole; the table is closed by then.
       rows_ = std::make_shared<TTableRows>(std::move(db), numericDecimals_, rowCount - 1);
-      SG->SetRowSource(rows_);
+      dataGrid_->SetRowSource(rows_);
       lastRow = rows_->Rows();
     }
     // Rows the read did not reach (and the empty row of a table without records)
     // hold no record number.
-    for (int row = lastRow + 1; row < rowCount; ++row) SG->SetCellBytes(0, row, {});
+    for (int row = lastRow + 1; row < rowCount; ++row) dataGrid_->SetCellBytes(0, row, {});
   }
 }
 
-void TForm2::SGDrawCell(QPainter& painter, const QRect& rect, int col, int, const QString& text,
-                        bool) {
+void TTableWindow::DrawDataCell(QPainter& painter, const QRect& rect, int col, int,
+                                const QString& text, bool) {
   // The grid has filled the background and set the pen for the selection state; the
   // cell line keeps within the cell (the hook is set as drawing cell lines). Numeric
   // cells hold their normalised text already (set at load and at an edit); they are
   // drawn against the right edge.
   const bool numeric = CachedDecimals(col) >= 0;
   const QRect area = rect.adjusted(numeric ? 0 : TextMargin, TextMargin, 0, 0);
-  SG->DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
+  dataGrid_->DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
 }
 
-void TForm2::ShowCellInfo(int col, int row) {
+void TTableWindow::ShowCellInfo(int col, int row) {
   ShowStatus(col, row);
 
-  TForm1* mainForm = MainForm();
-  TForm9* rowView = mainForm ? mainForm->RowView() : nullptr;
+  TMainWindow* mainWindow = MainWindow();
+  TRowView* rowView = mainWindow ? mainWindow->RowView() : nullptr;
   if (rowView && rowView->isVisible()) {
     rowView->TableWindow = this;
     rowView->FormActivate();

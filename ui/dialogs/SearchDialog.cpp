@@ -1,5 +1,6 @@
-// Unit5: the search dialog TForm5.
-#include "ui/dialogs/Unit5.h"
+// The search dialog TSearchDialog: its controls, the options they choose and the walk
+// through the data grid.
+#include "ui/dialogs/SearchDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,12 +21,12 @@
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 #include "ui/dialogs/DialogPlacement.h"
 
 namespace {
 
-// The items of RG, in the order of its item indexes.
+// The items of partGroup_, in the order of its item indexes.
 const TGridMatchMode PartModes[] = {TGridMatchMode::Left, TGridMatchMode::Right,
                                     TGridMatchMode::Middle, TGridMatchMode::LeftAndRight};
 
@@ -43,152 +44,153 @@ QCheckBox* CheckedBox(QWidget* parent, const char* name, const char* caption) {
 
 }  // namespace
 
-TForm5::TForm5(QWidget* parent)
+TSearchDialog::TSearchDialog(QWidget* parent)
     : QDialog(parent),
       watch_(this, TableWindow, [this] { GuardedCall(this, [this] { FollowTableWindow(); }); }) {
   setObjectName(QStringLiteral("Form5"));
   setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("Поиск"));
 
-  CLB = Named(new QListWidget(this), "CLB");
-  E = Named(new QLineEdit(this), "E");
-  E->installEventFilter(this);
-  CB1 = CheckedBox(this, "CB1", "Очистить от пробелов (Trim)");
-  CB2 = CheckedBox(this, "CB2", "Игнорировать регистр букв");
-  RB1 = Named(new QRadioButton(QStringLiteral("Контекстный поиск"), this), "RB1");
-  RB2 = Named(new QRadioButton(QStringLiteral("Равное значение"), this), "RB2");
-  RB3 = Named(new QRadioButton(this), "RB3");
-  RB1->setChecked(true);
+  fieldList_ = Named(new QListWidget(this), "CLB");
+  searchEdit_ = Named(new QLineEdit(this), "E");
+  searchEdit_->installEventFilter(this);
+  trimBox_ = CheckedBox(this, "CB1", "Очистить от пробелов (Trim)");
+  ignoreCaseBox_ = CheckedBox(this, "CB2", "Игнорировать регистр букв");
+  contextButton_ = Named(new QRadioButton(QStringLiteral("Контекстный поиск"), this), "RB1");
+  equalButton_ = Named(new QRadioButton(QStringLiteral("Равное значение"), this), "RB2");
+  partButton_ = Named(new QRadioButton(this), "RB3");
+  contextButton_->setChecked(true);
   auto* modes = new QButtonGroup(this);
-  for (QRadioButton* rb : {RB1, RB2, RB3}) modes->addButton(rb);
+  for (QRadioButton* rb : {contextButton_, equalButton_, partButton_}) modes->addButton(rb);
 
-  RG = Named(new QGroupBox(QStringLiteral("Часть значения"), this), "RG");
-  auto* rgLayout = new QVBoxLayout(RG);
-  rgItems_ = new QButtonGroup(RG);
+  partGroup_ = Named(new QGroupBox(QStringLiteral("Часть значения"), this), "RG");
+  auto* rgLayout = new QVBoxLayout(partGroup_);
+  partItems_ = new QButtonGroup(partGroup_);
   const char* const items[] = {"Слева", "Справа", "В середине", "Слева и справа"};
   for (int i = 0; i < 4; ++i) {
-    auto* item = new QRadioButton(QString::fromUtf8(items[i]), RG);
-    rgItems_->addButton(item, i);
+    auto* item = new QRadioButton(QString::fromUtf8(items[i]), partGroup_);
+    partItems_->addButton(item, i);
     rgLayout->addWidget(item);
   }
-  rgItems_->button(0)->setChecked(true);
-  RG->setEnabled(false);
-  // RB1 and RB2 disable the group, RB3 enables it: RB3 is toggled off by either.
-  connect(RB3, &QAbstractButton::toggled, RG, &QWidget::setEnabled);
+  partItems_->button(0)->setChecked(true);
+  partGroup_->setEnabled(false);
+  // contextButton_ and equalButton_ disable the group, partButton_ enables it: partButton_ is
+  // toggled off by either.
+  connect(partButton_, &QAbstractButton::toggled, partGroup_, &QWidget::setEnabled);
 
-  Button1 = Named(new QPushButton(QStringLiteral("Искать"), this), "Button1");
-  Button2 = Named(new QPushButton(QStringLiteral("Искать далее"), this), "Button2");
-  // Enter in E searches from the start; it must not also press a default button.
-  for (QPushButton* button : {Button1, Button2}) button->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+  findButton_ = Named(new QPushButton(QStringLiteral("Искать"), this), "Button1");
+  findNextButton_ = Named(new QPushButton(QStringLiteral("Искать далее"), this), "Button2");
+  // Enter in searchEdit_ searches from the start; it must not also press a default button.
+  for (QPushButton* button : {findButton_, findNextButton_}) button->setAutoDefault(false);
+  connect(findButton_, &QPushButton::clicked, this, &TSearchDialog::FindFirst);
+  connect(findNextButton_, &QPushButton::clicked, this, &TSearchDialog::FindNext);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("искать в полях:"), this));
-  layout->addWidget(CLB, 1);
+  layout->addWidget(fieldList_, 1);
   layout->addWidget(new QLabel(QStringLiteral("Искать:"), this));
-  layout->addWidget(E);
-  layout->addWidget(CB1);
-  layout->addWidget(CB2);
-  layout->addWidget(RB1);
-  layout->addWidget(RB2);
+  layout->addWidget(searchEdit_);
+  layout->addWidget(trimBox_);
+  layout->addWidget(ignoreCaseBox_);
+  layout->addWidget(contextButton_);
+  layout->addWidget(equalButton_);
   auto* partRow = new QHBoxLayout;
-  partRow->addWidget(RB3, 0, Qt::AlignTop);
-  partRow->addWidget(RG, 1);
+  partRow->addWidget(partButton_, 0, Qt::AlignTop);
+  partRow->addWidget(partGroup_, 1);
   layout->addLayout(partRow);
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(Button1);
-  buttons->addWidget(Button2);
+  buttons->addWidget(findButton_);
+  buttons->addWidget(findNextButton_);
   layout->addLayout(buttons);
   resize(260, 440);
 }
 
-TGridSearchOptions TForm5::Options() const {
+TGridSearchOptions TSearchDialog::Options() const {
   TGridSearchOptions options;
-  options.Trim = CB1->isChecked();
-  options.IgnoreCase = CB2->isChecked();
-  if (RB2->isChecked())
+  options.Trim = trimBox_->isChecked();
+  options.IgnoreCase = ignoreCaseBox_->isChecked();
+  if (equalButton_->isChecked())
     options.Mode = TGridMatchMode::Equal;
-  else if (RB3->isChecked())
-    options.Mode = PartModes[std::clamp(rgItems_->checkedId(), 0, 3)];
+  else if (partButton_->isChecked())
+    options.Mode = PartModes[std::clamp(partItems_->checkedId(), 0, 3)];
   else
     options.Mode = TGridMatchMode::Context;
   return options;
 }
 
-void TForm5::showEvent(QShowEvent* event) {
+void TSearchDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // A window restored by the system is no new showing.
   if (!event->spontaneous()) GuardedCall(this, [this] { FormShow(); });
 }
 
-void TForm5::FormShow() {
+void TSearchDialog::FormShow() {
   FillFields({});
   if (!TableWindow) {
-    E->clear();
+    searchEdit_->clear();
     return;
   }
-  const TStringGrid* grid = TableWindow->SG;
+  const TStringGrid* grid = TableWindow->DataGrid();
   const int item = grid->Col() - 2;
-  if (item >= 0 && item < CLB->count()) {
-    CLB->item(item)->setCheckState(Qt::Checked);
-    E->setText(grid->Cell(grid->Col(), grid->Row()));
+  if (item >= 0 && item < fieldList_->count()) {
+    fieldList_->item(item)->setCheckState(Qt::Checked);
+    searchEdit_->setText(grid->Cell(grid->Col(), grid->Row()));
   } else {
-    E->clear();
+    searchEdit_->clear();
   }
-  E->setFocus();
-  E->selectAll();
+  searchEdit_->setFocus();
+  searchEdit_->selectAll();
 }
 
-void TForm5::FillFields(const QStringList& ticked) {
+void TSearchDialog::FillFields(const QStringList& ticked) {
   watch_.Watch();
-  CLB->clear();
+  fieldList_->clear();
   if (!TableWindow) return;
-  const TStringGrid* fields = TableWindow->SG2;
+  const TStringGrid* fields = TableWindow->FieldsGrid();
   for (int row = 1; row < fields->RowCount(); ++row) {
-    auto* item = new QListWidgetItem(fields->Cell(1, row), CLB);
+    auto* item = new QListWidgetItem(fields->Cell(1, row), fieldList_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(ticked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
   }
 }
 
-void TForm5::FollowTableWindow() { FillFields(TickedNames()); }
+void TSearchDialog::FollowTableWindow() { FillFields(TickedNames()); }
 
-bool TForm5::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == E && event->type() == QEvent::KeyPress) {
+bool TSearchDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == searchEdit_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      Button1Click();
+      FindFirst();
       return true;
     }
   }
   return QDialog::eventFilter(watched, event);
 }
 
-void TForm5::Button1Click() {
+void TSearchDialog::FindFirst() {
   GuardedCall(this, [this] {
     if (!TableWindow) return hide();
     if (!watch_.Follows()) FollowTableWindow();
-    TableWindow->SG->SetCurrentCell(1, 1);
+    TableWindow->DataGrid()->SetCurrentCell(1, 1);
     SearchFurther();
   });
 }
 
-void TForm5::Button2Click() {
+void TSearchDialog::FindNext() {
   GuardedCall(this, [this] { SearchFurther(); });
 }
 
-std::vector<bool> TForm5::TickedItems() const {
-  std::vector<bool> ticked(static_cast<std::size_t>(CLB->count()));
-  for (int i = 0; i < CLB->count(); ++i)
-    ticked[static_cast<std::size_t>(i)] = CLB->item(i)->checkState() == Qt::Checked;
+std::vector<bool> TSearchDialog::TickedItems() const {
+  std::vector<bool> ticked(static_cast<std::size_t>(fieldList_->count()));
+  for (int i = 0; i < fieldList_->count(); ++i)
+    ticked[static_cast<std::size_t>(i)] = fieldList_->item(i)->checkState() == Qt::Checked;
   return ticked;
 }
 
-QStringList TForm5::TickedNames() const {
+QStringList TSearchDialog::TickedNames() const {
   QStringList names;
-  for (int i = 0; i < CLB->count(); ++i)
-    if (CLB->item(i)->checkState() == Qt::Checked) names << CLB->item(i)->text();
+  for (int i = 0; i < fieldList_->count(); ++i)
+    if (fieldList_->item(i)->checkState() == Qt::Checked) names << fieldList_->item(i)->text();
   return names;
 }
 
@@ -202,7 +204,7 @@ std::optional<TGridCell> FindNextGridCell(const TGridSearch& search, const TStri
       [&grid](int col) { return grid.ColumnBytes(col); });
 }
 
-void TForm5::SearchFurther() {
+void TSearchDialog::SearchFurther() {
   if (!TableWindow) return;
   if (!watch_.Follows()) FollowTableWindow();
   // F3 searches while the dialog is hidden: its boxes then belong to the table window.
@@ -212,19 +214,19 @@ void TForm5::SearchFurther() {
   // The grid's cells are the window's table text: the pattern is made the same way.
   const TTableCodePage codePage = TableWindow->TextCodePage();
   search.Options.Dos866Text = codePage == TableCodePage866;
-  search.Pattern = PrepareSearchText(ToTableText(E->text(), codePage), search.Options);
+  search.Pattern = PrepareSearchText(ToTableText(searchEdit_->text(), codePage), search.Options);
   if (search.Pattern.empty()) return;
   search.Ticked = TickedItems();
   if (std::find(search.Ticked.begin(), search.Ticked.end(), true) == search.Ticked.end())
     return ShowMessage(owner, QStringLiteral("Не выбрано(ы) поле(я) для поиска"));
-  TStringGrid* grid = TableWindow->SG;
+  TStringGrid* grid = TableWindow->DataGrid();
   const auto found = FindNextGridCell(search, *grid, grid->Col(), grid->Row());
   if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
   grid->SetCurrentCell(found->Col, found->Row);
   if (isVisible()) MoveClearOfCell(grid, found->Col, found->Row);
 }
 
-void TForm5::MoveClearOfCell(const TStringGrid* grid, int col, int row) {
+void TSearchDialog::MoveClearOfCell(const TStringGrid* grid, int col, int row) {
   const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
   if (cell.isEmpty()) return;
   const QRect spot(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());

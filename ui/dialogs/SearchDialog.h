@@ -1,12 +1,13 @@
-// Unit5: the search dialog TForm5. Searches the texts of a table window's data grid
-// SG in the columns of the ticked fields and moves the grid's current cell to the
+// The search dialog TSearchDialog. Searches the texts of a table window's data grid
+// in the columns of the ticked fields and moves the grid's current cell to the
 // first match after it; it never reads the table files.
 //
 // Created once, hidden, with the main window as parent; an ordinary resizable window.
 // The table window's "Поиск" sets TableWindow and shows the dialog; its "Искасть
-// дальше" (F3) calls Button2Click directly, also while the dialog is hidden. At each
-// showing the field list CLB is refilled from TableWindow's SG2 (item k stands for SG
-// column k + 2), the field of the current column ticked and its text put into E.
+// дальше" (F3) calls FindNext directly, also while the dialog is hidden. At each
+// showing the field list is refilled from TableWindow's fields (item k stands for data
+// grid column k + 2), the field of the current column ticked and its text put into the
+// search text.
 // When the window the list came from is destroyed the dialog hides. Activated (or
 // searching) while pointed at another window, the dialog lists that window's fields
 // and keeps what the user typed and ticked: the fields of the same names stay ticked.
@@ -26,30 +27,31 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class TForm2;
+class TTableWindow;
 class TStringGrid;
 
 // FindNextCell over the cells of grid from (currentCol, currentRow), read a row at a
-// time (TStringGrid::RowCells, ColumnBytes): the walk of Button2Click.
+// time (TStringGrid::RowCells, ColumnBytes): the walk of FindNext.
 std::optional<TGridCell> FindNextGridCell(const TGridSearch& search, const TStringGrid& grid,
                                           int currentCol, int currentRow);
 
-class TForm5 : public QDialog {
+class TSearchDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit TForm5(QWidget* parent = nullptr);
+  explicit TSearchDialog(QWidget* parent = nullptr);
 
   // The table window the dialog works on; set by its menu command before showing.
-  QPointer<TForm2> TableWindow;
+  QPointer<TTableWindow> TableWindow;
 
   // "Искать далее": follows TableWindow when the list is another window's, then
   // searches from the cell right of TableWindow's current cell, row by row to the end
   // of the grid. An empty search text does nothing; no ticked field
   // says "Не выбрано(ы) поле(я) для поиска", no match "Поиск не дал результатов".
   // Does nothing without a table window. Errors go to the general error display.
-  void Button2Click();
+  void FindNext();
 
-  // The options the controls choose (CB1, CB2, RB1/RB2/RB3 with RG).
+  // The options the controls choose (trimBox_, ignoreCaseBox_,
+  // contextButton_/equalButton_/partButton_ with partGroup_).
   TGridSearchOptions Options() const;
 
 protected:
@@ -57,32 +59,32 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-  // "Искать": the current cell becomes (1, 1), then Button2Click.
-  void Button1Click();
+  // "Искать": the current cell becomes (1, 1), then FindNext.
+  void FindFirst();
 
 private:
   void FormShow();
-  // Lists TableWindow's fields in CLB; the ones named in ticked are ticked.
+  // Lists TableWindow's fields in fieldList_; the ones named in ticked are ticked.
   void FillFields(const QStringList& ticked);
   // Follows TableWindow: its fields, with the ticks by name and the text kept.
   void FollowTableWindow();
   void SearchFurther();
   // Moves the shown dialog off the grid's cell (col, row), so the user sees the match.
   void MoveClearOfCell(const TStringGrid* grid, int col, int row);
-  // The ticked state of every item of CLB, in order.
+  // The ticked state of every item of fieldList_, in order.
   std::vector<bool> TickedItems() const;
   QStringList TickedNames() const;
 
-  QListWidget* CLB = nullptr;
-  QLineEdit* E = nullptr;
-  QCheckBox* CB1 = nullptr;
-  QCheckBox* CB2 = nullptr;
-  QRadioButton* RB1 = nullptr;
-  QRadioButton* RB2 = nullptr;
-  QRadioButton* RB3 = nullptr;
-  QGroupBox* RG = nullptr;
-  QButtonGroup* rgItems_ = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  TTableWindowWatch watch_;  // the window whose fields CLB lists
+  QListWidget* fieldList_ = nullptr;
+  QLineEdit* searchEdit_ = nullptr;
+  QCheckBox* trimBox_ = nullptr;
+  QCheckBox* ignoreCaseBox_ = nullptr;
+  QRadioButton* contextButton_ = nullptr;
+  QRadioButton* equalButton_ = nullptr;
+  QRadioButton* partButton_ = nullptr;
+  QGroupBox* partGroup_ = nullptr;
+  QButtonGroup* partItems_ = nullptr;
+  QPushButton* findButton_ = nullptr;
+  QPushButton* findNextButton_ = nullptr;
+  TTableWindowWatch watch_;  // the window whose fields fieldList_ lists
 };

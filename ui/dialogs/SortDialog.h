@@ -1,13 +1,13 @@
-// Unit3: the sort dialog TForm3. Sorts the table of a table window in place by up to
-// four fields (CB1..CB4, in that priority; an empty choice is skipped), ascending
-// (RB1 "<") or descending (RB2 ">"), with the pie gauge G showing the progress of
-// the whole command (load, sort, write-back, reload), then reloads the window and
+// The sort dialog TSortDialog. Sorts the table of a table window in place by up to
+// four fields (the lists "CB1".."CB4", in that priority; an empty choice is skipped),
+// ascending ("<") or descending (">"), with the pie gauge showing the progress of the
+// whole command (load, sort, write-back, reload), then reloads the window and
 // hides, also when the sort failed (the error is shown afterwards).
 //
 // Created once, hidden, with the main window as parent. The window's menu command
 // sets TableWindow and shows the dialog; each showing offers that window's fields
 // with none chosen, while the direction is kept. The dialog hides when its table
-// window is destroyed and never touches a closed one: Button1 then only hides.
+// window is destroyed and never touches a closed one: "Отсортировать" then only hides.
 #pragma once
 
 #include <QDialog>
@@ -19,17 +19,17 @@
 class QComboBox;
 class QPushButton;
 class QRadioButton;
-class TForm2;
+class TTableWindow;
 class TPieGauge;
 
-class TForm3 : public QDialog {
+class TSortDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit TForm3(QWidget* parent = nullptr);
-  ~TForm3() override;
+  explicit TSortDialog(QWidget* parent = nullptr);
+  ~TSortDialog() override;
 
   // The table window the dialog works on; set by its menu command before showing.
-  QPointer<TForm2> TableWindow;
+  QPointer<TTableWindow> TableWindow;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -38,7 +38,7 @@ private slots:
   // Sorts TableWindow's table by the chosen fields and direction, reloads the window
   // and hides the dialog. Refuses (only hides) when the window is gone; when the
   // lists show another window's fields, refills them and sorts nothing.
-  void Button1Click();
+  void SortTable();
 
 private:
   void FormShow();
@@ -47,9 +47,9 @@ private:
   // The window whose fields the lists offer; activated for another one, the dialog
   // offers that one's fields.
   TTableWindowWatch watch_;
-  QComboBox* CB_[4] = {};
-  QRadioButton* RB1 = nullptr;
-  QRadioButton* RB2 = nullptr;
-  QPushButton* Button1 = nullptr;
-  TPieGauge* G = nullptr;
+  QComboBox* fieldLists_[4] = {};
+  QRadioButton* ascendingButton_ = nullptr;
+  QRadioButton* descendingButton_ = nullptr;
+  QPushButton* sortButton_ = nullptr;
+  TPieGauge* gauge_ = nullptr;
 };

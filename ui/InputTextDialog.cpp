@@ -1,5 +1,5 @@
 // The text input dialog.
-#include "ui/dlg.h"
+#include "ui/InputTextDialog.h"
 
 #include "ui/CyrillicOk.h"
 #include "ui/FocusReturn.h"
@@ -20,9 +20,11 @@
 
 namespace {
 
-constexpr int kMultiLineHeight = 200;
+constexpr int MultiLineHeight = 200;
 
-QString AlphabetText() { return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"); }
+QString AlphabetText() {
+  return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+}
 
 // The box gives "\n" line breaks; they come back as "\r\n" (the line break of memo
 // texts) unless the initial text used bare "\n", so an unchanged text stays equal.
@@ -49,7 +51,8 @@ int MulDiv(int a, int b, int c) {
   std::int64_t quotient = product / divisor;
   const std::int64_t remainder = product % divisor;
   // Round half away from zero: compare twice the remainder's size with the divisor's.
-  if (remainder != 0 && 2 * (remainder < 0 ? -remainder : remainder) >= (divisor < 0 ? -divisor : divisor))
+  if (remainder != 0 &&
+      2 * (remainder < 0 ? -remainder : remainder) >= (divisor < 0 ? -divisor : divisor))
     quotient += ((product < 0) != (divisor < 0)) ? -1 : 1;
   return static_cast<int>(quotient);
 }
@@ -62,7 +65,8 @@ TInputLayout InputDialogLayout(int x, int y, int promptHeight, int inputHeight) 
   TInputLayout l;
   l.ClientWidth = MulDiv(180, x, 4);
   l.Prompt = QRect(MulDiv(8, x, 4), MulDiv(8, y, 8), MulDiv(164, x, 4), promptHeight);
-  l.Input = QRect(l.Prompt.left(), l.Prompt.top() + promptHeight + 5, MulDiv(164, x, 4), inputHeight);
+  l.Input =
+      QRect(l.Prompt.left(), l.Prompt.top() + promptHeight + 5, MulDiv(164, x, 4), inputHeight);
   const int buttonTop = l.Input.top() + inputHeight + 15;
   const QSize button(MulDiv(50, x, 4), MulDiv(14, y, 8));
   l.OkButton = QRect(QPoint(MulDiv(38, x, 4), buttonTop), button);
@@ -75,8 +79,9 @@ bool InputTextQuery(const QString& caption, const QString& prompt, QString& valu
   // Declared first, so that it acts once the window below has gone.
   const TFocusReturn focusReturn;
   // Owned here, so the window goes away however the call ends.
-  auto window = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
-                                                       Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  auto window =
+      std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   window->setWindowTitle(caption);
   const QSize avg = AverageCharSize(QFontMetrics(window->font()));
 
@@ -90,7 +95,7 @@ bool InputTextQuery(const QString& caption, const QString& prompt, QString& valu
   QWidget* input = nullptr;
   QLineEdit* line = nullptr;
   QPlainTextEdit* memo = nullptr;
-  int inputHeight = kMultiLineHeight;
+  int inputHeight = MultiLineHeight;
   if (multiLine) {
     memo = new QPlainTextEdit(window.get());
     memo->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -1,14 +1,13 @@
-// Unit6: the macro manager TForm6.
+// The macro manager TMacroManager.
 //
 // Keeps macro text files "<name>.script" in the macro folder (MacroFolderFor): lists them,
-// shows the selected one in the editor M, creates empty ones, saves the edited text
+// shows the selected one in the editor, creates empty ones, saves the edited text
 // and deletes files. Nothing runs a macro ("Выполнить" has no action). A macro file
 // is text in code page 1251, every line (the last one too) followed by CR LF; an
 // empty text is an empty file; reading splits lines at CR LF, CR or LF.
-// The label LPath names the folder. Created once with the main window as parent and
-// shown modeless. File errors while
-// creating or deleting are passed over; an error while loading or saving reaches the
-// general error box.
+// A label names the folder. Created once with the main window as parent and shown
+// modeless. File errors while creating or deleting are passed over; an error while loading or
+// saving reaches the general error box.
 #pragma once
 
 #include <QDialog>
@@ -25,10 +24,10 @@ class QPushButton;
 // (a program installed under /usr).
 QString MacroFolderFor(const QString& programFolder);
 
-class TForm6 : public QDialog {
+class TMacroManager : public QDialog {
   Q_OBJECT
 public:
-  explicit TForm6(QWidget* parent = nullptr);
+  explicit TMacroManager(QWidget* parent = nullptr);
 
   // The folder whose macros the dialog manages from its next showing on, which that
   // showing creates when it is missing; MacroFolderFor the program's folder by default.
@@ -36,24 +35,24 @@ public:
   // The managed folder with a trailing "/", as set at the last showing.
   QString ScriptFolder() const { return scriptFolder_; }
 
-  QListWidget* LB = nullptr;
-  QPlainTextEdit* M = nullptr;
-  QLabel* L = nullptr;             // "*": the editor holds unsaved edits
-  QLabel* LPath = nullptr;         // "Папка макросов: " and the folder
-  QPushButton* Button1 = nullptr;  // "Новый"
-  QPushButton* Button2 = nullptr;  // "Удалить выделенный"
-  QPushButton* Button3 = nullptr;  // "Сохранить"
-  QPushButton* Button4 = nullptr;  // "Выполнить"
+  QListWidget* MacroList() const { return macroList_; }
+  QPlainTextEdit* Editor() const { return editor_; }
+  QLabel* ModifiedMark() const { return modifiedMark_; }  // "*": the editor holds unsaved edits
+  QLabel* FolderLabel() const { return folderLabel_; }  // "Папка макросов: " and the folder
+  QPushButton* NewButton() const { return newButton_; }        // "Новый"
+  QPushButton* DeleteButton() const { return deleteButton_; }  // "Удалить выделенный"
+  QPushButton* SaveButton() const { return saveButton_; }      // "Сохранить"
+  QPushButton* RunButton() const { return runButton_; }        // "Выполнить"
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private slots:
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void LBClick();
-  void MChange();
+  void NewMacro();
+  void DeleteMacro();
+  void SaveMacro();
+  void LoadSelectedMacro();
+  void ShowModifiedMark();
 
 private:
   void BuildControls();
@@ -66,6 +65,14 @@ private:
   void LoadScript(const QString& path);
   void ShowText(const QString& text);
 
+  QListWidget* macroList_ = nullptr;
+  QPlainTextEdit* editor_ = nullptr;
+  QLabel* modifiedMark_ = nullptr;
+  QLabel* folderLabel_ = nullptr;
+  QPushButton* newButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* runButton_ = nullptr;
   QString folder_;        // without the trailing "/"
   QString scriptFolder_;  // folder_ + "/", taken at each showing
 };

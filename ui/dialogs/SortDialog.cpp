@@ -1,5 +1,5 @@
-// Unit3: the sort dialog TForm3.
-#include "ui/dialogs/Unit3.h"
+// The sort dialog TSortDialog: its controls and the sort command.
+#include "ui/dialogs/SortDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 #include "operations/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
 
@@ -25,42 +25,43 @@ const char* const ListLabels[4] = {"Первичное поле", "Вторич�
 
 }  // namespace
 
-TForm3::TForm3(QWidget* parent)
-    : QDialog(parent), watch_(this, TableWindow, [this] { GuardedCall(this, [this] { FormShow(); }); }) {
+TSortDialog::TSortDialog(QWidget* parent)
+    : QDialog(parent),
+      watch_(this, TableWindow, [this] { GuardedCall(this, [this] { FormShow(); }); }) {
   setObjectName(QStringLiteral("Form3"));
   setWindowFlags(Qt::Tool);
   setWindowTitle(QStringLiteral("Сортировка"));
 
   auto* lists = new QGridLayout;
   for (int i = 0; i < 4; ++i) {
-    CB_[i] = new QComboBox(this);
-    CB_[i]->setObjectName(QStringLiteral("CB%1").arg(i + 1));
-    CB_[i]->setEditable(false);
-    CB_[i]->setMinimumWidth(160);
+    fieldLists_[i] = new QComboBox(this);
+    fieldLists_[i]->setObjectName(QStringLiteral("CB%1").arg(i + 1));
+    fieldLists_[i]->setEditable(false);
+    fieldLists_[i]->setMinimumWidth(160);
     auto* label = new QLabel(QString::fromUtf8(ListLabels[i]), this);
     label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-    label->setBuddy(CB_[i]);
+    label->setBuddy(fieldLists_[i]);
     lists->addWidget(label, i, 0);
-    lists->addWidget(CB_[i], i, 1);
+    lists->addWidget(fieldLists_[i], i, 1);
   }
 
-  RB1 = new QRadioButton(QStringLiteral("<"), this);
-  RB1->setObjectName(QStringLiteral("RB1"));
-  RB1->setChecked(true);
-  RB2 = new QRadioButton(QStringLiteral(">"), this);
-  RB2->setObjectName(QStringLiteral("RB2"));
-  Button1 = new QPushButton(QStringLiteral("Отсортировать"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  G = new TPieGauge(this);
-  G->setObjectName(QStringLiteral("G"));
-  G->SetProgress(0);
+  ascendingButton_ = new QRadioButton(QStringLiteral("<"), this);
+  ascendingButton_->setObjectName(QStringLiteral("RB1"));
+  ascendingButton_->setChecked(true);
+  descendingButton_ = new QRadioButton(QStringLiteral(">"), this);
+  descendingButton_->setObjectName(QStringLiteral("RB2"));
+  sortButton_ = new QPushButton(QStringLiteral("Отсортировать"), this);
+  sortButton_->setObjectName(QStringLiteral("Button1"));
+  gauge_ = new TPieGauge(this);
+  gauge_->setObjectName(QStringLiteral("G"));
+  gauge_->SetProgress(0);
 
   auto* controls = new QHBoxLayout;
-  controls->addWidget(RB1);
-  controls->addWidget(RB2);
+  controls->addWidget(ascendingButton_);
+  controls->addWidget(descendingButton_);
   controls->addStretch();
-  controls->addWidget(Button1);
-  controls->addWidget(G);
+  controls->addWidget(sortButton_);
+  controls->addWidget(gauge_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(lists);
@@ -68,30 +69,30 @@ TForm3::TForm3(QWidget* parent)
   // A fixed single border: the dialog keeps the size of its controls.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(sortButton_, &QPushButton::clicked, this, &TSortDialog::SortTable);
 }
 
-TForm3::~TForm3() = default;
+TSortDialog::~TSortDialog() = default;
 
-void TForm3::showEvent(QShowEvent* event) {
+void TSortDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   GuardedCall(this, [this] { FormShow(); });
 }
 
-void TForm3::FormShow() {
+void TSortDialog::FormShow() {
   watch_.Watch();
   QStringList items{QString()};
   if (TableWindow)
-    for (int row = 1; row < TableWindow->SG2->RowCount(); ++row)
-      items << TableWindow->SG2->Cell(1, row);
-  for (QComboBox* list : CB_) {
+    for (int row = 1; row < TableWindow->FieldsGrid()->RowCount(); ++row)
+      items << TableWindow->FieldsGrid()->Cell(1, row);
+  for (QComboBox* list : fieldLists_) {
     list->clear();
     list->addItems(items);
     list->setCurrentIndex(-1);
   }
 }
 
-void TForm3::Button1Click() {
+void TSortDialog::SortTable() {
   GuardedCall(this, [this] {
     if (!TableWindow) {
       hide();
@@ -104,13 +105,13 @@ void TForm3::Button1Click() {
     const std::string basePath = TableWindow->EngineBasePath();
     sort_.CodePage = TableWindow->TextCodePage();
     // The gauge covers the whole command: load, sort, write-back, reload.
-    TPhasedProgress progress(G, 4);
+    TPhasedProgress progress(gauge_, 4);
     std::exception_ptr failure;
     try {
-      sort_.Load(basePath, ToCp1251(CB_[0]->currentText()), ToCp1251(CB_[1]->currentText()),
-                 ToCp1251(CB_[2]->currentText()), ToCp1251(CB_[3]->currentText()),
-                 progress.Phase(0));
-      sort_.Sort(RB2->isChecked(), progress.Phase(1));
+      sort_.Load(basePath, ToCp1251(fieldLists_[0]->currentText()),
+                 ToCp1251(fieldLists_[1]->currentText()), ToCp1251(fieldLists_[2]->currentText()),
+                 ToCp1251(fieldLists_[3]->currentText()), progress.Phase(0));
+      sort_.Sort(descendingButton_->isChecked(), progress.Phase(1));
       sort_.WriteBack(basePath, progress.Phase(2));
     } catch (...) {
       failure = std::current_exception();

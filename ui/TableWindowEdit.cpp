@@ -1,8 +1,8 @@
-// Unit2: editing a cell, marking records deleted, appending and duplicating records
-// and the keys of the data grid. Every write opens its own table object, changes one
+// The table window's editing: a cell, the deletion mark, appending and duplicating
+// records and the keys of the data grid. Every write opens its own table object, changes one
 // record and frees the object before any message is shown, so a message box never
 // holds the table locked.
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -19,7 +19,7 @@
 #include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
 #include "ui/TextCodec.h"
-#include "ui/dlg.h"
+#include "ui/InputTextDialog.h"
 
 namespace {
 
@@ -71,13 +71,13 @@ TWriteResult ChangeRecord(const std::string& basePath, TTableCodePage codePage, 
 }  // namespace
 
 template <typename TChange>
-bool TForm2::WriteRow(int row, TChange&& change) {
+bool TTableWindow::WriteRow(int row, TChange&& change) {
   const uint8_t* loaded = rows_ ? rows_->RecordBytes(row) : nullptr;
   const std::size_t size = rows_ ? rows_->RecordSize() : 0;
   std::vector<uint8_t> written;
   // The table object is freed before anything is reported or reloaded.
-  const TWriteResult result = loaded ? ChangeRecord(EngineBasePath(), TextCodePage(), RecordOfRow(row),
-                                                    loaded, size, written, change)
+  const TWriteResult result = loaded ? ChangeRecord(EngineBasePath(), TextCodePage(),
+                                                    RecordOfRow(row), loaded, size, written, change)
                                      : TWriteResult::NoRecord;
   if (result == TWriteResult::Written) {
     rows_->StoreRecordBytes(row, written.data());
@@ -92,44 +92,44 @@ bool TForm2::WriteRow(int row, TChange&& change) {
   return false;
 }
 
-uint32_t TForm2::RecordOfRow(int row) const {
-  const std::string text = SG->CellBytes(0, row);
+uint32_t TTableWindow::RecordOfRow(int row) const {
+  const std::string text = dataGrid_->CellBytes(0, row);
   uint32_t n = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), n);
   return result.ec == std::errc() && result.ptr == text.data() + text.size() ? n : 0;
 }
 
-void TForm2::EditCell(int col, int row, const QString& text) {
+void TTableWindow::EditCell(int col, int row, const QString& text) {
   if (noRecords_) return;
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
     EditFieldCell(col, row, text);
-  M->setPlainText(SG->Cell(col, row));
+  statusLine_->setPlainText(dataGrid_->Cell(col, row));
 }
 
-void TForm2::ToggleDeletionMark(int row) {
-  const bool mark = SG->CellBytes(1, row) != "*";
+void TTableWindow::ToggleDeletionMark(int row) {
+  const bool mark = dataGrid_->CellBytes(1, row) != "*";
   if (!WriteRow(row, [mark](TDBF_Data& db) { db.SetDeleted(mark); })) return;
-  SG->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
+  dataGrid_->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
 }
 
-void TForm2::EditFieldCell(int col, int row, const QString& text) {
-  const QString current = TrimRightBlanks(SG->Cell(col, row));
+void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
+  const QString current = TrimRightBlanks(dataGrid_->Cell(col, row));
   const QString start = text.isEmpty() ? current : text;
   QString value;
   if (!IsClearMarker(start)) {
-    const bool multiLine = SG->Cell(col, 0).toLower().contains(QStringLiteral("memo"));
+    const bool multiLine = dataGrid_->Cell(col, 0).toLower().contains(QStringLiteral("memo"));
     value = start;
     // A cancelled dialog writes nothing, also when it was opened by a typed character.
-    if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"),
-                        value, multiLine))
+    if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"), value,
+                        multiLine))
       return;
     value = TrimRightBlanks(value);
   }
   if (value == current) return;
 
-  const std::string type = SG2->CellBytes(2, col - 1);
+  const std::string type = fieldsGrid_->CellBytes(2, col - 1);
   const Variant newValue =
       CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
   std::string shown;
@@ -143,10 +143,10 @@ void TForm2::EditFieldCell(int col, int row, const QString& text) {
         shown = CellTextOf(stored, CachedDecimals(col), scratch);
       }))
     return;
-  SG->SetCellBytes(col, row, shown);
+  dataGrid_->SetCellBytes(col, row, shown);
 }
 
-void TForm2::AppendRecord(bool blanks) {
+void TTableWindow::AppendRecord(bool blanks) {
   bool opened = false;
   {
     TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
@@ -162,16 +162,16 @@ void TForm2::AppendRecord(bool blanks) {
   LoadTable(1);
 }
 
-void TForm2::N11Click() { AppendRecord(false); }
+void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
 
-void TForm2::N12Click() { AppendRecord(true); }
+void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 
-void TForm2::N21Click() {
+void TTableWindow::DuplicateRecord() {
   TWriteResult result = TWriteResult::Written;
   bool appended = false;
   {
     TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
-    const uint32_t n = RecordOfRow(SG->Row());
+    const uint32_t n = RecordOfRow(dataGrid_->Row());
     if (!db.IsOpen()) {
       result = TWriteResult::NotOpen;
     } else if (db.RecordCount() > 0) {
@@ -194,21 +194,21 @@ void TForm2::N21Click() {
   if (appended) LoadTable(1);
 }
 
-void TForm2::SGKeyDown(QKeyEvent* event, bool&) {
+void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
   GuardedCall(this, [this, event] {
     if (event->key() == Qt::Key_Delete && !event->isAutoRepeat())
       deleteWithCtrl_ = event->modifiers().testFlag(Qt::ControlModifier);
-    if (event->key() == Qt::Key_Down && SG->Row() == SG->RowCount() - 1) {
+    if (event->key() == Qt::Key_Down && dataGrid_->Row() == dataGrid_->RowCount() - 1) {
       // The grid then moves down as usual: onto the new row after Yes.
-      if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) N12Click();
-    } else if (event->key() == Qt::Key_Left && SG->Col() == 1) {
+      if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();
+    } else if (event->key() == Qt::Key_Left && dataGrid_->Col() == 1) {
       if (AskYesNo(this, QStringLiteral("Пометить строку как удаленную?")))
-        EditCell(1, SG->Row(), QString());
+        EditCell(1, dataGrid_->Row(), QString());
     }
   });
 }
 
-void TForm2::SGKeyPress(QKeyEvent* event, bool& handled) {
+void TTableWindow::EditOnTypedKey(QKeyEvent* event, bool& handled) {
   GuardedCall(this, [this, event, &handled] {
     if (noRecords_) return;
     const QString typed = event->text();
@@ -216,21 +216,21 @@ void TForm2::SGKeyPress(QKeyEvent* event, bool& handled) {
     const char16_t first = typed.at(0).unicode();
     if (first == u'\r' || first == u' ') {
       handled = true;
-      EditCell(SG->Col(), SG->Row(), QString());
+      EditCell(dataGrid_->Col(), dataGrid_->Row(), QString());
     } else if (first == u'\b') {
       handled = true;
-      EditCell(SG->Col(), SG->Row(), ClearMarker());
+      EditCell(dataGrid_->Col(), dataGrid_->Row(), ClearMarker());
     } else if (typed.size() == 1) {
       // A character the table's code page holds, from code 33 on (Cyrillic included).
       if (first >= 33 && TableCodePageHas(typed.at(0), TextCodePage())) {
         handled = true;
-        EditCell(SG->Col(), SG->Row(), typed);
+        EditCell(dataGrid_->Col(), dataGrid_->Row(), typed);
       }
     }
   });
 }
 
-void TForm2::SGKeyUp(QKeyEvent* event) {
+void TTableWindow::EditOnReleasedKey(QKeyEvent* event) {
   GuardedCall(this, [this, event] {
     bool ctrl = event->modifiers() & Qt::ControlModifier;
     // Ctrl+Delete is what was held as Delete went down: Ctrl let go a moment before
@@ -238,10 +238,10 @@ void TForm2::SGKeyUp(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && deleteWithCtrl_)
       ctrl = *std::exchange(deleteWithCtrl_, std::nullopt);
     if (event->key() == Qt::Key_Delete && !ctrl)
-      EditCell(SG->Col(), SG->Row(), ClearMarker());
+      EditCell(dataGrid_->Col(), dataGrid_->Row(), ClearMarker());
     else if (event->key() == Qt::Key_Insert && !ctrl)
-      N12Click();
+      AppendBlankRecord();
     else if (event->key() == Qt::Key_Delete && ctrl)
-      EditCell(1, SG->Row(), QString());
+      EditCell(1, dataGrid_->Row(), QString());
   });
 }

@@ -1,17 +1,17 @@
-// Unit1: the main window TForm1.
-#include "ui/Unit1.h"
+// The main window TMainWindow: its menus, the table windows it opens and the dialogs it owns.
+#include "ui/MainWindow.h"
 
 #include "ui/ErrorGuard.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuCommand.h"
 #include "ui/ShowModeless.h"
-#include "ui/Unit2.h"
-#include "ui/Unit9.h"
-#include "ui/dialogs/Unit3.h"
-#include "ui/dialogs/Unit4.h"
-#include "ui/dialogs/Unit5.h"
-#include "ui/dialogs/Unit6.h"
-#include "ui/dialogs/Unit8.h"
+#include "ui/TableWindow.h"
+#include "ui/RowView.h"
+#include "ui/dialogs/SortDialog.h"
+#include "ui/dialogs/ReplaceDialog.h"
+#include "ui/dialogs/SearchDialog.h"
+#include "ui/dialogs/MacroManager.h"
+#include "ui/dialogs/CreateTableDialog.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -26,19 +26,20 @@
 QStringList DroppedTables(const QList<QUrl>& urls) {
   QStringList tables;
   for (const QUrl& url : urls)
-    if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+    if (url.isLocalFile() &&
+        url.toLocalFile().endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
       tables << url.toLocalFile();
   return tables;
 }
 
 QString RemoveExtension(const QString& fileName) {
-  const qsizetype separator = std::max({fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'),
-                                        fileName.lastIndexOf(u':')});
+  const qsizetype separator = std::max(
+      {fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u':')});
   const qsizetype dot = fileName.lastIndexOf(u'.');
   return dot > separator ? fileName.left(dot) : fileName;
 }
 
-TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
+TMainWindow::TMainWindow(const QStringList& tablePaths, QWidget* parent)
     : QMainWindow(parent), tablePaths_(tablePaths) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DBF-Дербалон"));
@@ -47,55 +48,55 @@ TForm1::TForm1(const QStringList& tablePaths, QWidget* parent)
   setCentralWidget(mdiArea_);
   setAcceptDrops(true);
   BuildMenus();
-  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TForm1::MergeMenus);
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TMainWindow::MergeMenus);
   // The client area below the menu bar.
   resize(662, 563 + menuBar()->sizeHint().height());
 
-  form3_ = new TForm3(this);
-  form4_ = new TForm4(this);
-  form5_ = new TForm5(this);
-  form6_ = new TForm6(this);
-  form8_ = new TForm8(this);
-  form9_ = new TForm9(this);
+  sortDialog_ = new TSortDialog(this);
+  replaceDialog_ = new TReplaceDialog(this);
+  searchDialog_ = new TSearchDialog(this);
+  macroManager_ = new TMacroManager(this);
+  createTableDialog_ = new TCreateTableDialog(this);
+  rowView_ = new TRowView(this);
 }
 
-TForm1::~TForm1() {
+TMainWindow::~TMainWindow() {
   // The MDI area still reports activations while the base classes tear it down.
   disconnect(mdiArea_, nullptr, this, nullptr);
 }
 
-
-void TForm1::BuildMenus() {
+void TMainWindow::BuildMenus() {
   QMenu* n1 = menuBar()->addMenu(QStringLiteral("Файл"));
   n1->setObjectName(QStringLiteral("N1"));
-  AddCommand(this, n1, "N2", QStringLiteral("Создать"), {}, &TForm1::N2Click);
-  AddCommand(this, n1, "N3", QStringLiteral("Открыть"), {}, &TForm1::N3Click);
+  AddCommand(this, n1, "N2", QStringLiteral("Создать"), {}, &TMainWindow::CreateTable);
+  AddCommand(this, n1, "N3", QStringLiteral("Открыть"), {}, &TMainWindow::OpenTable);
   n1->addSeparator()->setObjectName(QStringLiteral("N5"));
-  AddCommand(this, n1, "N6", QStringLiteral("Выход"), {}, &TForm1::N6Click);
+  AddCommand(this, n1, "N6", QStringLiteral("Выход"), {}, &TMainWindow::Quit);
 
-  win_ = menuBar()->addMenu(QStringLiteral("Окна"));
-  win_->setObjectName(QStringLiteral("win"));
-  AddCommand(this, win_, "N7", QStringLiteral("каскад"), {}, &TForm1::N7Click);
+  windowMenu_ = menuBar()->addMenu(QStringLiteral("Окна"));
+  windowMenu_->setObjectName(QStringLiteral("win"));
+  AddCommand(this, windowMenu_, "N7", QStringLiteral("каскад"), {}, &TMainWindow::CascadeWindows);
   // "Макросы" is not shown in the menu; on the window itself its F8 still works.
-  AddCommand(this, nullptr, "Script1", QStringLiteral("Макросы"), Qt::Key_F8, &TForm1::Script1Click);
-  N8_ = win_->addSeparator();
-  N8_->setObjectName(QStringLiteral("N8"));
-  connect(win_, &QMenu::aboutToShow, this, &TForm1::RebuildWindowList);
+  AddCommand(this, nullptr, "Script1", QStringLiteral("Макросы"), Qt::Key_F8,
+             &TMainWindow::ShowMacros);
+  windowListSeparator_ = windowMenu_->addSeparator();
+  windowListSeparator_->setObjectName(QStringLiteral("N8"));
+  connect(windowMenu_, &QMenu::aboutToShow, this, &TMainWindow::RebuildWindowList);
 
   QAction* n9 = menuBar()->addAction(QStringLiteral("|"));
   n9->setObjectName(QStringLiteral("N9"));
   n9->setEnabled(false);
 }
 
-void TForm1::RebuildWindowList() {
+void TMainWindow::RebuildWindowList() {
   for (QAction* item : std::as_const(windowItems_)) {
-    win_->removeAction(item);
+    windowMenu_->removeAction(item);
     delete item;
   }
   windowItems_.clear();
   QMdiSubWindow* active = mdiArea_->activeSubWindow();
   for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
-    QAction* item = win_->addAction(sub->windowTitle());
+    QAction* item = windowMenu_->addAction(sub->windowTitle());
     item->setCheckable(true);
     item->setChecked(sub == active);
     connect(item, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(sub)] {
@@ -105,11 +106,11 @@ void TForm1::RebuildWindowList() {
   }
 }
 
-void TForm1::MergeMenus(QMdiSubWindow* activated) {
+void TMainWindow::MergeMenus(QMdiSubWindow* activated) {
   // While a window outside the MDI area (a tool dialog) is active there is no active
   // sub window; the current one keeps its menus then.
   QMdiSubWindow* sub = activated ? activated : mdiArea_->currentSubWindow();
-  auto* table = sub ? qobject_cast<TForm2*>(sub->widget()) : nullptr;
+  auto* table = sub ? qobject_cast<TTableWindow*>(sub->widget()) : nullptr;
   QList<QMenu*> menus = table ? table->Menus() : QList<QMenu*>();
   QList<QMenu*> current;
   for (const QPointer<QMenu>& m : std::as_const(merged_))
@@ -124,66 +125,69 @@ void TForm1::MergeMenus(QMdiSubWindow* activated) {
   }
 }
 
-QList<TForm2*> TForm1::TableWindows() const {
-  QList<TForm2*> tables;
+QList<TTableWindow*> TMainWindow::TableWindows() const {
+  QList<TTableWindow*> tables;
   for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder))
-    if (auto* t = qobject_cast<TForm2*>(sub->widget())) tables << t;
+    if (auto* t = qobject_cast<TTableWindow*>(sub->widget())) tables << t;
   return tables;
 }
 
-void TForm1::OpenTableWindow(const QString& basePath) {
-  auto* form = new TForm2(this);
+void TMainWindow::OpenTableWindow(const QString& basePath) {
+  auto* form = new TTableWindow(this);
   form->setWindowTitle(basePath);
-  QMdiSubWindow* sub = mdiArea_->addSubWindow(
-      form, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  QMdiSubWindow* sub =
+      mdiArea_->addSubWindow(form, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                       Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowTitle(basePath);
   sub->showMaximized();
   form->LoadTable(0);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void TMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   FormShow();
 }
 
-void TForm1::FormShow() {
+void TMainWindow::FormShow() {
   if (!firstShow_) return;
   firstShow_ = false;
   for (const QString& path : std::as_const(tablePaths_))
     GuardedCall(this, [&] { OpenTableWindow(RemoveExtension(path)); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void TMainWindow::closeEvent(QCloseEvent* event) {
   mdiArea_->closeAllSubWindows();
-  for (QWidget* dialog : std::initializer_list<QWidget*>{form3_, form4_, form5_, form6_, form8_, form9_})
+  for (QWidget* dialog : std::initializer_list<QWidget*>{
+           sortDialog_, replaceDialog_, searchDialog_, macroManager_, createTableDialog_, rowView_})
     dialog->hide();
   event->accept();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!DroppedTables(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void TMainWindow::dropEvent(QDropEvent* event) {
   const QStringList tables = DroppedTables(event->mimeData()->urls());
   if (tables.isEmpty()) return;
   event->acceptProposedAction();
-  for (const QString& path : tables) GuardedCall(this, [&] { OpenTableWindow(RemoveExtension(path)); });
+  for (const QString& path : tables)
+    GuardedCall(this, [&] { OpenTableWindow(RemoveExtension(path)); });
 }
 
-void TForm1::N2Click() { ShowModeless(form8_); }
+void TMainWindow::CreateTable() { ShowModeless(createTableDialog_); }
 
-void TForm1::N3Click() {
+void TMainWindow::OpenTable() {
   const TFocusReturn focusReturn;
-  const QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DBF (*.dbf)"));
+  const QString fileName =
+      QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DBF (*.dbf)"));
   if (fileName.isEmpty()) return;
   OpenTableWindow(RemoveExtension(fileName));
 }
 
-void TForm1::N6Click() { close(); }
+void TMainWindow::Quit() { close(); }
 
-void TForm1::N7Click() { mdiArea_->cascadeSubWindows(); }
+void TMainWindow::CascadeWindows() { mdiArea_->cascadeSubWindows(); }
 
-void TForm1::Script1Click() { ShowModeless(form6_); }
+void TMainWindow::ShowMacros() { ShowModeless(macroManager_); }

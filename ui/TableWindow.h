@@ -1,10 +1,10 @@
-// Unit2: the table window TForm2, one per open table inside the main window.
+// The table window TTableWindow, one per open table inside the main window.
 //
 // The window's caption is the table's base path and its only link to the table:
 // every operation creates a TDBF_Data for BasePath(), works through it and frees it
-// before returning. The grids hold a copy of the table: SG one row per record (column
+// before returning. The grids hold a copy of the table: dataGrid_ one row per record (column
 // 0 the record number, column 1 the deletion mark "*", column i + 2 field i; row 0
-// the headers) and SG2 one row per field ("№", "Имя", "Тип", "Размер", "Dec").
+// the headers) and fieldsGrid_ one row per field ("№", "Имя", "Тип", "Размер", "Dec").
 // The dialogs (sort, replace, search, row view) read both grids and the caption.
 //
 // Every handler runs its body through GuardedCall: engine errors (a conversion
@@ -33,17 +33,17 @@ class QPainter;
 class QPlainTextEdit;
 class QRect;
 class QTabWidget;
-class TForm1;
+class TMainWindow;
 class TStringGrid;
 class TTableRows;
 
-class TForm2 : public QWidget {
+class TTableWindow : public QWidget {
   Q_OBJECT
 public:
-  // mainForm holds the dialogs the window's commands open; when null, those commands
+  // mainWindow holds the dialogs the window's commands open; when null, those commands
   // do nothing.
-  explicit TForm2(TForm1* mainForm, QWidget* parent = nullptr);
-  ~TForm2() override;
+  explicit TTableWindow(TMainWindow* mainWindow, QWidget* parent = nullptr);
+  ~TTableWindow() override;
 
   // Refills the three pages from the table at BasePath(), opened read-only with the
   // retry kind. When the open fails nothing changes and nothing is shown. Keeps the
@@ -62,9 +62,9 @@ public:
   // asking). Column 1 turns the deletion mark over. Does nothing while the table
   // has no records. A failed open shows "БД не доступна для редактирования".
   void EditCell(int col, int row, const QString& text);
-  // Fills the status line M from the cell and keeps a visible row view in step.
+  // Fills the status line from the cell and keeps a visible row view in step.
   void ShowCellInfo(int col, int row);
-  // The status line M for the cell: its text without trailing blanks, or for column 1
+  // The status line for the cell: its text without trailing blanks, or for column 1
   // "Строка помечена на удаление" when the record is marked.
   void ShowStatus(int col, int row);
 
@@ -72,77 +72,80 @@ public:
   bool NoRecords() const { return noRecords_; }
 
   // The code page of the table's text, which every table object of this window and of
-  // the dialogs working on it uses (TDBF_Data::CodePage) and SG shows: found at each
+  // the dialogs working on it uses (TDBF_Data::CodePage) and dataGrid_ shows: found at each
   // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
-  // with N23 or N24; the choice then lasts for this window.
+  // with UseCodePage866 or UseCodePage1251; the choice then lasts for this window.
   TTableCodePage TextCodePage() const { return codePage_.CodePage; }
 
-  TStringGrid* SG = nullptr;
-  TStringGrid* SG2 = nullptr;
+  // The data grid: one row per record. The fields grid: one row per field.
+  TStringGrid* DataGrid() const { return dataGrid_; }
+  TStringGrid* FieldsGrid() const { return fieldsGrid_; }
 
   // Menu commands. Engine errors (EInOutError of a failed pack, EConvertError)
   // reach the caller; the window's menu actions and keys run them through GuardedCall.
   //
-  // N2, N4, N13, N22: the dialog gets this window as TableWindow and is shown,
-  // modeless. N14: the search dialog searches on, only while the window it was
-  // last opened for still exists. N11/N12/N21 append a record (default values,
-  // blanks, a byte copy of the current row's record with its mark) and reload; their
-  // open retries within the engine's WaitLimit and, failing, says "БД не доступна
-  // для редактирования". N21 appends nothing in a table without records. N6/N7/N8
-  // pack, reload, then report the records removed and the memo bytes freed.
-  void N2Click();   // sort dialog
-  void N4Click();   // replace dialog
-  void N13Click();  // search dialog
-  void N14Click();  // search next
-  void N6Click();   // pack records, then memo
-  void N7Click();   // pack records
-  void N8Click();   // pack memo
-  void N11Click();  // append a record of default values
-  void N12Click();  // append a record of blanks
-  void N21Click();  // duplicate the current record
-  void N17Click();  // first row
-  void N18Click();  // last row
-  void N22Click();  // row view
-  void N23Click();  // code page 866, reload
-  void N24Click();  // code page 1251, reload
+  // The Show...Dialog commands and ShowRowView: the dialog gets this window as
+  // TableWindow and is shown, modeless. FindNext: the search dialog searches on, only
+  // while the window it was last opened for still exists. AppendDefaultRecord,
+  // AppendBlankRecord and DuplicateRecord append a record (default values, blanks, a
+  // byte copy of the current row's record with its mark) and reload; their open
+  // retries within the engine's WaitLimit and, failing, says "БД не доступна для
+  // редактирования". DuplicateRecord appends nothing in a table without records. The
+  // pack commands pack, reload, then report the records removed and the memo bytes
+  // freed.
+  void ShowSortDialog();     // "Сортировка"
+  void ShowReplaceDialog();  // "Замена"
+  void ShowSearchDialog();   // "Поиск"
+  void FindNext();           // "Искасть дальше"
+  void PackAll();            // "Все пункты": records, then memo
+  void PackRecords();        // "Удалить помеченые поля"
+  void PackMemo();           // "Удалить мусор в мемо-полях"
+  void AppendDefaultRecord();  // "Добавить строку (с нулевыми значениями)"
+  void AppendBlankRecord();  // "Добавить строку"
+  void DuplicateRecord();    // "Дублировать строку"
+  void GoToFirstRow();       // "В начало"
+  void GoToLastRow();        // "В конец"
+  void ShowRowView();        // "Построчный просмотр"
+  void UseCodePage866();     // "866 (DOS)", reload
+  void UseCodePage1251();    // "1251 (Windows)", reload
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private slots:
-  void SGClick(int col, int row);
-  void SGSelectCell(int col, int row);
-  void SGDblClick(int col, int row);
-  void SGKeyDown(QKeyEvent* event, bool& handled);
-  void SGKeyPress(QKeyEvent* event, bool& handled);
-  void SGKeyUp(QKeyEvent* event);
-  void SGMouseEnter();
-  void CB1Click(bool checked);
+  void ShowClickedCell(int col, int row);
+  void ShowCurrentCell(int col, int row);
+  void EditDoubleClickedCell(int col, int row);
+  void AskOnEdgeKey(QKeyEvent* event, bool& handled);
+  void EditOnTypedKey(QKeyEvent* event, bool& handled);
+  void EditOnReleasedKey(QKeyEvent* event);
+  void FocusGridUnderMouse();
+  void ShowFullText(bool checked);
 
 private:
   void FormShow();
-  void SGDrawCell(QPainter& painter, const QRect& rect, int col, int row, const QString& text,
-                  bool selected);
+  void DrawDataCell(QPainter& painter, const QRect& rect, int col, int row, const QString& text,
+                    bool selected);
 
-  // Layout and menus (Unit2.cpp).
+  // Layout and menus (TableWindow.cpp).
   void BuildDataPage(QWidget* page);
   void BuildInfoPage(QWidget* page);
   void BuildFieldsPage(QWidget* page);
   void BuildMenus();
 
-  // Loading (Unit2Load.cpp).
+  // Loading (TableWindowLoad.cpp).
   void FillInfoPage(const uint8_t* header, unsigned fieldCount);
   // Takes the code page for a load (detected unless chosen) and shows it: the info
-  // page, the menu's check marks and SG's text.
+  // page, the menu's check marks and dataGrid_'s text.
   void TakeCodePage(const uint8_t* header);
   void ChooseCodePage(TTableCodePage codePage);
-  // Decimals of column col when its field is of type N (from SG2), else -1.
+  // Decimals of column col when its field is of type N (from fieldsGrid_), else -1.
   int NumericDecimals(int col) const;
   // NumericDecimals as taken at the last load (for drawing and edits).
   int CachedDecimals(int col) const;
-  TForm1* MainForm() const;
+  TMainWindow* MainWindow() const;
 
-  // Editing (Unit2Edit.cpp).
+  // Editing (TableWindowEdit.cpp).
   void ToggleDeletionMark(int row);
   void EditFieldCell(int col, int row, const QString& text);
   // The record number in column 0 of row, 0 when it is not a number.
@@ -154,20 +157,22 @@ private:
   bool WriteRow(int row, TChange&& change);
   void AppendRecord(bool blanks);
 
-  TForm1* mainForm_;
+  TMainWindow* mainWindow_;
   bool noRecords_ = false;
   // Whether Ctrl was held as Delete went down; empty while Delete is not down.
   std::optional<bool> deleteWithCtrl_;
   std::vector<int> numericDecimals_;
   std::shared_ptr<TTableRows> rows_;  // the records as last loaded; null without records
-  QTabWidget* PageControl1 = nullptr;
-  QPlainTextEdit* M = nullptr;
-  QCheckBox* CB1 = nullptr;
+  QTabWidget* pages_ = nullptr;
+  TStringGrid* dataGrid_ = nullptr;
+  TStringGrid* fieldsGrid_ = nullptr;
+  QPlainTextEdit* statusLine_ = nullptr;
+  QCheckBox* fullTextBox_ = nullptr;
   TDetectedCodePage codePage_;
   bool codePageChosen_ = false;
-  QLabel* L_[9] = {};
-  QAction* N23 = nullptr;
-  QAction* N24 = nullptr;
-  QMenu* N1 = nullptr;
-  QMenu* N16 = nullptr;
+  QLabel* infoValues_[9] = {};
+  QAction* codePage866Item_ = nullptr;
+  QAction* codePage1251Item_ = nullptr;
+  QMenu* editMenu_ = nullptr;
+  QMenu* navigationMenu_ = nullptr;
 };

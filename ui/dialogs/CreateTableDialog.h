@@ -1,7 +1,7 @@
-// Unit8: the create-table dialog TForm8.
+// The create-table dialog TCreateTableDialog.
 //
-// The user defines the fields of a new table row by row in the grid SG (name, type
-// item, size, decimals), then picks a file name; Create writes an empty text-format
+// The user defines the fields of a new table row by row in the fields grid (name,
+// type item, size, decimals), then picks a file name; Create writes an empty text-format
 // table through CreateTableFile and opens it in a table window of the main window.
 // Created once with the main window as parent and shown modeless; nothing clears the
 // field rows, not even a successful creation. Every handler runs through GuardedCall:
@@ -23,10 +23,10 @@ class QPushButton;
 class QSpinBox;
 class TStringGrid;
 
-class TForm8 : public QDialog {
+class TCreateTableDialog : public QDialog {
   Q_OBJECT
 public:
-  explicit TForm8(QWidget* parent = nullptr);
+  explicit TCreateTableDialog(QWidget* parent = nullptr);
 
   // The file chooser of Create: returns the chosen file name, empty when cancelled.
   // By default the save dialog (filter "DBF (*.dbf)", no overwrite question; this
@@ -42,30 +42,30 @@ public:
   uint8_t FieldCount() const { return fieldCount_; }
   bool EditMode() const { return editMode_; }
 
-  TStringGrid* SG = nullptr;
-  QLineEdit* E = nullptr;
-  QComboBox* CB = nullptr;
-  QSpinBox* SE1 = nullptr;
-  QSpinBox* SE2 = nullptr;
-  QPushButton* Button1 = nullptr;  // "Создать"
-  QPushButton* Button2 = nullptr;  // "Закрыть"
-  QPushButton* Button3 = nullptr;  // "Добавить"
-  QPushButton* Button4 = nullptr;  // "Изменить"
-  QPushButton* Button5 = nullptr;  // "Удалить"
+  TStringGrid* FieldsGrid() const { return fieldsGrid_; }
+  QLineEdit* NameEdit() const { return nameEdit_; }
+  QComboBox* TypeList() const { return typeList_; }
+  QSpinBox* SizeEdit() const { return sizeEdit_; }
+  QSpinBox* DecimalsEdit() const { return decimalsEdit_; }
+  QPushButton* CreateButton() const { return createButton_; }  // "Создать"
+  QPushButton* CloseButton() const { return closeButton_; }    // "Закрыть"
+  QPushButton* AddButton() const { return addButton_; }        // "Добавить"
+  QPushButton* ChangeButton() const { return changeButton_; }  // "Изменить"
+  QPushButton* DeleteButton() const { return deleteButton_; }  // "Удалить"
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-  void EChange();
-  void CBChange();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Button5Click();
-  void SGSelectCell(int col, int row);
-  void SGRowMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+  void UpdateAddButton();
+  void ApplyTypePresets();
+  void CreateTable();
+  void CloseDialog();
+  void AddFieldRow();
+  void ChangeFieldRow();
+  void DeleteFieldRows();
+  void ShowFieldRow(int col, int row);
+  void KeepRowsInShownOrder(int logicalIndex, int oldVisualIndex, int newVisualIndex);
 
 private:
   void FormCreate();
@@ -74,8 +74,8 @@ private:
   void UpdateButtons();
   // Grid row row gets the name, type item, size and decimals shown in the inputs.
   void FillRow(int row);
-  // Enter in E, CB, SE1 or SE2: Change in EditMode, else Add.
-  void EKeyPress();
+  // Enter in the name, type, size or decimals input: Change in EditMode, else Add.
+  void AddOrChangeField();
   // The file name from the file chooser, empty when cancelled; the focus is back in
   // this dialog afterwards.
   QString ChooseFileName();
@@ -83,7 +83,17 @@ private:
   // the user agreed to replace it.
   bool MayReplace(const QString& basePath, const TDBF_Fields& list);
 
-  QLabel* sizeLabel_ = nullptr;  // shown with SE1
+  TStringGrid* fieldsGrid_ = nullptr;
+  QLineEdit* nameEdit_ = nullptr;
+  QComboBox* typeList_ = nullptr;
+  QSpinBox* sizeEdit_ = nullptr;
+  QSpinBox* decimalsEdit_ = nullptr;
+  QPushButton* createButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
+  QPushButton* addButton_ = nullptr;
+  QPushButton* changeButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
+  QLabel* sizeLabel_ = nullptr;  // shown with sizeEdit_
   uint8_t fieldCount_ = 0;
   bool editMode_ = false;
   bool movingRows_ = false;
