@@ -370,6 +370,9 @@ public:
                            MatchOptions options);
   static bool TextMatches(const std::string& pattern, const std::string& value,
                           MatchOptions options);
+  // The pattern FindValue compares for a search text: without characters of codes up
+  // to 32 at its ends, upper-cased (as the match texts are) with IgnoreCase.
+  std::string MatchPattern(const std::string& text, MatchOptions options) const;
 
   // Public settings, set between construction and Open.
   uint8_t CodePage = 1;
