@@ -26,8 +26,8 @@ void ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, MessageCaption(), text, QMessageBox::Ok);
 }
 
-bool AskYesNo(QWidget* parent, const QString& text) {
+bool AskYesNo(QWidget* parent, const QString& text, bool defaultNo) {
   const TFocusReturn focusReturn;
-  return QMessageBox::question(parent, MessageCaption(), text,
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(parent, MessageCaption(), text, QMessageBox::Yes | QMessageBox::No,
+                               defaultNo ? QMessageBox::No : QMessageBox::NoButton) == QMessageBox::Yes;
 }

@@ -33,4 +33,5 @@ void GuardedCall(QWidget* parent, F&& body) {
 void ShowMessage(QWidget* parent, const QString& text);
 
 // A question box with the question icon and the buttons Yes and No; true only for Yes.
-bool AskYesNo(QWidget* parent, const QString& text);
+// With defaultNo, Enter answers No (questions whose Yes changes or loses data).
+bool AskYesNo(QWidget* parent, const QString& text, bool defaultNo = false);

@@ -26,6 +26,12 @@ void TTableRows::ReadImage(uint32_t recordCount) {
   records_ = table_->ReadRecordRun(image_.Data(), recordCount);
 }
 
+TDBF_Field TTableRows::FieldEntry(int i) const {
+  TDBF_Fields fields;
+  table_->GetFieldList(fields);
+  return i >= 0 && i <= 255 ? GetFieldEntry(fields, static_cast<uint8_t>(i)) : TDBF_Field{};
+}
+
 void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
   if (row < 1 || static_cast<uint32_t>(row) > records_) return;
   std::copy(bytes, bytes + recordSize_, image_.Data() + std::size_t(row - 1) * recordSize_);

@@ -44,6 +44,10 @@ public:
     return image_.Data() + std::size_t(row - 1) * recordSize_;
   }
   uint16_t RecordSize() const { return recordSize_; }
+  // Field i of the table as loaded (an all-zero entry beyond its fields) and its
+  // format: what a typed value is checked against.
+  TDBF_Field FieldEntry(int i) const;
+  bool IsBinaryFormat() const { return table_->IsBinaryFormat(); }
   // Takes the bytes this window wrote into the record as what it was loaded with.
   void StoreRecordBytes(int row, const uint8_t* bytes);
 

@@ -36,6 +36,7 @@ class QTabWidget;
 class TMainWindow;
 class TStringGrid;
 class TTableRows;
+class Variant;
 
 class TTableWindow : public QWidget {
   Q_OBJECT
@@ -148,6 +149,10 @@ private:
   // Editing (TableWindowEdit.cpp).
   void ToggleDeletionMark(int row);
   void EditFieldCell(int col, int row, const QString& text);
+  // The value to store for text (the table's bytes) typed into column col, checked
+  // against its field (CheckFieldValue): a refused value is said and gives nothing;
+  // a text too long for its field is stored cut only when the user says so.
+  std::optional<Variant> CheckedEditValue(int col, const std::string& text);
   // The record number in column 0 of row, 0 when it is not a number.
   uint32_t RecordOfRow(int row) const;
   // Applies change to the record of row and writes it, unless the record no longer

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/ValueCheck.h"
 #include "ui/CellValue.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
@@ -122,16 +123,18 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
     const bool multiLine = dataGrid_->Cell(col, 0).toLower().contains(QStringLiteral("memo"));
     value = start;
     // A cancelled dialog writes nothing, also when it was opened by a typed character.
+    // That character begins the text with the caret behind it: the keys that follow
+    // add to it ("Жуков" stays "Жуков").
     if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"), value,
-                        multiLine))
+                        multiLine, !text.isEmpty()))
       return;
     value = TrimRightBlanks(value);
   }
   if (value == current) return;
 
-  const std::string type = fieldsGrid_->CellBytes(2, col - 1);
-  const Variant newValue =
-      CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
+  const std::optional<Variant> checked = CheckedEditValue(col, ToTableText(value, TextCodePage()));
+  if (!checked) return;
+  const Variant& newValue = *checked;
   std::string shown;
   if (!WriteRow(row, [this, col, &newValue, &shown](TDBF_Data& db) {
         const auto field = static_cast<uint8_t>(col - 2);
@@ -144,6 +147,21 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
       }))
     return;
   dataGrid_->SetCellBytes(col, row, shown);
+}
+
+std::optional<Variant> TTableWindow::CheckedEditValue(int col, const std::string& text) {
+  if (!rows_) return std::nullopt;
+  const TCheckedValue check = CheckFieldValue(rows_->FieldEntry(col - 2), rows_->IsBinaryFormat(), text);
+  if (check.Problem == TValueProblem::None) return check.Value;
+  const QString message = FromCp1251(check.Message);
+  if (check.Problem != TValueProblem::TextTooLong) {
+    ShowMessage(this, message);
+    return std::nullopt;
+  }
+  const QString question = message + QStringLiteral("\n\nСохранить текст, обрезанный по ширине поля: «") +
+                           FromTableText(check.CutText, TextCodePage()) + QStringLiteral("»?");
+  if (!AskYesNo(this, question, true)) return std::nullopt;
+  return Variant(check.CutText);
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
@@ -202,7 +220,10 @@ void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
       // The grid then moves down as usual: onto the new row after Yes.
       if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();
     } else if (event->key() == Qt::Key_Left && dataGrid_->Col() == 1) {
-      if (AskYesNo(this, QStringLiteral("Пометить строку как удаленную?")))
+      // The question names what Yes does to this row: mark it or take the mark away.
+      const bool marked = dataGrid_->CellBytes(1, dataGrid_->Row()) == "*";
+      if (AskYesNo(this, marked ? QStringLiteral("Снять пометку удаления со строки?")
+                                : QStringLiteral("Пометить строку как удаленную?")))
         EditCell(1, dataGrid_->Row(), QString());
     }
   });

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <deque>
@@ -71,6 +72,22 @@ public:
         memo->setPlainText(text);
       }
       if (auto* dialog = qobject_cast<QDialog*>(w)) confirm ? dialog->accept() : dialog->reject();
+    };
+  }
+
+  // The text input dialog: keys typed where its caret stands, then confirm; records
+  // the text it opened with.
+  TAnswer KeyIn(const QString& keys) {
+    return [this, keys](QWidget* w) {
+      auto* line = w->findChild<QLineEdit*>();
+      if (line) {
+        InitialTexts << line->text();
+        for (const QChar c : keys) {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+          QApplication::sendEvent(line, &press);
+        }
+      }
+      if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->accept();
     };
   }
 
