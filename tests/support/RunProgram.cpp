@@ -1,5 +1,8 @@
-#include "tests/interop/RunProgram.h"
+// Standard output through a pipe; standard error into an unlinked temporary file, so
+// that a program that writes much to both never waits on the test.
+#include "tests/support/RunProgram.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,14 +10,21 @@
 
 extern char** environ;
 
-TProgramResult RunProgram(const std::vector<std::string>& argv) {
+TProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& input) {
   TProgramResult result;
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+  FILE* errors = std::tmpfile();
+  if (!errors) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    return result;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.empty() ? "/dev/null" : input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fileno(errors), STDERR_FILENO);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -30,7 +40,10 @@ TProgramResult RunProgram(const std::vector<std::string>& argv) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::rewind(errors);
+    while ((got = ssize_t(std::fread(buffer, 1, sizeof buffer, errors))) > 0) result.Errors.append(buffer, size_t(got));
   }
+  std::fclose(errors);
   ::close(pipeEnds[0]);
   return result;
 }
