@@ -103,6 +103,16 @@ bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps,
 void FinishSwitchSteps(const std::vector<TSwitchStep>& steps, size_t& renamed) {
   renamed = 0;
   for (const TSwitchStep& step : steps) {
+    if (step.Temporary.empty()) {
+      // A removal, behind every rename: gone already, or removed now.
+      if (!TFileHandle::Exists(step.Target)) continue;
+      errno = 0;
+      if (!TFileHandle::Delete(step.Target))
+        RaiseFileError("remove (" + steps.front().Target + " is replaced already)", step.Target);
+      ++renamed;
+      SyncFolderOf(step.Target);
+      continue;
+    }
     if (!TFileHandle::Exists(step.Temporary)) continue;  // renamed before the interruption
     errno = 0;
     if (!TFileHandle::Rename(step.Temporary, step.Target))
@@ -132,13 +142,16 @@ bool RemoveSwitchMarker(const std::string& marker) {
   return TFileHandle::Delete(marker) || !TFileHandle::Exists(marker);
 }
 
-TFileSwitch::TFileSwitch(std::string marker, const std::vector<std::string>& targets)
+TFileSwitch::TFileSwitch(std::string marker, const std::vector<std::string>& targets,
+                         const std::vector<std::string>& removals)
     : marker_(std::move(marker)) {
   for (const std::string& target : targets) steps_.push_back({TemporaryNameOf(target), target});
+  for (const std::string& removal : removals) steps_.push_back({std::string(), removal});
   // The next open of the table has carried every switch of this program through, so
   // a file found here now is someone else's.
   std::vector<std::string> names = {marker_};
-  for (const TSwitchStep& step : steps_) names.push_back(step.Temporary);
+  for (const TSwitchStep& step : steps_)
+    if (!step.Temporary.empty()) names.push_back(step.Temporary);
   for (const std::string& name : names) {
     if (!TFileHandle::Exists(name)) continue;
     errno = EEXIST;
@@ -163,7 +176,8 @@ TFileSwitch::~TFileSwitch() {
 void TFileSwitch::Commit() {
   // The temporary files' names must be on the storage before the marker says they
   // are complete: a ready marker whose files were lost would finish half a switch.
-  for (const TSwitchStep& step : steps_) SyncFolderOf(step.Temporary);
+  for (const TSwitchStep& step : steps_)
+    if (!step.Temporary.empty()) SyncFolderOf(step.Temporary);
   WriteMarker(marker_, ReadyLine, true);
   ready_ = true;
   size_t renamed = 0;

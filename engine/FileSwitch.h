@@ -25,21 +25,23 @@ std::string TemporaryNameOf(const std::string& path);
 // itself, links followed): beside it, "/d/t.dbf" -> "/d/t_tmp.switch".
 std::string SwitchMarkerOf(const std::string& dataPath);
 
-// One switch: temporary file and target, in the order of the renames.
+// One switch: temporary file and target, in the order of the renames. A step without
+// a temporary name removes its target (a file the new copies have no place for).
 struct TSwitchStep {
   std::string Temporary;
   std::string Target;
 };
 
-// The switch of the targets to new copies. The constructor claims the temporary
-// names: it raises EInOutError, changing nothing, when a marker or a file under a
-// temporary name is in the way, or when the marker cannot be written. The caller
-// then writes and flushes every temporary file and calls Commit. Destroyed before
-// Commit has renamed a file, the switch is undone: the temporary files and the
-// marker are removed.
+// The switch of the targets to new copies, and of the removals to nothing once every
+// target is in place. The constructor claims the temporary names: it raises
+// EInOutError, changing nothing, when a marker or a file under a temporary name is in
+// the way, or when the marker cannot be written. The caller then writes and flushes
+// every temporary file and calls Commit. Destroyed before Commit has renamed a file,
+// the switch is undone: the temporary files and the marker are removed.
 class TFileSwitch {
 public:
-  TFileSwitch(std::string marker, const std::vector<std::string>& targets);
+  TFileSwitch(std::string marker, const std::vector<std::string>& targets,
+              const std::vector<std::string>& removals = {});
   ~TFileSwitch();
   TFileSwitch(const TFileSwitch&) = delete;
   TFileSwitch& operator=(const TFileSwitch&) = delete;
@@ -65,8 +67,9 @@ std::string SwitchMarkerText(const std::vector<TSwitchStep>& steps, bool ready);
 // could be read and whether it is ready.
 bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps, bool& ready);
 // Renames the temporary files that are still there over their targets, in order,
-// and flushes their folders; renamed counts the files renamed so far. Raises
-// EInOutError when one cannot be renamed.
+// and removes the targets of removal steps that are still there, flushing their
+// folders; renamed counts the files renamed or removed so far. Raises EInOutError
+// when one cannot be renamed or removed.
 void FinishSwitchSteps(const std::vector<TSwitchStep>& steps, size_t& renamed);
 // Removes the temporary files that are there; false when one could not be removed.
 bool UndoSwitchSteps(const std::vector<TSwitchStep>& steps);

@@ -149,18 +149,15 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   TNewFiles made;
   made.NoteTableFile(dataPath);
   if (memo) made.NoteTableFile(memoPath);
+  // A table replaced by one without memo fields takes its memo file away in the same
+  // switch: left behind, the old texts would pass for the new table's.
+  std::vector<std::string> removals;
+  if (!memo && TFileHandle::Exists(memoPath)) removals.push_back(memoPath);
   {
-    TFileSwitch change(SwitchMarkerOf(dataFile), targets);
+    TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
     WriteDataFile(change.TemporaryName(0), dataPath, list, binary);
     if (memo) CreateEmptyMemoFile(change.TemporaryName(1));
     change.Commit();
-  }
-  // A table replaced by one without memo fields takes its memo file away with it:
-  // left behind, the old texts would pass for the new table's.
-  if (!memo && TFileHandle::Exists(memoPath)) {
-    errno = 0;
-    if (!TFileHandle::Delete(memoPath))
-      RaiseFileError("the new table is created, but remove the old memo file", memoPath);
   }
   try {
     // The log line comes last, so that it notes only a table that is there.

@@ -142,6 +142,62 @@ TEST_F(TTableCreateTest, OverwritingRemovesTheOldMemoFileOnlyWhenTheNewTableHasN
   EXPECT_EQ(table.FieldName(0), "NAME");
 }
 
+// Replacing a memo table by one without memo fields, failed at any file call: once
+// the table is opened again, it is the old one with its memo file, or the new one
+// without any; never the new table with the old texts beside it. The removal comes
+// after the data file's rename and is finished by the next open when it failed.
+TEST_F(TTableCreateTest, FailedReplaceOfAMemoTableLeavesTheOldTableOrTheNewWithoutMemo) {
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 5, 0, false);
+  const auto makeOld = [&] {
+    MakeTable(base, {{"NOTE", 'M', 10, 0}});
+    WriteFileBytes(base + ".dbt", std::string(1024, 'x'));
+  };
+  makeOld();
+  const std::string oldData = ReadFileBytes(base + ".dbf");
+  TFailingFileClass failing(PosixFileClass());
+  std::vector<std::pair<TFileCall, uint32_t>> calls;
+  {
+    TFileClassGuard guard(failing);
+    CreateTableFile(base, list, false);
+    for (TFileCall call : {TFileCall::CreateNew, TFileCall::Write, TFileCall::Flush, TFileCall::Rename,
+                           TFileCall::Delete})
+      calls.emplace_back(call, failing.CallCount(call));
+  }
+  ASSERT_FALSE(std::filesystem::exists(base + ".dbt"));
+  ASSERT_GE(calls.back().second, 1u);  // the old memo file's removal
+  for (const auto& [call, count] : calls) {
+    for (uint32_t n = 1; n <= count; ++n) {
+      SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n);
+      makeOld();
+      failing.Reset();
+      failing.FailNth(call, n);
+      // A failure is reported, except the final removal of the switch marker, which
+      // the next open takes care of.
+      bool reported = false;
+      {
+        TFileClassGuard guard(failing);
+        try {
+          CreateTableFile(base, list, false);
+        } catch (const EInOutError&) {
+          reported = true;
+        }
+      }
+      TDBF_Data opened(base, "r", 0, true, true);
+      ASSERT_TRUE(opened.IsOpen());
+      if (opened.FieldName(0) == "NOTE") {
+        EXPECT_TRUE(reported) << "said done, but the old table is there";
+        EXPECT_EQ(ReadFileBytes(base + ".dbf"), oldData);
+        EXPECT_EQ(ReadFileBytes(base + ".dbt"), std::string(1024, 'x'));
+      } else {
+        EXPECT_EQ(opened.FieldName(0), "NAME");
+        EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+      }
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("t_tmp.switch")));
+    }
+  }
+}
+
 TEST_F(TTableCreateTest, FieldNamesAreCheckedNotCut) {
   struct TCase {
     const char* name;
