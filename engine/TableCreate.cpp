@@ -151,8 +151,14 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   if (memo) made.NoteTableFile(memoPath);
   // A table replaced by one without memo fields takes its memo file away in the same
   // switch: left behind, the old texts would pass for the new table's.
+  // Only a regular file beside the data file: a switch acts in that folder alone.
   std::vector<std::string> removals;
-  if (!memo && TFileHandle::Exists(memoPath)) removals.push_back(memoPath);
+  if (!memo && TFileHandle::Exists(memoPath)) {
+    const std::string memoFile = ResolveExistingName(memoPath);
+    if (TFileHandle::EntryKind(memoFile) == TEntryKind::File &&
+        CanonicalFolder(FolderOf(memoFile)) == CanonicalFolder(FolderOf(dataFile)))
+      removals.push_back(memoFile);
+  }
   {
     TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
     WriteDataFile(change.TemporaryName(0), dataPath, list, binary);
@@ -174,7 +180,7 @@ namespace {
 void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary) {
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
   errno = 0;
-  if (!data->CreateNew(path)) RaiseFileError("create table file", shownPath);
+  if (!data->CreateExclusive(path)) RaiseFileError("create table file", path);
   const uint8_t zeros[TableHeaderBytes] = {};
   WriteAllBytes(*data, shownPath, zeros, TableHeaderBytes);  // room for the header, written last
 

@@ -26,8 +26,15 @@ void ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, MessageCaption(), text, QMessageBox::Ok);
 }
 
-bool AskYesNo(QWidget* parent, const QString& text, bool defaultNo) {
+bool AskYesNo(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
+  return QMessageBox::question(parent, MessageCaption(), text,
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool AskYesNo(QWidget* parent, const QString& text, TDefaultAnswer defaultAnswer) {
   const TFocusReturn focusReturn;
   return QMessageBox::question(parent, MessageCaption(), text, QMessageBox::Yes | QMessageBox::No,
-                               defaultNo ? QMessageBox::No : QMessageBox::NoButton) == QMessageBox::Yes;
+                               defaultAnswer == TDefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes) ==
+         QMessageBox::Yes;
 }

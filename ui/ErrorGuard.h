@@ -33,5 +33,8 @@ void GuardedCall(QWidget* parent, F&& body) {
 void ShowMessage(QWidget* parent, const QString& text);
 
 // A question box with the question icon and the buttons Yes and No; true only for Yes.
-// With defaultNo, Enter answers No (questions whose Yes changes or loses data).
-bool AskYesNo(QWidget* parent, const QString& text, bool defaultNo = false);
+bool AskYesNo(QWidget* parent, const QString& text);
+// The same with the answer that Enter gives: No for a question whose Yes changes a
+// file in a way the user may not expect.
+enum class TDefaultAnswer { Yes, No };
+bool AskYesNo(QWidget* parent, const QString& text, TDefaultAnswer defaultAnswer);

@@ -14,7 +14,6 @@
 
 #include "ui/ErrorGuard.h"
 #include "ui/ReloadAfter.h"
-#include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
 
@@ -100,8 +99,8 @@ void TReplaceDialog::FillFields(const QString& keep) {
   watch_.Watch();
   fieldList_->clear();
   if (TableWindow) {
-    const TStringGrid* fields = TableWindow->FieldsGrid();
-    for (int row = 1; row < fields->RowCount(); ++row) fieldList_->addItem(fields->Cell(1, row));
+    for (const TDBF_Field& field : TableWindow->Session().Fields().Items)
+      fieldList_->addItem(FromCp1251(field.Name));
   }
   fieldList_->setCurrentIndex(keep.isEmpty() ? -1 : fieldList_->findText(keep));
 }
@@ -149,9 +148,11 @@ void TReplaceDialog::ReplaceAll() {
     if (!PlanReplace(basePath, request, plan))
       return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
     if (!plan.Problems.empty()) return ShowMessage(this, RefusedText(plan, request.CodePage));
-    if (plan.Records == 0) return ShowMessage(this, QStringLiteral("Замена ничего не изменит: совпадений нет или значения остаются прежними."));
+    if (plan.Records == 0)
+      return ShowMessage(
+          this, QStringLiteral("Замена ничего не изменит: совпадений нет или значения остаются прежними."));
     if (!AskYesNo(this, QStringLiteral("Будет заменено ") + CountsText(plan) + QStringLiteral(". Заменить?"),
-                  true))
+                  TDefaultAnswer::No))
       return;
     // A replace that fails part way has changed no record, but the window reloads
     // before the error is shown; a table that did not open is left as it was (and

@@ -14,7 +14,7 @@
 #include "engine/DBF_File.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/LargeBuffer.h"
-#include "ui/GridRowSource.h"
+#include "model/GridRowSource.h"
 
 class TTableRows : public TGridRowSource {
 public:
@@ -44,9 +44,7 @@ public:
     return image_.Data() + std::size_t(row - 1) * recordSize_;
   }
   uint16_t RecordSize() const { return recordSize_; }
-  // Field i of the table as loaded (an all-zero entry beyond its fields) and its
-  // format: what a typed value is checked against.
-  TDBF_Field FieldEntry(int i) const;
+  // Whether the table is in the binary format: typed values are checked for it.
   bool IsBinaryFormat() const { return table_->IsBinaryFormat(); }
   // Takes the bytes this window wrote into the record as what it was loaded with.
   void StoreRecordBytes(int row, const uint8_t* bytes);

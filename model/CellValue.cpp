@@ -1,7 +1,8 @@
 // The text of a table window's cells for field values.
-#include "ui/CellValue.h"
+#include "model/CellValue.h"
 
-#include "ui/TableWindowText.h"
+#include "foundation/RussianLocale.h"
+#include "model/NumericText.h"
 
 std::string_view CellTextOf(const Variant& value, int decimals, std::string& scratch) {
   if (value.IsString() && decimals <= 0) return value.StringValue();

@@ -1,12 +1,12 @@
 // The records of a table window as loaded, and their cell texts made on demand.
-#include "ui/TableRows.h"
+#include "model/TableRows.h"
 
 #include <algorithm>
 #include <charconv>
 #include <exception>
 
-#include "ui/CellValue.h"
-#include "ui/TableWindowText.h"
+#include "model/CellValue.h"
+#include "model/NumericText.h"
 
 TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
     : table_(std::move(table)),
@@ -24,12 +24,6 @@ void TTableRows::ReadImage(uint32_t recordCount) {
   image_ = TLargeBuffer(std::size_t(recordCount) * recordSize_);
   table_->First(false);
   records_ = table_->ReadRecordRun(image_.Data(), recordCount);
-}
-
-TDBF_Field TTableRows::FieldEntry(int i) const {
-  TDBF_Fields fields;
-  table_->GetFieldList(fields);
-  return i >= 0 && i <= 255 ? GetFieldEntry(fields, static_cast<uint8_t>(i)) : TDBF_Field{};
 }
 
 void TTableRows::StoreRecordBytes(int row, const uint8_t* bytes) {
