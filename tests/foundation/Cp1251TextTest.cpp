@@ -12,6 +12,22 @@ TEST(Cp1251Text, EveryCharacterOf1251HasItsByte) {
   EXPECT_EQ(Utf8ToCp1251("€Ђ™"), "\x88\x80\x99");
 }
 
+// Every byte of the upper half comes back from its character written in UTF-8.
+TEST(Cp1251Text, UpperHalfRoundTrips) {
+  for (size_t i = 0; i < Cp1251UpperHalf.size(); ++i) {
+    const char16_t c = Cp1251UpperHalf[i];
+    std::string utf8;
+    if (c < 0x800) {
+      utf8 += char(0xC0 | (c >> 6));
+    } else {
+      utf8 += char(0xE0 | (c >> 12));
+      utf8 += char(0x80 | ((c >> 6) & 0x3F));
+    }
+    utf8 += char(0x80 | (c & 0x3F));
+    EXPECT_EQ(Utf8ToCp1251(utf8), std::string(1, char(0x80 + i))) << i;
+  }
+}
+
 TEST(Cp1251Text, WhatIsNot1251BecomesAQuestionMark) {
   EXPECT_EQ(Utf8ToCp1251("a\u4e2db"), "a?b");   // a character 1251 lacks
   EXPECT_EQ(Utf8ToCp1251("\U0001F600"), "?");   // beyond 16 bits

@@ -310,15 +310,10 @@ private slots:
     WriteFileBytes(f_.Path("memo.dbf"), image);
     WriteFileBytes(f_.Path("memo.dbt"), std::string(1024, 'x'));
     Add("NAME", Char, 6);
-    bool defaultIsNo = false;
-    f_.Modal->Expect([&](QWidget* box) {
-      auto* question = qobject_cast<QMessageBox*>(box);
-      defaultIsNo = question && question->defaultButton() == question->button(QMessageBox::No);
-      f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No)(box);
-    });
+    f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
     Create(InDir("memo.dbf"));
     QVERIFY(f_.Modal->AllAnswered());
-    QVERIFY(defaultIsNo);
+    QCOMPARE(f_.Modal->DefaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
     QCOMPARE(f_.Modal->Messages,
              QStringList{"Файл уже существует. Заменить?\n\nМемо-файл memo.dbt прежней таблицы "
                          "будет удален: в новой таблице нет мемо-полей."});

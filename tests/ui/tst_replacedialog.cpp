@@ -267,14 +267,9 @@ private slots:
     TTableWindow* w = Open({"ab", "ab"});
     const std::string before = FileNow();
     ShowFor(w);
-    bool defaultIsNo = false;
-    f_.Modal->Expect([&](QWidget* box) {
-      auto* question = qobject_cast<QMessageBox*>(box);
-      defaultIsNo = question && question->defaultButton() == question->button(QMessageBox::No);
-      f_.Modal->Press(QMessageBox::No)(box);
-    });
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::No));
     Replace("NAME", "a", "x");
-    QVERIFY(defaultIsNo);
+    QCOMPARE(f_.Modal->DefaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
     QCOMPARE(f_.Modal->Messages, QStringList{"Будет заменено значений: 2, в записях: 2. Заменить?"});
     QCOMPARE(FileNow(), before);
     QVERIFY(dialog_->isVisible());

@@ -151,16 +151,11 @@ private slots:
     QFETCH(int, answer);
     TTableWindow* w = OpenThree();
     const std::string before = FileNow();
-    bool defaultIsNo = false;
     f_.Modal->Expect(f_.Modal->Type("Жуковский-Задунайский"));
-    f_.Modal->Expect([&](QWidget* box) {
-      auto* question = qobject_cast<QMessageBox*>(box);
-      defaultIsNo = question && question->defaultButton() == question->button(QMessageBox::No);
-      f_.Modal->Press(static_cast<QMessageBox::StandardButton>(answer))(box);
-    });
+    f_.Modal->Expect(f_.Modal->Press(static_cast<QMessageBox::StandardButton>(answer)));
     w->EditCell(2, 1, QString());
     QVERIFY(f_.Modal->AllAnswered());
-    QVERIFY(defaultIsNo);
+    QCOMPARE(f_.Modal->DefaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
     QCOMPARE(f_.Modal->Messages,
              QStringList{"Текст длиной 21 симв. не помещается в поле NAME (C 10): оно вмещает не "
                          "более 10 симв.\n\nСохранить текст, обрезанный по ширине поля: "

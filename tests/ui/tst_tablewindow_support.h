@@ -44,6 +44,8 @@ public:
   bool AllAnswered() const { return answers_.empty(); }
 
   QStringList Messages;      // texts of the message boxes, in order
+  // the button Enter presses in each message box (NoButton: none), in order
+  QList<QMessageBox::StandardButton> DefaultButtons;
   QStringList InitialTexts;  // initial texts of the input dialogs
   QList<bool> MultiLine;     // whether each input dialog had the multi-line box
   QStringList Unexpected;
@@ -54,6 +56,7 @@ public:
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box) return Reject(w);
       Messages << box->text();
+      DefaultButtons << box->standardButton(box->defaultButton());
       if (QAbstractButton* b = box->button(button)) b->click();
     };
   }
