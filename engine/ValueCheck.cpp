@@ -67,9 +67,9 @@ std::string Range(const std::string& smallest, const std::string& largest) {
   return Ru("оно вмещает числа от ") + smallest + Ru(" до ") + largest;
 }
 
-// "9…9,9…9" with whole and decimals digits (decimals 0: no decimal sign).
+// "9…9,9…9" with whole (at least 1) and decimals digits (decimals 0: no decimal sign).
 std::string Nines(size_t whole, uint8_t decimals) {
-  std::string text(whole == 0 ? 1 : whole, whole == 0 ? '0' : '9');
+  std::string text(whole, '9');
   if (decimals > 0) text += "," + std::string(decimals, '9');
   return text;
 }
