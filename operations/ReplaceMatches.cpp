@@ -10,6 +10,7 @@
 #include "engine/FileSteps.h"
 #include "engine/TableReplace.h"
 #include "engine/ValueCheck.h"
+#include "foundation/RussianLocale.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ void WalkReplacements(TDBF_Data& db, const TReplaceRequest& request, TReplaceOut
     uint32_t replaced = 0;
     const std::string newValue =
         ReplacedValue(value, compared, pattern, request.NewText, request.Options, replaced);
-    if (newValue != value) {
+    // The blanks that fill a field on the right are no part of its value.
+    if (TrimControlRight(newValue) != TrimControlRight(value)) {
       const TCheckedValue check = CheckFieldValue(field, db.IsBinaryFormat(), newValue);
       if (check.Problem != TValueProblem::None) {
         outcome.Problems.push_back({n, newValue, check.Message});

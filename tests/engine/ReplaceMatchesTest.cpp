@@ -179,6 +179,8 @@ TEST(ReplaceMatches, EveryModeChangesOnlyWhatWasFound) {
       {"date, the stored digits", "BORN", "1990", "1991", Context,
        {"19910315", "19910101", "20011231", "19911231"}, 3, 3},
       {"same text: nothing changes", "NAME", "Иван", "Иван", Context, {"Иванов Иван", "иван", "Иван", "Петров"}, 0, 0},
+      {"same whole value: nothing changes", "NAME", "Петров", "Петров", TrimValue,
+       {"Иванов Иван", "иван", "Иван", "Петров"}, 0, 0},
   };
   for (const TModeCase& c : cases) {
     SCOPED_TRACE(c.name);
