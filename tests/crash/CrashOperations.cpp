@@ -1,6 +1,7 @@
 #include "tests/crash/CrashOperations.h"
 
 #include "engine/DBF_File.h"
+#include "operations/AlterTable.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
 
@@ -98,6 +99,16 @@ bool CreateTable(const std::string& folder, bool binary) {
   return true;
 }
 
+// The structure dialog: a wider name and a new number field; the memo texts go
+// over into a new memo file.
+bool AlterWiden(const std::string& folder, bool) {
+  TAlterPlan plan = PlanOfTable(TableOf(folder));
+  ResizePlanField(plan, "NAME", 24, 0);
+  AddPlanField(plan, "EXTRA", 'N', 5, 0);
+  AlterTable(TableOf(folder), plan);
+  return true;
+}
+
 }  // namespace
 
 const std::vector<TCrashOperation>& CrashOperations() {
@@ -112,6 +123,7 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"SortWriteBack", "t", SortTable},
       {"Replace", "t", ReplaceMemos},
       {"Create", "new", CreateTable},
+      {"AlterWiden", "t", AlterWiden, false, true},
   };
   return operations;
 }

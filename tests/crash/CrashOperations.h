@@ -17,6 +17,9 @@ struct TCrashOperation {
   // The memo pack keeps every text: only the size of its memo file tells its new
   // state from the old one.
   bool StateHasMemoSize = false;
+  // The structure change gives the table new fields (and takes its memo file with
+  // its last memo field): its new state has another layout.
+  bool ChangesLayout = false;
 };
 
 const std::vector<TCrashOperation>& CrashOperations();
