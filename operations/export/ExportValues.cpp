@@ -5,6 +5,7 @@
 #include "operations/export/ExportValues.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -149,9 +150,19 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
   }
   values_.resize(fields_.size());
   scratch_.resize(fields_.size());
+  const std::string memoPath = ResolveExistingName(table.BasePath() + ".dbt");
   if (table.IsMemoFileOpen()) {
-    const int64_t bytes = TFileHandle::SizeByName(ResolveExistingName(table.BasePath() + ".dbt"));
+    const int64_t bytes = TFileHandle::SizeByName(memoPath);
     memoBlocks_ = bytes > 0 ? uint64_t(bytes + MemoBlockSize - 1) / MemoBlockSize : 0;
+  } else if (FileExistsInAnyCase(memoPath) &&
+             std::any_of(columns_.begin(), columns_.end(),
+                         [](const TExportColumn& column) { return column.Kind == TColumnKind::Memo; })) {
+    // The memo file is there but did not open with the table (another program holds
+    // it): its texts would be written as block numbers.
+    const std::unique_ptr<TFileHandle> probe = TFileHandle::NewFile();
+    errno = 0;
+    const int error = probe->Open(memoPath, OpenRead) ? EIO : errno;
+    throw EInOutError("open the memo file", memoPath, SystemErrorText(error == 0 ? EIO : error));
   }
 }
 
@@ -179,11 +190,9 @@ void TRecordValues::ReadMemo(size_t i, uint32_t block, std::string_view stored) 
   // A reference behind the memo file's end, or a memo field without a memo file,
   // has no text: its stored number is written instead.
   if (block >= memoBlocks_) return MarkUnreadable(i, stored);
-  try {
-    scratch_[i] = table_.ReadMemo(block);
-  } catch (const EInOutError&) {
-    return MarkUnreadable(i, stored);
-  }
+  // A memo file that fails to read ends the export (EInOutError): its texts are
+  // there, only not readable now, and must not pass for values that are odd.
+  scratch_[i] = table_.ReadMemo(block);
   values_[i].Kind = TValueKind::Text;
   values_[i].Text = scratch_[i];
 }

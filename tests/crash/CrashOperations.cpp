@@ -3,6 +3,7 @@
 #include "engine/DBF_File.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
+#include "operations/export/TableExport.h"
 
 namespace {
 
@@ -89,6 +90,18 @@ bool ReplaceMemos(const std::string& folder, bool) {
   return ReplaceMatches(TableOf(folder), request);
 }
 
+// The window's and the command line's export: the table read, OUT replaced whole.
+template <TExportFormat Format>
+bool ExportTo(const std::string& folder, bool) {
+  TDBF_Data table;
+  if (!table.Open(TableOf(folder), "r", 0, true, true)) return false;
+  TExportOptions options;
+  options.Format = Format;
+  options.Deleted = TDeletedRecords::Include;
+  ExportTable(table, TableCodePage866, options, folder + "/out." + ExportFormatName(Format));
+  return true;
+}
+
 bool CreateTable(const std::string& folder, bool binary) {
   TDBF_Fields list;
   AddField(list, "NAME", 'C', 20, 0, binary);
@@ -112,6 +125,8 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"SortWriteBack", "t", SortTable},
       {"Replace", "t", ReplaceMemos},
       {"Create", "new", CreateTable},
+      {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
+      {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
   };
   return operations;
 }

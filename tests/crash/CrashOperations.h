@@ -17,6 +17,13 @@ struct TCrashOperation {
   // The memo pack keeps every text: only the size of its memo file tells its new
   // state from the old one.
   bool StateHasMemoSize = false;
+  // The file of the folder that an export writes from the table (nullptr for the
+  // operations that change the table): it exists before with other bytes, and its
+  // bytes belong to the state; the table must not change.
+  const char* Output = nullptr;
 };
+
+// The bytes an export's output file holds before the export.
+inline constexpr const char* OldOutputBytes = "an earlier export\n";
 
 const std::vector<TCrashOperation>& CrashOperations();
