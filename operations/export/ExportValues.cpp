@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "engine/MemoLayout.h"
 #include "engine/StoredFieldText.h"
@@ -26,12 +27,27 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first);
 }
 
-// A character field: up to its first zero byte, blanks at the end cut.
+constexpr uint64_t LowBits = 0x0101010101010101ull, HighBits = 0x8080808080808080ull;
+constexpr uint64_t Blanks = 0x2020202020202020ull;
+
+bool HasZeroByte(uint64_t word) { return ((word - LowBits) & ~word & HighBits) != 0; }
+
+// A character field: up to its first zero byte, blanks at the end cut. Fields are
+// mostly blanks at their end, which are passed over eight at a time.
 std::string_view RightTrimmed(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
+  const char* data = text.data();
   size_t last = text.size();
-  while (last > 0 && text[last - 1] == ' ') --last;
-  return text.substr(0, last);
+  for (uint64_t word; last >= 8 && (std::memcpy(&word, data + last - 8, 8), (word | Blanks) == Blanks);) last -= 8;
+  while (last > 0 && (data[last - 1] == ' ' || data[last - 1] == '\0')) --last;
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= last && (std::memcpy(&word, data + i, 8), !HasZeroByte(word));) i += 8;
+  for (; i < last; ++i)
+    if (data[i] == '\0') {
+      last = i;
+      while (last > 0 && data[last - 1] == ' ') --last;
+      break;
+    }
+  return std::string_view(data, last);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -68,32 +84,44 @@ uint16_t NumberLength(const TDBF_Field& field, bool binary) {
 
 }  // namespace
 
-bool CanonicalNumber(std::string_view stored, std::string& digits) {
+bool CanonicalNumber(std::string_view stored, std::string& scratch, std::string_view& digits) {
   const std::string_view text = Trimmed(stored);
   size_t i = 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool sign = i < text.size() && (text[i] == '+' || text[i] == '-');
+  if (sign) negative = text[i++] == '-';
   const size_t wholeStart = i;
   while (i < text.size() && IsDigit(text[i])) ++i;
   std::string_view whole = text.substr(wholeStart, i - wholeStart);
   std::string_view fraction;
+  bool point = false;
   if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    point = true;
     const size_t fractionStart = ++i;
     while (i < text.size() && IsDigit(text[i])) ++i;
     fraction = text.substr(fractionStart, i - fractionStart);
   }
   if (i != text.size() || (whole.empty() && fraction.empty())) return false;
-  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
-  digits.clear();
   const bool zero = whole.find_first_not_of('0') == std::string_view::npos &&
                     fraction.find_first_not_of('0') == std::string_view::npos;
-  if (negative && !zero) digits += '-';
-  if (whole.empty()) digits += '0';
-  digits.append(whole);
-  if (!fraction.empty()) {
-    digits += '.';
-    digits.append(fraction);
+  // Most stored numbers are canonical as they stand: no "+", no leading zeros, no
+  // bare point, a "." as decimal sign, no negative zero.
+  const bool leadingZero = whole.size() > 1 && whole[0] == '0';
+  if ((!sign || (negative && !zero)) && !leadingZero && !whole.empty() && (!point || !fraction.empty()) &&
+      (!point || text[text.size() - fraction.size() - 1] == '.')) {
+    digits = text;
+    return true;
   }
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  scratch.clear();
+  if (negative && !zero) scratch += '-';
+  if (whole.empty()) scratch += '0';
+  scratch.append(whole);
+  if (!fraction.empty()) {
+    scratch += '.';
+    scratch.append(fraction);
+  }
+  digits = scratch;
   return true;
 }
 
@@ -169,7 +197,9 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
 const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record) {
   if (binary_) table_.LoadRecordBuffer(record);
   for (size_t i = 0; i < fields_.size(); ++i) {
-    values_[i] = TExportValue();
+    // Each kind sets what it uses: only the kind and the mark are reset.
+    values_[i].Kind = TValueKind::Null;
+    values_[i].Unreadable = false;
     if (binary_)
       ReadBinaryFormat(i);
     else
@@ -204,9 +234,8 @@ void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
   switch (columns_[i].Kind) {
     case TColumnKind::Number: {
       if (Trimmed(stored).empty()) return;
-      if (!CanonicalNumber(stored, scratch_[i])) return MarkUnreadable(i, Trimmed(stored));
+      if (!CanonicalNumber(stored, scratch_[i], value.Text)) return MarkUnreadable(i, Trimmed(stored));
       value.Kind = TValueKind::Number;
-      value.Text = scratch_[i];
       return;
     }
     case TColumnKind::Date: {

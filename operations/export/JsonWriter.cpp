@@ -42,7 +42,7 @@ public:
   }
 
   void Row(const std::vector<TExportValue>& values, bool deleted) override {
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     if (!lines_) out += rows_ == 0 ? "\n" : ",\n";
     ++rows_;
     out += '{';

@@ -110,9 +110,8 @@ void TReplacingFile::Commit() {
   SyncFolder(FolderOf(targetPath_));
 }
 
-TOutputStream::TOutputStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
-  text_.reserve(BlockBytes + BlockBytes / 4);
-}
+TOutputStream::TOutputStream(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), text_(BlockBytes + BlockBytes / 4) {}
 
 void TOutputStream::Drain() {
   size_t done = 0;

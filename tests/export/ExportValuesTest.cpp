@@ -29,6 +29,10 @@ TEST(CanonicalNumberTest, KeepsTheStoredDigitsAndRefusesTheRest) {
       {"1,25", "1.25"},
       {"1234567890123456789", "1234567890123456789"},
       {"-9999999999999999999.99", "-9999999999999999999.99"},
+      {"-0", "0"},
+      {"0.5", "0.5"},
+      {"-12", "-12"},
+      {"+0", "0"},
       {"", nullptr},
       {"   ", nullptr},
       {"1.2.3", nullptr},
@@ -40,8 +44,9 @@ TEST(CanonicalNumberTest, KeepsTheStoredDigitsAndRefusesTheRest) {
       {"*****", nullptr},
   };
   for (const TNumberCase& c : cases) {
-    std::string digits = "unchanged";
-    const bool number = CanonicalNumber(c.Stored, digits);
+    std::string scratch = "unchanged";
+    std::string_view digits;
+    const bool number = CanonicalNumber(c.Stored, scratch, digits);
     EXPECT_EQ(number, c.Digits != nullptr) << c.Stored;
     if (c.Digits) {
       EXPECT_EQ(digits, c.Digits) << c.Stored;
