@@ -57,11 +57,9 @@ void MakeDescriptor(const TDBF_Field& field, uint8_t* descriptor) {
 bool IsMemoType(char type) { return type == 'B' || type == 'M'; }
 
 // The count of a field list is a byte.
-constexpr size_t kMaxFields = 255;
-
 void RefuseFieldCount(size_t count) {
-  if (count > kMaxFields)
-    throw EDbfError("A table holds at most " + std::to_string(kMaxFields) + " fields, not " +
+  if (count > MaxFieldCount)
+    throw EDbfError("A table holds at most " + std::to_string(MaxFieldCount) + " fields, not " +
                     std::to_string(count));
 }
 
@@ -172,7 +170,7 @@ namespace {
 void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary) {
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
   errno = 0;
-  if (!data->CreateNew(path)) RaiseFileError("create table file", shownPath);
+  if (!data->CreateExclusive(path)) RaiseFileError("create table file", path);
   const uint8_t zeros[TableHeaderBytes] = {};
   WriteAllBytes(*data, shownPath, zeros, TableHeaderBytes);  // room for the header, written last
 

@@ -6,8 +6,9 @@ set -euo pipefail
 # dpkg-dev: CPack's dpkg-shlibdeps for the Debian package; qt6-translations-l10n: Qt's
 # Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
 # the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh;
-# libsqlite3-dev, libxlsxwriter-dev and libcli11-dev: the export and the command-line
-# program; sqlite3 and python3-openpyxl read the exports back in the tests.
+# graphviz: scripts/architecture-diagram.sh; libsqlite3-dev, libxlsxwriter-dev and
+# libcli11-dev: the export and the command-line program; sqlite3 and python3-openpyxl
+# read the exports back in the tests.
 packages=(
   cmake g++ make pkg-config dpkg-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
@@ -17,6 +18,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   desktop-file-utils appstream groff-base
+  graphviz
 )
 
 missing=()

@@ -14,7 +14,7 @@
 #include "ui/StringGrid.h"
 #include "operations/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
-#include "ui/dialogs/Unit3.h"
+#include "ui/dialogs/SortDialog.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ std::string OtherTable() {
 }
 
 // The NUM column of the window, top to bottom.
-QStringList NumColumn(const TForm2* w) {
+QStringList NumColumn(const TTableWindow* w) {
   QStringList texts;
-  for (int row = 1; row < w->SG->RowCount(); ++row) texts << w->SG->Cell(3, row);
+  for (int row = 1; row < w->DataGrid()->RowCount(); ++row) texts << w->DataGrid()->Cell(3, row);
   return texts;
 }
 
@@ -59,20 +59,20 @@ private:
   QComboBox* List(int i) const { return dialog_->findChild<QComboBox*>(QString("CB%1").arg(i)); }
   QRadioButton* Radio(const char* name) const { return dialog_->findChild<QRadioButton*>(name); }
   QPushButton* SortButton() const { return dialog_->findChild<QPushButton*>("Button1"); }
-  void ShowFor(TForm2* w) { ShowDialogFor(*dialog_, w); }
-  TForm2* OpenFourRecords() {
+  void ShowFor(TTableWindow* w) { ShowDialogFor(*dialog_, w); }
+  TTableWindow* OpenFourRecords() {
     const std::string base = f_.Path("table");
     WriteFileBytes(base + ".dbf", FourRecords());
     return f_.Open(base);
   }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm3> dialog_;
+  std::unique_ptr<TSortDialog> dialog_;
 
 private slots:
   void init() {
     f_.Init();
-    dialog_ = std::make_unique<TForm3>();
+    dialog_ = std::make_unique<TSortDialog>();
   }
   void cleanup() {
     dialog_.reset();
@@ -134,10 +134,11 @@ private slots:
                                             << QStringList{"9", "10", "100", "2"};
     QTest::newRow("CB4 alone is the only key") << QStringList{"", "", "", "CODE"} << false
                                                << QStringList{"2", "10", "100", "9"};
-    QTest::newRow("number compared as text") << QStringList{"NUM", "", "", ""} << false
-                                             << QStringList{"10", "100", "2", "9"};
+    // The text order gave 10, 100, 2, 9.
+    QTest::newRow("number compared by value") << QStringList{"NUM", "", "", ""} << false
+                                              << QStringList{"2", "9", "10", "100"};
     QTest::newRow("CB3 behind an empty CB2 is the second key")
-        << QStringList{"NAME", "", "NUM", ""} << false << QStringList{"10", "2", "100", "9"};
+        << QStringList{"NAME", "", "NUM", ""} << false << QStringList{"2", "10", "9", "100"};
     QTest::newRow("descending") << QStringList{"", "CODE", "", ""} << true
                                 << QStringList{"9", "100", "10", "2"};
   }
@@ -146,13 +147,15 @@ private slots:
     QFETCH(QStringList, choices);
     QFETCH(bool, descending);
     QFETCH(QStringList, order);
-    TForm2* w = OpenFourRecords();
+    TTableWindow* w = OpenFourRecords();
     ShowFor(w);
     for (int i = 1; i <= 4; ++i) List(i)->setCurrentText(choices[i - 1]);
     for (int i = 1; i <= 4; ++i) QCOMPARE(List(i)->currentText(), choices[i - 1]);
     Radio(descending ? "RB2" : "RB1")->click();
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     SortButton()->click();
 
+    QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(NumColumn(w), order);
     QVERIFY(dialog_->isHidden());
     // The window shows what the file now holds.
@@ -169,7 +172,7 @@ private slots:
   // A write-back that fails leaves the table as it was; the window is reloaded and
   // the dialog hidden all the same, and then the error is shown.
   void FailedWriteBackReloadsHidesAndShowsTheError() {
-    TForm2* w = OpenFourRecords();
+    TTableWindow* w = OpenFourRecords();
     const std::string data = w->BasePath().toStdString() + ".dbf";
     // Changed after the window loaded it: only a reload shows the 8.
     WriteFileBytes(data, TableImage(0x03, Fields,
@@ -181,6 +184,7 @@ private slots:
     ShowFor(w);
     List(1)->setCurrentText("NUM");
     bool hiddenBeforeTheBox = false;
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     f_.Modal->Expect([&](QWidget* box) {
       hiddenBeforeTheBox = dialog_->isHidden();
       f_.Modal->Press(QMessageBox::Ok)(box);
@@ -199,8 +203,51 @@ private slots:
     QCOMPARE(NumColumn(w), (QStringList{"8", "10", "100", "2"}));
   }
 
+  // The sort rewrites the file: it asks first, naming the file, with No for Enter.
+  // No (or Enter) leaves the file and the window as they were, the dialog shown.
+  void AsksBeforeRewritingTheFileAndNoIsTheDefault_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("No") << false;
+  }
+
+  void AsksBeforeRewritingTheFileAndNoIsTheDefault() {
+    QFETCH(bool, byEnter);
+    TTableWindow* w = OpenFourRecords();
+    const std::string data = w->BasePath().toStdString() + ".dbf";
+    const std::string before = ReadFileBytes(data);
+    ShowFor(w);
+    List(1)->setCurrentText("NUM");
+    QString text;
+    bool noIsDefault = false;
+    f_.Modal->Expect([&](QWidget* widget) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      QVERIFY(box);
+      text = box->text();
+      noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+      if (byEnter)
+        QTest::keyClick(box, Qt::Key_Return);
+      else
+        box->button(QMessageBox::No)->click();
+    });
+    SortButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(text, QString("Записи будут переставлены в файле table.dbf. Продолжить?"));
+    QVERIFY(noIsDefault);
+    QCOMPARE(ReadFileBytes(data), before);
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(NumColumn(w), (QStringList{"9", "10", "100", "2"}));
+
+    // Yes sorts.
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    SortButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(NumColumn(w), (QStringList{"2", "9", "10", "100"}));
+    QVERIFY(dialog_->isHidden());
+  }
+
   void ClosedTableWindowHidesDialogAndIsNeverSorted() {
-    TForm2* w = OpenFourRecords();
+    TTableWindow* w = OpenFourRecords();
     const std::string path = w->BasePath().toStdString() + ".dbf";
     ShowFor(w);
     f_.Window.reset();
@@ -217,11 +264,10 @@ private slots:
   }
 
   void ClosingAnotherWindowKeepsDialogShown() {
-    TForm2* first = OpenFourRecords();
+    TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TForm2>(nullptr);
-    second->setWindowTitle(QString::fromStdString(otherBase));
+    auto second = std::make_unique<TTableWindow>(QString::fromStdString(otherBase), nullptr);
     second->LoadTable(0);
     ShowFor(first);
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
@@ -243,11 +289,10 @@ private slots:
   }
 
   void RepointedDialogRefillsListsInsteadOfSortingByOtherFields() {
-    TForm2* first = OpenFourRecords();
+    TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TForm2>(nullptr);
-    second->setWindowTitle(QString::fromStdString(otherBase));
+    auto second = std::make_unique<TTableWindow>(QString::fromStdString(otherBase), nullptr);
     second->LoadTable(0);
     ShowFor(first);
     List(1)->setCurrentText("NAME");
@@ -260,10 +305,12 @@ private slots:
     QCOMPARE(Items(List(1)), (QStringList{"", "CITY"}));
 
     List(1)->setCurrentText("CITY");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     SortButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
     QVERIFY(dialog_->isHidden());
-    QCOMPARE(second->SG->Cell(2, 1), QString("Азов    "));
-    QCOMPARE(second->SG->Cell(2, 2), QString("Тверь   "));
+    QCOMPARE(second->DataGrid()->Cell(2, 1), QString("Азов    "));
+    QCOMPARE(second->DataGrid()->Cell(2, 2), QString("Тверь   "));
     QCOMPARE(NumColumn(first), (QStringList{"9", "10", "100", "2"}));
   }
 

@@ -1,0 +1,177 @@
+// The table window TTableWindow, one per open table inside the main window.
+//
+// The window shows one table's model (TTableSession): its base path, code page,
+// fields, loaded rows and the record behind each shown row. Every operation asks the
+// session, which opens a TDBF_Data for the table, works through it and frees it
+// before returning; the caption only shows the path. The grids are views of the
+// session: the data grid one row per record (column 0 the record number, column 1 the
+// deletion mark "*", column i + 2 field i; row 0 the headers), the fields grid one row
+// per field ("№", "Имя", "Тип", "Размер", "Dec"). The dialogs (sort, replace, search,
+// row view) ask the window's session too; the window reaches them through
+// TTableDialogs, which the main window gives it.
+//
+// Every handler runs its body through GuardedCall: engine errors (a conversion
+// error of an edit, an I/O error of a pack) are shown in the general error box and
+// the window goes on.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/TableCodePage.h"
+#include "model/TableSession.h"
+
+class QAction;
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QPainter;
+class QPlainTextEdit;
+class QRect;
+class QTabWidget;
+class TStringGrid;
+class TTableDialogs;
+
+class TTableWindow : public QWidget {
+  Q_OBJECT
+public:
+  // basePath: the table's base path (no extension), also the caption. dialogs: opens
+  // the dialogs the window's commands ask for; when null, those commands do nothing.
+  // Nothing is read before LoadTable.
+  TTableWindow(const QString& basePath, TTableDialogs* dialogs, QWidget* parent = nullptr);
+  ~TTableWindow() override;
+
+  // Refills the three pages from the table at BasePath(), opened read-only with the
+  // retry kind. When the open fails nothing changes and nothing is shown. Keeps the
+  // current cell and the scroll position unless the grid became smaller.
+  void LoadTable(uint8_t retryKind);
+  // The table's base path as the window was given it.
+  QString BasePath() const;
+  // BasePath() as the engine takes it: the file name bytes of the system.
+  const std::string& EngineBasePath() const { return session_.BasePath(); }
+  // The model of the table the window shows.
+  const TTableSession& Session() const { return session_; }
+  // "Правка БД" and "Навигация", for the main window to merge into its menu bar.
+  // Owned by this window.
+  QList<QMenu*> Menus() const;
+
+  // Edits one cell and writes it through. text: empty (start from the cell's
+  // value), a typed character, or ClearMarker() (store an empty value without
+  // asking). Column 1 turns the deletion mark over. Does nothing while the table
+  // has no records. A failed open shows "БД не доступна для редактирования".
+  void EditCell(int col, int row, const QString& text);
+  // Fills the status line from the cell and keeps a visible row view in step.
+  void ShowCellInfo(int col, int row);
+  // The status line for the cell: its text without trailing blanks, or for column 1
+  // "Строка помечена на удаление" when the record is marked.
+  void ShowStatus(int col, int row);
+
+  // True when the last load found a table whose header gives 0 records.
+  bool NoRecords() const { return session_.NoRecords(); }
+
+  // The code page of the table's text, which every table object of this window and of
+  // the dialogs working on it uses (TDBF_Data::CodePage) and dataGrid_ shows: found at each
+  // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
+  // with UseCodePage866 or UseCodePage1251; the choice then lasts for this window.
+  TTableCodePage TextCodePage() const { return session_.CodePage(); }
+  // The text of shown cell (col, row) as the session gives it, in the table's code page.
+  QString CellText(int col, int row) const;
+
+  // The data grid: one row per record. The fields grid: one row per field.
+  TStringGrid* DataGrid() const { return dataGrid_; }
+  TStringGrid* FieldsGrid() const { return fieldsGrid_; }
+
+  // Menu commands. Engine errors (EInOutError of a failed pack, EConvertError)
+  // reach the caller; the window's menu actions and keys run them through GuardedCall.
+  //
+  // The Show...Dialog commands and ShowRowView: the dialog gets this window as
+  // TableWindow and is shown, modeless. FindNext: the search dialog searches on, only
+  // while the window it was last opened for still exists. AppendDefaultRecord,
+  // AppendBlankRecord and DuplicateRecord append a record (default values, blanks, a
+  // byte copy of the current row's record with its mark) and reload; their open
+  // retries within the engine's WaitLimit and, failing, says "БД не доступна для
+  // редактирования". DuplicateRecord appends nothing in a table without records. The
+  // pack commands pack, reload, then report the records removed and the memo bytes
+  // freed.
+  void ShowSortDialog();     // "Сортировка"
+  void ShowReplaceDialog();  // "Замена"
+  void ShowSearchDialog();   // "Поиск"
+  void FindNext();           // "Искасть дальше"
+  void PackAll();            // "Все пункты": records, then memo
+  void PackRecords();        // "Удалить помеченые поля"
+  void PackMemo();           // "Удалить мусор в мемо-полях"
+  void AppendDefaultRecord();  // "Добавить строку (с нулевыми значениями)"
+  void AppendBlankRecord();  // "Добавить строку"
+  void DuplicateRecord();    // "Дублировать строку"
+  void GoToFirstRow();       // "В начало"
+  void GoToLastRow();        // "В конец"
+  void ShowRowView();        // "Построчный просмотр"
+  void UseCodePage866();     // "866 (DOS)", reload
+  void UseCodePage1251();    // "1251 (Windows)", reload
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private slots:
+  void ShowClickedCell(int col, int row);
+  void ShowCurrentCell(int col, int row);
+  void EditDoubleClickedCell(int col, int row);
+  void AskOnEdgeKey(QKeyEvent* event, bool& handled);
+  void EditOnTypedKey(QKeyEvent* event, bool& handled);
+  void EditOnReleasedKey(QKeyEvent* event);
+  void FocusGridUnderMouse();
+  void ShowFullText(bool checked);
+
+private:
+  void FormShow();
+  void DrawDataCell(QPainter& painter, const QRect& rect, int col, int row, const QString& text,
+                    bool selected);
+
+  // Layout and menus (TableWindow.cpp).
+  void BuildDataPage(QWidget* page);
+  void BuildInfoPage(QWidget* page);
+  void BuildFieldsPage(QWidget* page);
+  void BuildMenus();
+
+  // Loading (TableWindowLoad.cpp).
+  void FillInfoPage();
+  // Shows the code page the load took: the info page, the menu's check marks and the
+  // data grid's text.
+  void ShowCodePage();
+  void ChooseCodePage(TTableCodePage codePage);
+  // The session's numeric rule of column col (-1: not an N field).
+  int ColumnDecimals(int col) const;
+  // The grids' fills once the table is open, before its records are read.
+  void FillFieldRows();
+
+  // Editing (TableWindowEdit.cpp).
+  void ToggleDeletionMark(int row);
+  void EditFieldCell(int col, int row, const QString& text);
+  // Applies change to the record of row and writes it, unless the record no longer
+  // holds what the window loaded for it: then nothing is written and the window is
+  // reloaded and says so. Reports a failed open or a missing record. True when written.
+  bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
+  void AppendRecord(bool blanks);
+
+  TTableSession session_;
+  TTableDialogs* dialogs_;
+  // Whether Ctrl was held as Delete went down; empty while Delete is not down.
+  std::optional<bool> deleteWithCtrl_;
+  QTabWidget* pages_ = nullptr;
+  TStringGrid* dataGrid_ = nullptr;
+  TStringGrid* fieldsGrid_ = nullptr;
+  QPlainTextEdit* statusLine_ = nullptr;
+  QCheckBox* fullTextBox_ = nullptr;
+  QLabel* infoValues_[9] = {};
+  QAction* codePage866Item_ = nullptr;
+  QAction* codePage1251Item_ = nullptr;
+  QMenu* editMenu_ = nullptr;
+  QMenu* navigationMenu_ = nullptr;
+};

@@ -1,0 +1,68 @@
+// The table window's pack commands, moving to the first or last row, and the dialogs
+// that the window's menu opens on this window.
+#include "ui/TableWindow.h"
+
+#include "engine/DBF_File.h"
+#include "ui/ErrorGuard.h"
+#include "ui/ReloadAfter.h"
+#include "ui/StringGrid.h"
+#include "ui/TableDialogs.h"
+
+namespace {
+
+QString RecordsRemovedText(uint32_t removed) {
+  return QStringLiteral("Было удалено: %1 записей").arg(removed);
+}
+
+QString MemoShrunkText(int32_t bytes) {
+  return QStringLiteral("Очистка DBT составила: %1 байт").arg(bytes);
+}
+
+}  // namespace
+
+void TTableWindow::PackAll() {
+  uint32_t removed = 0;
+  int32_t shrunk = 0;
+  ReloadAfter(*this, [&] {
+    removed = ::PackRecords(EngineBasePath());
+    shrunk = ::PackMemo(EngineBasePath());
+  });
+  // The "Все пункты" message: one line for each pack.
+  ShowMessage(this, RecordsRemovedText(removed) + u'\n' + MemoShrunkText(shrunk));
+}
+
+void TTableWindow::PackRecords() {
+  uint32_t removed = 0;
+  ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
+  ShowMessage(this, RecordsRemovedText(removed));
+}
+
+void TTableWindow::PackMemo() {
+  int32_t shrunk = 0;
+  ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });
+  ShowMessage(this, MemoShrunkText(shrunk));
+}
+
+void TTableWindow::GoToFirstRow() { dataGrid_->SetRow(1); }
+
+void TTableWindow::GoToLastRow() { dataGrid_->SetRow(dataGrid_->RowCount() - 1); }
+
+void TTableWindow::ShowSortDialog() {
+  if (dialogs_) dialogs_->ShowSortDialog(this);
+}
+
+void TTableWindow::ShowReplaceDialog() {
+  if (dialogs_) dialogs_->ShowReplaceDialog(this);
+}
+
+void TTableWindow::ShowSearchDialog() {
+  if (dialogs_) dialogs_->ShowSearchDialog(this);
+}
+
+void TTableWindow::ShowRowView() {
+  if (dialogs_) dialogs_->ShowRowView(this);
+}
+
+void TTableWindow::FindNext() {
+  if (dialogs_) dialogs_->FindNext();
+}

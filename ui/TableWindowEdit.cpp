@@ -1,0 +1,163 @@
+// The table window's editing: a cell, the deletion mark, appending and duplicating
+// records and the keys of the data grid. Every write opens its own table object, changes one
+// record and frees the object before any message is shown, so a message box never
+// holds the table locked.
+#include "ui/TableWindow.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+#include <string>
+#include <utility>
+
+#include "engine/DBF_File.h"
+#include "model/CellValue.h"
+#include "ui/ErrorGuard.h"
+#include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
+#include "ui/TextCodec.h"
+#include "ui/InputTextDialog.h"
+
+namespace {
+
+QString NotEditableText() { return QStringLiteral("БД не доступна для редактирования"); }
+// The table was shortened by another program since the window was loaded.
+QString RecordMissingText() { return QStringLiteral("Запись не найдена в таблице"); }
+QString RecordChangedText() {
+  return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
+}
+
+void ReportFailure(QWidget* parent, TWriteResult result) {
+  if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
+  if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
+}
+
+}  // namespace
+
+bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
+  // The session frees its table object before anything is reported or reloaded.
+  const TWriteResult result = session_.ChangeRecord(row, change);
+  if (result == TWriteResult::Written) return true;
+  if (result == TWriteResult::Changed) {
+    LoadTable(1);
+    ShowMessage(this, RecordChangedText());
+  } else {
+    ReportFailure(this, result);
+  }
+  return false;
+}
+
+void TTableWindow::EditCell(int col, int row, const QString& text) {
+  if (session_.NoRecords()) return;
+  if (col == 1)
+    ToggleDeletionMark(row);
+  else if (col >= 2)
+    EditFieldCell(col, row, text);
+  statusLine_->setPlainText(CellText(col, row));
+}
+
+void TTableWindow::ToggleDeletionMark(int row) {
+  const bool mark = !session_.IsMarkedDeleted(row);
+  if (!WriteRow(row, [mark](TDBF_Data& db) { db.SetDeleted(mark); })) return;
+  dataGrid_->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
+}
+
+void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
+  const int field = session_.FieldOfColumn(col);
+  const QString current = TrimRightBlanks(CellText(col, row));
+  const QString start = text.isEmpty() ? current : text;
+  QString value;
+  if (!IsClearMarker(start)) {
+    // Memo fields take text of several lines; the field's type decides, not its name.
+    const bool multiLine = session_.IsMemoField(field);
+    value = start;
+    // A cancelled dialog writes nothing, also when it was opened by a typed character.
+    if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"), value,
+                        multiLine))
+      return;
+    value = TrimRightBlanks(value);
+  }
+  if (value == current) return;
+
+  const char type = field < session_.FieldCount() ? session_.Field(field).FieldType : ' ';
+  const Variant newValue = CellEditValue(type, ToTableText(value, TextCodePage()));
+  std::string shown;
+  if (!WriteRow(row, [this, col, field, &newValue, &shown](TDBF_Data& db) {
+        db.SetFieldByIndex(static_cast<uint8_t>(field), newValue);
+        // The cell shows the value as stored, as a reload would show it.
+        Variant stored;
+        db.GetFieldByIndex(static_cast<uint8_t>(field), stored);
+        std::string scratch;
+        shown = CellTextOf(stored, ColumnDecimals(col), scratch);
+      }))
+    return;
+  dataGrid_->SetCellBytes(col, row, shown);
+}
+
+void TTableWindow::AppendRecord(bool blanks) {
+  if (!session_.AppendRecord(blanks)) return ShowMessage(this, NotEditableText());
+  LoadTable(1);
+}
+
+void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
+
+void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
+
+void TTableWindow::DuplicateRecord() {
+  bool appended = false;
+  const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
+  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  if (appended) LoadTable(1);
+}
+
+void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
+  GuardedCall(this, [this, event] {
+    if (event->key() == Qt::Key_Delete && !event->isAutoRepeat())
+      deleteWithCtrl_ = event->modifiers().testFlag(Qt::ControlModifier);
+    if (event->key() == Qt::Key_Down && dataGrid_->Row() == dataGrid_->RowCount() - 1) {
+      // The grid then moves down as usual: onto the new row after Yes.
+      if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();
+    } else if (event->key() == Qt::Key_Left && dataGrid_->Col() == 1) {
+      if (AskYesNo(this, QStringLiteral("Пометить строку как удаленную?")))
+        EditCell(1, dataGrid_->Row(), QString());
+    }
+  });
+}
+
+void TTableWindow::EditOnTypedKey(QKeyEvent* event, bool& handled) {
+  GuardedCall(this, [this, event, &handled] {
+    if (session_.NoRecords()) return;
+    const QString typed = event->text();
+    if (typed.isEmpty()) return;
+    const char16_t first = typed.at(0).unicode();
+    if (first == u'\r' || first == u' ') {
+      handled = true;
+      EditCell(dataGrid_->Col(), dataGrid_->Row(), QString());
+    } else if (first == u'\b') {
+      handled = true;
+      EditCell(dataGrid_->Col(), dataGrid_->Row(), ClearMarker());
+    } else if (typed.size() == 1) {
+      // A character the table's code page holds, from code 33 on (Cyrillic included).
+      if (first >= 33 && TableCodePageHas(typed.at(0), TextCodePage())) {
+        handled = true;
+        EditCell(dataGrid_->Col(), dataGrid_->Row(), typed);
+      }
+    }
+  });
+}
+
+void TTableWindow::EditOnReleasedKey(QKeyEvent* event) {
+  GuardedCall(this, [this, event] {
+    bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // Ctrl+Delete is what was held as Delete went down: Ctrl let go a moment before
+    // Delete still marks the record instead of erasing the field.
+    if (event->key() == Qt::Key_Delete && deleteWithCtrl_)
+      ctrl = *std::exchange(deleteWithCtrl_, std::nullopt);
+    if (event->key() == Qt::Key_Delete && !ctrl)
+      EditCell(dataGrid_->Col(), dataGrid_->Row(), ClearMarker());
+    else if (event->key() == Qt::Key_Insert && !ctrl)
+      AppendBlankRecord();
+    else if (event->key() == Qt::Key_Delete && ctrl)
+      EditCell(1, dataGrid_->Row(), QString());
+  });
+}

@@ -1,0 +1,158 @@
+// The table window's load of the table into its grids and pages, the drawing of the
+// data grid and the status line.
+#include "ui/TableWindow.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/DBF_File.h"
+#include "ui/StringGrid.h"
+#include "ui/TableDialogs.h"
+#include "ui/TableWindowText.h"
+#include "ui/TextCodec.h"
+
+namespace {
+
+constexpr int TextMargin = 5;
+constexpr int PixelsPerCharacter = 10;
+const char* const MemoSuffix = "(MEMO)";
+
+// Ends a grid fill also when the walk is left by an error, so the grid never stays
+// half filled.
+class TFillScope {
+public:
+  explicit TFillScope(TStringGrid* grid) : grid_(grid) {}
+  ~TFillScope() { grid_->EndFill(); }
+  TFillScope(const TFillScope&) = delete;
+  TFillScope& operator=(const TFillScope&) = delete;
+
+private:
+  TStringGrid* grid_;
+};
+
+// Decimal digits of a number, written into a caller's buffer (no allocation per row).
+class TDecimal {
+public:
+  explicit TDecimal(uint64_t value)
+      : end_(std::to_chars(digits_, digits_ + sizeof digits_, value).ptr) {}
+  operator std::string_view() const { return std::string_view(digits_, end_ - digits_); }
+
+private:
+  char digits_[24];
+  char* end_;
+};
+
+// The data grid's rows: the header and one per record (at most up to the largest
+// int), or the header and one empty row for a table without records.
+int GridRowCount(const TTableSession& session) {
+  if (session.NoRecords()) return 2;
+  return static_cast<int>(std::min<uint64_t>(uint64_t(session.RecordCount()) + 1, INT_MAX));
+}
+
+QString TwoDigits(unsigned value) { return QStringLiteral("%1").arg(value, 2, 10, QChar('0')); }
+
+}  // namespace
+
+QString TTableWindow::BasePath() const { return QFile::decodeName(session_.BasePath().c_str()); }
+
+void TTableWindow::FillInfoPage() {
+  const uint8_t* header = session_.Header();
+  infoValues_[0]->setText(QFileInfo(BasePath()).completeBaseName());
+  infoValues_[1]->setText(QString::number(session_.FieldCount()));
+  infoValues_[2]->setText(
+      QString::number(LoadLittleEndian(header + RecordCountAt, RecordCountWidth)));
+  infoValues_[3]->setText((header[HeaderVersionAt] & MemoFileBit) ? QStringLiteral("Есть")
+                                                                  : QStringLiteral("Нет"));
+  infoValues_[4]->setText(
+      QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
+  infoValues_[5]->setText(
+      QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
+  // Day, month and year, stored as year, month and day.
+  const uint8_t* date = header + HeaderDateAt;
+  infoValues_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
+  infoValues_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
+}
+
+int TTableWindow::ColumnDecimals(int col) const {
+  const std::vector<int>& decimals = session_.ColumnDecimals();
+  return col >= 0 && col < static_cast<int>(decimals.size())
+             ? decimals[static_cast<std::size_t>(col)]
+             : -1;
+}
+
+void TTableWindow::FillFieldRows() {
+  const int fieldCount = session_.FieldCount();
+  fieldsGrid_->BeginFill(5, fieldCount + 1);
+  dataGrid_->BeginFill(fieldCount + 2, GridRowCount(session_));
+  dataGrid_->SetCell(0, 0, QStringLiteral("№"));
+  dataGrid_->SetCell(1, 0, QStringLiteral("Удалена"));
+  for (int i = 0; i < fieldCount; ++i) {
+    const TDBF_Field& field = session_.Field(i);
+    const int row = i + 1;
+    fieldsGrid_->SetCellBytes(0, row, TDecimal(static_cast<uint64_t>(i)));
+    fieldsGrid_->SetCellBytes(1, row, field.Name);
+    fieldsGrid_->SetCellBytes(2, row, std::string_view(&field.FieldType, 1));
+    fieldsGrid_->SetCellBytes(3, row, TDecimal(field.Length));
+    fieldsGrid_->SetCellBytes(4, row, TDecimal(field.Decimals));
+    const std::string caption = field.FieldType == 'M' ? field.Name + MemoSuffix : field.Name;
+    dataGrid_->SetCellBytes(i + 2, 0, caption);
+    dataGrid_->SetColWidth(
+        i + 2, PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length));
+  }
+}
+
+void TTableWindow::LoadTable(uint8_t retryKind) {
+  // The grid keeps its current cell and scroll position through the fill, limited
+  // to the new size; widths set during the fill are applied at its end. The fill
+  // begins once the table is open, so that the grid lets go of the old rows before
+  // the new ones are read.
+  std::optional<TFillScope> fieldsFill, dataFill;
+  const bool opened = session_.Load(retryKind, [&] {
+    ShowCodePage();
+    FillInfoPage();
+    fieldsFill.emplace(fieldsGrid_);
+    dataFill.emplace(dataGrid_);
+    FillFieldRows();
+  });
+  if (!opened) return;
+  int lastRow = 0;
+  if (session_.Rows()) {
+    dataGrid_->SetRowSource(session_.Rows());
+    lastRow = session_.ShownRows();
+  }
+  // Rows the read did not reach (and the empty row of a table without records)
+  // hold no record number.
+  const int rowCount = GridRowCount(session_);
+  for (int row = lastRow + 1; row < rowCount; ++row) dataGrid_->SetCellBytes(0, row, {});
+}
+
+QString TTableWindow::CellText(int col, int row) const {
+  std::string scratch;
+  return FromTableText(session_.CellText(col, row, scratch), TextCodePage());
+}
+
+void TTableWindow::DrawDataCell(QPainter& painter, const QRect& rect, int col, int,
+                                const QString& text, bool) {
+  // The grid has filled the background and set the pen for the selection state; the
+  // cell line keeps within the cell (the hook is set as drawing cell lines). Numeric
+  // cells hold their normalised text already (set at load and at an edit); they are
+  // drawn against the right edge.
+  const bool numeric = ColumnDecimals(col) >= 0;
+  const QRect area = rect.adjusted(numeric ? 0 : TextMargin, TextMargin, 0, 0);
+  dataGrid_->DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
+}
+
+void TTableWindow::ShowCellInfo(int col, int row) {
+  ShowStatus(col, row);
+  if (dialogs_) dialogs_->CellShown(this, col);
+}
