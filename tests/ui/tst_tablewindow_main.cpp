@@ -183,12 +183,16 @@ private slots:
 
     w->ShowSortDialog();
     m->SortDialog()->findChild<QComboBox*>("CB1")->setCurrentIndex(1);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     m->SortDialog()->findChild<QPushButton*>("Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("a"));
 
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     w->PackRecords();
-    QCOMPARE(f_.Modal->Messages, QStringList{"Было удалено: 1 записей"});
+    QCOMPARE(f_.Modal->Messages,
+             (QStringList{"Записи будут переставлены в файле first.dbf. Продолжить?",
+                          "Было удалено: 1 записей"}));
     QCOMPARE(RecordCountOf(ReadFileBytes(base + ".dbf")), 2u);
     QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("b"));
     QCOMPARE(ReadFileBytes(other + ".dbf"), otherBytes);
