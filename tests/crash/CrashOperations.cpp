@@ -1,9 +1,12 @@
 #include "tests/crash/CrashOperations.h"
 
+#include <filesystem>
+
 #include "engine/DBF_File.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
 #include "operations/export/TableExport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -129,4 +132,18 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
   };
   return operations;
+}
+
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, bool binary) {
+  MakeCrashTable(folder + "/t", binary);
+  if (operation.Output) WriteFileBytes(folder + "/" + operation.Output, OldOutputBytes);
+}
+
+TTableState OperationState(const TCrashOperation& operation, const std::string& folder) {
+  TTableState state = ReadTableState(folder + "/" + operation.Target, operation.StateHasMemoSize);
+  if (operation.Output) {
+    const std::string path = folder + "/" + operation.Output;
+    state.Output = std::filesystem::exists(path) ? ReadFileBytes(path) : "(no file)";
+  }
+  return state;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/crash/CrashTable.h"
+
 struct TCrashOperation {
   const char* Name;
   // The base name in the folder whose table is checked ("t", the crash table, or the
@@ -27,3 +29,10 @@ struct TCrashOperation {
 inline constexpr const char* OldOutputBytes = "an earlier export\n";
 
 const std::vector<TCrashOperation>& CrashOperations();
+
+// Makes the crash table "t" in folder (CrashTable.h) and, for an export, its earlier
+// output.
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, bool binary);
+// What the user sees of an operation's work in folder: its table, and the output of
+// an export.
+TTableState OperationState(const TCrashOperation& operation, const std::string& folder);

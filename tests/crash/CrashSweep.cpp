@@ -21,16 +21,6 @@
 
 namespace {
 
-// What the user sees of an operation's work: the table, and the output of an export.
-TTableState OperationState(const TCrashOperation& operation, const std::string& folder) {
-  TTableState state = ReadTableState(folder + "/" + operation.Target, operation.StateHasMemoSize);
-  if (operation.Output) {
-    const std::string path = folder + "/" + operation.Output;
-    state.Output = std::filesystem::exists(path) ? ReadFileBytes(path) : "(no file)";
-  }
-  return state;
-}
-
 // A kill can follow only calls that change files; a fault can hit every call.
 const unsigned KillKinds = CallWrite | CallCreate | CallRename | CallDelete | CallTruncate;
 const unsigned NoSpaceKinds = CallWrite | CallCreate | CallRename | CallTruncate | CallSync;
@@ -332,8 +322,7 @@ void PreferMemoryTempFolder() {
 std::string MakeStartFolder(const TTempDir& dir, const TCrashOperation& operation, bool binary) {
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
-  MakeCrashTable(startFolder + "/t", binary);
-  if (operation.Output) WriteFileBytes(startFolder + "/" + operation.Output, OldOutputBytes);
+  MakeOperationFolder(operation, startFolder, binary);
   return startFolder;
 }
 
