@@ -3,7 +3,7 @@
 //
 // It owns the MDI area and, created once and hidden, the dialogs: sort (TSortDialog),
 // replace (TReplaceDialog), search (TSearchDialog), macro manager (TMacroManager),
-// create table (TCreateTableDialog) and row view (TRowView). The menus of the active table window
+// create table (TCreateTableDialog), row view (TRowView) and export (TExportDialog). The menus of the active table window
 // are merged into its menu bar after N9 and taken away when no table window is active. At its first
 // showing it opens the tables given on the command line, each with its extension removed. A .dbf
 // file dropped on it opens in its own table window.
@@ -28,6 +28,7 @@ class TSearchDialog;
 class TMacroManager;
 class TCreateTableDialog;
 class TRowView;
+class TExportDialog;
 
 // The local files among urls whose name ends in ".dbf" in any letter case, in order.
 QStringList DroppedTables(const QList<QUrl>& urls);
@@ -56,6 +57,7 @@ public:
   TMacroManager* MacroManager() const { return macroManager_; }
   TCreateTableDialog* CreateTableDialog() const { return createTableDialog_; }
   TRowView* RowView() const { return rowView_; }
+  TExportDialog* ExportDialog() const { return exportDialog_; }
   QMdiArea* MdiArea() const { return mdiArea_; }
   // The open table windows, in the order they were opened.
   QList<TTableWindow*> TableWindows() const;
@@ -79,6 +81,7 @@ private:
   void ShowReplaceDialog(TTableWindow* window) override;
   void ShowSearchDialog(TTableWindow* window) override;
   void ShowRowView(TTableWindow* window) override;
+  void ShowExportDialog(TTableWindow* window) override;
   void FindNext() override;
   void CellShown(TTableWindow* window, int col) override;
 
@@ -100,4 +103,5 @@ private:
   TMacroManager* macroManager_ = nullptr;
   TCreateTableDialog* createTableDialog_ = nullptr;
   TRowView* rowView_ = nullptr;
+  TExportDialog* exportDialog_ = nullptr;
 };

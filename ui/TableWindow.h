@@ -103,6 +103,7 @@ public:
   void ShowSortDialog();     // "Сортировка"
   void ShowReplaceDialog();  // "Замена"
   void ShowSearchDialog();   // "Поиск"
+  void ShowExportDialog();   // "Экспорт…"
   void FindNext();           // "Искасть дальше"
   void PackAll();            // "Все пункты": records, then memo
   void PackRecords();        // "Удалить помеченые поля"
