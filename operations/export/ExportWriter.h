@@ -25,6 +25,13 @@ public:
   virtual void Finish() = 0;
   // Texts cut to what the format can hold (xlsx cells).
   uint64_t CutTexts() const { return cutTexts_; }
+  // For the rows of one block written apart from the rows before it (on another
+  // core): rows were written before (the separator of a json array row is put in
+  // front of it).
+  virtual void ContinueAfterRows(uint64_t rows) { (void)rows; }
+  // The bytes at the start of such a block's text that belong out when no row came
+  // before it after all (the separator of a json array row).
+  virtual size_t LeadWithoutRowsBefore() const { return 0; }
 
 protected:
   uint64_t cutTexts_ = 0;

@@ -80,6 +80,9 @@ public:
     stream_.Spill();
   }
 
+  void ContinueAfterRows(uint64_t rows) override { rows_ = rows; }
+  size_t LeadWithoutRowsBefore() const override { return lines_ ? 0 : 1; }
+
   void Finish() override {
     if (!lines_) stream_.Append(rows_ == 0 ? "]\n" : "\n]\n");
     stream_.Drain();

@@ -48,10 +48,13 @@ public:
   TOutputStream(int fd, std::string path);
   TTextBuffer& Text() { return text_; }
   void Append(std::string_view bytes) { text_.append(bytes); }
+  // Without a descriptor (-1) the text only gathers, for a caller that takes it.
   void Spill() {
-    if (text_.size() >= BlockBytes) Drain();
+    if (fd_ >= 0 && text_.size() >= BlockBytes) Drain();
   }
   void Drain();
+  // Drains the text, then writes bytes.
+  void Write(std::string_view bytes);
 
 private:
   static constexpr size_t BlockBytes = size_t(1) << 20;

@@ -1,0 +1,120 @@
+// Blocks in a ring of twice the workers: the calling thread reads a block into a free
+// slot and hands it to a task, and writes the oldest converted slot's text when the
+// ring is full, so that reading, converting and writing overlap.
+#include "operations/export/ParallelRows.h"
+
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <thread>
+
+
+namespace {
+
+constexpr size_t BlockBytes = size_t(1) << 20;
+constexpr unsigned MostWorkers = 6;
+
+struct TWorker {
+  std::unique_ptr<TRecordValues> Values;
+  std::unique_ptr<TOutputStream> Text;
+  std::unique_ptr<TExportWriter> Writer;
+  std::vector<uint8_t> Block;
+  uint32_t Records = 0;
+  uint64_t Rows = 0;
+  std::exception_ptr Failure;
+};
+
+bool Wanted(bool deleted, TDeletedRecords choice) {
+  return choice == TDeletedRecords::Include || deleted == (choice == TDeletedRecords::Only);
+}
+
+void Convert(TWorker& worker, size_t recordSize, TDeletedRecords choice) {
+  try {
+    worker.Rows = 0;
+    for (uint32_t i = 0; i < worker.Records; ++i) {
+      const uint8_t* record = worker.Block.data() + size_t(i) * recordSize;
+      const bool deleted = record[0] == DeletedMark;
+      if (!Wanted(deleted, choice)) continue;
+      worker.Writer->Row(worker.Values->Read(record), deleted);
+      ++worker.Rows;
+    }
+  } catch (...) {
+    worker.Failure = std::current_exception();
+  }
+}
+
+}  // namespace
+
+unsigned ExportWorkers(const TDBF_Data& table, const std::vector<TExportColumn>& columns) {
+  if (table.IsBinaryFormat()) return 1;
+  if (std::any_of(columns.begin(), columns.end(), [](const TExportColumn& c) { return c.Kind == TColumnKind::Memo; }))
+    return 1;
+  const int64_t bytes = int64_t(table.RecordCount()) * table.RecordSize();
+  if (bytes < int64_t(4 * BlockBytes)) return 1;
+  return std::clamp(std::thread::hardware_concurrency() / 2, 1u, MostWorkers);
+}
+
+uint32_t ExportBlockRecords(const TDBF_Data& table) {
+  return uint32_t(std::max<size_t>(1, BlockBytes / std::max<size_t>(1, table.RecordSize())));
+}
+
+TRowsWritten WriteRowsInParallel(TDBF_Data& table, unsigned workers, uint32_t blockRecords, TDeletedRecords deleted,
+                                 bool withDeleted,
+                                 const std::function<std::unique_ptr<TRecordValues>()>& makeValues,
+                                 const std::function<std::unique_ptr<TExportWriter>(TOutputStream&)>& makeWriter,
+                                 TOutputStream& stream, TProgressGauge* gauge) {
+  const size_t recordSize = table.RecordSize();
+  // Twice the workers' blocks in flight: while some are converted, the calling
+  // thread writes the finished ones and reads the next.
+  std::vector<TWorker> slots(size_t(workers) * 2);
+  for (TWorker& slot : slots) {
+    slot.Values = makeValues();
+    slot.Text = std::make_unique<TOutputStream>(-1, std::string());
+    slot.Writer = makeWriter(*slot.Text);
+    slot.Writer->Begin(slot.Values->Columns(), withDeleted);
+    slot.Writer->ContinueAfterRows(1);
+    slot.Text->Text().clear();
+    slot.Block.resize(size_t(blockRecords) * recordSize);
+  }
+  std::vector<std::future<void>> running(slots.size());
+  TRowsWritten written;
+  // Writes the text of a converted slot; waits for it first.
+  const auto finish = [&](size_t s) {
+    running[s].get();
+    TWorker& slot = slots[s];
+    if (slot.Failure) std::rethrow_exception(slot.Failure);
+    TTextBuffer& text = slot.Text->Text();
+    const size_t lead = written.Rows == 0 && slot.Rows > 0 ? slot.Writer->LeadWithoutRowsBefore() : 0;
+    stream.Write(std::string_view(text.data() + lead, text.size() - lead));
+    text.clear();
+    written.Rows += slot.Rows;
+  };
+  if (gauge) gauge->SetMaxValue(table.RecordCount());
+  uint32_t read = 0;
+  size_t next = 0, inFlight = 0;
+  table.First(false);
+  try {
+    for (;;) {
+      if (inFlight == slots.size()) {
+        finish((next + slots.size() - inFlight) % slots.size());
+        --inFlight;
+      }
+      TWorker& slot = slots[next];
+      slot.Records = table.ReadRecordBlock(slot.Block.data(), blockRecords);
+      if (slot.Records == 0) break;
+      read += slot.Records;
+      running[next] = std::async(std::launch::async, Convert, std::ref(slot), recordSize, deleted);
+      next = (next + 1) % slots.size();
+      ++inFlight;
+      if (gauge) gauge->SetProgress(read);
+    }
+    for (; inFlight > 0; --inFlight) finish((next + slots.size() - inFlight) % slots.size());
+  } catch (...) {
+    // The workers still running use the slots: they end before the slots go.
+    for (std::future<void>& task : running)
+      if (task.valid()) task.wait();
+    throw;
+  }
+  for (const TWorker& slot : slots) written.Unreadable += slot.Values->Unreadable();
+  return written;
+}
