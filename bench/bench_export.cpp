@@ -22,6 +22,7 @@
 #include "bench/FileCopy.h"
 #include "bench/PeakMemory.h"
 #include "bench/ScaledTable.h"
+#include "engine/MemoReadWindow.h"
 #include "engine/TableCodePage.h"
 #include "operations/export/TableExport.h"
 #include "tests/support/RunProgram.h"
@@ -43,14 +44,15 @@ const std::string& TableOf(bool memo) {
 // Exports the table; false (the benchmark marked failed) when it does not open.
 bool Export(benchmark::State& state, const std::string& basePath, TExportFormat format, const std::string& out,
             TExportResult* result = nullptr) {
-  TDBF_Data table;
-  if (!table.Open(basePath, "r", 0, true, true)) {
+  // As the command line and the window open it: memos read through a window.
+  const std::unique_ptr<TDBF_Data> table = NewTableReadingMemosInWindow();
+  if (!table->Open(basePath, "r", 0, true, true)) {
     state.SkipWithError("the table does not open");
     return false;
   }
   TExportOptions options;
   options.Format = format;
-  const TExportResult done = ExportTable(table, TableCodePage866, options, out);
+  const TExportResult done = ExportTable(*table, TableCodePage866, options, out);
   if (result) *result = done;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/DBF_File.h"
+#include "engine/MemoReadWindow.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
 #include "operations/export/TableExport.h"
@@ -96,12 +97,12 @@ bool ReplaceMemos(const std::string& folder, bool) {
 // The window's and the command line's export: the table read, OUT replaced whole.
 template <TExportFormat Format>
 bool ExportTo(const std::string& folder, bool) {
-  TDBF_Data table;
-  if (!table.Open(TableOf(folder), "r", 0, true, true)) return false;
+  const std::unique_ptr<TDBF_Data> table = NewTableReadingMemosInWindow();
+  if (!table->Open(TableOf(folder), "r", 0, true, true)) return false;
   TExportOptions options;
   options.Format = Format;
   options.Deleted = TDeletedRecords::Include;
-  ExportTable(table, TableCodePage866, options, folder + "/out." + ExportFormatName(Format));
+  ExportTable(*table, TableCodePage866, options, folder + "/out." + ExportFormatName(Format));
   return true;
 }
 

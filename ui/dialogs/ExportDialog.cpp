@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/MemoReadWindow.h"
 #include "operations/export/TableExport.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
@@ -182,12 +183,13 @@ void TExportDialog::ExportTable() {
     for (int i = 0; i < fieldList_->count(); ++i) checked += fieldList_->item(i)->checkState() == Qt::Checked;
     if (fieldList_->count() > 0 && checked == 0) return ShowMessage(this, QStringLiteral("Отметьте хотя бы одно поле"));
     const TExportOptions options = Options();
-    TDBF_Data table;
-    if (!table.Open(TableWindow->EngineBasePath(), "r", 1, true, true))
+    // Memo texts are read in record order through a window of the memo file.
+    const std::unique_ptr<TDBF_Data> table = NewTableReadingMemosInWindow();
+    if (!table->Open(TableWindow->EngineBasePath(), "r", 1, true, true))
       return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
-    const TExportResult result = ::ExportTable(table, TableWindow->TextCodePage(), options,
+    const TExportResult result = ::ExportTable(*table, TableWindow->TextCodePage(), options,
                                                QFile::encodeName(path).toStdString(), gauge_);
-    table.Close();
+    table->Close();
     hide();
     ShowMessage(parentWidget() ? parentWidget() : this, DoneText(result.Records, result.Unreadable, result.Cut));
   });
