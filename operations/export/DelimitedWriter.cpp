@@ -19,8 +19,6 @@ class TDelimitedWriter : public TExportWriter {
 public:
   TDelimitedWriter(const TWriterSetting& setting, TOutputStream& stream, char separator)
       : encoder_(setting.Encoder), stream_(stream), separator_(separator), russian_(setting.Options.Russian) {
-    escapes_.fill(nullptr);
-    escapes_['"'] = "\"\"";
     for (int c = 0; c < 128; ++c) special_[size_t(c)] = c == separator || c == '"' || c == '\r' || c == '\n';
   }
 
@@ -82,8 +80,13 @@ private:
 
   void AppendText(TTextBuffer& out, std::string_view bytes) {
     if (!NeedsQuotes(bytes)) return encoder_.Append(out, bytes);
+    // Inside the quotes only a quote is doubled: the runs between quotes go whole.
     out += '"';
-    AppendEscaped(out, bytes, encoder_, escapes_);
+    for (size_t quote; (quote = bytes.find('"')) != std::string_view::npos; bytes.remove_prefix(quote + 1)) {
+      encoder_.Append(out, bytes.substr(0, quote));
+      out += "\"\"";
+    }
+    encoder_.Append(out, bytes);
     out += '"';
   }
 
@@ -92,7 +95,6 @@ private:
   char separator_;
   bool russian_;
   bool deletedColumn_ = false;
-  TEscapes escapes_;
   std::array<bool, 128> special_{};
 };
 

@@ -178,6 +178,7 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
   }
   values_.resize(fields_.size());
   scratch_.resize(fields_.size());
+  for (const TExportColumn& column : columns_) memoSlots_.push_back(column.Kind == TColumnKind::Memo ? memoColumns_++ : 0);
   const std::string memoPath = ResolveExistingName(table.BasePath() + ".dbt");
   if (table.IsMemoFileOpen()) {
     const int64_t bytes = TFileHandle::SizeByName(memoPath);
@@ -194,7 +195,8 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
   }
 }
 
-const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record) {
+const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record, const std::string* memoTexts) {
+  memoTexts_ = memoTexts;
   if (binary_) table_.LoadRecordBuffer(record);
   for (size_t i = 0; i < fields_.size(); ++i) {
     // Each kind sets what it uses: only the kind and the mark are reset.
@@ -216,15 +218,49 @@ void TRecordValues::MarkUnreadable(size_t i, std::string_view stored) {
   ++unreadable_;
 }
 
+bool TRecordValues::MemoBlockOfText(std::string_view field, uint32_t& block, std::string_view& stored) {
+  stored = Trimmed(field.substr(0, field.find('\0')));
+  block = 0;
+  if (stored.empty()) return true;
+  uint64_t number = 0;
+  const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), number);
+  if (error != std::errc() || end != stored.data() + stored.size() || number > UINT32_MAX) return false;
+  block = uint32_t(number);
+  return true;
+}
+
 void TRecordValues::ReadMemo(size_t i, uint32_t block, std::string_view stored) {
   // A reference behind the memo file's end, or a memo field without a memo file,
   // has no text: its stored number is written instead.
   if (block >= memoBlocks_) return MarkUnreadable(i, stored);
+  values_[i].Kind = TValueKind::Text;
+  if (memoTexts_) {
+    values_[i].Text = memoTexts_[memoSlots_[i]];
+    return;
+  }
   // A memo file that fails to read ends the export (EInOutError): its texts are
   // there, only not readable now, and must not pass for values that are odd.
   scratch_[i] = table_.ReadMemo(block);
-  values_[i].Kind = TValueKind::Text;
   values_[i].Text = scratch_[i];
+}
+
+void TRecordValues::ReadMemoTexts(const uint8_t* records, uint32_t count, std::vector<std::string>& texts) {
+  const size_t recordSize = table_.RecordSize();
+  texts.resize(size_t(count) * memoColumns_);
+  for (uint32_t r = 0; r < count; ++r)
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (columns_[i].Kind != TColumnKind::Memo) continue;
+      std::string& text = texts[size_t(r) * memoColumns_ + memoSlots_[i]];
+      const TDBF_Field& field = fields_[i];
+      const std::string_view stored(reinterpret_cast<const char*>(records + size_t(r) * recordSize) + field.Offset,
+                                    field.Length);
+      uint32_t block = 0;
+      std::string_view number;
+      if (MemoBlockOfText(stored, block, number) && block != 0 && block < memoBlocks_)
+        text = table_.ReadMemo(block);
+      else
+        text.clear();
+    }
 }
 
 void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
@@ -264,14 +300,11 @@ void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
       return MarkUnreadable(i, text);
     }
     case TColumnKind::Memo: {
-      const std::string_view text = Trimmed(stored.substr(0, stored.find('\0')));
-      if (text.empty()) return;
-      uint64_t block = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), block);
-      if (error != std::errc() || end != text.data() + text.size() || block > UINT32_MAX)
-        return MarkUnreadable(i, text);
+      uint32_t block = 0;
+      std::string_view text;
+      if (!MemoBlockOfText(stored, block, text)) return MarkUnreadable(i, text);
       if (block == 0) return;
-      return ReadMemo(i, uint32_t(block), text);
+      return ReadMemo(i, block, text);
     }
     default:
       value.Kind = TValueKind::Text;

@@ -19,6 +19,7 @@ struct TWorker {
   std::unique_ptr<TOutputStream> Text;
   std::unique_ptr<TExportWriter> Writer;
   std::vector<uint8_t> Block;
+  std::vector<std::string> MemoTexts;
   uint32_t Records = 0;
   uint64_t Rows = 0;
   std::exception_ptr Failure;
@@ -31,11 +32,13 @@ bool Wanted(bool deleted, TDeletedRecords choice) {
 void Convert(TWorker& worker, size_t recordSize, TDeletedRecords choice) {
   try {
     worker.Rows = 0;
+    const size_t memoColumns = worker.Values->MemoColumns();
     for (uint32_t i = 0; i < worker.Records; ++i) {
       const uint8_t* record = worker.Block.data() + size_t(i) * recordSize;
       const bool deleted = record[0] == DeletedMark;
       if (!Wanted(deleted, choice)) continue;
-      worker.Writer->Row(worker.Values->Read(record), deleted);
+      const std::string* memoTexts = memoColumns > 0 ? worker.MemoTexts.data() + size_t(i) * memoColumns : nullptr;
+      worker.Writer->Row(worker.Values->Read(record, memoTexts), deleted);
       ++worker.Rows;
     }
   } catch (...) {
@@ -45,10 +48,8 @@ void Convert(TWorker& worker, size_t recordSize, TDeletedRecords choice) {
 
 }  // namespace
 
-unsigned ExportWorkers(const TDBF_Data& table, const std::vector<TExportColumn>& columns) {
+unsigned ExportWorkers(const TDBF_Data& table) {
   if (table.IsBinaryFormat()) return 1;
-  if (std::any_of(columns.begin(), columns.end(), [](const TExportColumn& c) { return c.Kind == TColumnKind::Memo; }))
-    return 1;
   const int64_t bytes = int64_t(table.RecordCount()) * table.RecordSize();
   if (bytes < int64_t(4 * BlockBytes)) return 1;
   return std::clamp(std::thread::hardware_concurrency() / 2, 1u, MostWorkers);
@@ -59,7 +60,7 @@ uint32_t ExportBlockRecords(const TDBF_Data& table) {
 }
 
 TRowsWritten WriteRowsInParallel(TDBF_Data& table, unsigned workers, uint32_t blockRecords, TDeletedRecords deleted,
-                                 bool withDeleted,
+                                 bool withDeleted, TRecordValues& memos,
                                  const std::function<std::unique_ptr<TRecordValues>()>& makeValues,
                                  const std::function<std::unique_ptr<TExportWriter>(TOutputStream&)>& makeWriter,
                                  TOutputStream& stream, TProgressGauge* gauge) {
@@ -102,6 +103,7 @@ TRowsWritten WriteRowsInParallel(TDBF_Data& table, unsigned workers, uint32_t bl
       TWorker& slot = slots[next];
       slot.Records = table.ReadRecordBlock(slot.Block.data(), blockRecords);
       if (slot.Records == 0) break;
+      if (memos.MemoColumns() > 0) memos.ReadMemoTexts(slot.Block.data(), slot.Records, slot.MemoTexts);
       read += slot.Records;
       running[next] = std::async(std::launch::async, Convert, std::ref(slot), recordSize, deleted);
       next = (next + 1) % slots.size();

@@ -85,14 +85,14 @@ TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExpo
   const bool withDeleted = options.Deleted == TDeletedRecords::Include;
   writer->Begin(values.Columns(), withDeleted);
   TExportResult result;
-  const unsigned workers = stream ? ExportWorkers(table, values.Columns()) : 1;
+  const unsigned workers = stream ? ExportWorkers(table) : 1;
   if (workers > 1) {
     const TRowsWritten rows = WriteRowsInParallel(
-        table, workers, ExportBlockRecords(table), options.Deleted, withDeleted,
+        table, workers, ExportBlockRecords(table), options.Deleted, withDeleted, values,
         [&] { return std::make_unique<TRecordValues>(table, codePage, options.Fields); },
         [&](TOutputStream& text) { return MakeTextWriter(setting, text); }, *stream, gauge);
     result.Records = rows.Rows;
-    result.Unreadable = rows.Unreadable;
+    result.Unreadable = rows.Unreadable + values.Unreadable();
     writer->ContinueAfterRows(rows.Rows);
   } else {
     result.Records = WriteRecords(table, values, *writer, options, gauge);
