@@ -116,16 +116,8 @@ int32_t TMemoReadWindow::Write(const void* buffer, int32_t count) {
 
 int64_t TMemoReadWindow::Seek64(int64_t offset, int origin) {
   if (!windowed_) return inner_->Seek64(offset, origin);
-  int64_t base;
-  switch (origin) {
-    case SeekFromStart: base = 0; break;
-    case SeekFromCurrent: base = position_; break;
-    case SeekFromEnd: base = size_; break;
-    default: return -1;
-  }
-  int64_t target;
-  if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
-  position_ = target;
+  const int64_t target = SoughtPosition(position_, size_, offset, origin);
+  if (target >= 0) position_ = target;
   return target;
 }
 

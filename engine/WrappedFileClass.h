@@ -1,6 +1,6 @@
 // A table object whose file objects wrap those of the file class in use: the memo
 // readers that serve a table's memo reads from memory (TMemoReadAhead,
-// TMemoReadWindow) are given to a table this way.
+// TMemoReadWindow) are given to a table this way, and share their seek rule.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +16,22 @@ inline bool IsMemoFileName(const std::string& fileName) {
   if (fileName.size() < extension.size()) return false;
   return std::equal(extension.begin(), extension.end(), fileName.end() - extension.size(),
                     [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+}
+
+// The position a seek of a file held in memory reaches from position in a file of
+// size bytes (TSeekOrigin origin); -1 for an unknown origin, an overflow or a place
+// before the start.
+inline int64_t SoughtPosition(int64_t position, int64_t size, int64_t offset, int origin) {
+  int64_t base;
+  switch (origin) {
+    case SeekFromStart: base = 0; break;
+    case SeekFromCurrent: base = position; break;
+    case SeekFromEnd: base = size; break;
+    default: return -1;
+  }
+  int64_t target;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
+  return target;
 }
 
 // Makes THandle objects over the files of another class; the rest forwards.
