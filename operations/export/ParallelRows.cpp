@@ -1,9 +1,10 @@
 // Blocks in a ring of twice the workers: the calling thread reads a block into a free
-// slot and hands it to a task, and writes the oldest converted slot's text when the
-// ring is full, so that reading, converting and writing overlap.
+// slot and hands it to a task, which converts it and writes its text after the text of
+// the block before, so that reading, converting and writing overlap.
 #include "operations/export/ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <future>
 #include <thread>
@@ -65,8 +66,8 @@ TRowsWritten WriteRowsInParallel(TDBF_Data& table, unsigned workers, uint32_t bl
                                  const std::function<std::unique_ptr<TExportWriter>(TOutputStream&)>& makeWriter,
                                  TOutputStream& stream, TProgressGauge* gauge) {
   const size_t recordSize = table.RecordSize();
-  // Twice the workers' blocks in flight: while some are converted, the calling
-  // thread writes the finished ones and reads the next.
+  // Twice the workers' blocks in flight: while some are converted and written, the
+  // calling thread reads the next.
   std::vector<TWorker> slots(size_t(workers) * 2);
   for (TWorker& slot : slots) {
     slot.Values = makeValues();
@@ -77,46 +78,62 @@ TRowsWritten WriteRowsInParallel(TDBF_Data& table, unsigned workers, uint32_t bl
     slot.Text->Text().clear();
     slot.Block.resize(size_t(blockRecords) * recordSize);
   }
-  std::vector<std::future<void>> running(slots.size());
   TRowsWritten written;
-  // Writes the text of a converted slot; waits for it first.
-  const auto finish = [&](size_t s) {
-    running[s].get();
+  // Each slot's task converts its block, then waits for the task before it and writes
+  // its text: the texts go out in the table's order on the tasks' threads, while the
+  // calling thread reads on. After a failure no later text is written.
+  std::vector<std::shared_future<void>> done(slots.size());
+  std::shared_future<void> last;
+  std::atomic<bool> failed{false};
+  const auto convertAndWrite = [&](size_t s, std::shared_future<void> previous) {
     TWorker& slot = slots[s];
-    if (slot.Failure) std::rethrow_exception(slot.Failure);
-    TTextBuffer& text = slot.Text->Text();
-    const size_t lead = written.Rows == 0 && slot.Rows > 0 ? slot.Writer->LeadWithoutRowsBefore() : 0;
-    stream.Write(std::string_view(text.data() + lead, text.size() - lead));
-    text.clear();
-    written.Rows += slot.Rows;
+    Convert(slot, recordSize, deleted);
+    if (previous.valid()) previous.wait();
+    if (failed || slot.Failure) {
+      failed = true;
+      return;
+    }
+    try {
+      TTextBuffer& text = slot.Text->Text();
+      const size_t lead = written.Rows == 0 && slot.Rows > 0 ? slot.Writer->LeadWithoutRowsBefore() : 0;
+      stream.Write(std::string_view(text.data() + lead, text.size() - lead));
+      text.clear();
+      written.Rows += slot.Rows;
+    } catch (...) {
+      slot.Failure = std::current_exception();
+      failed = true;
+    }
+  };
+  const auto waitForAll = [&] {
+    for (std::shared_future<void>& task : done)
+      if (task.valid()) task.wait();
   };
   if (gauge) gauge->SetMaxValue(table.RecordCount());
   uint32_t read = 0;
-  size_t next = 0, inFlight = 0;
+  size_t next = 0;
   table.First(false);
   try {
-    for (;;) {
-      if (inFlight == slots.size()) {
-        finish((next + slots.size() - inFlight) % slots.size());
-        --inFlight;
-      }
+    while (!failed) {
+      // The slot's previous block is converted and written before it is filled again.
+      if (done[next].valid()) done[next].wait();
       TWorker& slot = slots[next];
       slot.Records = table.ReadRecordBlock(slot.Block.data(), blockRecords);
       if (slot.Records == 0) break;
       if (memos.MemoColumns() > 0) memos.ReadMemoTexts(slot.Block.data(), slot.Records, slot.MemoTexts);
       read += slot.Records;
-      running[next] = std::async(std::launch::async, Convert, std::ref(slot), recordSize, deleted);
+      done[next] = std::async(std::launch::async, convertAndWrite, next, last).share();
+      last = done[next];
       next = (next + 1) % slots.size();
-      ++inFlight;
       if (gauge) gauge->SetProgress(read);
     }
-    for (; inFlight > 0; --inFlight) finish((next + slots.size() - inFlight) % slots.size());
   } catch (...) {
-    // The workers still running use the slots: they end before the slots go.
-    for (std::future<void>& task : running)
-      if (task.valid()) task.wait();
+    // The tasks still running use the slots: they end before the slots go.
+    waitForAll();
     throw;
   }
+  waitForAll();
+  for (const TWorker& slot : slots)
+    if (slot.Failure) std::rethrow_exception(slot.Failure);
   for (const TWorker& slot : slots) written.Unreadable += slot.Values->Unreadable();
   return written;
 }
