@@ -2,6 +2,7 @@
 #include "ui/CellValue.h"
 
 #include "foundation/RussianLocale.h"
+#include "ui/ShownFieldText.h"
 #include "ui/TableWindowText.h"
 
 Variant CellEditValue(char fieldType, const std::string& text) {
@@ -13,6 +14,9 @@ Variant CellEditValue(char fieldType, const std::string& text) {
 }
 
 std::string_view CellTextOf(const Variant& value, int decimals, std::string& scratch) {
+  // Nothing stored shows nothing, in a number field too; logicals as words.
+  if (value.IsEmpty()) return {};
+  if (value.Kind() == Variant::TKind::Boolean) return ShownLogical(value.BooleanValue());
   if (value.IsString() && decimals <= 0) return value.StringValue();
   VariantToText(value, scratch);
   NormaliseNumericText(scratch, decimals);

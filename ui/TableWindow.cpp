@@ -169,7 +169,7 @@ void TTableWindow::BuildMenus() {
           &TTableWindow::ShowReplaceDialog);
   command(editMenu_, "N13", QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F),
           &TTableWindow::ShowSearchDialog);
-  command(editMenu_, "N14", QStringLiteral("Искасть дальше"), QKeySequence(Qt::Key_F3),
+  command(editMenu_, "N14", QStringLiteral("Искать далее"), QKeySequence(Qt::Key_F3),
           &TTableWindow::FindNext);
   separator(editMenu_, "N3");
   QMenu* n5 = editMenu_->addMenu(QStringLiteral("Сжать"));
@@ -177,7 +177,7 @@ void TTableWindow::BuildMenus() {
   command(n5, "N6", QStringLiteral("Все пункты"), QKeySequence(Qt::ALT | Qt::Key_C),
           &TTableWindow::PackAll);
   separator(n5, "N9");
-  command(n5, "N7", QStringLiteral("Удалить помеченые поля"), QKeySequence(Qt::ALT | Qt::Key_R),
+  command(n5, "N7", QStringLiteral("Удалить помеченные поля"), QKeySequence(Qt::ALT | Qt::Key_R),
           &TTableWindow::PackRecords);
   command(n5, "N8", QStringLiteral("Удалить мусор в мемо-полях"), QKeySequence(Qt::ALT | Qt::Key_M),
           &TTableWindow::PackMemo);

@@ -96,9 +96,9 @@ public:
   void ShowSortDialog();     // "Сортировка"
   void ShowReplaceDialog();  // "Замена"
   void ShowSearchDialog();   // "Поиск"
-  void FindNext();           // "Искасть дальше"
+  void FindNext();           // "Искать далее"
   void PackAll();            // "Все пункты": records, then memo
-  void PackRecords();        // "Удалить помеченые поля"
+  void PackRecords();        // "Удалить помеченные поля"
   void PackMemo();           // "Удалить мусор в мемо-полях"
   void AppendDefaultRecord();  // "Добавить строку (с нулевыми значениями)"
   void AppendBlankRecord();  // "Добавить строку"

@@ -136,14 +136,18 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   if (!WriteRow(row, [this, col, &newValue, &shown](TDBF_Data& db) {
         const auto field = static_cast<uint8_t>(col - 2);
         db.SetFieldByIndex(field, newValue);
-        // The cell shows the value as stored, as a reload would show it.
         Variant stored;
         db.GetFieldByIndex(field, stored);
         std::string scratch;
         shown = CellTextOf(stored, CachedDecimals(col), scratch);
       }))
     return;
-  dataGrid_->SetCellBytes(col, row, shown);
+  // The cell shows the value as stored, as a reload would show it: made from the
+  // record's new bytes where the window makes it so, else (memo texts, which are not
+  // in the loaded records) as read back.
+  std::string scratch;
+  dataGrid_->SetCellBytes(col, row,
+                          rows_->TextFromBytes(col) ? rows_->CellText(col, row, scratch) : shown);
 }
 
 void TTableWindow::AppendRecord(bool blanks) {

@@ -18,7 +18,10 @@
 #include "engine/DBF_File.h"
 #include "engine/MemoReadAhead.h"
 #include "ui/StringGrid.h"
+#include "foundation/RussianLocale.h"
+#include "ui/ShownFieldText.h"
 #include "ui/TableRows.h"
+#include "ui/TextCodec.h"
 #include "ui/TableWindowText.h"
 #include "ui/MainWindow.h"
 #include "ui/RowView.h"
@@ -54,7 +57,33 @@ private:
   char* end_;
 };
 
-QString TwoDigits(unsigned value) { return QStringLiteral("%1").arg(value, 2, 10, QChar('0')); }
+// The formats a version byte names, in words, beside the number the page shows.
+struct TTableType {
+  uint8_t Version;
+  const char* Words;
+};
+const TTableType TableTypes[] = {
+    {0x02, "FoxBASE"},
+    {0x03, "dBase III"},
+    {0x04, "dBase IV"},
+    {0x05, "dBase V"},
+    {0x30, "Visual FoxPro"},
+    {0x31, "Visual FoxPro"},
+    {0x32, "Visual FoxPro"},
+    {0x83, "dBase III с мемо-файлом"},
+    {0x8B, "dBase IV с мемо-файлом"},
+    {0xF5, "FoxPro с мемо-файлом"},
+    {0xFB, "FoxBASE"},
+};
+
+QString TableTypeText(uint8_t version) {
+  const QString number = QString::number(version & TableTypeBits);
+  if ((version & BinaryFormatVersion) == BinaryFormatVersion)
+    return number + QStringLiteral(" (двоичный формат программы)");
+  for (const TTableType& type : TableTypes)
+    if (type.Version == version) return number + QStringLiteral(" (") + QString::fromUtf8(type.Words) + u')';
+  return number + QStringLiteral(" (неизвестный формат)");
+}
 
 }  // namespace
 
@@ -75,14 +104,15 @@ void TTableWindow::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
       QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
   infoValues_[5]->setText(
       QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
-  // Day, month and year, stored as year, month and day.
+  // Stored as years since 1900, month and day; shown as the program's dates are.
   const uint8_t* date = header + HeaderDateAt;
-  infoValues_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
-  infoValues_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
+  infoValues_[6]->setText(QString::fromStdString(FormatShortDate(1900 + date[0], date[1], date[2])));
+  infoValues_[7]->setText(TableTypeText(header[HeaderVersionAt]));
 }
 
 int TTableWindow::NumericDecimals(int col) const {
-  if (col < 2 || fieldsGrid_->Cell(2, col - 1) != QStringLiteral("N")) return -1;
+  const QString type = col >= 2 ? fieldsGrid_->Cell(2, col - 1) : QString();
+  if (type != QStringLiteral("N") && type != QStringLiteral("F")) return -1;
   bool ok = false;
   const int decimals = fieldsGrid_->Cell(4, col - 1).toInt(&ok);
   return ok ? decimals : 0;
@@ -122,6 +152,8 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
     rows_.reset();
     dataGrid_->SetCell(0, 0, QStringLiteral("№"));
     dataGrid_->SetCell(1, 0, QStringLiteral("Удалена"));
+    const int logicalWidth =
+        dataGrid_->fontMetrics().horizontalAdvance(FromCp1251(ShownFalse)) + 2 * TextMargin;
     for (unsigned i = 0; i < fieldCount; ++i) {
       const TDBF_Field field = GetFieldEntry(fields, static_cast<uint8_t>(i));
       const std::string name = db->FieldName(static_cast<uint8_t>(i));
@@ -133,9 +165,10 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
       fieldsGrid_->SetCellBytes(4, row, TDecimal(field.Decimals));
       const std::string caption = field.FieldType == 'M' ? name + MemoSuffix : name;
       dataGrid_->SetCellBytes(static_cast<int>(i) + 2, 0, caption);
-      dataGrid_->SetColWidth(
-          static_cast<int>(i) + 2,
-          PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length));
+      int width = PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length);
+      // Wide enough for the word of a logical value.
+      if (field.FieldType == 'L') width = std::max(width, logicalWidth);
+      dataGrid_->SetColWidth(static_cast<int>(i) + 2, width);
     }
     numericDecimals_.assign(colCount, -1);
     for (int c = 2; c < colCount; ++c) numericDecimals_[c] = NumericDecimals(c);

@@ -168,8 +168,8 @@ private slots:
     QTest::addColumn<QString>("shown");
     QTest::newRow("date as shown") << 5 << "15.03.1990" << QByteArray("19900315") << "15.03.1990";
     QTest::newRow("date as stored") << 5 << "19900315" << QByteArray("19900315") << "15.03.1990";
-    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "True";
-    QTest::newRow("logical word") << 4 << "no" << QByteArray("F") << "False";
+    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "Да";
+    QTest::newRow("logical word") << 4 << "no" << QByteArray("F") << "Нет";
     QTest::newRow("number with a point") << 3 << "1.5" << QByteArray("    1.50") << "1,50";
   }
 
@@ -238,13 +238,40 @@ private slots:
     QVERIFY(f_.Modal->InitialTexts.isEmpty());
   }
 
+  // A cleared value shows as a reload shows it, whatever the field stores for it; a
+  // date stored as blanks is an empty cell, not 01.01.1900.
+  void ClearedValueShowsAsAReloadShowsIt_data() {
+    QTest::addColumn<int>("col");
+    QTest::newRow("number") << 3;
+    QTest::newRow("logical") << 4;
+    QTest::newRow("date") << 5;
+  }
+
+  void ClearedValueShowsAsAReloadShowsIt() {
+    QFETCH(int, col);
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(col, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete);
+    const QString shown = w->DataGrid()->Cell(col, 1);
+    w->LoadTable(1);
+    QCOMPARE(w->DataGrid()->Cell(col, 1), shown);
+  }
+
+  void ClearedDateShowsAsAnEmptyCell() {
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(5, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete);
+    QCOMPARE(RecordBytes(FileNow(), 1).substr(BornAt, 8), std::string(8, ' '));
+    QCOMPARE(w->DataGrid()->Cell(5, 1), QString());
+  }
+
   void CtrlDeleteTurnsDeletionMarkOverInAnyColumn() {
     TTableWindow* w = OpenThree();
     w->DataGrid()->SetCurrentCell(4, 1);
     QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], '*');
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString("*"));
-    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("True"));
+    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("Да"));
     QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], ' ');
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
@@ -348,7 +375,7 @@ private slots:
     QCOMPARE(record.substr(FlagAt, 1), std::string("F"));
     QCOMPARE(record.substr(BornAt, 8).find_first_not_of("0123456789"), std::string::npos);
     QCOMPARE(w->DataGrid()->Cell(3, 4), QString("0,00"));
-    QCOMPARE(w->DataGrid()->Cell(4, 4), QString("False"));
+    QCOMPARE(w->DataGrid()->Cell(4, 4), QString("Нет"));
   }
 
   void DuplicateCopiesTheRecordWithItsMark() {
@@ -393,7 +420,7 @@ private slots:
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     w->PackAll();
     QCOMPARE(f_.Modal->Messages,
-             QStringList{"Было удалено: 2 записей\nОчистка DBT составила: 0 байт"});
+             QStringList{"Было удалено: 2 записи\nОчистка DBT составила: 0 байт"});
     QCOMPARE(RecordCountOf(FileNow()), 1u);
     QCOMPARE(w->DataGrid()->RowCount(), 2);
     QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Smith     "));

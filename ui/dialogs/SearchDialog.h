@@ -3,8 +3,8 @@
 // first match after it; it never reads the table files.
 //
 // Created once, hidden, with the main window as parent; an ordinary resizable window.
-// The table window's "Поиск" sets TableWindow and shows the dialog; its "Искасть
-// дальше" (F3) calls FindNext directly, also while the dialog is hidden. At each
+// The table window's "Поиск" sets TableWindow and shows the dialog; its "Искать
+// далее" (F3) calls FindNext directly, also while the dialog is hidden. At each
 // showing the field list is refilled from TableWindow's fields (item k stands for data
 // grid column k + 2), the field of the current column ticked and its text put into the
 // search text.
