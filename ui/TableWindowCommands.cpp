@@ -82,10 +82,14 @@ void TTableWindow::ShowRowView() {
   if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->RowView(), this);
 }
 
-// Searches on in the window the search dialog was last opened for; nothing when no
-// search was opened yet or that window has been closed since.
+// Searches on in the window the search dialog was last opened for; before any search
+// text was entered, or when that window has been closed since, opens the search
+// dialog on this window instead.
 void TTableWindow::FindNext() {
   TMainWindow* mainWindow = MainWindow();
   TSearchDialog* search = mainWindow ? mainWindow->SearchDialog() : nullptr;
-  if (search && search->TableWindow) search->FindNext();
+  if (search && search->TableWindow && search->HasSearchText())
+    search->FindNext();
+  else
+    ShowSearchDialog();
 }
