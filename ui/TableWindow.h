@@ -104,6 +104,7 @@ public:
   void AppendDefaultRecord();  // "Добавить строку (с нулевыми значениями)"
   void AppendBlankRecord();  // "Добавить строку"
   void DuplicateRecord();    // "Дублировать строку"
+  void ToggleMarkOfCurrentRow();  // "Пометка на удаление" (Ctrl+Delete on the grid)
   void GoToFirstRow();       // "В начало"
   void GoToLastRow();        // "В конец"
   void ShowRowView();        // "Построчный просмотр"

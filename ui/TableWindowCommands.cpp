@@ -62,6 +62,8 @@ void TTableWindow::PackMemo() {
   ShowMessage(this, MemoShrunkText(shrunk));
 }
 
+void TTableWindow::ToggleMarkOfCurrentRow() { EditCell(1, dataGrid_->Row(), QString()); }
+
 void TTableWindow::GoToFirstRow() { dataGrid_->SetRow(1); }
 
 void TTableWindow::GoToLastRow() { dataGrid_->SetRow(dataGrid_->RowCount() - 1); }

@@ -384,20 +384,22 @@ private slots:
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("N2") << "N2" << "Сортировка" << QKeySequence("Alt+S");
-    QTest::newRow("N4") << "N4" << "Замена" << QKeySequence("Ctrl+R");
-    QTest::newRow("N13") << "N13" << "Поиск" << QKeySequence("Ctrl+F");
-    QTest::newRow("N14") << "N14" << "Искать далее" << QKeySequence("F3");
-    QTest::newRow("N6") << "N6" << "Все пункты" << QKeySequence("Alt+C");
-    QTest::newRow("N7") << "N7" << "Удалить помеченные поля" << QKeySequence("Alt+R");
-    QTest::newRow("N8") << "N8" << "Удалить мусор в мемо-полях" << QKeySequence("Alt+M");
-    QTest::newRow("N11") << "N11" << "Добавить строку (с нулевыми значениями)"
+    QTest::newRow("N2") << "N2" << "&Сортировка" << QKeySequence("Alt+S");
+    QTest::newRow("N4") << "N4" << "&Замена" << QKeySequence("Ctrl+R");
+    QTest::newRow("N13") << "N13" << "П&оиск" << QKeySequence("Ctrl+F");
+    QTest::newRow("N14") << "N14" << "Искать &далее" << QKeySequence("F3");
+    QTest::newRow("N6") << "N6" << "&Все пункты" << QKeySequence("Alt+C");
+    QTest::newRow("N7") << "N7" << "Удалить &помеченные поля" << QKeySequence("Alt+R");
+    QTest::newRow("N8") << "N8" << "Удалить &мусор в мемо-полях" << QKeySequence("Alt+M");
+    QTest::newRow("N11") << "N11" << "Добавить строку (с &нулевыми значениями)"
                          << QKeySequence("Alt+I");
-    QTest::newRow("N12") << "N12" << "Добавить строку" << QKeySequence("Ctrl+I");
-    QTest::newRow("N21") << "N21" << "Дублировать строку" << QKeySequence("Ctrl+D");
-    QTest::newRow("N17") << "N17" << "В начало" << QKeySequence("Alt+Up");
-    QTest::newRow("N18") << "N18" << "В конец" << QKeySequence("Alt+Down");
-    QTest::newRow("N22") << "N22" << "Построчный просмотр" << QKeySequence("F4");
+    QTest::newRow("N12") << "N12" << "Добавить с&троку" << QKeySequence("Ctrl+I");
+    QTest::newRow("N21") << "N21" << "Д&ублировать строку" << QKeySequence("Ctrl+D");
+    // Ctrl+Delete is taken by the grid as the key comes up: the menu lists it only.
+    QTest::newRow("mark") << "MarkRecord" << "&Пометка на удаление\tCtrl+Del" << QKeySequence();
+    QTest::newRow("N17") << "N17" << "В &начало" << QKeySequence("Alt+Up");
+    QTest::newRow("N18") << "N18" << "В &конец" << QKeySequence("Alt+Down");
+    QTest::newRow("N22") << "N22" << "Построчный &просмотр" << QKeySequence("F4");
   }
 
   void PagesAndMenusCarryTheirCaptions() {
@@ -412,14 +414,28 @@ private slots:
     QVERIFY(w->actions().contains(action));
     const QList<QMenu*> menus = w->Menus();
     QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0]->title(), QString("Правка БД"));
-    QCOMPARE(menus[1]->title(), QString("Навигация"));
+    QCOMPARE(menus[0]->title(), QString("&Правка БД"));
+    QCOMPARE(menus[1]->title(), QString("&Навигация"));
     auto* pages = w->findChild<QTabWidget*>("PageControl1");
     QCOMPARE(pages->count(), 3);
     QCOMPARE(pages->tabText(0), QString("Данные"));
     QCOMPARE(pages->tabText(1), QString("Информация"));
     QCOMPARE(pages->tabText(2), QString("Поля"));
     QCOMPARE(pages->currentIndex(), 0);
+  }
+
+  // The menu's "Пометка на удаление" turns the mark of the current row over, as
+  // Ctrl+Delete does.
+  void MarkItemTurnsTheCurrentRowsMarkOver() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TTableWindow* w = Open(base);
+    w->DataGrid()->SetCurrentCell(3, 1);
+    w->findChild<QAction*>("MarkRecord")->trigger();
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString("*"));
+    QCOMPARE(ReadFileBytes(base + ".dbf").at(32 + 5 * 32 + 1), '*');
+    w->findChild<QAction*>("MarkRecord")->trigger();
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
   }
 
   void NavigationMovesToFirstAndLastRow() {

@@ -4,6 +4,7 @@
 #include "engine/TableLayout.h"
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/TableFileDialog.h"
 #include "ui/FocusReturn.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
@@ -51,9 +52,7 @@ constexpr std::array<TTypeItem, 5> TypeItems = {{
 }};
 
 QString DefaultSaveDialog(QWidget* parent) {
-  return QFileDialog::getSaveFileName(parent, QString(), QStringLiteral("."),
-                                      QStringLiteral("DBF (*.dbf);;All (*)"), nullptr,
-                                      QFileDialog::DontConfirmOverwrite);
+  return AskTableToSave(parent, QStringLiteral("."), QStringLiteral("DBF (*.dbf);;All (*)"));
 }
 
 // A number cell as AddField takes it: 0 when the text is not a number that fits.
