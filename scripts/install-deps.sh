@@ -6,7 +6,8 @@ set -euo pipefail
 # dpkg-dev: CPack's dpkg-shlibdeps for the Debian package; qt6-translations-l10n: Qt's
 # Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
 # the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh;
-# qt6-svg-dev: the windows draw the program's SVG icon.
+# graphviz: scripts/architecture-diagram.sh; qt6-svg-dev: the windows draw the
+# program's SVG icon.
 packages=(
   cmake g++ make pkg-config dpkg-dev
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
@@ -15,6 +16,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   desktop-file-utils appstream groff-base
+  graphviz
 )
 
 missing=()

@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "ui/TableDialogs.h"
+
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -42,7 +44,8 @@ QStringList MissingTables(const QStringList& tablePaths);
 // The message naming them, one line each: "Таблица не найдена: <path>".
 QString MissingTablesText(const QStringList& missing);
 
-class TMainWindow : public QMainWindow {
+// It gives each table window the dialogs through TTableDialogs.
+class TMainWindow : public QMainWindow, private TTableDialogs {
   Q_OBJECT
 public:
   // tablePaths: the command-line parameters (table file names), opened at the first
@@ -87,6 +90,14 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  // TTableDialogs: the dialogs, for the table windows' commands.
+  void ShowSortDialog(TTableWindow* window) override;
+  void ShowReplaceDialog(TTableWindow* window) override;
+  void ShowSearchDialog(TTableWindow* window) override;
+  void ShowRowView(TTableWindow* window) override;
+  void FindNext(TTableWindow* window) override;
+  void CellShown(TTableWindow* window, int col) override;
+
   void FormShow();
   void BuildMenus();
   void RebuildWindowList();

@@ -22,6 +22,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/ScreenFit.h"
 #include "ui/StringGrid.h"
+#include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
 
 namespace {
@@ -31,16 +32,10 @@ QString DeletedSuffix() { return QStringLiteral(" (удалена)"); }
 constexpr int SideMargin = 5;
 
 // The number of text lines a field's line has at least: long character fields three,
-// memo fields six, all others one. lengthText is the fields grid's "Размер" (1 when
-// not a number).
-int LineCount(const QString& type, const QString& lengthText) {
-  if (type == QStringLiteral("M")) return 6;
-  if (type == QStringLiteral("C")) {
-    bool isNumber = false;
-    int length = lengthText.toInt(&isNumber);
-    if (!isNumber) length = 1;
-    return length > 30 ? 3 : 1;
-  }
+// memo fields six, all others one.
+int LineCount(const TDBF_Field& field) {
+  if (field.FieldType == 'M') return 6;
+  if (field.FieldType == 'C') return field.Length > 30 ? 3 : 1;
   return 1;
 }
 
@@ -185,12 +180,12 @@ void TRowView::FormShow() {
     return;
   }
   shownPath_ = TableWindow->BasePath();
-  const TStringGrid* fields = TableWindow->FieldsGrid();
-  linesGrid_->BeginFill(2, fields->RowCount());
-  lineCounts_.assign(static_cast<std::size_t>(fields->RowCount()), 1);
-  for (int r = 1; r < fields->RowCount(); ++r) {
-    linesGrid_->SetCell(0, r, fields->Cell(1, r));
-    lineCounts_[static_cast<std::size_t>(r)] = LineCount(fields->Cell(2, r), fields->Cell(3, r));
+  const TTableSession& session = TableWindow->Session();
+  linesGrid_->BeginFill(2, session.FieldCount() + 1);
+  lineCounts_.assign(static_cast<std::size_t>(session.FieldCount()) + 1, 1);
+  for (int i = 0; i < session.FieldCount(); ++i) {
+    linesGrid_->SetCell(0, i + 1, FromCp1251(session.Field(i).Name));
+    lineCounts_[static_cast<std::size_t>(i) + 1] = LineCount(session.Field(i));
   }
   linesGrid_->EndFill();
   const QSignalBlocker blocker(recordBar_);
@@ -207,17 +202,19 @@ void TRowView::FormActivate() {
 void TRowView::ShowRecord() {
   if (!TableWindow) return;
   const TStringGrid* data = TableWindow->DataGrid();
+  const TTableSession& session = TableWindow->Session();
   const int row = data->Row();
   // The values are the window's table text: shown in its code page.
-  linesGrid_->SetTextCodePage(data->TextCodePage());
+  linesGrid_->SetTextCodePage(session.CodePage());
+  std::string scratch;
   for (int r = 1; r < linesGrid_->RowCount(); ++r)
-    linesGrid_->SetCellBytes(1, r, data->CellBytes(r + 1, row));
+    linesGrid_->SetCellBytes(1, r, session.CellText(r + 1, row, scratch));
   FitLineHeights();
   // The record shown and how many there are; a table without records shows none.
   QString caption = ViewCaption();
-  if (!TableWindow->NoRecords())
+  if (!session.NoRecords())
     caption += QStringLiteral(" — Запись %1 из %2").arg(row).arg(data->RowCount() - 1);
-  if (data->Cell(1, row) == QStringLiteral("*")) caption += DeletedSuffix();
+  if (session.IsMarkedDeleted(row)) caption += DeletedSuffix();
   setWindowTitle(caption);
   const int lastRow = data->RowCount() - 1;
   previousButton_->setEnabled(row > 1);
@@ -291,9 +288,9 @@ void TRowView::FocusRecordBar() { recordBar_->setFocus(); }
 
 void TRowView::DrawLineCell(QPainter& painter, const QRect& rect, int col, int row,
                             const QString& text) {
-  const QString type = col == 1 && TableWindow ? TableWindow->FieldsGrid()->Cell(2, row) : QString();
-  const bool numeric = type == QStringLiteral("N") || type == QStringLiteral("F");
-  const int margin = TextMargin();
-  painter.drawText(QRectF(rect.adjusted(SideMargin, margin, -SideMargin, 0)), ValueLines(text),
+  // Numbers (N and F fields) stand against the right edge.
+  const bool numeric = col == 1 && TableWindow &&
+                       TableWindow->Session().NumericDecimals(row - 1) >= 0;
+  painter.drawText(QRectF(rect.adjusted(SideMargin, TextMargin(), -SideMargin, 0)), ValueLines(text),
                    ValueOption(numeric ? Qt::AlignRight : Qt::AlignLeft));
 }

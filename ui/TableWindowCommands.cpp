@@ -6,13 +6,8 @@
 #include "foundation/RussianPlural.h"
 #include "ui/ErrorGuard.h"
 #include "ui/ReloadAfter.h"
-#include "ui/ShowModeless.h"
 #include "ui/StringGrid.h"
-#include "ui/MainWindow.h"
-#include "ui/RowView.h"
-#include "ui/dialogs/SortDialog.h"
-#include "ui/dialogs/ReplaceDialog.h"
-#include "ui/dialogs/SearchDialog.h"
+#include "ui/TableDialogs.h"
 
 namespace {
 
@@ -27,14 +22,6 @@ QString MemoShrunkText(int32_t bytes) {
   return QStringLiteral("Очистка DBT составила: %1 ").arg(bytes) +
          RussianPlural<QString>(bytes, QStringLiteral("байт"), QStringLiteral("байта"),
                                 QStringLiteral("байт"));
-}
-
-// Points a modeless dialog at the window and shows it.
-template <class TDialog>
-void ShowForWindow(TDialog* dialog, TTableWindow* window) {
-  if (!dialog) return;
-  dialog->TableWindow = window;
-  ShowModeless(dialog);
 }
 
 }  // namespace
@@ -69,29 +56,21 @@ void TTableWindow::GoToFirstRow() { dataGrid_->SetRow(1); }
 void TTableWindow::GoToLastRow() { dataGrid_->SetRow(dataGrid_->RowCount() - 1); }
 
 void TTableWindow::ShowSortDialog() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->SortDialog(), this);
+  if (dialogs_) dialogs_->ShowSortDialog(this);
 }
 
 void TTableWindow::ShowReplaceDialog() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->ReplaceDialog(), this);
+  if (dialogs_) dialogs_->ShowReplaceDialog(this);
 }
 
 void TTableWindow::ShowSearchDialog() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->SearchDialog(), this);
+  if (dialogs_) dialogs_->ShowSearchDialog(this);
 }
 
 void TTableWindow::ShowRowView() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->RowView(), this);
+  if (dialogs_) dialogs_->ShowRowView(this);
 }
 
-// Searches on in the window the search dialog was last opened for; before any search
-// text was entered, or when that window has been closed since, opens the search
-// dialog on this window instead.
 void TTableWindow::FindNext() {
-  TMainWindow* mainWindow = MainWindow();
-  TSearchDialog* search = mainWindow ? mainWindow->SearchDialog() : nullptr;
-  if (search && search->TableWindow && search->HasSearchText())
-    search->FindNext();
-  else
-    ShowSearchDialog();
+  if (dialogs_) dialogs_->FindNext(this);
 }

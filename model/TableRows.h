@@ -14,8 +14,8 @@
 #include "engine/DBF_File.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/LargeBuffer.h"
-#include "ui/GridRowSource.h"
-#include "ui/ShownFieldText.h"
+#include "model/GridRowSource.h"
+#include "model/ShownFieldText.h"
 
 class TTableRows : public TGridRowSource {
 public:

@@ -1,5 +1,5 @@
 // How the table window shows a stored value.
-#include "ui/ShownFieldText.h"
+#include "model/ShownFieldText.h"
 
 #include <algorithm>
 
