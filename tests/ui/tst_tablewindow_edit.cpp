@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/DBF_File.h"
@@ -501,21 +502,48 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(2, 3), QString("Smith     "));
   }
 
-  void LockedTableCannotBeEdited() {
+  // A table another program holds open says so, with a warning, before the edit box
+  // opens: nothing is typed in vain.
+  void LockedTableSaysSoBeforeTheEditBoxOpens() {
     TTableWindow* w = OpenThree();
     const std::string before = FileNow();
     TDBF_Data holder(base_, "r", 0, true, true);
     QVERIFY(holder.IsOpen());
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->EditCell(2, 1, ClearMarker());
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->EditCell(1, 1, QString());
-    QCOMPARE(f_.Modal->Messages, (QStringList{"БД не доступна для редактирования",
-                                              "БД не доступна для редактирования"}));
+    const QString locked = "БД не доступна для редактирования: таблица открыта другой программой";
+    for (int i = 0; i < 4; ++i) f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(2, 1, QString());                  // Enter or a double click
+    w->EditCell(2, 1, QStringLiteral("Ж"));        // a typed letter
+    w->EditCell(2, 1, ClearMarker());              // Delete
+    w->EditCell(1, 1, QString());                  // the deletion mark
+    QVERIFY(f_.Modal->AllAnswered());
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());     // no edit box was opened
+    QCOMPARE(f_.Modal->Messages, (QStringList{locked, locked, locked, locked}));
+    QCOMPARE(f_.Modal->Icons, (QList<QMessageBox::Icon>(4, QMessageBox::Warning)));
     holder.Close();
     QCOMPARE(FileNow(), before);
     QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Иванов    "));
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
+  }
+
+  // A file the system lets nobody write (here: every open fails as for a file without
+  // write permission, which root could write) says so before the edit box opens.
+  void ReadOnlyFileSaysSoBeforeTheEditBoxOpens() {
+    TTableWindow* w = OpenThree();
+    const std::string before = FileNow();
+    TFailingFileClass failing(*FileClass);
+    TFailRule rule;
+    rule.calls = TFileCall::Open;
+    rule.sticky = true;
+    rule.errorNumber = EACCES;
+    failing.AddRule(rule);
+    const TFileClassGuard guard(failing);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(3, 2, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());
+    QCOMPARE(f_.Modal->Messages, QStringList{"БД не доступна для редактирования: файл только для чтения"});
+    QCOMPARE(f_.Modal->Icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    QCOMPARE(FileNow(), before);
   }
 
   void AppendToMissingTableSaysNotEditable() {

@@ -43,6 +43,7 @@ public:
   bool AllAnswered() const { return answers_.empty(); }
 
   QStringList Messages;      // texts of the message boxes, in order
+  QList<QMessageBox::Icon> Icons;  // and their icons
   QStringList InitialTexts;  // initial texts of the input dialogs
   QList<bool> MultiLine;     // whether each input dialog had the multi-line box
   QStringList Unexpected;
@@ -53,6 +54,7 @@ public:
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box) return Reject(w);
       Messages << box->text();
+      Icons << box->icon();
       if (QAbstractButton* b = box->button(button)) b->click();
     };
   }

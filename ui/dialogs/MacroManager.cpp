@@ -203,7 +203,8 @@ void TMacroManager::DeleteMacro() {
   GuardedCall(this, [this] {
     const int row = SelectedRow();
     if (row < 0) return;
-    if (!AskYesNo(this, QStringLiteral("Удалить макрос «%1»?").arg(macroList_->item(row)->text())))
+    if (!AskYesNo(this, QStringLiteral("Удалить макрос «%1»?").arg(macroList_->item(row)->text()),
+                  TDefaultAnswer::No))
       return;
     QFile::remove(EntryPath(row));  // a failure is passed over; the entry goes anyway
     {
