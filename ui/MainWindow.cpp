@@ -198,7 +198,7 @@ void TMainWindow::OpenTableWindow(const QString& basePath) {
 void TMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // Inside the screen it opens on, at any scale (its frame is known once shown).
-  if (firstShow_) FitIntoScreen(this);
+  if (firstShow_) FitIntoScreenOnShow(this);
   FormShow();
 }
 

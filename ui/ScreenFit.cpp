@@ -1,12 +1,17 @@
 // Keeping a window inside the screen it opens on.
 #include "ui/ScreenFit.h"
 
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
+
+// How long a window manager takes, at most, to frame a new window.
+constexpr int FrameDelayMs = 250;
 
 // start moved so that length fits from it within [low, low + room); low when it cannot.
 int Within(int start, int length, int low, int room) {
@@ -28,4 +33,11 @@ void FitIntoScreen(QWidget* window) {
                       Within(frame.y(), frame.height(), available.y(), available.height()));
   // move() places the frame's corner of a top-level window.
   if (corner != frame.topLeft()) window->move(corner);
+}
+
+void FitIntoScreenOnShow(QWidget* window) {
+  FitIntoScreen(window);
+  QTimer::singleShot(FrameDelayMs, window, [guard = QPointer<QWidget>(window)] {
+    if (guard && guard->isVisible()) FitIntoScreen(guard);
+  });
 }

@@ -9,3 +9,7 @@ class QWidget;
 // screen: its size is cut to that area (not below the window's minimum size), then it
 // is moved by as little as brings its frame inside. Nothing without a screen.
 void FitIntoScreen(QWidget* window);
+// For a window being shown: FitIntoScreen now, and once more a moment later, when a
+// window manager has put its frame around it (the frame's title bar may reach above
+// the screen until then); nothing when the window is gone by then.
+void FitIntoScreenOnShow(QWidget* window);

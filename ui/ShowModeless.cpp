@@ -9,7 +9,7 @@ void ShowModeless(QWidget* window) {
   window->show();
   // After the showing, where the window has its place (the row view centres itself
   // over the main window then).
-  FitIntoScreen(window);
+  FitIntoScreenOnShow(window);
   window->raise();
   window->activateWindow();
 }
