@@ -100,6 +100,10 @@ void TCreateTableDialog::BuildControls() {
   // One block of rows at a time, as Delete removes the rows from top to bottom.
   fieldsGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   fieldsGrid_->SetRowsMovable(true);
+  // No row is current until the user selects one: taking the focus alone (when the
+  // mouse leaves the name input) would make the first row current, and its values
+  // would replace what the user is typing.
+  fieldsGrid_->setCurrentIndex(QModelIndex());
   layout->addWidget(fieldsGrid_, 1);
 
   auto* panel = new QFrame(this);
