@@ -5,6 +5,7 @@
 #include "engine/TableLayout.h"
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/TableFileDialog.h"
 #include "ui/FocusReturn.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
@@ -52,9 +53,7 @@ constexpr std::array<TTypeItem, 6> TypeItems = {{
 }};
 
 QString DefaultSaveDialog(QWidget* parent) {
-  return QFileDialog::getSaveFileName(parent, QString(), QStringLiteral("."),
-                                      QStringLiteral("DBF (*.dbf);;All (*)"), nullptr,
-                                      QFileDialog::DontConfirmOverwrite);
+  return AskTableToSave(parent, QStringLiteral("."), QStringLiteral("DBF (*.dbf);;All (*)"));
 }
 
 // The field name as the table stores it: 1251 bytes with only a to z upper-cased, so
