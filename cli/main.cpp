@@ -1,5 +1,6 @@
 // dbf-derbalon-cli: the table commands of the window for scripts, without a display.
 // Each subcommand adds itself; main only makes the program and runs it.
+#include "cli/AlterCommand.h"
 #include "cli/CliApp.h"
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   AddExportCommand(app);
   AddPackCommand(app);
   AddSortCommand(app);
+  AddAlterCommand(app);
   return RunApp(app, argc, argv);
 }

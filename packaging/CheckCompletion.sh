@@ -23,4 +23,6 @@ expect "dbf-derbalon-cli export t --deleted " "skip include only"
 expect "dbf-derbalon-cli export t --encoding cp" "cp1251 cp866"
 expect "dbf-derbalon-cli pack t --m" "--memo"
 expect "dbf-derbalon-cli sort t --b" "--by"
+expect "dbf-derbalon-cli al" "alter"
+expect "dbf-derbalon-cli alter t --re" "--rename --resize --retype"
 exit $fails
