@@ -71,6 +71,7 @@ public:
       const TDBF_Field& neu = newList_.Items[j];
       keepsBytes_.push_back(old != nullptr && old->FieldType == neu.FieldType && old->Length == neu.Length &&
                             old->Decimals == neu.Decimals && StoredWidth(*old, binary_) == StoredWidth(neu, binary_));
+      widens_.push_back(old != nullptr && !keepsBytes_.back() && Widens(*old, neu));
     }
   }
 
@@ -84,9 +85,13 @@ public:
     if (target != nullptr) {
       record[0] = old[0];  // the deletion mark
       for (size_t j = 0; j < newList_.Items.size(); ++j) {
-        if (!keepsBytes_[j] || IsMemoType(newList_.Items[j].FieldType)) continue;
+        const TDBF_Field& to = newList_.Items[j];
+        if ((!keepsBytes_[j] && !widens_[j]) || IsMemoType(to.FieldType)) continue;
         const TDBF_Field& from = oldList_.Items[size_t(plan_.Fields[j].Source)];
-        std::memcpy(record.data() + newList_.Items[j].Offset, old + from.Offset, StoredWidth(from, binary_));
+        const size_t width = StoredWidth(from, binary_);
+        // Numbers stand right-aligned in their field, texts left-aligned.
+        const size_t shift = to.FieldType == 'C' ? 0 : StoredWidth(to, binary_) - width;
+        std::memcpy(record.data() + to.Offset + shift, old + from.Offset, width);
       }
       target->LoadRecordBuffer(record.data());
     }
@@ -95,6 +100,7 @@ public:
       if (s < 0) continue;
       const TDBF_Field& from = oldList_.Items[size_t(s)];
       const TDBF_Field& to = newList_.Items[j];
+      if (widens_[j]) continue;
       if (keepsBytes_[j]) {
         if (target != nullptr && IsMemoType(to.FieldType)) CopyMemo(from, to, *target);
         continue;
@@ -104,6 +110,16 @@ public:
   }
 
 private:
+  // A wider field of the same kind holds the same value with more blanks around
+  // it: the bytes go over as they are, without reading the value (the widening of
+  // a field of a large table costs about what its pack does). Text-format numbers
+  // keep their decimals; a blank-filled text keeps its blanks.
+  bool Widens(const TDBF_Field& from, const TDBF_Field& to) const {
+    if (from.FieldType != to.FieldType || to.Length < from.Length) return false;
+    if (from.FieldType == 'C') return binary_ || (from.Decimals == 0 && to.Decimals == 0);
+    return !binary_ && (from.FieldType == 'N' || from.FieldType == 'F') && from.Decimals == to.Decimals;
+  }
+
   // The value as the window shows it; a text-format field of blanks is blank (the
   // read of a blank date gives 1 January 1900).
   std::string ShownText(const TDBF_Field& field) {
@@ -172,6 +188,7 @@ private:
   TDBF_Fields newList_;
   bool binary_;
   std::vector<bool> keepsBytes_;
+  std::vector<bool> widens_;
 };
 
 // Every record of source in turn, read into its buffer.

@@ -4,6 +4,10 @@
 // removed with the memo fields, the header and deletion marks kept, dbfread's reading.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <algorithm>
 #include <cmath>
@@ -87,6 +91,8 @@ TTable ReadTable(const std::string& base) {
       std::string text = blank ? std::string() : VariantToText(value);
       // Character fields read with the blanks that fill them.
       if (field.FieldType == 'C') text.erase(text.find_last_not_of(' ') + 1);
+      // A text-format F reads as its stored, right-aligned text.
+      if (field.FieldType == 'F' && value.IsString()) text.erase(0, text.find_first_not_of(' '));
       row[field.Name] = text;
     }
     result.Rows.push_back(row);
@@ -127,6 +133,8 @@ std::vector<std::string> Replaced(const std::string& from, const std::string& to
 
 const std::vector<TAlterCase> Cases = {
     {"WidenCharacter", [](TAlterPlan& p) { ResizePlanField(p, "NAME", 20, 0); }, {}, {}, AllFields},
+    {"WidenNumberAndFloat", [](TAlterPlan& p) { ResizePlanField(p, "QTY", 12, 2); ResizePlanField(p, "RATE", 14, 3); },
+     {}, {}, AllFields},
     {"NarrowCharacter", [](TAlterPlan& p) { ResizePlanField(p, "NAME", 3, 0); },
      {{"NAME", {Iva, "ABC", "", "x"}}},
      {{1, "NAME", Ivanov, Iva, true}, {2, "NAME", "ABCDEFGHIJ", "ABC", true}}, AllFields},
@@ -315,6 +323,51 @@ TEST(AlterTableFilesTest, RefusedEditsLeaveThePlanAsItWas) {
   EXPECT_EQ(plan.Fields.size(), fields);
   EXPECT_EQ(plan.Fields[0].Name, "NAME");
   EXPECT_EQ(plan.Fields[1].Length, 8);
+}
+
+// The open of a table passes over a memo file another program holds: the change
+// would then have carried block numbers for the texts.
+TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  const std::string data = ReadFileBytes(base + ".dbf"), memo = ReadFileBytes(base + ".dbt");
+  const int fd = ::open((base + ".dbt").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  TAlterPlan plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 20, 0);
+  EXPECT_THROW(PreviewAlter(base, plan), EInOutError);
+  EXPECT_THROW(AlterTable(base, plan), EInOutError);
+  ::close(fd);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
+  EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
+}
+
+// The switch removes only a regular file beside the table: a memo file reached
+// through a link would outlive the last memo field, so dropping it is refused.
+TEST(AlterTableFilesTest, LastMemoFieldOfALinkedMemoFileStays) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  // Both files in another folder, reached through links beside each other.
+  std::filesystem::create_directory(dir.Path("store"));
+  for (const char* extension : {".dbf", ".dbt"}) {
+    std::filesystem::rename(base + extension, dir.Path("store/t") + extension);
+    std::filesystem::create_symlink(dir.Path("store/t") + extension, base + extension);
+  }
+  const std::string data = ReadFileBytes(base + ".dbf");
+  TAlterPlan plan = PlanOfTable(base);
+  DropPlanField(plan, "NOTE");
+  EXPECT_THROW(AlterTable(base, plan), EInOutError);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  // A change that keeps a memo field writes the new texts beside the link's file.
+  plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 12, 0);
+  AlterTable(base, plan);
+  EXPECT_TRUE(std::filesystem::is_symlink(base + ".dbt"));
+  EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
 }
 
 const std::string DbfreadScript = PeerScript(

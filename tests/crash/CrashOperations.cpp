@@ -126,6 +126,17 @@ bool AlterWiden(const std::string& folder, bool) {
   return true;
 }
 
+// Values converted: the names become memo texts, the numbers texts, and the memo
+// field moves first.
+bool AlterRetype(const std::string& folder, bool) {
+  TAlterPlan plan = PlanOfTable(TableOf(folder));
+  RetypePlanField(plan, "NAME", 'M', 10, 0);
+  RetypePlanField(plan, "QTY", 'C', 8, 0);
+  MovePlanField(plan, "NOTE", 0);
+  AlterTable(TableOf(folder), plan);
+  return true;
+}
+
 }  // namespace
 
 const std::vector<TCrashOperation>& CrashOperations() {
@@ -143,6 +154,7 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
       {"AlterWiden", "t", AlterWiden, false, nullptr, true},
+      {"AlterRetype", "t", AlterRetype, false, nullptr, true},
   };
   return operations;
 }
