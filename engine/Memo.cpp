@@ -54,7 +54,12 @@ void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
 // chain already read (a loop). Every step reads a block it has not read before, so
 // a read never takes more than the file holds.
 std::string TDBF_Data::ReadMemo(uint32_t block) {
-  if (!MemoFile_ || !MemoFile_->IsOpen()) return std::to_string(block);
+  if (!MemoFile_ || !MemoFile_->IsOpen()) {
+    // A memo file that the last open missed is said so, not shown as the number of
+    // a block; also after the close, where the window reads its records' memos.
+    if (!MemoProblem_.empty()) return ToFileCodePage(MissingMemoCellText());
+    return std::to_string(block);
+  }
   const uint32_t lastBlock = ReadLastBlock();
   if (lastBlock < block) return std::string();
   // Block 0 is the header: a read of it starts behind the last block in use.
@@ -123,6 +128,8 @@ int32_t TDBF_Data::ReadMemoBlock(uint8_t* block) {
 // which the memo pack gives back.
 uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
   if (!MemoFile_->IsOpen()) {
+    // The text would be lost: the record keeps only a block number.
+    if (!MemoProblem_.empty()) throw ETableRefusedError(MemoProblem_);
     // Only a table without a memo file keeps its block numbers silently. A memo file
     // that is there but could not be opened (read-only, held by another program)
     // would drop the text while the caller believes it stored.
