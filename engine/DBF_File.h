@@ -370,6 +370,14 @@ public:
   // whatever else lies before record 1. The file stays at record Current. Raises
   // EInOutError when it cannot be read.
   std::vector<uint8_t> ReadHeaderArea();
+  // Raw reads for the check and the repair of a damaged table, whose header cannot
+  // say where its records are: count bytes of the data (memo) file at offset into
+  // destination; the bytes read, fewer at the end of the file, -1 on failure (or
+  // without a memo file). The cursor stays where it was. MemoFileSize: -1 without
+  // an open memo file.
+  int32_t ReadDataFileAt(int64_t offset, void* destination, int32_t count);
+  int32_t ReadMemoFileAt(int64_t offset, void* destination, int32_t count);
+  int64_t MemoFileSize();
   // Closes the files and the log (queued text dropped) and empties the buffer
   // without writing the header: for a table whose files were replaced by new ones.
   void ReleaseFiles();
