@@ -243,8 +243,9 @@ public:
   // throws EInOutError (the buffer's bytes are then undefined).
   void ReadRecord(uint8_t* buffer, bool keepPosition);
   // Writes record Current (appends at record count + 1). Nothing unless Writable.
-  // An append writes the new record count into the header on disk before it
-  // returns. Throws EInOutError when the record (or an append's count) could not be
+  // The record is on the storage (fsync) before it returns; an append then
+  // writes the new record count into the header and flushes it too, so the count
+  // never covers a record the disk does not hold. Throws EInOutError when the record (or an append's count) could not be
   // written, and when Current lies more than one record behind the last (a write
   // there would leave a gap); ELogAfterWriteError when only the log lines failed
   // after the record was stored.
@@ -286,6 +287,10 @@ public:
   std::string TakeRecordLogText();
   // The change log this object writes to; empty without one.
   std::string LogPath() const;
+  // A switch marker beside the table that the last Open left alone with its files,
+  // because it names more than the table's own files (a marker that came with the
+  // folder from elsewhere): which marker and why. Empty when there was none.
+  const std::string& LeftAloneMarker() const { return LeftAloneMarker_; }
 
   // Field values (codec). Gets give an empty string for unknown names/indexes;
   // sets do nothing unless Writable with a buffer. EConvertError before any byte
@@ -438,6 +443,8 @@ private:
   // throws EInOutError when the read fails.
   int32_t ReadDataBytes(void* destination, int32_t count);
   void SetRecordCount(uint32_t count);
+  // Flush (fsync) of the data file; raises EInOutError on failure.
+  void SyncDataFile();
   void WriteRecordCount(uint32_t count);   // header bytes 4-7 on disk, then the copy
   int64_t RecordOffset(uint32_t n) const;  // file offset of record n (from 1)
 
@@ -499,6 +506,7 @@ private:
   // errno of a memo file that exists but could not be opened; 0 when it is open or
   // there is none.
   int MemoOpenError_ = 0;
+  std::string LeftAloneMarker_;
   std::string Refusal_;
   std::string Damage_;
   std::string MemoProblem_;

@@ -34,6 +34,11 @@ public:
   int64_t SizeByName(const std::string& fileName) const override {
     return inner_.SizeByName(fileName);
   }
+  TEntryKind EntryKind(const std::string& fileName) const override { return inner_.EntryKind(fileName); }
+  bool RenameExactly(const std::string& oldName, const std::string& newName) const override {
+    return inner_.RenameExactly(oldName, newName);
+  }
+  bool DeleteExactly(const std::string& fileName) const override { return inner_.DeleteExactly(fileName); }
 
 private:
   const TFileClass& inner_;
@@ -94,6 +99,15 @@ bool TMemoReadAhead::CreateNew(const std::string& fileName) {
   inner_->Close();
   Forget();
   const bool created = inner_->CreateNew(fileName);
+  Path = inner_->Path;
+  Name = inner_->Name;
+  return created;
+}
+
+bool TMemoReadAhead::CreateExclusive(const std::string& fileName) {
+  inner_->Close();
+  Forget();
+  const bool created = inner_->CreateExclusive(fileName);
   Path = inner_->Path;
   Name = inner_->Name;
   return created;

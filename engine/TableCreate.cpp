@@ -174,7 +174,7 @@ namespace {
 void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary) {
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
   errno = 0;
-  if (!data->CreateNew(path)) RaiseFileError("create table file", shownPath);
+  if (!data->CreateExclusive(path)) RaiseFileError("create table file", path);
   const uint8_t zeros[TableHeaderBytes] = {};
   WriteAllBytes(*data, shownPath, zeros, TableHeaderBytes);  // room for the header, written last
 
