@@ -71,6 +71,7 @@ public:
     if (memoFields_ == 0) return;
     if (!table_.MemoProblem().empty()) {
       Add(TCheckFault::MemoFileMissing, 0, std::string(), 0, table_.MemoProblem());
+      memoFields_ = 0;
       return;
     }
     memoSize_ = table_.MemoFileSize();

@@ -1,0 +1,15 @@
+// Copies of a table's data and memo files kept beside them before a repair changes
+// them: NAME.orig.dbf and NAME.orig.dbt (the extensions in the letter case of the
+// originals), or NAME.orig.2.dbf and so on when those names are taken. An existing
+// file is never overwritten.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Keeps copies of basePath's data file and, when there is one, its memo file, with
+// one number for both; gives their paths. Each copy is written whole and flushed
+// under no name (or, where the file system cannot, under its own name made new),
+// then given its name, so that a kill leaves no copy cut short under the name.
+// Raises EInOutError when a copy cannot be made; copies made before stay.
+std::vector<std::string> KeepOriginalCopies(const std::string& basePath);
