@@ -54,25 +54,13 @@ bool CopyUnderNewName(const std::string& source, const std::string& target) {
   struct stat info {};
   if (::fstat(from.Get(), &info) != 0) RaiseFileError("measure", source);
   const mode_t mode = info.st_mode & 0777;
-  // Without a name until it is whole: a kill leaves nothing behind.
-  int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  const bool unnamed = fd >= 0;
-  if (!unnamed) {
-    fd = ::open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) return false;
-  }
-  const TDescriptor to(fd);
+  errno = 0;
+  const TDescriptor to(::open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (to.Get() < 0 && errno == EEXIST) return false;
   if (to.Get() < 0) RaiseFileError("create copy", target);
   CopyBytes(from.Get(), to.Get(), source, target);
   errno = 0;
   if (::fsync(to.Get()) != 0) RaiseFileError("flush", target);
-  if (unnamed) {
-    const std::string self = "/proc/self/fd/" + std::to_string(to.Get());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) return false;
-      RaiseFileError("name copy", target);
-    }
-  }
   SyncFolderOf(target);
   return true;
 }

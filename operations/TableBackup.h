@@ -8,8 +8,9 @@
 #include <vector>
 
 // Keeps copies of basePath's data file and, when there is one, its memo file, with
-// one number for both; gives their paths. Each copy is written whole and flushed
-// under no name (or, where the file system cannot, under its own name made new),
-// then given its name, so that a kill leaves no copy cut short under the name.
-// Raises EInOutError when a copy cannot be made; copies made before stay.
+// one number for both; gives their paths. Each copy is made as a new file (a name
+// that is taken is never written) and flushed with its folder before the repair
+// changes anything; a kill while copying leaves the table as it was and the copy cut
+// short, which the next repair passes over for the next number. Raises EInOutError
+// when a copy cannot be made; copies made before stay.
 std::vector<std::string> KeepOriginalCopies(const std::string& basePath);

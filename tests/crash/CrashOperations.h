@@ -17,6 +17,9 @@ struct TCrashOperation {
   // The memo pack keeps every text: only the size of its memo file tells its new
   // state from the old one.
   bool StateHasMemoSize = false;
+  // Changes the crash table at basePath before the sweep starts from it (the repair
+  // needs a damaged table); none when null.
+  void (*Prepare)(const std::string& basePath, bool binary) = nullptr;
 };
 
 const std::vector<TCrashOperation>& CrashOperations();

@@ -315,11 +315,13 @@ void PreferMemoryTempFolder() {
   if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
 }
 
-// The folder "start" in dir with the crash table "t" that every run begins from.
-std::string MakeStartFolder(const TTempDir& dir, bool binary) {
+// The folder "start" in dir with the crash table "t" that every run begins from, as
+// the operation wants it.
+std::string MakeStartFolder(const TTempDir& dir, const TCrashOperation& operation, bool binary) {
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
   MakeCrashTable(startFolder + "/t", binary);
+  if (operation.Prepare) operation.Prepare(startFolder + "/t", binary);
   return startFolder;
 }
 
@@ -335,7 +337,7 @@ TSweepLimits SweepLimitsFromEnvironment() {
 TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, binary);
+  const std::string startFolder = MakeStartFolder(dir, operation, binary);
   TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
   sweep.old = ReadTableState(startFolder + "/" + operation.Target, operation.StateHasMemoSize);
 
@@ -379,7 +381,7 @@ TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const 
                            unsigned levels) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, binary);
+  const std::string startFolder = MakeStartFolder(dir, operation, binary);
   TSweep sweep{operation, binary, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
   const std::string filler = folder + "/filler";
   std::filesystem::remove(filler);

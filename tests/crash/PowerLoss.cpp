@@ -237,6 +237,7 @@ TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
   const std::string folder = dir.Path("table");
   std::filesystem::create_directory(folder);
   MakeCrashTable(folder + "/t", binary);
+  if (operation.Prepare) operation.Prepare(folder + "/t", binary);
   const TFolderImage before = ReadFolder(folder);
   std::map<uint64_t, mode_t> modes;
   const std::map<std::string, uint64_t> inodes = InodesOf(folder, modes);
