@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/GridRowSource.h"
+#include "model/GridRowSource.h"
 
 // How a cell text c must relate to the search text t.
 enum class TGridMatchMode {

@@ -5,7 +5,8 @@ set -euo pipefail
 
 # dpkg-dev: CPack's dpkg-shlibdeps for the Debian package; qt6-translations-l10n: Qt's
 # Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
-# the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh.
+# the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh;
+# graphviz: scripts/architecture-diagram.sh.
 packages=(
   cmake g++ make pkg-config dpkg-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
@@ -14,6 +15,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   desktop-file-utils appstream groff-base
+  graphviz
 )
 
 missing=()

@@ -31,3 +31,10 @@ bool AskYesNo(QWidget* parent, const QString& text) {
   return QMessageBox::question(parent, MessageCaption(), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
+
+bool AskYesNo(QWidget* parent, const QString& text, TDefaultAnswer defaultAnswer) {
+  const TFocusReturn focusReturn;
+  return QMessageBox::question(parent, MessageCaption(), text, QMessageBox::Yes | QMessageBox::No,
+                               defaultAnswer == TDefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes) ==
+         QMessageBox::Yes;
+}

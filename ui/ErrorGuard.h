@@ -34,3 +34,7 @@ void ShowMessage(QWidget* parent, const QString& text);
 
 // A question box with the question icon and the buttons Yes and No; true only for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+// The same with the answer that Enter gives: No for a question whose Yes changes a
+// file in a way the user may not expect.
+enum class TDefaultAnswer { Yes, No };
+bool AskYesNo(QWidget* parent, const QString& text, TDefaultAnswer defaultAnswer);

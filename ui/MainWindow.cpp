@@ -5,6 +5,7 @@
 #include "ui/FocusReturn.h"
 #include "ui/MenuCommand.h"
 #include "ui/ShowModeless.h"
+#include "ui/StringGrid.h"
 #include "ui/TableWindow.h"
 #include "ui/RowView.h"
 #include "ui/dialogs/SortDialog.h"
@@ -57,6 +58,11 @@ TMainWindow::TMainWindow(const QStringList& tablePaths, QWidget* parent)
   searchDialog_ = new TSearchDialog(this);
   macroManager_ = new TMacroManager(this);
   createTableDialog_ = new TCreateTableDialog(this);
+  // The new table opens in a table window here, whose grid then takes the focus.
+  createTableDialog_->SetOpenTable([this](const QString& basePath) -> QWidget* {
+    OpenTableWindow(basePath);
+    return TableWindows().last()->DataGrid();
+  });
   rowView_ = new TRowView(this);
 }
 
@@ -133,8 +139,7 @@ QList<TTableWindow*> TMainWindow::TableWindows() const {
 }
 
 void TMainWindow::OpenTableWindow(const QString& basePath) {
-  auto* form = new TTableWindow(this);
-  form->setWindowTitle(basePath);
+  auto* form = new TTableWindow(basePath, this);
   QMdiSubWindow* sub =
       mdiArea_->addSubWindow(form, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -191,3 +196,33 @@ void TMainWindow::Quit() { close(); }
 void TMainWindow::CascadeWindows() { mdiArea_->cascadeSubWindows(); }
 
 void TMainWindow::ShowMacros() { ShowModeless(macroManager_); }
+
+namespace {
+
+// Points a modeless dialog at the window and shows it.
+template <class TDialog>
+void ShowForWindow(TDialog* dialog, TTableWindow* window) {
+  dialog->TableWindow = window;
+  ShowModeless(dialog);
+}
+
+}  // namespace
+
+void TMainWindow::ShowSortDialog(TTableWindow* window) { ShowForWindow(sortDialog_, window); }
+
+void TMainWindow::ShowReplaceDialog(TTableWindow* window) { ShowForWindow(replaceDialog_, window); }
+
+void TMainWindow::ShowSearchDialog(TTableWindow* window) { ShowForWindow(searchDialog_, window); }
+
+void TMainWindow::ShowRowView(TTableWindow* window) { ShowForWindow(rowView_, window); }
+
+void TMainWindow::FindNext() {
+  if (searchDialog_->TableWindow) searchDialog_->FindNext();
+}
+
+void TMainWindow::CellShown(TTableWindow* window, int col) {
+  if (!rowView_->isVisible()) return;
+  rowView_->TableWindow = window;
+  rowView_->FormActivate();
+  if (col > 1) rowView_->SetCurrentLine(col - 1);
+}

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "ui/TableDialogs.h"
+
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
@@ -34,7 +36,8 @@ QStringList DroppedTables(const QList<QUrl>& urls);
 // and ":", the "." included. A name without such a "." is returned unchanged.
 QString RemoveExtension(const QString& fileName);
 
-class TMainWindow : public QMainWindow {
+// It gives each table window the dialogs through TTableDialogs.
+class TMainWindow : public QMainWindow, private TTableDialogs {
   Q_OBJECT
 public:
   // tablePaths: the command-line parameters (table file names), opened at the first
@@ -71,6 +74,14 @@ protected:
   void dropEvent(QDropEvent* event) override;
 
 private:
+  // TTableDialogs: the dialogs, for the table windows' commands.
+  void ShowSortDialog(TTableWindow* window) override;
+  void ShowReplaceDialog(TTableWindow* window) override;
+  void ShowSearchDialog(TTableWindow* window) override;
+  void ShowRowView(TTableWindow* window) override;
+  void FindNext() override;
+  void CellShown(TTableWindow* window, int col) override;
+
   void FormShow();
   void BuildMenus();
   void RebuildWindowList();

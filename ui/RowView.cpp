@@ -17,6 +17,7 @@
 
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
+#include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
 
 namespace {
@@ -26,15 +27,10 @@ QString DeletedSuffix() { return QStringLiteral(" (удалена)"); }
 constexpr int SideMargin = 5;
 
 // The height of a field's line in text heights h: long character fields get three
-// lines of text, memo fields six. lengthText is the fields grid's "Размер" (1 when not a number).
-int LineHeight(const QString& type, const QString& lengthText, int h) {
-  if (type == QStringLiteral("M")) return 6 * h;
-  if (type == QStringLiteral("C")) {
-    bool isNumber = false;
-    int length = lengthText.toInt(&isNumber);
-    if (!isNumber) length = 1;
-    return length > 30 ? 3 * h : h;
-  }
+// lines of text, memo fields six.
+int LineHeight(const TDBF_Field& field, int h) {
+  if (field.FieldType == 'M') return 6 * h;
+  if (field.FieldType == 'C') return field.Length > 30 ? 3 * h : h;
   return h;
 }
 
@@ -141,13 +137,13 @@ void TRowView::FormShow() {
     return;
   }
   shownPath_ = TableWindow->BasePath();
-  const TStringGrid* fields = TableWindow->FieldsGrid();
+  const TTableSession& session = TableWindow->Session();
   const int h =
       QFontMetrics(linesGrid_->font()).size(Qt::TextSingleLine, QStringLiteral("T")).height();
-  linesGrid_->BeginFill(2, fields->RowCount());
-  for (int r = 1; r < fields->RowCount(); ++r) {
-    linesGrid_->SetCell(0, r, fields->Cell(1, r));
-    linesGrid_->SetRowHeight(r, LineHeight(fields->Cell(2, r), fields->Cell(3, r), h));
+  linesGrid_->BeginFill(2, session.FieldCount() + 1);
+  for (int i = 0; i < session.FieldCount(); ++i) {
+    linesGrid_->SetCell(0, i + 1, FromCp1251(session.Field(i).Name));
+    linesGrid_->SetRowHeight(i + 1, LineHeight(session.Field(i), h));
   }
   linesGrid_->EndFill();
   const QSignalBlocker blocker(recordBar_);
@@ -164,13 +160,15 @@ void TRowView::FormActivate() {
 void TRowView::ShowRecord() {
   if (!TableWindow) return;
   const TStringGrid* data = TableWindow->DataGrid();
+  const TTableSession& session = TableWindow->Session();
   const int row = data->Row();
   // The values are the window's table text: shown in its code page.
-  linesGrid_->SetTextCodePage(data->TextCodePage());
+  linesGrid_->SetTextCodePage(session.CodePage());
+  std::string scratch;
   for (int r = 1; r < linesGrid_->RowCount(); ++r)
-    linesGrid_->SetCellBytes(1, r, data->CellBytes(r + 1, row));
+    linesGrid_->SetCellBytes(1, r, session.CellText(r + 1, row, scratch));
   QString caption = ViewCaption();
-  if (data->Cell(1, row) == QStringLiteral("*")) caption += DeletedSuffix();
+  if (session.IsMarkedDeleted(row)) caption += DeletedSuffix();
   setWindowTitle(caption);
   const int lastRow = data->RowCount() - 1;
   previousButton_->setEnabled(row > 1);
@@ -225,8 +223,9 @@ void TRowView::FocusRecordBar() { recordBar_->setFocus(); }
 
 void TRowView::DrawLineCell(QPainter& painter, const QRect& rect, int col, int row,
                             const QString& text) {
-  const bool numeric =
-      col == 1 && TableWindow && TableWindow->FieldsGrid()->Cell(2, row) == QStringLiteral("N");
+  const bool numeric = col == 1 && TableWindow && row >= 1 &&
+                       row <= TableWindow->Session().FieldCount() &&
+                       TableWindow->Session().Field(row - 1).FieldType == 'N';
   QTextOption option(Qt::AlignTop | (numeric ? Qt::AlignRight : Qt::AlignLeft));
   // Words longer than the line are broken too, so no part of a value is cut off.
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

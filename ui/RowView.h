@@ -1,9 +1,9 @@
 // The row view TRowView. Shows the current record of a table window as field
 // name / value lines and moves that window's current row and column.
 //
-// It never opens table files: names and types come from TableWindow's fields grid,
-// values from its data grid (line r is field r - 1: fields grid row r, data grid
-// column r + 1). Created once, hidden, with the main window as parent. The table window's F4
+// It never opens table files: names, types and values come from TableWindow's
+// session (line r is field r - 1, shown column r + 1), the record from the window's
+// current row. Created once, hidden, with the main window as parent. The table window's F4
 // command, or a click in a table window's grid while the view is visible, sets TableWindow; the
 // view is refreshed on activation, on its own moves and on those clicks. When its table window is
 // destroyed the view hides and touches it no more.

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,9 +40,10 @@ constexpr int CheckBoxGap = 8;
 
 }  // namespace
 
-TTableWindow::TTableWindow(TMainWindow* mainWindow, QWidget* parent)
-    : QWidget(parent), mainWindow_(mainWindow) {
+TTableWindow::TTableWindow(const QString& basePath, TTableDialogs* dialogs, QWidget* parent)
+    : QWidget(parent), session_(QFile::encodeName(basePath).toStdString()), dialogs_(dialogs) {
   setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(basePath);
   setFont(ProgramFont());
 
   pages_ = new QTabWidget(this);
@@ -214,8 +216,6 @@ void TTableWindow::BuildMenus() {
 
 QList<QMenu*> TTableWindow::Menus() const { return {editMenu_, navigationMenu_}; }
 
-QString TTableWindow::BasePath() const { return windowTitle(); }
-
 void TTableWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   GuardedCall(this, [this] { FormShow(); });
@@ -236,11 +236,10 @@ void TTableWindow::FocusGridUnderMouse() {
 
 void TTableWindow::ShowStatus(int col, int row) {
   if (col == 1)
-    statusLine_->setPlainText(dataGrid_->Cell(1, row) == QStringLiteral("*")
-                                  ? QStringLiteral("Строка помечена на удаление")
-                                  : QString());
+    statusLine_->setPlainText(
+        session_.IsMarkedDeleted(row) ? QStringLiteral("Строка помечена на удаление") : QString());
   else
-    statusLine_->setPlainText(TrimRightBlanks(dataGrid_->Cell(col, row)));
+    statusLine_->setPlainText(TrimRightBlanks(CellText(col, row)));
 }
 
 // Keyboard moves too: the status line shows the current cell wherever it goes.

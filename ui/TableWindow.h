@@ -1,11 +1,14 @@
 // The table window TTableWindow, one per open table inside the main window.
 //
-// The window's caption is the table's base path and its only link to the table:
-// every operation creates a TDBF_Data for BasePath(), works through it and frees it
-// before returning. The grids hold a copy of the table: dataGrid_ one row per record (column
-// 0 the record number, column 1 the deletion mark "*", column i + 2 field i; row 0
-// the headers) and fieldsGrid_ one row per field ("№", "Имя", "Тип", "Размер", "Dec").
-// The dialogs (sort, replace, search, row view) read both grids and the caption.
+// The window shows one table's model (TTableSession): its base path, code page,
+// fields, loaded rows and the record behind each shown row. Every operation asks the
+// session, which opens a TDBF_Data for the table, works through it and frees it
+// before returning; the caption only shows the path. The grids are views of the
+// session: the data grid one row per record (column 0 the record number, column 1 the
+// deletion mark "*", column i + 2 field i; row 0 the headers), the fields grid one row
+// per field ("№", "Имя", "Тип", "Размер", "Dec"). The dialogs (sort, replace, search,
+// row view) ask the window's session too; the window reaches them through
+// TTableDialogs, which the main window gives it.
 //
 // Every handler runs its body through GuardedCall: engine errors (a conversion
 // error of an edit, an I/O error of a pack) are shown in the general error box and
@@ -17,12 +20,12 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/TableCodePage.h"
+#include "model/TableSession.h"
 
 class QAction;
 class QCheckBox;
@@ -33,26 +36,28 @@ class QPainter;
 class QPlainTextEdit;
 class QRect;
 class QTabWidget;
-class TMainWindow;
 class TStringGrid;
-class TTableRows;
+class TTableDialogs;
 
 class TTableWindow : public QWidget {
   Q_OBJECT
 public:
-  // mainWindow holds the dialogs the window's commands open; when null, those commands
-  // do nothing.
-  explicit TTableWindow(TMainWindow* mainWindow, QWidget* parent = nullptr);
+  // basePath: the table's base path (no extension), also the caption. dialogs: opens
+  // the dialogs the window's commands ask for; when null, those commands do nothing.
+  // Nothing is read before LoadTable.
+  TTableWindow(const QString& basePath, TTableDialogs* dialogs, QWidget* parent = nullptr);
   ~TTableWindow() override;
 
   // Refills the three pages from the table at BasePath(), opened read-only with the
   // retry kind. When the open fails nothing changes and nothing is shown. Keeps the
   // current cell and the scroll position unless the grid became smaller.
   void LoadTable(uint8_t retryKind);
-  // The table's base path: the window's caption.
+  // The table's base path as the window was given it.
   QString BasePath() const;
   // BasePath() as the engine takes it: the file name bytes of the system.
-  std::string EngineBasePath() const;
+  const std::string& EngineBasePath() const { return session_.BasePath(); }
+  // The model of the table the window shows.
+  const TTableSession& Session() const { return session_; }
   // "Правка БД" and "Навигация", for the main window to merge into its menu bar.
   // Owned by this window.
   QList<QMenu*> Menus() const;
@@ -69,13 +74,15 @@ public:
   void ShowStatus(int col, int row);
 
   // True when the last load found a table whose header gives 0 records.
-  bool NoRecords() const { return noRecords_; }
+  bool NoRecords() const { return session_.NoRecords(); }
 
   // The code page of the table's text, which every table object of this window and of
   // the dialogs working on it uses (TDBF_Data::CodePage) and dataGrid_ shows: found at each
   // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
   // with UseCodePage866 or UseCodePage1251; the choice then lasts for this window.
-  TTableCodePage TextCodePage() const { return codePage_.CodePage; }
+  TTableCodePage TextCodePage() const { return session_.CodePage(); }
+  // The text of shown cell (col, row) as the session gives it, in the table's code page.
+  QString CellText(int col, int row) const;
 
   // The data grid: one row per record. The fields grid: one row per field.
   TStringGrid* DataGrid() const { return dataGrid_; }
@@ -134,42 +141,34 @@ private:
   void BuildMenus();
 
   // Loading (TableWindowLoad.cpp).
-  void FillInfoPage(const uint8_t* header, unsigned fieldCount);
-  // Takes the code page for a load (detected unless chosen) and shows it: the info
-  // page, the menu's check marks and dataGrid_'s text.
-  void TakeCodePage(const uint8_t* header);
+  void FillInfoPage();
+  // Shows the code page the load took: the info page, the menu's check marks and the
+  // data grid's text.
+  void ShowCodePage();
   void ChooseCodePage(TTableCodePage codePage);
-  // Decimals of column col when its field is of type N (from fieldsGrid_), else -1.
-  int NumericDecimals(int col) const;
-  // NumericDecimals as taken at the last load (for drawing and edits).
-  int CachedDecimals(int col) const;
-  TMainWindow* MainWindow() const;
+  // The session's numeric rule of column col (-1: not an N field).
+  int ColumnDecimals(int col) const;
+  // The grids' fills once the table is open, before its records are read.
+  void FillFieldRows();
 
   // Editing (TableWindowEdit.cpp).
   void ToggleDeletionMark(int row);
   void EditFieldCell(int col, int row, const QString& text);
-  // The record number in column 0 of row, 0 when it is not a number.
-  uint32_t RecordOfRow(int row) const;
   // Applies change to the record of row and writes it, unless the record no longer
   // holds what the window loaded for it: then nothing is written and the window is
   // reloaded and says so. Reports a failed open or a missing record. True when written.
-  template <typename TChange>
-  bool WriteRow(int row, TChange&& change);
+  bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
   void AppendRecord(bool blanks);
 
-  TMainWindow* mainWindow_;
-  bool noRecords_ = false;
+  TTableSession session_;
+  TTableDialogs* dialogs_;
   // Whether Ctrl was held as Delete went down; empty while Delete is not down.
   std::optional<bool> deleteWithCtrl_;
-  std::vector<int> numericDecimals_;
-  std::shared_ptr<TTableRows> rows_;  // the records as last loaded; null without records
   QTabWidget* pages_ = nullptr;
   TStringGrid* dataGrid_ = nullptr;
   TStringGrid* fieldsGrid_ = nullptr;
   QPlainTextEdit* statusLine_ = nullptr;
   QCheckBox* fullTextBox_ = nullptr;
-  TDetectedCodePage codePage_;
-  bool codePageChosen_ = false;
   QLabel* infoValues_[9] = {};
   QAction* codePage866Item_ = nullptr;
   QAction* codePage1251Item_ = nullptr;

@@ -20,17 +20,15 @@ QString CodePageText(const TDetectedCodePage& detected, bool chosen) {
 
 }  // namespace
 
-void TTableWindow::TakeCodePage(const uint8_t* header) {
-  if (!codePageChosen_) codePage_ = DetectTableCodePage(header, EngineBasePath());
-  infoValues_[8]->setText(CodePageText(codePage_, codePageChosen_));
-  (codePage_.CodePage == TableCodePage1251 ? codePage1251Item_ : codePage866Item_)
+void TTableWindow::ShowCodePage() {
+  infoValues_[8]->setText(CodePageText(session_.FoundCodePage(), session_.CodePageChosen()));
+  (session_.CodePage() == TableCodePage1251 ? codePage1251Item_ : codePage866Item_)
       ->setChecked(true);
-  dataGrid_->SetTextCodePage(codePage_.CodePage);
+  dataGrid_->SetTextCodePage(session_.CodePage());
 }
 
 void TTableWindow::ChooseCodePage(TTableCodePage codePage) {
-  codePageChosen_ = true;
-  codePage_.CodePage = codePage;
+  session_.ChooseCodePage(codePage);
   LoadTable(1);
 }
 

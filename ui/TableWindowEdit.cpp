@@ -7,16 +7,13 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include <charconv>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/DBF_File.h"
-#include "ui/CellValue.h"
+#include "model/CellValue.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
-#include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
 #include "ui/TextCodec.h"
 #include "ui/InputTextDialog.h"
@@ -30,59 +27,17 @@ QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
 
-enum class TWriteResult { Written, NotOpen, NoRecord, Changed };
-
 void ReportFailure(QWidget* parent, TWriteResult result) {
   if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
   if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
 }
 
-bool HoldsRecord(const TDBF_Data& db, uint32_t n) { return n >= 1 && n <= db.RecordCount(); }
-
-// Whether the record in the buffer holds the bytes the window loaded for it.
-bool HoldsLoadedBytes(const TDBF_Data& db, const uint8_t* loaded, std::size_t size) {
-  const ar_buf& record = db.RecordBuffer();
-  return loaded && size == db.RecordSize() && record.size() >= size &&
-         std::equal(loaded, loaded + size, record.begin());
-}
-
-// Opens the table for writing and, when record n still holds the bytes the window
-// loaded for it (loaded, size), applies change to it and writes it back; written
-// then holds its new bytes. Another window or program may have packed, sorted or
-// changed the table since: a record that differs is left as it is (Changed). The
-// table is read and written with the window's code page.
-template <typename TChange>
-TWriteResult ChangeRecord(const std::string& basePath, TTableCodePage codePage, uint32_t n,
-                          const uint8_t* loaded, std::size_t size, std::vector<uint8_t>& written,
-                          TChange&& change) {
-  TDBF_Data db(basePath, "rw", 0, true, true);
-  db.CodePage = codePage;
-  if (!db.IsOpen()) return TWriteResult::NotOpen;
-  if (!HoldsRecord(db, n)) return TWriteResult::NoRecord;
-  db.GoToRecord(n);
-  if (!HoldsLoadedBytes(db, loaded, size)) return TWriteResult::Changed;
-  change(db);
-  written.assign(db.RecordBuffer().begin(), db.RecordBuffer().begin() + size);
-  db.WriteCurrent(true, false);
-  db.Close();
-  return TWriteResult::Written;
-}
-
 }  // namespace
 
-template <typename TChange>
-bool TTableWindow::WriteRow(int row, TChange&& change) {
-  const uint8_t* loaded = rows_ ? rows_->RecordBytes(row) : nullptr;
-  const std::size_t size = rows_ ? rows_->RecordSize() : 0;
-  std::vector<uint8_t> written;
-  // The table object is freed before anything is reported or reloaded.
-  const TWriteResult result = loaded ? ChangeRecord(EngineBasePath(), TextCodePage(),
-                                                    RecordOfRow(row), loaded, size, written, change)
-                                     : TWriteResult::NoRecord;
-  if (result == TWriteResult::Written) {
-    rows_->StoreRecordBytes(row, written.data());
-    return true;
-  }
+bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
+  // The session frees its table object before anything is reported or reloaded.
+  const TWriteResult result = session_.ChangeRecord(row, change);
+  if (result == TWriteResult::Written) return true;
   if (result == TWriteResult::Changed) {
     LoadTable(1);
     ShowMessage(this, RecordChangedText());
@@ -92,34 +47,29 @@ bool TTableWindow::WriteRow(int row, TChange&& change) {
   return false;
 }
 
-uint32_t TTableWindow::RecordOfRow(int row) const {
-  const std::string text = dataGrid_->CellBytes(0, row);
-  uint32_t n = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), n);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() ? n : 0;
-}
-
 void TTableWindow::EditCell(int col, int row, const QString& text) {
-  if (noRecords_) return;
+  if (session_.NoRecords()) return;
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
     EditFieldCell(col, row, text);
-  statusLine_->setPlainText(dataGrid_->Cell(col, row));
+  statusLine_->setPlainText(CellText(col, row));
 }
 
 void TTableWindow::ToggleDeletionMark(int row) {
-  const bool mark = dataGrid_->CellBytes(1, row) != "*";
+  const bool mark = !session_.IsMarkedDeleted(row);
   if (!WriteRow(row, [mark](TDBF_Data& db) { db.SetDeleted(mark); })) return;
   dataGrid_->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
 }
 
 void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
-  const QString current = TrimRightBlanks(dataGrid_->Cell(col, row));
+  const int field = session_.FieldOfColumn(col);
+  const QString current = TrimRightBlanks(CellText(col, row));
   const QString start = text.isEmpty() ? current : text;
   QString value;
   if (!IsClearMarker(start)) {
-    const bool multiLine = dataGrid_->Cell(col, 0).toLower().contains(QStringLiteral("memo"));
+    // Memo fields take text of several lines; the field's type decides, not its name.
+    const bool multiLine = session_.IsMemoField(field);
     value = start;
     // A cancelled dialog writes nothing, also when it was opened by a typed character.
     if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"), value,
@@ -129,36 +79,23 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   }
   if (value == current) return;
 
-  const std::string type = fieldsGrid_->CellBytes(2, col - 1);
-  const Variant newValue =
-      CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
+  const char type = field < session_.FieldCount() ? session_.Field(field).FieldType : ' ';
+  const Variant newValue = CellEditValue(type, ToTableText(value, TextCodePage()));
   std::string shown;
-  if (!WriteRow(row, [this, col, &newValue, &shown](TDBF_Data& db) {
-        const auto field = static_cast<uint8_t>(col - 2);
-        db.SetFieldByIndex(field, newValue);
+  if (!WriteRow(row, [this, col, field, &newValue, &shown](TDBF_Data& db) {
+        db.SetFieldByIndex(static_cast<uint8_t>(field), newValue);
         // The cell shows the value as stored, as a reload would show it.
         Variant stored;
-        db.GetFieldByIndex(field, stored);
+        db.GetFieldByIndex(static_cast<uint8_t>(field), stored);
         std::string scratch;
-        shown = CellTextOf(stored, CachedDecimals(col), scratch);
+        shown = CellTextOf(stored, ColumnDecimals(col), scratch);
       }))
     return;
   dataGrid_->SetCellBytes(col, row, shown);
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
-  bool opened = false;
-  {
-    TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
-    opened = db.IsOpen();
-    if (opened) {
-      db.Append(true);
-      if (blanks) db.ClearRecord(true);
-      db.WriteCurrent(true, false);
-      db.Close();
-    }
-  }
-  if (!opened) return ShowMessage(this, NotEditableText());
+  if (!session_.AppendRecord(blanks)) return ShowMessage(this, NotEditableText());
   LoadTable(1);
 }
 
@@ -167,29 +104,8 @@ void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
 void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 
 void TTableWindow::DuplicateRecord() {
-  TWriteResult result = TWriteResult::Written;
   bool appended = false;
-  {
-    TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
-    const uint32_t n = RecordOfRow(dataGrid_->Row());
-    if (!db.IsOpen()) {
-      result = TWriteResult::NotOpen;
-    } else if (db.RecordCount() > 0) {
-      // Nothing to copy in a table without records: nothing is appended.
-      if (!HoldsRecord(db, n)) {
-        result = TWriteResult::NoRecord;
-      } else {
-        // The engine's record buffers hold the record and one spare byte.
-        ar_buf copy(std::size_t(db.RecordSize()) + 1, 0);
-        db.SeekRecord(n);
-        db.ReadRecord(copy.data(), true);
-        db.Append(true);
-        db.WriteRecord(copy.data(), true);
-        db.Close();
-        appended = true;
-      }
-    }
-  }
+  const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
   if (result != TWriteResult::Written) return ReportFailure(this, result);
   if (appended) LoadTable(1);
 }
@@ -210,7 +126,7 @@ void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
 
 void TTableWindow::EditOnTypedKey(QKeyEvent* event, bool& handled) {
   GuardedCall(this, [this, event, &handled] {
-    if (noRecords_) return;
+    if (session_.NoRecords()) return;
     const QString typed = event->text();
     if (typed.isEmpty()) return;
     const char16_t first = typed.at(0).unicode();

@@ -3,7 +3,7 @@
 #include "ui/StringGrid.h"
 #include "ui/AppFont.h"
 #include "ui/CellLinePainter.h"
-#include "ui/GridRowSource.h"
+#include "model/GridRowSource.h"
 #include "ui/TextCodec.h"
 
 #include "tests/ui/WindowLeakCheck.h"

@@ -329,8 +329,7 @@ private slots:
     const std::string otherBase = f_.Path("codes");
     WriteFileBytes(otherBase + ".dbf",
                    TableImage(0x03, other, {RecordImage(other, false, {"ab", "ab"})}));
-    TTableWindow second(nullptr);
-    second.setWindowTitle(QString::fromStdString(otherBase));
+    TTableWindow second(QString::fromStdString(otherBase), nullptr);
     second.LoadTable(0);
     if (activate) {
       second.show();
@@ -361,8 +360,7 @@ private slots:
     const std::string otherBase = f_.Path("codes");
     WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other, {RecordImage(other, false, {"ab"})}));
     const std::string otherBefore = ReadFileBytes(otherBase + ".dbf");
-    TTableWindow second(nullptr);
-    second.setWindowTitle(QString::fromStdString(otherBase));
+    TTableWindow second(QString::fromStdString(otherBase), nullptr);
     second.LoadTable(0);
     ShowFor(&second);
     Control<QPushButton>("Button1")->click();

@@ -484,8 +484,7 @@ private slots:
     WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other,
                                                   {RecordImage(other, false, {"cd", "ab"}),
                                                    RecordImage(other, false, {"ab", "cd"})}));
-    TTableWindow second(nullptr);
-    second.setWindowTitle(QString::fromStdString(otherBase));
+    TTableWindow second(QString::fromStdString(otherBase), nullptr);
     second.LoadTable(0);
     if (activate) {
       second.show();

@@ -312,7 +312,9 @@ private slots:
     TSortDialog sort;
     ShowDialogFor(sort, w);
     ControlOf<QComboBox>(&sort, "CB1")->setCurrentText("NAME");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     ControlOf<QPushButton>(&sort, "Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
     const std::string image = ReadFileBytes(base + ".dbf");
     QCOMPARE(RecordBytes(image, 1).substr(1, 7), Win("абрикос"));
     QCOMPARE(RecordBytes(image, 2).substr(1, 3), Win("рис"));

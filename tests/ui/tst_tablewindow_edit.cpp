@@ -90,22 +90,23 @@ private slots:
     QCOMPARE(FileNow(), before);
   }
 
-  void MemoColumnsEditInTheMultiLineBox_data() {
+  void OnlyMemoFieldsEditInTheMultiLineBox_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<bool>("multiLine");
+    // The field's type decides, not its name.
     QTest::newRow("memo field") << 3 << true;
-    QTest::newRow("name containing memo") << 4 << true;
+    QTest::newRow("character field named MEMOTEXT") << 4 << false;
     QTest::newRow("plain character field") << 2 << false;
   }
 
-  void MemoColumnsEditInTheMultiLineBox() {
+  void OnlyMemoFieldsEditInTheMultiLineBox() {
     QFETCH(int, col);
     QFETCH(bool, multiLine);
     base_ = f_.Path("notes");
     TDBF_Fields list;
     AddField(list, "NAME", 'C', 10, 0, false);
     AddField(list, "NOTES", 'M', 10, 0, false);
-    AddField(list, "MyMemo", 'C', 20, 0, false);
+    AddField(list, "MEMOTEXT", 'C', 20, 0, false);
     CreateTableFile(base_, list, false);
     TTableWindow* w = f_.Open(base_);
     w->AppendBlankRecord();

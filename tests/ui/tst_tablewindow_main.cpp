@@ -136,6 +136,7 @@ private slots:
       QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     } else if (way == "sort dialog") {
       command("N2");
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
       press(m->SortDialog(), "Button1");
     } else if (way == "replace dialog") {
       command("N4");
@@ -156,6 +157,45 @@ private slots:
     QVERIFY(f_.Modal->AllAnswered());
     QTRY_COMPARE(QApplication::focusWidget(), w->DataGrid());
     QCOMPARE(QApplication::activeWindow(), m);
+  }
+
+  // The caption only shows the path: a window whose caption names another table still
+  // reloads, sorts and packs its own.
+  void RenamedCaptionKeepsTheWindowOnItsTable() {
+    const std::string base = f_.Path("first");
+    const std::string other = f_.Path("other");
+    WriteFileBytes(base + ".dbf", TableImage(0x03, Fields,
+                                             {RecordImage(Fields, false, {"b", "2"}),
+                                              RecordImage(Fields, true, {"a", "1"}),
+                                              RecordImage(Fields, false, {"c", "3"})}));
+    const std::string otherBytes =
+        TableImage(0x03, Fields, {RecordImage(Fields, false, {"x", "9"})});
+    WriteFileBytes(other + ".dbf", otherBytes);
+    TMainWindow* m = OpenMain({});
+    m->OpenTableWindow(QString::fromStdString(base));
+    TTableWindow* w = m->TableWindows().first();
+    w->setWindowTitle(QString::fromStdString(other));
+    w->parentWidget()->setWindowTitle(QString::fromStdString(other));
+
+    w->LoadTable(1);
+    QCOMPARE(w->DataGrid()->RowCount(), 4);
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("b"));
+
+    w->ShowSortDialog();
+    m->SortDialog()->findChild<QComboBox*>("CB1")->setCurrentIndex(1);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    m->SortDialog()->findChild<QPushButton*>("Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("a"));
+
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->PackRecords();
+    QCOMPARE(f_.Modal->Messages,
+             (QStringList{"Записи будут переставлены в файле first.dbf. Продолжить?",
+                          "Было удалено: 1 записей"}));
+    QCOMPARE(RecordCountOf(ReadFileBytes(base + ".dbf")), 2u);
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("b"));
+    QCOMPARE(ReadFileBytes(other + ".dbf"), otherBytes);
   }
 
   void ClickRepointsOnlyAVisibleRowView() {

@@ -148,8 +148,7 @@ public:
   }
   // A table window on the base path, shown and loaded as the main window does it.
   TTableWindow* Open(const std::string& basePath) {
-    Window = std::make_unique<TTableWindow>(nullptr);
-    Window->setWindowTitle(QString::fromStdString(basePath));
+    Window = std::make_unique<TTableWindow>(QString::fromStdString(basePath), nullptr);
     Window->resize(900, 600);
     Window->show();
     Window->LoadTable(0);

@@ -12,7 +12,6 @@
 
 #include "ui/ErrorGuard.h"
 #include "ui/ReloadAfter.h"
-#include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
 
@@ -98,8 +97,8 @@ void TReplaceDialog::FillFields(const QString& keep) {
   watch_.Watch();
   fieldList_->clear();
   if (TableWindow) {
-    const TStringGrid* fields = TableWindow->FieldsGrid();
-    for (int row = 1; row < fields->RowCount(); ++row) fieldList_->addItem(fields->Cell(1, row));
+    for (const TDBF_Field& field : TableWindow->Session().Fields().Items)
+      fieldList_->addItem(FromCp1251(field.Name));
   }
   fieldList_->setCurrentIndex(keep.isEmpty() ? -1 : fieldList_->findText(keep));
 }

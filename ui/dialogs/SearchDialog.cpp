@@ -134,7 +134,7 @@ void TSearchDialog::FormShow() {
   const int item = grid->Col() - 2;
   if (item >= 0 && item < fieldList_->count()) {
     fieldList_->item(item)->setCheckState(Qt::Checked);
-    searchEdit_->setText(grid->Cell(grid->Col(), grid->Row()));
+    searchEdit_->setText(TableWindow->CellText(grid->Col(), grid->Row()));
   } else {
     searchEdit_->clear();
   }
@@ -146,9 +146,8 @@ void TSearchDialog::FillFields(const QStringList& ticked) {
   watch_.Watch();
   fieldList_->clear();
   if (!TableWindow) return;
-  const TStringGrid* fields = TableWindow->FieldsGrid();
-  for (int row = 1; row < fields->RowCount(); ++row) {
-    auto* item = new QListWidgetItem(fields->Cell(1, row), fieldList_);
+  for (const TDBF_Field& field : TableWindow->Session().Fields().Items) {
+    auto* item = new QListWidgetItem(FromCp1251(field.Name), fieldList_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(ticked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
   }

@@ -1,12 +1,12 @@
 // The records of a table window as loaded, and their cell texts made on demand.
-#include "ui/TableRows.h"
+#include "model/TableRows.h"
 
 #include <algorithm>
 #include <charconv>
 #include <exception>
 
-#include "ui/CellValue.h"
-#include "ui/TableWindowText.h"
+#include "model/CellValue.h"
+#include "model/NumericText.h"
 
 TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decimals, int rowLimit)
     : table_(std::move(table)),

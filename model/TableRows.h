@@ -14,7 +14,7 @@
 #include "engine/DBF_File.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/LargeBuffer.h"
-#include "ui/GridRowSource.h"
+#include "model/GridRowSource.h"
 
 class TTableRows : public TGridRowSource {
 public:

@@ -1,8 +1,8 @@
 // Between a table window's cell texts and field values.
-#include "ui/CellValue.h"
+#include "model/CellValue.h"
 
 #include "foundation/RussianLocale.h"
-#include "ui/TableWindowText.h"
+#include "model/NumericText.h"
 
 Variant CellEditValue(char fieldType, const std::string& text) {
   // A date alone: the short date form also reads a time of day.
