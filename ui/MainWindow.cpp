@@ -7,6 +7,7 @@
 #include "ui/ShowModeless.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindow.h"
+#include "ui/TextCodec.h"
 #include "ui/RowView.h"
 #include "ui/dialogs/SortDialog.h"
 #include "ui/dialogs/ReplaceDialog.h"
@@ -147,6 +148,11 @@ void TMainWindow::OpenTableWindow(const QString& basePath) {
   sub->setWindowTitle(basePath);
   sub->showMaximized();
   form->LoadTable(0);
+  // A file that is not there or is no table gets no window, only its reason.
+  const std::string refusal = form->Session().RefusalReason();
+  if (refusal.empty()) return;
+  sub->close();
+  ShowMessage(this, QStringLiteral("Таблица не открыта: %1.dbf\n%2").arg(basePath, FromCp1251(refusal)));
 }
 
 void TMainWindow::showEvent(QShowEvent* event) {

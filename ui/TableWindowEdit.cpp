@@ -27,12 +27,20 @@ QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
 
-void ReportFailure(QWidget* parent, TWriteResult result) {
-  if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
-  if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
+}  // namespace
+
+QString TTableWindow::NotWritableText() const {
+  if (!session_.DamageReason().empty()) return ReadOnlyTableText(session_.DamageReason());
+  // A table that went away since the load is the failed open it always was.
+  if (!session_.RefusalReason().empty() && session_.RefusalReason() != FileNotFoundText())
+    return FromCp1251(session_.RefusalReason());
+  return NotEditableText();
 }
 
-}  // namespace
+void TTableWindow::ReportFailure(TWriteResult result) {
+  if (result == TWriteResult::NotOpen) ShowMessage(this, NotWritableText());
+  if (result == TWriteResult::NoRecord) ShowMessage(this, RecordMissingText());
+}
 
 bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
   // The session frees its table object before anything is reported or reloaded.
@@ -42,7 +50,7 @@ bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& chan
     LoadTable(1);
     ShowMessage(this, RecordChangedText());
   } else {
-    ReportFailure(this, result);
+    ReportFailure(result);
   }
   return false;
 }
@@ -95,7 +103,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
-  if (!session_.AppendRecord(blanks)) return ShowMessage(this, NotEditableText());
+  if (!session_.AppendRecord(blanks)) return ShowMessage(this, NotWritableText());
   LoadTable(1);
 }
 
@@ -106,7 +114,7 @@ void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 void TTableWindow::DuplicateRecord() {
   bool appended = false;
   const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
-  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  if (result != TWriteResult::Written) return ReportFailure(result);
   if (appended) LoadTable(1);
 }
 

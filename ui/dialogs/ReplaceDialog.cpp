@@ -118,7 +118,7 @@ void TReplaceDialog::ReplaceAll() {
     bool opened = false;
     ReloadOnFailure(*TableWindow,
                     [&] { opened = ReplaceMatches(TableWindow->EngineBasePath(), Request()); });
-    if (!opened) return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    if (!opened) return ShowMessage(this, TableWindow->NotWritableText());
     TableWindow->LoadTable(1);
     hide();
   });
