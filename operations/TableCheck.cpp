@@ -37,6 +37,23 @@ bool IsBlankOr(std::string_view text, char filler) {
   return std::all_of(text.begin(), text.end(), [filler](char c) { return c == ' ' || c == '\0' || c == filler; });
 }
 
+// The common form of a stored number, [blanks][-]digits[.digits], told at once; any
+// other text goes to the number scanner.
+bool IsPlainNumber(std::string_view text) {
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && text[i] == ' ') ++i;
+  if (i < n && text[i] == '-') ++i;
+  const size_t digitsAt = i;
+  while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digitsAt) return false;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+  }
+  return i == n;
+}
+
 // Eight digits of a date that exists; blanks and 00000000 are the empty date.
 bool IsStoredDate(std::string_view text) {
   if (IsBlankOr(text, '0')) return true;
@@ -82,33 +99,66 @@ public:
     }
   }
 
-  void CheckRecord(uint32_t number, const uint8_t* record) {
-    const size_t size = table_.RecordSize();
+  // Checks one record into out; canonical is the number scanner's scratch.
+  void CheckRecord(uint32_t number, const uint8_t* record, std::vector<TCheckProblem>& out,
+                   std::string& canonical) {
+    if (!planned_) {
+      PlanFields();
+      planned_ = true;
+    }
     if (record[0] != ' ' && record[0] != DeletedMark)
-      Add(TCheckFault::DeletionMarkUnknown, number, std::string(), 0,
+      Add(out, TCheckFault::DeletionMarkUnknown, number, std::string(), 0,
           Prefix(number, nullptr) + Text("метка удаления ") + Hex(record[0]) + Text(" — не пробел и не «*»"));
-    for (const TDBF_Field& f : fields_.Items) {
-      const size_t width = StoredWidth(f, binary_);
-      if (size_t(f.Offset) + width > size) continue;
-      const std::string_view stored(reinterpret_cast<const char*>(record) + f.Offset, width);
-      const bool memo = f.FieldType == 'M' || (binary_ && f.FieldType == 'B');
-      if (memo) {
-        if (memoFields_ > 0) CheckMemoReference(number, f, record, size, stored);
-      } else if (binary_) {
-        continue;
-      } else if (f.FieldType == 'D') {
-        if (!IsStoredDate(stored))
-          Add(TCheckFault::DateNotADate, number, f.Name, 0,
-              Prefix(number, &f) + Quoted(table_, stored) + Text(" — не дата"));
-      } else if (f.FieldType == 'N' || f.FieldType == 'F') {
-        if (!IsBlankOr(stored, '*') && !ScanDecimalNumber(stored.substr(0, stored.find('\0')), true, canonical_))
-          Add(TCheckFault::NumberNotANumber, number, f.Name, 0,
-              Prefix(number, &f) + Quoted(table_, stored) + Text(" — не число"));
+    for (const TPlace& place : places_) {
+      const TDBF_Field& f = fields_.Items[place.Field];
+      const std::string_view stored(reinterpret_cast<const char*>(record) + f.Offset, place.Width);
+      switch (place.Kind) {
+        case TPlaceKind::Memo:
+          // Most records refer to no memo: blanks need no number read.
+          if (binary_ || stored.find_first_not_of(' ') != std::string_view::npos)
+            CheckMemoReference(number, f, record, table_.RecordSize(), stored, out);
+          break;
+        case TPlaceKind::Date:
+          if (!IsStoredDate(stored))
+            Add(out, TCheckFault::DateNotADate, number, f.Name, 0,
+                Prefix(number, &f) + Quoted(table_, stored) + Text(" — не дата"));
+          break;
+        case TPlaceKind::Number:
+          if (!IsPlainNumber(stored) && !IsBlankOr(stored, '*') &&
+              !ScanDecimalNumber(stored.substr(0, stored.find('\0')), true, canonical))
+            Add(out, TCheckFault::NumberNotANumber, number, f.Name, 0,
+                Prefix(number, &f) + Quoted(table_, stored) + Text(" — не число"));
+          break;
       }
     }
   }
 
 private:
+  enum class TPlaceKind : uint8_t { Memo, Date, Number };
+  // A field that the check reads: what it is and its stored width. Fields it does
+  // not read (text, logicals, the binary format's values) have none.
+  struct TPlace {
+    size_t Field;
+    size_t Width;
+    TPlaceKind Kind;
+  };
+
+  void PlanFields() {
+    const size_t size = table_.RecordSize();
+    for (size_t i = 0; i < fields_.Items.size(); ++i) {
+      const TDBF_Field& f = fields_.Items[i];
+      const size_t width = StoredWidth(f, binary_);
+      if (size_t(f.Offset) + width > size) continue;
+      const bool memo = f.FieldType == 'M' || (binary_ && f.FieldType == 'B');
+      if (memo && memoFields_ > 0)
+        places_.push_back({i, width, TPlaceKind::Memo});
+      else if (!memo && !binary_ && f.FieldType == 'D')
+        places_.push_back({i, width, TPlaceKind::Date});
+      else if (!memo && !binary_ && (f.FieldType == 'N' || f.FieldType == 'F'))
+        places_.push_back({i, width, TPlaceKind::Number});
+    }
+  }
+
   static std::string Hex(unsigned value) {
     static const char digits[] = "0123456789ABCDEF";
     return std::string("0x") + digits[(value >> 4) & 15] + digits[value & 15];
@@ -120,32 +170,37 @@ private:
     return text + ": ";
   }
 
+  static void Add(std::vector<TCheckProblem>& out, TCheckFault fault, uint32_t record, const std::string& field,
+                  uint32_t block, std::string text) {
+    out.push_back({fault, record, field, block, std::move(text)});
+  }
   void Add(TCheckFault fault, uint32_t record, const std::string& field, uint32_t block, std::string text) {
-    report_.Problems.push_back({fault, record, field, block, std::move(text)});
+    Add(report_.Problems, fault, record, field, block, std::move(text));
   }
 
   void CheckMemoReference(uint32_t number, const TDBF_Field& f, const uint8_t* record, size_t size,
-                          std::string_view stored) {
+                          std::string_view stored, std::vector<TCheckProblem>& out) {
     const uint32_t block = MemoBlockIn(record, size, f, binary_);
     if (block == 0) {
       if (!binary_ && !IsBlankOr(stored, ' ') && stored.find_first_not_of(" 0") != std::string_view::npos)
-        Add(TCheckFault::MemoNotABlock, number, f.Name, 0,
+        Add(out, TCheckFault::MemoNotABlock, number, f.Name, 0,
             Prefix(number, &f) + Quoted(table_, stored) + Text(" — не номер блока memo"));
       return;
     }
     const uint64_t blocks = (uint64_t(memoSize_) + MemoBlockSize - 1) / MemoBlockSize;
     if (block >= blocks) {
-      Add(TCheckFault::MemoPastEnd, number, f.Name, block,
+      Add(out, TCheckFault::MemoPastEnd, number, f.Name, block,
           Prefix(number, &f) + Text("ссылка на блок ") + std::to_string(block) +
               Text(" за концом файла memo (блоков в нём ") + std::to_string(blocks) + ")");
       return;
     }
-    if (binary_) CheckChain(number, f, block, blocks);
+    if (binary_) CheckChain(number, f, block, blocks, out);
   }
 
   // The chained layout: each block's last four bytes name the next one (0 ends it).
   // The walk ends where the reader ends: at an 0x1A in the data bytes, at next 0.
-  void CheckChain(uint32_t number, const TDBF_Field& f, uint32_t first, uint64_t blocks) {
+  void CheckChain(uint32_t number, const TDBF_Field& f, uint32_t first, uint64_t blocks,
+                  std::vector<TCheckProblem>& out) {
     visited_.clear();
     uint32_t current = first;
     uint8_t data[MemoBlockSize];
@@ -158,13 +213,13 @@ private:
       const uint32_t next = MemoLoadUInt32(data + MemoChainData);
       if (next == 0) return;
       if (next >= blocks) {
-        Add(TCheckFault::MemoChainBroken, number, f.Name, next,
+        Add(out, TCheckFault::MemoChainBroken, number, f.Name, next,
             Prefix(number, &f) + Text("цепочка блоков memo с блока ") + std::to_string(first) +
                 Text(" уходит за конец файла (блок ") + std::to_string(next) + ")");
         return;
       }
       if (visited_.count(next)) {
-        Add(TCheckFault::MemoChainLoops, number, f.Name, next,
+        Add(out, TCheckFault::MemoChainLoops, number, f.Name, next,
             Prefix(number, &f) + Text("цепочка блоков memo с блока ") + std::to_string(first) +
                 Text(" замыкается на блоке ") + std::to_string(next));
         return;
@@ -179,8 +234,9 @@ private:
   bool binary_ = false;
   size_t memoFields_ = 0;
   int64_t memoSize_ = 0;
-  std::string canonical_;
   std::unordered_set<uint32_t> visited_;
+  std::vector<TPlace> places_;
+  bool planned_ = false;
 };
 
 }  // namespace
@@ -226,6 +282,7 @@ TCheckReport CheckTable(const std::string& basePath, TProgressGauge* progress) {
 
   TChecker checker(table, report);
   checker.CheckMemoFile(basePath);
+  std::string canonical;
   const uint32_t count = table.RecordCount();
   const size_t recordSize = table.RecordSize();
   const uint32_t perRun = uint32_t(std::max<size_t>(1, RunBytes / recordSize));
@@ -239,7 +296,8 @@ TCheckReport CheckTable(const std::string& basePath, TProgressGauge* progress) {
   while (done < count) {
     const uint32_t got = table.ReadRecordRun(run.data(), std::min(perRun, count - done));
     if (got == 0) break;
-    for (uint32_t i = 0; i < got; ++i) checker.CheckRecord(done + i + 1, run.data() + size_t(i) * recordSize);
+    for (uint32_t i = 0; i < got; ++i)
+      checker.CheckRecord(done + i + 1, run.data() + size_t(i) * recordSize, report.Problems, canonical);
     done += got;
     if (progress) progress->SetProgress(done);
   }
