@@ -38,6 +38,7 @@ class QRect;
 class QTabWidget;
 class TStringGrid;
 class TTableDialogs;
+class Variant;
 
 class TTableWindow : public QWidget {
   Q_OBJECT
@@ -98,8 +99,9 @@ public:
   // reach the caller; the window's menu actions and keys run them through GuardedCall.
   //
   // The Show...Dialog commands and ShowRowView: the dialog gets this window as
-  // TableWindow and is shown, modeless. FindNext: the search dialog searches on, only
-  // while the window it was last opened for still exists. AppendDefaultRecord,
+  // TableWindow and is shown, modeless. FindNext: the search dialog searches on while
+  // the window it was last opened for still exists and a search text was entered;
+  // otherwise the search dialog is shown on this window. AppendDefaultRecord,
   // AppendBlankRecord and DuplicateRecord append a record (default values, blanks, a
   // byte copy of the current row's record with its mark) and reload; their open
   // retries within the engine's WaitLimit and, failing, says "БД не доступна для
@@ -109,13 +111,14 @@ public:
   void ShowSortDialog();     // "Сортировка"
   void ShowReplaceDialog();  // "Замена"
   void ShowSearchDialog();   // "Поиск"
-  void FindNext();           // "Искасть дальше"
+  void FindNext();           // "Искать далее"
   void PackAll();            // "Все пункты": records, then memo
-  void PackRecords();        // "Удалить помеченые поля"
+  void PackRecords();        // "Удалить помеченные поля"
   void PackMemo();           // "Удалить мусор в мемо-полях"
   void AppendDefaultRecord();  // "Добавить строку (с нулевыми значениями)"
   void AppendBlankRecord();  // "Добавить строку"
   void DuplicateRecord();    // "Дублировать строку"
+  void ToggleMarkOfCurrentRow();  // "Пометка на удаление" (Ctrl+Delete on the grid)
   void GoToFirstRow();       // "В начало"
   void GoToLastRow();        // "В конец"
   void ShowRowView();        // "Построчный просмотр"
@@ -160,6 +163,10 @@ private:
   // Editing (TableWindowEdit.cpp).
   void ToggleDeletionMark(int row);
   void EditFieldCell(int col, int row, const QString& text);
+  // The value to store for text (the table's bytes) typed into field, checked
+  // against it (CheckFieldValue): a refused value is said and gives nothing; a text
+  // too long for its field is stored cut only when the user says so.
+  std::optional<Variant> CheckedEditValue(int field, const std::string& text);
   // Applies change to the record of row and writes it, unless the record no longer
   // holds what the window loaded for it: then nothing is written and the window is
   // reloaded and says so. Reports a failed open or a missing record. True when written.

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "engine/DBF_File.h"
+#include "foundation/WriteRefusal.h"
+#include "engine/ValueCheck.h"
 #include "model/CellValue.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
@@ -20,7 +22,20 @@
 
 namespace {
 
-QString NotEditableText() { return QStringLiteral("БД не доступна для редактирования"); }
+// Why the table at basePath cannot be written now, as the window names it: a read-only
+// file, or a table another program holds open; empty for any other cause.
+QString RefusalCause(const std::string& basePath) {
+  switch (WriteRefusalOf(basePath + ".dbf")) {
+    case TWriteRefusal::ReadOnly: return QStringLiteral("файл только для чтения");
+    case TWriteRefusal::InUse: return QStringLiteral("таблица открыта другой программой");
+    default: return {};
+  }
+}
+
+QString NotEditableText(const QString& cause) {
+  const QString text = QStringLiteral("БД не доступна для редактирования");
+  return cause.isEmpty() ? text : text + QStringLiteral(": ") + cause;
+}
 // The table was shortened by another program since the window was loaded.
 QString RecordMissingText() { return QStringLiteral("Запись не найдена в таблице"); }
 QString RecordChangedText() {
@@ -34,11 +49,11 @@ QString TTableWindow::NotWritableText() const {
   // A table that went away since the load is the failed open it always was.
   if (!session_.RefusalReason().empty() && session_.RefusalReason() != FileNotFoundText())
     return FromCp1251(session_.RefusalReason());
-  return NotEditableText();
+  return NotEditableText(RefusalCause(session_.BasePath()));
 }
 
 void TTableWindow::ReportFailure(TWriteResult result) {
-  if (result == TWriteResult::NotOpen) ShowMessage(this, NotWritableText());
+  if (result == TWriteResult::NotOpen) ShowWarning(this, NotWritableText());
   if (result == TWriteResult::NoRecord) ShowMessage(this, RecordMissingText());
 }
 
@@ -57,6 +72,10 @@ bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& chan
 
 void TTableWindow::EditCell(int col, int row, const QString& text) {
   if (session_.NoRecords()) return;
+  // A table that cannot be written says why before anything is typed: a read-only
+  // file or a table another program holds open.
+  if (const QString cause = RefusalCause(session_.BasePath()); !cause.isEmpty())
+    return ShowWarning(this, NotEditableText(cause));
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
@@ -80,30 +99,53 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
     const bool multiLine = session_.IsMemoField(field);
     value = start;
     // A cancelled dialog writes nothing, also when it was opened by a typed character.
+    // That character begins the text with the caret behind it: the keys that follow
+    // add to it ("Жуков" stays "Жуков").
     if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"), value,
-                        multiLine))
+                        multiLine, !text.isEmpty()))
       return;
     value = TrimRightBlanks(value);
   }
   if (value == current) return;
 
-  const char type = field < session_.FieldCount() ? session_.Field(field).FieldType : ' ';
-  const Variant newValue = CellEditValue(type, ToTableText(value, TextCodePage()));
+  const std::optional<Variant> checked = CheckedEditValue(field, ToTableText(value, TextCodePage()));
+  if (!checked) return;
+  const Variant& newValue = *checked;
   std::string shown;
   if (!WriteRow(row, [this, col, field, &newValue, &shown](TDBF_Data& db) {
         db.SetFieldByIndex(static_cast<uint8_t>(field), newValue);
-        // The cell shows the value as stored, as a reload would show it.
         Variant stored;
         db.GetFieldByIndex(static_cast<uint8_t>(field), stored);
         std::string scratch;
         shown = CellTextOf(stored, ColumnDecimals(col), scratch);
       }))
     return;
-  dataGrid_->SetCellBytes(col, row, shown);
+  // The cell shows the value as stored, as a reload would show it: made from the
+  // record's new bytes where the window makes it so, else (memo texts, which are not
+  // in the loaded records) as read back.
+  std::string scratch;
+  const bool fromBytes = session_.Rows() && session_.Rows()->TextFromBytes(col);
+  dataGrid_->SetCellBytes(col, row, fromBytes ? session_.CellText(col, row, scratch) : shown);
+}
+
+std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {
+  if (field < 0 || field >= session_.FieldCount() || !session_.Rows()) return std::nullopt;
+  const TCheckedValue check =
+      CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(), text);
+  if (check.Problem == TValueProblem::None) return check.Value;
+  const QString message = FromCp1251(check.Message);
+  if (check.Problem != TValueProblem::TextTooLong) {
+    ShowMessage(this, message);
+    return std::nullopt;
+  }
+  const QString question = message + QStringLiteral("\n\nСохранить текст, обрезанный по ширине поля: «") +
+                           FromTableText(check.CutText, TextCodePage()) + QStringLiteral("»?");
+  if (!AskYesNo(this, question, TDefaultAnswer::No)) return std::nullopt;
+  return Variant(check.CutText);
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
-  if (!session_.AppendRecord(blanks)) return ShowMessage(this, NotWritableText());
+  if (!session_.AppendRecord(blanks)) return ShowWarning(this, NotWritableText());
   LoadTable(1);
 }
 
@@ -126,7 +168,10 @@ void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
       // The grid then moves down as usual: onto the new row after Yes.
       if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();
     } else if (event->key() == Qt::Key_Left && dataGrid_->Col() == 1) {
-      if (AskYesNo(this, QStringLiteral("Пометить строку как удаленную?")))
+      // The question names what Yes does to this row: mark it or take the mark away.
+      const bool marked = session_.IsMarkedDeleted(dataGrid_->Row());
+      if (AskYesNo(this, marked ? QStringLiteral("Снять пометку удаления со строки?")
+                                : QStringLiteral("Пометить строку как удаленную?")))
         EditCell(1, dataGrid_->Row(), QString());
     }
   });
