@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/CliRun.h"
+#include "tests/support/DamagedTables.h"
 #include "tests/support/MiniJson.h"
 #include "tests/support/PeerScript.h"
 #include "tests/support/ReadAll.h"
@@ -18,16 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string DamagedDir = std::string(DBF_CORPUS_DIR) + "/damaged";
 const std::string Python = "/usr/bin/python3";
-
-std::string CopyTable(const TTempDir& dir, const std::string& name) {
-  for (const char* extension : {".dbf", ".dbt"}) {
-    const std::string from = DamagedDir + "/" + name + extension;
-    if (fs::exists(from)) fs::copy_file(from, dir.Path(std::string("t") + extension));
-  }
-  return dir.Path("t");
-}
 
 size_t LinesOf(const std::string& text) {
   size_t lines = 0;
@@ -63,7 +55,7 @@ class CliCheckRepair : public ::testing::TestWithParam<TCheckCase> {};
 TEST_P(CliCheckRepair, CheckReportsEachDamageAndRepairLeavesWhatItCannotFix) {
   const TCheckCase& c = GetParam();
   const TTempDir dir;
-  const std::string base = CopyTable(dir, c.Name);
+  const std::string base = CopyDamagedTable(dir, c.Name);
   const TProgramResult check = RunCli({"check", base});
   EXPECT_EQ(check.ExitCode, c.Exit) << check.Errors;
   EXPECT_EQ(LinesOf(check.Output), c.Lines) << check.Output;
@@ -111,7 +103,7 @@ TEST(CliRepair, DbfreadReadsTheRepairedTables) {
                              TRead{"patched_memo_references_past_end", "cp866", 10}}) {
     SCOPED_TRACE(table.Name);
     const TTempDir dir;
-    const std::string base = CopyTable(dir, table.Name);
+    const std::string base = CopyDamagedTable(dir, table.Name);
     ASSERT_EQ(RunCli({"repair", base, "--no-backup"}).ExitCode, 0);
     EXPECT_FALSE(fs::exists(base + ".orig.dbf"));
     const TProgramResult read = RunProgram({Python, "-c", script, base + ".dbf", table.Encoding});
@@ -124,7 +116,7 @@ TEST(CliRepair, DbfreadReadsTheRepairedTables) {
 
 TEST(CliRepair, DryRunSaysTheFixesAndChangesNothing) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, "patched_count_too_large");
+  const std::string base = CopyDamagedTable(dir, "patched_count_too_large");
   const std::string before = ReadFileBytes(base + ".dbf");
   const TProgramResult run = RunCli({"repair", base, "--dry-run"});
   EXPECT_EQ(run.ExitCode, 0);
@@ -135,7 +127,7 @@ TEST(CliRepair, DryRunSaysTheFixesAndChangesNothing) {
 
 TEST(CliRepair, SaysTheCopyAndEachFix) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, "patched_memo_references_past_end");
+  const std::string base = CopyDamagedTable(dir, "patched_memo_references_past_end");
   const TProgramResult run = RunCli({"repair", base});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Output, "Копия: " + base + ".orig.dbf\nКопия: " + base + ".orig.dbt\n"

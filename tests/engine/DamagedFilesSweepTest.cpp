@@ -16,6 +16,7 @@
 #include "engine/DBF_File.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
+#include "tests/support/DamagedTables.h"
 #include "tests/support/ReadAll.h"
 #include "tests/support/TempDir.h"
 
@@ -23,12 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string DamagedDir = std::string(DBF_CORPUS_DIR) + "/damaged";
-
 enum class TExpect { Refused, ReadOnly, MemoMissing, Writable };
 
 struct TDamagedFile {
-  const char* Name;  // base name in DamagedDir
+  const char* Name;  // base name in DamagedTablesDir()
   TExpect Expect;
 };
 
@@ -49,22 +48,6 @@ const TDamagedFile DamagedFiles[] = {
     {"patched_stub_100", TExpect::Refused},
     {"patched_text_file", TExpect::Refused},
 };
-
-std::map<std::string, std::string> FolderBytes(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-  return files;
-}
-
-// A copy of the table's files in a folder of its own, as "t".
-std::string CopyTable(const TTempDir& dir, const std::string& name) {
-  for (const char* extension : {".dbf", ".dbt", ".cpg"}) {
-    const std::string from = DamagedDir + "/" + name + extension;
-    if (fs::exists(from)) fs::copy_file(from, dir.Path(std::string("t") + extension));
-  }
-  return dir.Path("t");
-}
 
 // The first field of the type, -1 when none (the field list of a refused file is
 // empty).
@@ -157,7 +140,7 @@ TEST(DamagedFiles, EveryFileOfTheFolderHasItsCase) {
   std::set<std::string> named;
   for (const TDamagedFile& f : DamagedFiles) named.insert(f.Name);
   std::set<std::string> there;
-  for (const auto& entry : fs::directory_iterator(DamagedDir))
+  for (const auto& entry : fs::directory_iterator(DamagedTablesDir()))
     if (entry.path().extension() == ".dbf") there.insert(entry.path().stem().string());
   EXPECT_EQ(there, named);
 }
@@ -167,7 +150,7 @@ class DamagedFile : public ::testing::TestWithParam<TDamagedFile> {};
 TEST_P(DamagedFile, OpensAsItsCaseSaysWithItsReason) {
   const TDamagedFile& c = GetParam();
   const TTempDir dir;
-  const std::string base = CopyTable(dir, c.Name);
+  const std::string base = CopyDamagedTable(dir, c.Name);
   TDBF_Data reader;
   const bool opened = reader.Open(base, "r", 0, true, true);
   ASSERT_EQ(opened, c.Expect != TExpect::Refused) << reader.RefusalReason();
@@ -193,7 +176,7 @@ TEST_P(DamagedFile, NoWritingCommandChangesAByte) {
     if (c.Expect == TExpect::MemoMissing && !command.ForMemoMissing) continue;
     SCOPED_TRACE(command.Name);
     const TTempDir dir;
-    const std::string base = CopyTable(dir, c.Name);
+    const std::string base = CopyDamagedTable(dir, c.Name);
     const auto before = FolderBytes(dir.Path(""));
     try {
       command.Run(base);

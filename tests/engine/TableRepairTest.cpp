@@ -11,6 +11,7 @@
 
 #include "engine/DBF_File.h"
 #include "operations/TableRepair.h"
+#include "tests/support/DamagedTables.h"
 #include "tests/support/ReadAll.h"
 #include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
@@ -18,23 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DamagedDir = std::string(DBF_CORPUS_DIR) + "/damaged";
-
-std::map<std::string, std::string> FolderBytes(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-  return files;
-}
-
-std::string CopyTable(const TTempDir& dir, const std::string& name) {
-  for (const char* extension : {".dbf", ".dbt"}) {
-    const std::string from = DamagedDir + "/" + name + extension;
-    if (fs::exists(from)) fs::copy_file(from, dir.Path(std::string("t") + extension));
-  }
-  return dir.Path("t");
-}
 
 struct TRepairCase {
   const char* Name;
@@ -51,7 +35,7 @@ class RepairOfDamagedFile : public ::testing::TestWithParam<TRepairCase> {};
 
 TEST_P(RepairOfDamagedFile, LeavesACleanTableAndTheOriginalsBesideIt) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, GetParam().Name);
+  const std::string base = CopyDamagedTable(dir, GetParam().Name);
   const auto before = FolderBytes(dir.Path(""));
   const TRepairResult result = RepairTable(base, TRepairOptions());
   ASSERT_TRUE(result.Readable) << result.Reason;
@@ -74,7 +58,7 @@ TEST_P(RepairOfDamagedFile, LeavesACleanTableAndTheOriginalsBesideIt) {
 
 TEST_P(RepairOfDamagedFile, DryRunSaysTheSameFixesAndWritesNothing) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, GetParam().Name);
+  const std::string base = CopyDamagedTable(dir, GetParam().Name);
   const auto before = FolderBytes(dir.Path(""));
   TRepairOptions dryRun;
   dryRun.DryRun = true;
@@ -100,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RepairOfDamagedFile, ::testing::ValuesIn(Fixable
 
 TEST(TableRepair, HeaderSizeFixBringsBackTheHiddenRecordsAsThePeerWroteThem) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, "patched_header_size_5000");
+  const std::string base = CopyDamagedTable(dir, "patched_header_size_5000");
   RepairTable(base, TRepairOptions());
   // The repaired file is the peer's table, but for its date.
   std::string repaired = ReadFileBytes(base + ".dbf");
@@ -113,7 +97,7 @@ TEST(TableRepair, HeaderSizeFixBringsBackTheHiddenRecordsAsThePeerWroteThem) {
 
 TEST(TableRepair, MemoReferencesThatPointNowhereAreMadeBlank) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, "patched_memo_references_past_end");
+  const std::string base = CopyDamagedTable(dir, "patched_memo_references_past_end");
   const TRepairResult result = RepairTable(base, TRepairOptions());
   EXPECT_EQ(result.Fixes.size(), 2u);
   TDBF_Data table(base, "r", 0, true, true);
@@ -131,7 +115,7 @@ TEST(TableRepair, WhatCannotBeFixedIsLeftAndNothingIsWritten) {
   for (const char* name : {"patched_values_that_do_not_read", "patched_memo_file_missing"}) {
     SCOPED_TRACE(name);
     const TTempDir dir;
-    const std::string base = CopyTable(dir, name);
+    const std::string base = CopyDamagedTable(dir, name);
     const auto before = FolderBytes(dir.Path(""));
     const TRepairResult result = RepairTable(base, TRepairOptions());
     EXPECT_TRUE(result.Readable);
@@ -144,7 +128,7 @@ TEST(TableRepair, WhatCannotBeFixedIsLeftAndNothingIsWritten) {
 
 TEST(TableRepair, ATableThatIsNoTableIsUnreadable) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, "patched_text_file");
+  const std::string base = CopyDamagedTable(dir, "patched_text_file");
   const auto before = FolderBytes(dir.Path(""));
   const TRepairResult result = RepairTable(base, TRepairOptions());
   EXPECT_FALSE(result.Readable);
@@ -156,7 +140,7 @@ TEST(TableRepair, ATableThatIsNoTableIsUnreadable) {
 // for both files.
 TEST(TableRepair, CopiesTakeTheNextFreeNameAndOverwriteNothing) {
   const TTempDir dir;
-  const std::string base = CopyTable(dir, "patched_count_plus_one_no_end_byte");
+  const std::string base = CopyDamagedTable(dir, "patched_count_plus_one_no_end_byte");
   WriteFileBytes(dir.Path("t.orig.dbf"), "someone's file");
   const std::string original = ReadFileBytes(base + ".dbf");
   const TRepairResult result = RepairTable(base, TRepairOptions());

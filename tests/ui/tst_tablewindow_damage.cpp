@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/DBF_File.h"
+#include "tests/support/DamagedTables.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
@@ -20,15 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string DamagedDir = std::string(DBF_CORPUS_DIR) + "/damaged";
-
-std::map<std::string, std::string> FolderBytes(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
-  return files;
-}
 
 void TypeCharacter(QWidget* widget, const QString& character) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
@@ -44,13 +36,7 @@ class TTableWindowDamageTest : public QObject {
 
 private:
   // A copy of the damaged file's table as "t" in the test's folder; its base path.
-  std::string CopyTable(const char* name) {
-    for (const char* extension : {".dbf", ".dbt"}) {
-      const std::string from = DamagedDir + "/" + name + extension;
-      if (fs::exists(from)) fs::copy_file(from, f_.Path(std::string("t") + extension));
-    }
-    return f_.Path("t");
-  }
+  std::string CopyTable(const char* name) { return CopyDamagedTable(*f_.Dir, name); }
   QLabel* Notice(TTableWindow* w) const { return w->findChild<QLabel*>(QStringLiteral("DamageNotice")); }
   void Trigger(TTableWindow* w, const char* action) {
     QAction* a = w->findChild<QAction*>(QString::fromLatin1(action));
