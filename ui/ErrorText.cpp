@@ -25,6 +25,10 @@ QString ErrorText(const std::exception_ptr& error) {
   } catch (const ETableChangedError& e) {
     return QStringLiteral("Таблица %1 изменена другим окном или программой после чтения; ничего не записано")
         .arg(QFile::decodeName(QByteArray::fromStdString(e.Path())));
+  } catch (const ETableRefusedError& e) {
+    // The engine's reason, in the program's code page: a damaged table, a missing
+    // memo file, a file that is no table.
+    return FromCp1251(e.what());
   } catch (const EInOutError& e) {
     return QStringLiteral("Ошибка ввода-вывода: %1 (%2)")
         .arg(QFile::decodeName(QByteArray::fromStdString(e.Path())), ReasonText(e.SystemText()));
