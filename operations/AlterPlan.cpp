@@ -34,6 +34,7 @@ void RequireSize(char type, uint16_t length, uint8_t decimals, bool binary) {
 
 // A field of a fixed size keeps none of its own: AddField gives it the type's.
 void SetSize(TAlterField& field, char type, uint16_t length, uint8_t decimals) {
+  field.Resized = true;
   field.Type = type;
   field.Length = HasFixedSize(type) ? 0 : length;
   field.Decimals = (type == 'N' || type == 'F') ? decimals : 0;
@@ -59,7 +60,6 @@ TAlterPlan PlanOfFields(const TDBF_Fields& list, bool binary) {
     const bool numeric = field.FieldType == 'N' || field.FieldType == 'F';
     planned.Length = numeric ? field.Length : uint16_t(field.Length | (uint16_t(field.Decimals) << 8));
     planned.Decimals = numeric ? field.Decimals : 0;
-    if (HasFixedSize(field.FieldType)) planned.Length = field.Length;
     planned.Source = int(i);
     plan.Fields.push_back(planned);
   }
@@ -136,9 +136,31 @@ void MovePlanField(TAlterPlan& plan, const std::string& name, size_t position) {
 
 TDBF_Fields PlanFieldList(const TAlterPlan& plan) {
   TDBF_Fields list;
-  for (const TAlterField& field : plan.Fields)
-    AddField(list, field.Name, field.Type, field.Length, field.Decimals, plan.Binary);
-  if (plan.Binary) ComputeOffsets(list);
+  for (const TAlterField& field : plan.Fields) {
+    if (field.Source < 0 || field.Resized) {
+      AddField(list, field.Name, field.Type, field.Length, field.Decimals, plan.Binary);
+      continue;
+    }
+    // The stored bytes: PlanOfFields put a character field's decimals byte into the
+    // length's high byte.
+    const bool numeric = field.Type == 'N' || field.Type == 'F';
+    TDBF_Field stored;
+    stored.Name = field.Name;
+    stored.FieldType = field.Type;
+    stored.Length = uint8_t(field.Length & 0xFF);
+    stored.Decimals = numeric ? field.Decimals : uint8_t(field.Length >> 8);
+    list.Items.push_back(stored);
+  }
+  list.Count = uint8_t(list.Items.size());
+  ComputeOffsets(list);
+  if (!plan.Binary) {
+    uint16_t offset = 1;
+    for (TDBF_Field& field : list.Items) {
+      field.BinarySize = 0;
+      field.Offset = offset;
+      offset = uint16_t(offset + field.Length);
+    }
+  }
   return list;
 }
 

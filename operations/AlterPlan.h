@@ -18,6 +18,10 @@ struct TAlterField {
   uint16_t Length = 0;
   uint8_t Decimals = 0;
   int Source = -1;  // index in the old field list; -1: a new field, blank in every record
+  // Type or size set by an edit. A field from the table that no edit resized keeps
+  // its descriptor's bytes as they are (also a length 0 or a type letter that no
+  // edit offers, as other programs write them), so its values go over unchanged.
+  bool Resized = false;
 };
 
 struct TAlterPlan {
@@ -50,7 +54,8 @@ std::string FieldSizeProblem(char type, uint16_t length, uint8_t decimals, bool 
 
 // The index of the plan's field of that name, any letter case; -1 when none.
 int PlanFieldIndex(const TAlterPlan& plan, const std::string& name);
-// The field list of the new table (AddField for each field, offsets computed).
+// The field list of the new table (AddField for each new or resized field, the
+// stored type, length and decimals for the others; offsets computed).
 TDBF_Fields PlanFieldList(const TAlterPlan& plan);
 // True when the plan keeps the old list exactly (same fields, sizes and order).
 bool PlanChangesNothing(const TAlterPlan& plan, const TDBF_Fields& list);

@@ -159,7 +159,9 @@ private:
     switch (checked.Problem) {
       case TValueProblem::None:
         if (IsNumberType(to.FieldType)) NoteRounding(text, to, losses);
-        if (target != nullptr) target->SetFieldValue(checked.Value, to);
+        // A blank stays as the new record has it: the binary format's codec stores
+        // an empty value of some types as a value (a date-time of day 0).
+        if (target != nullptr && !text.empty()) target->SetFieldValue(checked.Value, to);
         return;
       case TValueProblem::TextTooLong:
         losses.Note({record, to.Name, text, checked.CutText, true});

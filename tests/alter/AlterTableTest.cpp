@@ -370,6 +370,39 @@ TEST(AlterTableFilesTest, LastMemoFieldOfALinkedMemoFileStays) {
   EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
 }
 
+// Found by the fuzzer: a binary-format date-time field whose descriptor gives length
+// 0 (its stored width is 4 whatever the length says) took the default length in the
+// new table, so its blank went through the codec and came back as 30.12.1899.
+TEST(AlterTableFilesTest, FieldOfAStoredLengthNoEditOffersKeepsItsBytes) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 5, 0, true);
+  AddField(list, "WHEN", 'T', 0, 0, true);
+  CreateTableFileWithoutLog(base, list, true);
+  {
+    TDBF_Data table(base, "rw", 0, true, true);
+    table.Append(true);
+    table.ClearRecord(false);
+    table.SetFieldByIndex(0, Variant(std::string("x")));
+    table.WriteCurrent(false, false);
+    table.Close();
+  }
+  std::string bytes = ReadFileBytes(base + ".dbf");
+  bytes[32 + 32 + 16] = '\0';  // WHEN's length byte
+  WriteFileBytes(base + ".dbf", bytes);
+  const TTable before = ReadTable(base);
+  ASSERT_EQ(before.Rows.size(), 1u);
+  TAlterPlan plan = PlanOfTable(base);
+  AddPlanField(plan, "EXTRA", 'C', 3, 0);
+  AlterTable(base, plan);
+  const TTable after = ReadTable(base);
+  ASSERT_EQ(after.Rows.size(), 1u);
+  EXPECT_EQ(after.Rows[0].at("WHEN"), before.Rows[0].at("WHEN"));
+  EXPECT_EQ(after.Rows[0].at("NAME"), "x");
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[32 + 32 + 16]), 0);
+}
+
 const std::string DbfreadScript = PeerScript(
     "dbfread",
     "t = dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict')\n"
