@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/BinaryNumbers.h"
+#include "engine/TableCodePage.h"
 #include "engine/TableLayout.h"
 #include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
@@ -138,13 +139,16 @@ void AddField(TDBF_Fields& list, const std::string& name, char type,
 // ---------------------------------------------------------------------------
 
 // Writes base path + ".dbf" with header and descriptors and no records, and an empty
-// memo file base path + ".dbt" when the list has a B or M field; appends the
+// memo file base path + ".dbt" when the list has a B or M field; the header's
+// language driver byte names codePage (LanguageDriverOf), the code page the records'
+// text is written in; appends the
 // "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
 // With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
 // The log line is written once the table is complete. Throws EDbfError for more
 // than 255 fields (nothing is written) and EInOutError when a file cannot be
 // created or written, after removing the files that did not exist before the call.
-void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary);
+void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary,
+                     TTableCodePage codePage = TableCodePage866);
 // True at program start; when false, creation writes its log line only where the
 // log file already exists.
 extern bool AlwaysCreateLog;
@@ -304,7 +308,8 @@ public:
   void ClearRecord(bool spaces);
   void SetDeleted(bool deleted);
 
-  // Creates a table from this object's field list (ComputeOffsets when binary).
+  // Creates a table from this object's field list (ComputeOffsets when binary), its
+  // language driver byte naming the code page of CodePage (0: 1251, else 866).
   void CreateTable(const std::string& basePath, bool binary);
   // Replaces this object's field list (the target of a record pack).
   void SetFieldList(const TDBF_Fields& list);

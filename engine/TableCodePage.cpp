@@ -5,6 +5,7 @@
 #include <cctype>
 #include <memory>
 
+#include "engine/TableLayout.h"
 #include "foundation/unitUtils.h"
 
 namespace {
@@ -46,6 +47,10 @@ std::optional<TTableCodePage> CodePageOfLanguageDriver(uint8_t languageDriver) {
   }
 }
 
+uint8_t LanguageDriverOf(TTableCodePage codePage) {
+  return codePage == TableCodePage1251 ? 0xC9 : 0x65;
+}
+
 std::optional<TTableCodePage> CodePageOfCpgText(const std::string& text) {
   const std::string name = UpperTrimmed(text);
   for (const char* n : {"1251", "CP1251", "CP-1251", "WINDOWS-1251", "WIN1251", "ANSI 1251"})
@@ -56,7 +61,7 @@ std::optional<TTableCodePage> CodePageOfCpgText(const std::string& text) {
 }
 
 TDetectedCodePage DetectTableCodePage(const uint8_t* header, const std::string& basePath) {
-  if (const auto named = CodePageOfLanguageDriver(header[29]))
+  if (const auto named = CodePageOfLanguageDriver(header[LanguageDriverAt]))
     return {*named, TCodePageSource::LanguageDriver};
   if (const auto named = CodePageOfCpgText(ReadCpgFile(basePath + ".cpg")))
     return {*named, TCodePageSource::CpgFile};

@@ -30,6 +30,10 @@ struct TDetectedCodePage {
 // tables are written); nothing for 0 and every other value.
 std::optional<TTableCodePage> CodePageOfLanguageDriver(uint8_t languageDriver);
 
+// The language driver byte a table created here carries for its code page: 0x65 for
+// 866, 0xC9 for 1251, the values other programs read these code pages from.
+uint8_t LanguageDriverOf(TTableCodePage codePage);
+
 // The code page a ".cpg" file's text names: "1251", "CP1251", "WINDOWS-1251",
 // "ANSI 1251", "866", "CP866", "IBM866", "OEM 866" and the like, in any letter case,
 // with blanks, line breaks and a UTF-8 byte order mark around it. Nothing for any

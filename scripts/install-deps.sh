@@ -5,12 +5,15 @@ set -euo pipefail
 
 # dpkg-dev: CPack's dpkg-shlibdeps for the Debian package; qt6-translations-l10n: Qt's
 # Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
-# the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh.
+# the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh;
+# libreoffice-calc-nogui and libreoffice-base-drivers (its dBase import): a peer reader
+# of the interoperability tests.
 packages=(
   cmake g++ make pkg-config dpkg-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev strace
   gdal-bin python3 python3-dbf python3-dbfread
+  libreoffice-calc-nogui libreoffice-base-drivers
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   desktop-file-utils appstream groff-base
