@@ -16,6 +16,7 @@
 
 #include "engine/BinaryNumbers.h"
 #include "engine/TableCodePage.h"
+#include "engine/TableFamily.h"
 #include "engine/TableLayout.h"
 #include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
@@ -92,7 +93,10 @@ using ar_buf = std::vector<uint8_t>;
 
 // One field: name (at most 10 characters, letter case as read), type letter,
 // position in the record buffer (deletion mark at 0), stored width in the binary
-// format (0 for text-format tables), declared length and decimals.
+// format (0 for text-format tables), declared length and decimals. Visual FoxPro
+// tables add the descriptor's flags (engine/TableFamily.h) and the field's bits in
+// the hidden _NullFlags field: its null bit (nullable fields) and, for V and Q
+// fields, the bit that says the stored value is shorter than the field (-1: none).
 struct TDBF_Field {
   std::string Name;
   char FieldType = 0;
@@ -100,7 +104,19 @@ struct TDBF_Field {
   uint8_t BinarySize = 0;
   uint8_t Length = 0;
   uint8_t Decimals = 0;
+  uint8_t Flags = 0;
+  int16_t NullBit = -1;
+  int16_t LengthBit = -1;
 };
+
+// In a FoxPro table, a field whose value is not its stored text: the binary types,
+// varchar and varbinary, binary memos, and nullable fields (their null bit lies in
+// another field).
+inline bool IsDecodedFoxProField(TTableFamily family, const TDBF_Field& field) {
+  return IsFoxProFamily(family) &&
+         (field.NullBit >= 0 || field.LengthBit >= 0 || field.FieldType == 'V' || field.FieldType == 'Q' ||
+          IsFoxProBinaryType(family, field.FieldType) || IsFoxProBlobType(family, field.FieldType));
+}
 
 // The field list: Count always equals Items.size() (at most 255).
 struct TDBF_Fields {
@@ -259,6 +275,13 @@ public:
   }
   bool IsWritable() const { return Writable_; }
   bool IsBinaryFormat() const { return BinaryFormat_; }
+  // The writer family of the version byte read at open.
+  TTableFamily Family() const { return Family_; }
+  // Memo fields hold their block number as 32 bits (binary format, Visual FoxPro),
+  // not as decimal text.
+  bool MemoBlocksBinary() const { return BinaryFormat_ || Family_ == TTableFamily::VisualFoxPro; }
+  // Base path + ".dbt", or ".fpt" for the FoxPro families.
+  std::string MemoPath() const { return BasePath_ + MemoExtensionOf(Family_); }
   const ar_buf& RecordBuffer() const { return Buffer_; }
   // Queued change log text (empty without a log).
   std::string PendingLogText() const;
@@ -301,6 +324,14 @@ public:
   // write also when a memo file exists that could not be opened with the table.
   std::string ReadMemo(uint32_t block);
   uint32_t WriteMemo(uint32_t block, const std::string& text);
+  // .fpt memo files: the kind of the memo at a block (FoxProTextMemo for text, others
+  // for pictures and objects; FoxProTextMemo for a .dbt), and a write of bytes as a
+  // memo of that kind, as WriteMemo writes a text (for the memo pack, which keeps
+  // every memo's kind).
+  uint32_t MemoKindAt(uint32_t block);
+  uint32_t WriteMemoOfKind(uint32_t kind, const std::string& bytes);
+  // The block size of an open .fpt memo file (from its header); 512 for a .dbt.
+  uint32_t MemoBlockBytes() const { return IsFoxProFamily(Family_) ? FoxMemoBlock_ : 512; }
 
   // Record operations (buffer only; WriteCurrent/WriteRecord store them).
   void Append(bool blank);
@@ -428,6 +459,25 @@ private:
   void WriteChainedMemo(uint32_t start, const std::string& text);
   void WritePlainMemo(uint32_t start, const std::string& text);
 
+  // -- FoxPro families (engine/FoxPro*.cpp, engine/FieldCodecFoxPro.cpp)
+  // Adds the field of a descriptor of a FoxPro table: offsets add the lengths, the
+  // hidden _NullFlags field is kept apart, V/Q and nullable fields get their bits.
+  // False when the list is full.
+  bool AddFoxProDescriptor(const uint8_t* descriptor, size_t position);
+  void GetFoxProValue(const TDBF_Field& field, Variant& result);
+  void SetFoxProValue(const Variant& value, const TDBF_Field& field);
+  // Bit of the record's _NullFlags field (false for -1 and bits it does not hold),
+  // and its store.
+  bool NullFlagsBit(int16_t bit) const;
+  void StoreNullFlagsBit(int16_t bit, bool set);
+  // The memo file's block size from its header (64 when it cannot be read).
+  void ReadFoxProMemoHeader();
+  std::string ReadFoxProMemo(uint32_t block, uint32_t* kind);
+  uint32_t WriteFoxProMemo(uint32_t kind, const std::string& bytes);
+  // The autoincrement fields of an appended record take their next values, and the
+  // descriptors on disk the values after them.
+  void TakeAutoIncrements();
+
   // -- record search (engine/RecordSearch.cpp): the match text of field i (-1: no
   // such field, an empty text).
   std::string MatchTextOf(int fieldIndex, MatchOptions options);
@@ -461,6 +511,20 @@ private:
   std::unordered_map<uint32_t, uint32_t> CacheIndex_;  // block number -> position in Cache_
   std::unique_ptr<TLog> Log_;
   std::string BasePath_;
+  TTableFamily Family_ = TTableFamily::DBase;
+  // FoxPro tables: where the next field begins, the bits of _NullFlags handed out,
+  // the _NullFlags field (width 0: none), the memo block size, the autoincrement
+  // fields (index in the list, descriptor position in the file).
+  uint16_t FoxNextOffset_ = 1;
+  int16_t FoxBits_ = 0;
+  uint16_t NullFlagsOffset_ = 0;
+  uint16_t NullFlagsWidth_ = 0;
+  uint32_t FoxMemoBlock_ = 64;
+  struct TAutoIncrement {
+    uint8_t Field = 0;
+    size_t Descriptor = 0;
+  };
+  std::vector<TAutoIncrement> AutoIncrements_;
   // errno of a memo file that exists but could not be opened; 0 when it is open or
   // there is none.
   int MemoOpenError_ = 0;

@@ -55,6 +55,7 @@ void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
 // a read never takes more than the file holds.
 std::string TDBF_Data::ReadMemo(uint32_t block) {
   if (!MemoFile_ || !MemoFile_->IsOpen()) return std::to_string(block);
+  if (IsFoxProFamily(Family_)) return ReadFoxProMemo(block, nullptr);
   const uint32_t lastBlock = ReadLastBlock();
   if (lastBlock < block) return std::string();
   // Block 0 is the header: a read of it starts behind the last block in use.
@@ -127,9 +128,10 @@ uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
     // that is there but could not be opened (read-only, held by another program)
     // would drop the text while the caller believes it stored.
     if (MemoOpenError_ != 0)
-      throw EInOutError("write memo", BasePath_ + ".dbt", SystemErrorText(MemoOpenError_));
+      throw EInOutError("write memo", MemoPath(), SystemErrorText(MemoOpenError_));
     return block;
   }
+  if (IsFoxProFamily(Family_)) return WriteFoxProMemo(FoxProTextMemo, text);
   const uint64_t start = std::max<uint64_t>(uint64_t(ReadLastBlock()) + 1, MemoFileBlocks());
   const uint64_t perBlock = BinaryFormat_ ? MemoChainData : MemoBlockSize;
   const uint64_t stored = BinaryFormat_ ? text.size() : text.size() + 1;  // the plain 0x1A

@@ -13,10 +13,13 @@ namespace {
 constexpr int64_t RequestBytes = 1 << 30;
 
 bool IsMemoFileName(const std::string& fileName) {
-  static const std::string extension = ".dbt";
-  if (fileName.size() < extension.size()) return false;
-  return std::equal(extension.begin(), extension.end(), fileName.end() - extension.size(),
-                    [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  for (const std::string extension : {".dbt", ".fpt"}) {
+    if (fileName.size() < extension.size()) continue;
+    if (std::equal(extension.begin(), extension.end(), fileName.end() - extension.size(),
+                   [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }))
+      return true;
+  }
+  return false;
 }
 
 // Makes TMemoReadAhead objects over the files of another class; the rest forwards.

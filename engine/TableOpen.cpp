@@ -62,6 +62,10 @@ void TDBF_Data::Init() {
 
 void TDBF_Data::Reset() {
   ClearFieldList(Fields_);
+  FoxNextOffset_ = 1;
+  FoxBits_ = 0;
+  NullFlagsOffset_ = NullFlagsWidth_ = 0;
+  AutoIncrements_.clear();
   LastName_.clear();
   LastIndex_ = 255;
   DataFile_->Close();
@@ -94,19 +98,21 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   if (!AttemptOpen(dataPath, openMode, retryKind)) return fail();
   if (FinishInterruptedSwitch(basePath) && !AttemptOpen(dataPath, openMode, 0)) return fail();
 
-  const std::string memoPath = basePath + ".dbt";
+  DataFile_->Seek64(0, SeekFromStart);
+  // A file shorter than the header, or one opened write-only, gives no header to
+  // trust; writing a guessed one back at close would destroy the table.
+  if (DataFile_->Read(Header_, TableHeaderBytes) != TableHeaderBytes) return fail();
+  BinaryFormat_ = (Header_[HeaderVersionAt] & BinaryFormatVersion) == BinaryFormatVersion;
+  Family_ = TableFamilyOf(Header_[HeaderVersionAt]);
+
+  const std::string memoPath = MemoPath();
   // A memo file that cannot be opened does not fail the open: memo reads find it
   // closed. Its error is kept, as a memo write must then fail, not drop the text.
   MemoOpenError_ = 0;
   errno = 0;
   if (TFileHandle::Exists(memoPath) && !MemoFile_->Open(memoPath, openMode))
     MemoOpenError_ = errno != 0 ? errno : EIO;
-
-  DataFile_->Seek64(0, SeekFromStart);
-  // A file shorter than the header, or one opened write-only, gives no header to
-  // trust; writing a guessed one back at close would destroy the table.
-  if (DataFile_->Read(Header_, TableHeaderBytes) != TableHeaderBytes) return fail();
-  BinaryFormat_ = (Header_[HeaderVersionAt] & BinaryFormatVersion) == BinaryFormatVersion;
+  if (IsFoxProFamily(Family_) && MemoFile_->IsOpen()) ReadFoxProMemoHeader();
   // Records cannot begin inside the header, and a record holds at least its mark.
   if (HeaderSize() <= TableHeaderBytes || RecordSize() == 0) return fail();
   if (readFields && !ReadDescriptors()) return fail();
@@ -172,7 +178,9 @@ bool TDBF_Data::ReadDescriptors() {
     if (got != DescriptorBytes) return false;
     // More than 255 descriptors (written by programs without the byte-wide limit):
     // the first 255 fields are read, the record size still spans the rest.
-    if (!AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_)) return true;
+    const bool added = IsFoxProFamily(Family_) ? AddFoxProDescriptor(Descriptor_, size_t(at))
+                                               : AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_);
+    if (!added) return true;
   }
   return true;
 }

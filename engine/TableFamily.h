@@ -1,0 +1,50 @@
+// The writer family a table comes from, told by its version byte: which field types,
+// memo file and header areas go with it (docs/foxpro-format.md).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class TTableFamily : uint8_t {
+  DBase,         // dBase III and this program's own formats: .dbt memos
+  FoxPro2,       // FoxPro 2 and FoxBASE (0xF5, 0xFB): .fpt memos, block numbers as text
+  VisualFoxPro,  // Visual FoxPro (0x30, 0x31, 0x32): .fpt memos, binary fields, null flags
+};
+
+TTableFamily TableFamilyOf(uint8_t version);
+inline bool IsFoxProFamily(TTableFamily family) { return family != TTableFamily::DBase; }
+// The memo file's extension: ".fpt" for the FoxPro families, ".dbt" for the others.
+const char* MemoExtensionOf(TTableFamily family);
+// The memo file's extension of the table at base path, by the version byte of its
+// data file (".dbt" when that cannot be read).
+std::string MemoExtensionOfTable(const std::string& basePath);
+
+// Visual FoxPro descriptor byte 18: the field's flags.
+inline constexpr size_t DescriptorFlagsAt = 18;
+inline constexpr uint8_t FieldFlagSystem = 0x01;    // hidden (the _NullFlags field)
+inline constexpr uint8_t FieldFlagNullable = 0x02;  // may hold null, one bit in _NullFlags
+inline constexpr uint8_t FieldFlagBinary = 0x04;    // bytes without code page
+inline constexpr uint8_t FieldFlagAutoIncrement = 0x0C;
+// Autoincrement: the next value (32 bits) and the step (a byte) in the descriptor.
+inline constexpr size_t DescriptorNextValueAt = 19;
+inline constexpr size_t DescriptorStepAt = 23;
+// The type letter of the hidden null flags field.
+inline constexpr char NullFlagsType = '0';
+
+// The kinds of memo that an .fpt block header names.
+inline constexpr uint32_t FoxProPictureMemo = 0;
+inline constexpr uint32_t FoxProTextMemo = 1;
+
+// Visual FoxPro fields stored as binary values (integers, currency, date-times,
+// doubles, 4-byte memo block numbers, varbinary), not as text; zero bytes when blank.
+inline bool IsFoxProBinaryType(TTableFamily family, char type) {
+  if (family != TTableFamily::VisualFoxPro) return false;
+  switch (type) {
+    case 'I': case 'Y': case 'T': case 'B': case 'M': case 'G': case 'P': case 'Q': case 'W': return true;
+    default: return false;
+  }
+}
+// FoxPro fields whose memo holds bytes that are no text (pictures, objects, blobs).
+inline bool IsFoxProBlobType(TTableFamily family, char type) {
+  return IsFoxProFamily(family) && (type == 'G' || type == 'P' || type == 'W');
+}

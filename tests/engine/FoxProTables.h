@@ -1,0 +1,25 @@
+// The FoxPro and Visual FoxPro tables of tests/data/foxpro and their readings: the
+// check that a table object reads every value as the reading says.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/DBF_File.h"
+#include "tests/support/MiniJson.h"
+
+// The tables' base paths (without ".dbf"), sorted.
+std::vector<std::string> FoxProTables();
+// The reading beside a table (base path + ".json").
+TJsonValue FoxProReading(const std::string& basePath);
+// A copy of the table's files (.dbf, .fpt) into folder; the copy's base path.
+std::string CopyFoxProTable(const std::string& basePath, const std::string& folder);
+// The CodePage setting for the reading's "encoding".
+uint8_t CodePageOf(const TJsonValue& reading);
+// Where the value of field i of the table's current record differs from the
+// reading's value of it (a null, a text, a number, a date, a date-time, a logical,
+// binary data of a size; a blank as the engine reads blanks): a description of the
+// difference; empty when they agree.
+std::string ValueDifference(TDBF_Data& table, uint8_t i, const TJsonValue& field,
+                            const TJsonValue& value, bool null);
