@@ -93,7 +93,8 @@ using ar_buf = std::vector<uint8_t>;
 
 // One field: name (at most 10 characters, letter case as read), type letter,
 // position in the record buffer (deletion mark at 0), stored width in the binary
-// format (0 for text-format tables), declared length and decimals. Visual FoxPro
+// format (0 for text-format tables; the length in FoxPro tables), declared length
+// and decimals. Visual FoxPro
 // tables add the descriptor's flags (engine/TableFamily.h) and the field's bits in
 // the hidden _NullFlags field: its null bit (nullable fields) and, for V and Q
 // fields, the bit that says the stored value is shorter than the field (-1: none).

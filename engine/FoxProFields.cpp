@@ -30,6 +30,9 @@ bool TDBF_Data::AddFoxProDescriptor(const uint8_t* descriptor, size_t position) 
   if (!AddFieldFromDescriptor(Fields_, descriptor, false)) return false;
   TDBF_Field& field = Fields_.Items.back();
   field.Offset = FoxNextOffset_;
+  // Every field is stored in its length; the memo helpers that take block numbers
+  // as binary (Visual FoxPro) measure the field by this width.
+  field.BinarySize = length;
   field.Flags = flags;
   FoxNextOffset_ = uint16_t(FoxNextOffset_ + length);
   if (Family_ != TTableFamily::VisualFoxPro) return true;
