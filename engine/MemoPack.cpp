@@ -130,14 +130,17 @@ TRecordFeed NewBlockNumbers(TDBF_Data& table, const std::vector<TMemoRef>& refs)
 }  // namespace
 
 int32_t PackMemo(const std::string& basePath) {
-  // The memo file's own name, so that DATA.DBT stays DATA.DBT.
-  const std::string memoName = ResolveExistingName(basePath + MemoExtensionOfTable(basePath));
-  if (!TFileHandle::Exists(memoName)) return 0;
+  // The memo file's own name, so that DATA.DBT stays DATA.DBT; which of the two
+  // belongs to the table its version byte says.
+  const std::string dbtName = ResolveExistingName(basePath + MemoExtensionOf(TTableFamily::DBase));
+  const std::string fptName = ResolveExistingName(basePath + MemoExtensionOf(TTableFamily::FoxPro2));
+  if (!TFileHandle::Exists(dbtName) && !TFileHandle::Exists(fptName)) return 0;
 
   TDBF_Data table;
   table.CodePage = 0;
   OpenTableOrRaise(table, basePath, "r");
-  if (MemoFieldsOf(table).empty()) return 0;
+  const std::string memoName = IsFoxProFamily(table.Family()) ? fptName : dbtName;
+  if (!TFileHandle::Exists(memoName) || MemoFieldsOf(table).empty()) return 0;
   table.Close();
   // Measured after the open, which finishes an earlier pack that was interrupted.
   const int64_t before = TFileHandle::SizeByName(memoName);

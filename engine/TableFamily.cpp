@@ -1,10 +1,6 @@
 // Telling a table's writer family from its version byte.
 #include "engine/TableFamily.h"
 
-#include <memory>
-
-#include "foundation/unitUtils.h"
-
 TTableFamily TableFamilyOf(uint8_t version) {
   switch (version) {
     case 0x30:
@@ -17,13 +13,3 @@ TTableFamily TableFamilyOf(uint8_t version) {
 }
 
 const char* MemoExtensionOf(TTableFamily family) { return IsFoxProFamily(family) ? ".fpt" : ".dbt"; }
-
-std::string MemoExtensionOfTable(const std::string& basePath) {
-  std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
-  uint8_t version = 0;
-  if (file->Open(basePath + ".dbf", OpenRead) && file->Read(&version, 1) == 1) {
-    file->Close();
-    return MemoExtensionOf(TableFamilyOf(version));
-  }
-  return ".dbt";
-}

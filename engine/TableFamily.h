@@ -2,8 +2,8 @@
 // memo file and header areas go with it (docs/foxpro-format.md).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 enum class TTableFamily : uint8_t {
   DBase,         // dBase III and this program's own formats: .dbt memos
@@ -15,9 +15,6 @@ TTableFamily TableFamilyOf(uint8_t version);
 inline bool IsFoxProFamily(TTableFamily family) { return family != TTableFamily::DBase; }
 // The memo file's extension: ".fpt" for the FoxPro families, ".dbt" for the others.
 const char* MemoExtensionOf(TTableFamily family);
-// The memo file's extension of the table at base path, by the version byte of its
-// data file (".dbt" when that cannot be read).
-std::string MemoExtensionOfTable(const std::string& basePath);
 
 // Visual FoxPro descriptor byte 18: the field's flags.
 inline constexpr size_t DescriptorFlagsAt = 18;
