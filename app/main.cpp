@@ -2,13 +2,13 @@
 // program's font and the main window; the command-line arguments are table paths.
 #include "ui/AppFont.h"
 #include "ui/Application.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("DBF-Дербалон"));
   InstallProgramFont();
-  TForm1 mainForm(app.TablePaths());
+  TMainWindow mainForm(app.TablePaths());
   mainForm.show();
   return app.exec();
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr size_t kMaxFields = 255;
-
 // Width of a floating-point value stored for a declared length.
 uint8_t FloatWidthOf(uint8_t length) {
   if (length < 8) return 4;
@@ -66,7 +64,7 @@ void ComputeLastEntry(TDBF_Fields& list) {
 }
 
 void ComputeOffsets(TDBF_Fields& list) {
-  const size_t total = std::min(list.Items.size(), kMaxFields);
+  const size_t total = std::min(list.Items.size(), MaxFieldCount);
   for (size_t k = 1; k <= total; ++k) {
     list.Count = static_cast<uint8_t>(k);
     ComputeLastEntry(list);
@@ -76,7 +74,7 @@ void ComputeOffsets(TDBF_Fields& list) {
 
 bool AddFieldFromDescriptor(TDBF_Fields& list, const uint8_t* descriptor, bool binary) {
   // The count is a byte: a 256th field cannot be represented and must not wrap it.
-  if (list.Items.size() >= kMaxFields) return false;
+  if (list.Items.size() >= MaxFieldCount) return false;
 
   TDBF_Field entry;
   const auto* name = reinterpret_cast<const char*>(descriptor);

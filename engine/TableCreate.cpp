@@ -57,11 +57,9 @@ void MakeDescriptor(const TDBF_Field& field, uint8_t* descriptor) {
 bool IsMemoType(char type) { return type == 'B' || type == 'M'; }
 
 // The count of a field list is a byte.
-constexpr size_t kMaxFields = 255;
-
 void RefuseFieldCount(size_t count) {
-  if (count > kMaxFields)
-    throw EDbfError("A table holds at most " + std::to_string(kMaxFields) + " fields, not " +
+  if (count > MaxFieldCount)
+    throw EDbfError("A table holds at most " + std::to_string(MaxFieldCount) + " fields, not " +
                     std::to_string(count));
 }
 

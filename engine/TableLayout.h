@@ -28,7 +28,10 @@ inline constexpr uint8_t MemoFileBit = 0x80;
 // The version's low bits that the information page shows as the table type.
 inline constexpr uint8_t TableTypeBits = 0x07;
 
-// Field descriptor.
+// Field descriptor. A table holds at most MaxFieldCount of them, since the field
+// list's count is a byte: the create command, the field list and the create-table
+// dialog all stop there.
+inline constexpr size_t MaxFieldCount = 255;
 inline constexpr int32_t DescriptorBytes = 32;
 inline constexpr size_t DescriptorNameBytes = 11;  // the name, padded with zero bytes
 inline constexpr size_t FieldNameMaxLength = 10;    // the characters of a name kept

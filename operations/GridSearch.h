@@ -1,4 +1,4 @@
-// GridSearch: the text tests and the cell walk of the search dialog (TForm5), on code
+// GridSearch: the text tests and the cell walk of the search dialog (TSearchDialog), on code
 // page 1251 bytes and free of Qt, so that they are tested directly.
 //
 // The dialog searches the texts shown in a table window's data grid: column 0 the

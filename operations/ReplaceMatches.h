@@ -1,4 +1,4 @@
-// ReplaceMatches: the replace of the replace dialog (TForm4) on a table, free of Qt
+// ReplaceMatches: the replace of the replace dialog (TReplaceDialog) on a table, free of Qt
 // so that it builds with the engine alone.
 #pragma once
 

@@ -8,6 +8,7 @@ if(NOT result EQUAL 0)
 endif()
 set(expected
   bin/dbf-derbalon
+  bin/dbf-derbalon-cli
   share/applications/dbf-derbalon.desktop
   share/icons/hicolor/scalable/apps/dbf-derbalon.svg
   share/metainfo/${APP_ID}.metainfo.xml

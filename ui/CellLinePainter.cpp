@@ -20,7 +20,7 @@ namespace {
 // Pixels a glyph's image may reach past its bounding box rounded out to whole pixels:
 // the font engine widens the images of subpixel (LCD) antialiasing by one pixel on
 // each side for its colour filter.
-constexpr int kInkMargin = 1;
+constexpr int InkMargin = 1;
 
 bool HasControlCharacters(const QString& text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
@@ -179,8 +179,8 @@ bool TCellLinePainter::InkWithin(const QPainter& painter, const QPointF& at, con
     return false;
   // Rounded out: a glyph placed at a fraction of a pixel covers the pixels its box
   // touches there.
-  const QRect pixels = ink.translated(at).toAlignedRect().adjusted(-kInkMargin, -kInkMargin,
-                                                                    kInkMargin, kInkMargin);
+  const QRect pixels =
+      ink.translated(at).toAlignedRect().adjusted(-InkMargin, -InkMargin, InkMargin, InkMargin);
   return allowed.contains(pixels);
 }
 

@@ -6,8 +6,8 @@ QString OkButtonText() { return QStringLiteral("ОК"); }
 QString TCyrillicOkTranslator::translate(const char* context, const char* sourceText,
                                          const char* disambiguation, int n) const {
   const QString text = qtRussian_.translate(context, sourceText, disambiguation, n);
-  if (text == QLatin1String("OK")) return OkButtonText();
-  if (text == QLatin1String("&OK")) return u'&' + OkButtonText();
+  if (text == QStringLiteral("OK")) return OkButtonText();
+  if (text == QStringLiteral("&OK")) return u'&' + OkButtonText();
   // A null text lets the next translator answer.
   return QString();
 }

@@ -3,14 +3,14 @@
 // been moved, and a stale grid would send the next edit to the wrong record.
 #pragma once
 
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 
 #include <utility>
 
 // Runs change; when it throws, window is reloaded (retry kind 1) before the error goes
 // on to the caller. An error of that reload gives way to the first one.
 template <class TChange>
-void ReloadOnFailure(TForm2& window, TChange&& change) {
+void ReloadOnFailure(TTableWindow& window, TChange&& change) {
   try {
     change();
   } catch (...) {
@@ -24,7 +24,7 @@ void ReloadOnFailure(TForm2& window, TChange&& change) {
 
 // Runs change and then reloads window (retry kind 1), also when change throws.
 template <class TChange>
-void ReloadAfter(TForm2& window, TChange&& change) {
+void ReloadAfter(TTableWindow& window, TChange&& change) {
   ReloadOnFailure(window, std::forward<TChange>(change));
   window.LoadTable(1);
 }

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int kDefaultColWidth = 64;
-constexpr int kDefaultRowHeight = 24;
-constexpr int kTextMargin = 5;
+constexpr int InitialColWidth = 64;
+constexpr int InitialRowHeight = 24;
+constexpr int TextMargin = 5;
 
 // Keys that the grid reports as KeyPress instead of moving: printable characters and
 // the control characters Enter and Backspace, without Ctrl, Alt or Meta (Delete, whose
@@ -97,7 +97,7 @@ void TStringGrid::PaintCell(QPainter& painter, const QRect& cell, const QModelIn
   if (draw_)
     draw_(painter, cell, index.column() + 1, index.row() + 1, text, selected);
   else
-    DrawCellLine(painter, cell.adjusted(kTextMargin, kTextMargin, 0, 0), Qt::AlignLeft, text);
+    DrawCellLine(painter, cell.adjusted(TextMargin, TextMargin, 0, 0), Qt::AlignLeft, text);
   lineBound_ = TCellLinePainter::Unbounded;
   if (clipped) painter.restore();
 }
@@ -107,7 +107,7 @@ TStringGrid::TStringGrid(QWidget* parent)
       model_(new TStringGridModel(this)),
       linePainter_(std::make_unique<TCellLinePainter>()),
       lineBound_(TCellLinePainter::Unbounded),
-      colWidths_(1, kDefaultColWidth) {
+      colWidths_(1, InitialColWidth) {
   setVerticalHeader(new TRowHeader(this));
   setModel(model_);
   setItemDelegate(new TStringGridDelegate(this));
@@ -122,8 +122,8 @@ TStringGrid::TStringGrid(QWidget* parent)
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setHighlightSections(false);
   }
-  horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
-  verticalHeader()->setDefaultSectionSize(kDefaultRowHeight);
+  horizontalHeader()->setDefaultSectionSize(InitialColWidth);
+  verticalHeader()->setDefaultSectionSize(InitialRowHeight);
   verticalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setMinimumSectionSize(1);
   ApplySizes();
@@ -153,7 +153,7 @@ int TStringGrid::RowCount() const { return model_->Store().RowCount(); }
 
 void TStringGrid::SetColCount(int count) {
   model_->SetSize(count, RowCount());
-  colWidths_.resize(static_cast<std::size_t>(ColCount()), kDefaultColWidth);
+  colWidths_.resize(static_cast<std::size_t>(ColCount()), InitialColWidth);
   if (!model_->Filling()) ApplySizes();
 }
 
@@ -195,7 +195,7 @@ void TStringGrid::BeginFill(int colCount, int rowCount) {
     pendingRow_ = Row();
   }
   model_->BeginFill(colCount, rowCount);
-  colWidths_.resize(static_cast<std::size_t>(ColCount()), kDefaultColWidth);
+  colWidths_.resize(static_cast<std::size_t>(ColCount()), InitialColWidth);
   std::erase_if(rowHeights_, [this](const auto& e) { return e.first >= RowCount(); });
 }
 
@@ -264,7 +264,7 @@ void TStringGrid::SetColWidth(int col, int width) {
 int TStringGrid::RowHeight(int row) const {
   if (row < 0 || row >= RowCount()) return 0;
   auto it = rowHeights_.find(row);
-  return it == rowHeights_.end() ? kDefaultRowHeight : it->second;
+  return it == rowHeights_.end() ? InitialRowHeight : it->second;
 }
 
 void TStringGrid::SetRowHeight(int row, int height) {
@@ -273,7 +273,7 @@ void TStringGrid::SetRowHeight(int row, int height) {
   if (!model_->Filling()) ApplySizes();
 }
 
-int TStringGrid::DefaultColWidth() const { return kDefaultColWidth; }
+int TStringGrid::DefaultColWidth() const { return InitialColWidth; }
 
 void TStringGrid::ApplySizes() {
   applyingSizes_ = true;
@@ -291,7 +291,7 @@ void TStringGrid::RememberSize(Qt::Orientation orientation, int section, int siz
   if (orientation == Qt::Horizontal) {
     if (section + 1 < ColCount()) colWidths_[static_cast<std::size_t>(section + 1)] = size;
   } else if (section + 1 < RowCount()) {
-    if (size == kDefaultRowHeight)
+    if (size == InitialRowHeight)
       rowHeights_.erase(section + 1);
     else
       rowHeights_[section + 1] = size;

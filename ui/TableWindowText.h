@@ -19,7 +19,7 @@ void NormaliseNumericText(std::string& text, int decimals);
 // The text without trailing characters of codes 0..32.
 QString TrimRightBlanks(const QString& text);
 
-// The clear marker of TForm2::EditCell: a one-character text of code 1, which means
+// The clear marker of TTableWindow::EditCell: a one-character text of code 1, which means
 // "store an empty value without asking".
 QString ClearMarker();
 bool IsClearMarker(const QString& text);

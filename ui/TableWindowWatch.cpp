@@ -3,12 +3,12 @@
 
 #include "ui/FocusReturn.h"
 #include "ui/StringGrid.h"
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 
 #include <QEvent>
 #include <QWidget>
 
-TTableWindowWatch::TTableWindowWatch(QWidget* dialog, const QPointer<TForm2>& tableWindow,
+TTableWindowWatch::TTableWindowWatch(QWidget* dialog, const QPointer<TTableWindow>& tableWindow,
                                      std::function<void()> follow)
     : dialog_(dialog), tableWindow_(tableWindow), follow_(std::move(follow)) {
   dialog_->installEventFilter(this);
@@ -35,6 +35,6 @@ bool TTableWindowWatch::eventFilter(QObject* watched, QEvent* event) {
     follow_();
   // Hidden by the system (minimised with its owner) is no closing.
   if (event->type() == QEvent::Hide && !event->spontaneous() && watched_ && watched_->isVisible())
-    GiveFocus(watched_->SG);
+    GiveFocus(watched_->DataGrid());
   return QObject::eventFilter(watched, event);
 }

@@ -13,14 +13,14 @@
 #include <functional>
 
 class QWidget;
-class TForm2;
+class TTableWindow;
 
 class TTableWindowWatch : public QObject {
 public:
   // dialog: the dialog, which must outlive the watch (make the watch a member declared
   // after tableWindow); tableWindow: the dialog's TableWindow field; follow: called on
   // activation while TableWindow is set and is not the watched window (none: no call).
-  TTableWindowWatch(QWidget* dialog, const QPointer<TForm2>& tableWindow,
+  TTableWindowWatch(QWidget* dialog, const QPointer<TTableWindow>& tableWindow,
                     std::function<void()> follow = {});
 
   // From now on the contents come from TableWindow (null: from no window).
@@ -33,9 +33,9 @@ protected:
 
 private:
   QWidget* dialog_;
-  const QPointer<TForm2>& tableWindow_;
+  const QPointer<TTableWindow>& tableWindow_;
   std::function<void()> follow_;
-  QPointer<TForm2> watched_;
+  QPointer<TTableWindow> watched_;
   QMetaObject::Connection gone_;
   bool windowGoing_ = false;  // the watched window is being destroyed
 };

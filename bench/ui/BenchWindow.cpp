@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/StringGrid.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 extern char** environ;
 
@@ -39,14 +39,14 @@ protected:
 
 }  // namespace
 
-std::unique_ptr<TForm2> LoadedWindow(const std::string& basePath, benchmark::State& state,
-                                     int width, int height) {
-  auto window = std::make_unique<TForm2>(nullptr);
+std::unique_ptr<TTableWindow> LoadedWindow(const std::string& basePath, benchmark::State& state,
+                                           int width, int height) {
+  auto window = std::make_unique<TTableWindow>(nullptr);
   window->setWindowTitle(QString::fromStdString(basePath));
   window->resize(width, height);
   window->show();
   window->LoadTable(0);
-  if (window->SG->RowCount() > 2) return window;
+  if (window->DataGrid()->RowCount() > 2) return window;
   state.SkipWithError("the window did not load the table");
   return nullptr;
 }
@@ -77,7 +77,7 @@ bool RunSelfWith(const char* variable, const std::string& value) {
 
 void StartToFirstPaint(const std::string& basePath) {
   TGridPaintWatch watch;
-  TForm1 main(QStringList{QString::fromStdString(basePath + ".dbf")});
+  TMainWindow main(QStringList{QString::fromStdString(basePath + ".dbf")});
   main.resize(1200, 800);
   main.show();
   // The paint ends inside the processEvents call that delivers it.

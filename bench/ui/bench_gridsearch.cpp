@@ -10,14 +10,14 @@
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "operations/GridSearch.h"
-#include "ui/dialogs/Unit5.h"
+#include "ui/dialogs/SearchDialog.h"
 
 namespace {
 
 void SearchWithoutMatch(benchmark::State& state, const TBenchTableKind& kind) {
   const auto window = LoadedWindow(BenchTableBasePath(kind), state);
   if (!window) return;
-  TStringGrid* grid = window->SG;
+  TStringGrid* grid = window->DataGrid();
   TGridSearch search;
   search.Pattern = PrepareSearchText(ToCp1251(QStringLiteral("Нет такого текста")), search.Options);
   search.Ticked.assign(static_cast<std::size_t>(grid->ColCount() - 2), true);

@@ -27,15 +27,15 @@ void ReadFiles(benchmark::State& state, const std::string& basePath, bool memo) 
 // A new window per load, as opening a table makes one; its making and freeing are
 // not timed.
 void LoadFresh(benchmark::State& state, const std::string& basePath, uint32_t records) {
-  std::unique_ptr<TForm2> window;
+  std::unique_ptr<TTableWindow> window;
   for (auto _ : state) {
     state.PauseTiming();
     window.reset();
-    window = std::make_unique<TForm2>(nullptr);
+    window = std::make_unique<TTableWindow>(nullptr);
     window->setWindowTitle(QString::fromStdString(basePath));
     state.ResumeTiming();
     window->LoadTable(0);
-    if (window->SG->RowCount() != static_cast<int>(records) + 1) {
+    if (window->DataGrid()->RowCount() != static_cast<int>(records) + 1) {
       state.SkipWithError("the window did not load the table");
       return;
     }

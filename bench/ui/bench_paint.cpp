@@ -39,7 +39,7 @@ void BM_StartToFirstPaintSmall(benchmark::State& state) {
 void PaintScreens(benchmark::State& state, const TBenchTableKind& kind) {
   const auto window = LoadedWindow(BenchTableBasePath(kind), state, 1450, 1110);
   if (!window) return;
-  TStringGrid* grid = window->SG;
+  TStringGrid* grid = window->DataGrid();
   QWidget* area = grid->viewport();
   QImage image(area->size(), QImage::Format_ARGB32_Premultiplied);
   int top = static_cast<int>(kind.Records / 2);
@@ -108,7 +108,7 @@ void BM_PaintScreenTextsOnly(benchmark::State& state) {
   const TBenchTableKind kind;
   const auto window = LoadedWindow(BenchTableBasePath(kind), state, 1450, 1110);
   if (!window) return;
-  TStringGrid* grid = window->SG;
+  TStringGrid* grid = window->DataGrid();
   TTextsOnly texts;
   texts.setPalette(grid->viewport()->palette());
   texts.setAutoFillBackground(true);

@@ -16,7 +16,7 @@
 #include "bench/BenchTable.h"
 #include "bench/ui/BenchWindow.h"
 #include "ui/AppFont.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ int64_t FilesBytes(const std::string& basePath) {
 
 // In a process of its own: the main window shown empty, then with the table opened.
 int MeasureMemory(const std::string& basePath) {
-  TForm1 main({});
+  TMainWindow main({});
   main.resize(1200, 800);
   main.show();
   QApplication::processEvents();

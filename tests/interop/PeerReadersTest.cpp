@@ -4,7 +4,7 @@
 
 #include "engine/DBF_File.h"
 #include "foundation/Clock.h"
-#include "tests/interop/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/PeerScript.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"

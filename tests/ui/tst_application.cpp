@@ -14,21 +14,21 @@
 namespace {
 
 // What the program is started with in this test: options Qt knows, then a table.
-char kProgram[] = "dbf-derbalon";
-char kReverse[] = "-reverse";
-char kStyleOption[] = "-style";
-char kStyle[] = "windows";
-char kSessionOption[] = "-session";
-char kSession[] = "s1";
-char kTitleOption[] = "-qwindowtitle";
-char kTitle[] = "T";
-char kTable[] = "/data/a.dbf";
-char* kArguments[] = {kProgram, kReverse, kStyleOption, kStyle, kSessionOption, kSession,
-                      kTitleOption, kTitle, kTable, nullptr};
-constexpr int kArgumentCount = 9;
+char ProgramArg[] = "dbf-derbalon";
+char ReverseArg[] = "-reverse";
+char StyleOptionArg[] = "-style";
+char StyleArg[] = "windows";
+char SessionOptionArg[] = "-session";
+char SessionArg[] = "s1";
+char TitleOptionArg[] = "-qwindowtitle";
+char TitleArg[] = "T";
+char TableArg[] = "/data/a.dbf";
+char* Arguments[] = {ProgramArg, ReverseArg, StyleOptionArg, StyleArg, SessionOptionArg,
+                     SessionArg, TitleOptionArg, TitleArg, TableArg, nullptr};
+constexpr int ArgumentCount = 9;
 
 // "ОК" in Cyrillic letters.
-const QString kCyrillicOk = QStringLiteral("\u041E\u041A");
+const QString CyrillicOkText = QStringLiteral("\u041E\u041A");
 
 }  // namespace
 
@@ -54,7 +54,7 @@ private slots:
     QTest::newRow("Yes") << int(QMessageBox::Yes) << "&Да";
     QTest::newRow("No") << int(QMessageBox::No) << "&Нет";
     QTest::newRow("Cancel") << int(QMessageBox::Cancel) << "Отмена";
-    QTest::newRow("OK") << int(QMessageBox::Ok) << kCyrillicOk;
+    QTest::newRow("OK") << int(QMessageBox::Ok) << CyrillicOkText;
   }
 
   void MessageBoxButtonsAreRussian() {
@@ -71,7 +71,7 @@ private slots:
     QStringList texts;
     for (const QPushButton* button : dialog.findChildren<QPushButton*>()) texts << button->text();
     texts.sort();
-    QCOMPARE(texts, (QStringList{kCyrillicOk, "Отмена"}));
+    QCOMPARE(texts, (QStringList{CyrillicOkText, "Отмена"}));
   }
 
   // Only Qt's Latin "OK" changes; the other texts stay as Qt's translation has them.
@@ -79,8 +79,8 @@ private slots:
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("button box") << "QPlatformTheme" << "OK" << kCyrillicOk;
-    QTest::newRow("GNOME theme") << "QGnomeTheme" << "&OK" << QString(u'&' + kCyrillicOk);
+    QTest::newRow("button box") << "QPlatformTheme" << "OK" << CyrillicOkText;
+    QTest::newRow("GNOME theme") << "QGnomeTheme" << "&OK" << QString(u'&' + CyrillicOkText);
     QTest::newRow("translated otherwise") << "QErrorMessage" << "&OK" << "&Закрыть";
     QTest::newRow("other text") << "QPlatformTheme" << "Cancel" << "Отмена";
   }
@@ -105,7 +105,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-  TApplication app(kArgumentCount, kArguments);
+  TApplication app(ArgumentCount, Arguments);
   TApplicationTest test;
   return QTest::qExec(&test, argc, argv);
 }

@@ -1,12 +1,12 @@
 // The create-table dialog: field rows added, changed, deleted and reordered in the
 // grid, the type presets, the base path taken from the chosen name, the table files
 // written and opened, and the question before an existing table is replaced.
-#include "ui/dialogs/Unit8.h"
+#include "ui/dialogs/CreateTableDialog.h"
 
 #include "engine/DBF_File.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -48,9 +48,9 @@ QStringList Names(const QList<TFieldRead>& fields) {
   return names;
 }
 
-QStringList GridNames(const TForm8& form) {
+QStringList GridNames(const TCreateTableDialog& form) {
   QStringList names;
-  for (int r = 1; r <= form.FieldCount(); ++r) names << form.SG->Cell(1, r);
+  for (int r = 1; r <= form.FieldCount(); ++r) names << form.FieldsGrid()->Cell(1, r);
   return names;
 }
 
@@ -60,37 +60,37 @@ class TCreateTableTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm8* Dialog() { return main_->CreateDialog(); }
+  TCreateTableDialog* Dialog() { return main_->CreateTableDialog(); }
 
   // Fills the inputs and presses "Добавить".
   void Add(const QString& name, TTypeIndex type = Char, int size = -1, int decimals = -1) {
-    TForm8* d = Dialog();
-    d->E->setText(name);
-    d->CB->setCurrentIndex(type);
-    if (size >= 0) d->SE1->setValue(size);
-    if (decimals >= 0) d->SE2->setValue(decimals);
-    d->Button3->click();
+    TCreateTableDialog* d = Dialog();
+    d->NameEdit()->setText(name);
+    d->TypeList()->setCurrentIndex(type);
+    if (size >= 0) d->SizeEdit()->setValue(size);
+    if (decimals >= 0) d->DecimalsEdit()->setValue(decimals);
+    d->AddButton()->click();
   }
 
   // Presses "Создать" with name as the save dialog's answer (empty: cancelled).
   void Create(const QString& name) {
     chosen_ = name;
-    Dialog()->Button1->click();
+    Dialog()->CreateButton()->click();
   }
 
   QString InDir(const std::string& name) const { return QString::fromStdString(f_.Path(name)); }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm1> main_;
+  std::unique_ptr<TMainWindow> main_;
   QString chosen_;
 
 private slots:
   void init() {
     f_.Init();
-    main_ = std::make_unique<TForm1>(QStringList());
+    main_ = std::make_unique<TMainWindow>(QStringList());
     main_->show();
     Dialog()->SetSaveDialog([this](QWidget*) { return chosen_; });
-    main_->N2Click();
+    main_->CreateTable();
   }
   void cleanup() {
     main_->close();
@@ -99,34 +99,36 @@ private slots:
   }
 
   void StartsWithHeaderOneEmptyRowAndButtonsOff() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     QCOMPARE(d->windowTitle(), QStringLiteral("Создание БД"));
     QCOMPARE(d->minimumSize(), QSize(460, 200));
-    QCOMPARE(d->SG->ColCount(), 5);
-    QCOMPARE(d->SG->RowCount(), 2);
+    QCOMPARE(d->FieldsGrid()->ColCount(), 5);
+    QCOMPARE(d->FieldsGrid()->RowCount(), 2);
     const QStringList header = {"Поля:", "Имя", "Тип", "Размер", "Доп."};
-    for (int c = 0; c < 5; ++c) QCOMPARE(d->SG->Cell(c, 0), header[c]);
+    for (int c = 0; c < 5; ++c) QCOMPARE(d->FieldsGrid()->Cell(c, 0), header[c]);
     QCOMPARE(d->FieldCount(), 0);
     QVERIFY(!d->EditMode());
-    QCOMPARE(d->E->maxLength(), 10);
-    QCOMPARE(d->CB->count(), 5);
-    QCOMPARE(d->CB->currentText(), QStringLiteral("(C) Char"));
-    QCOMPARE(d->SE1->value(), 10);
-    QCOMPARE(d->SE1->minimum(), 1);
-    QCOMPARE(d->SE1->maximum(), 255);
-    QCOMPARE(d->SE2->maximum(), 30);
-    QVERIFY(d->SE2->isHidden());
-    const QList<std::pair<QPushButton*, QString>> buttons = {
-        {d->Button3, "Добавить"}, {d->Button4, "Изменить"}, {d->Button5, "Удалить"},
-        {d->Button1, "Создать"},  {d->Button2, "Закрыть"}};
+    QCOMPARE(d->NameEdit()->maxLength(), 10);
+    QCOMPARE(d->TypeList()->count(), 5);
+    QCOMPARE(d->TypeList()->currentText(), QStringLiteral("(C) Char"));
+    QCOMPARE(d->SizeEdit()->value(), 10);
+    QCOMPARE(d->SizeEdit()->minimum(), 1);
+    QCOMPARE(d->SizeEdit()->maximum(), 255);
+    QCOMPARE(d->DecimalsEdit()->maximum(), 30);
+    QVERIFY(d->DecimalsEdit()->isHidden());
+    const QList<std::pair<QPushButton*, QString>> buttons = {{d->AddButton(), "Добавить"},
+                                                             {d->ChangeButton(), "Изменить"},
+                                                             {d->DeleteButton(), "Удалить"},
+                                                             {d->CreateButton(), "Создать"},
+                                                             {d->CloseButton(), "Закрыть"}};
     for (const auto& [button, caption] : buttons) {
       QCOMPARE(button->text(), caption);
-      QCOMPARE(button->isEnabled(), button == d->Button2);
+      QCOMPARE(button->isEnabled(), button == d->CloseButton());
     }
-    d->E->setText("A");
-    QVERIFY(d->Button3->isEnabled());
-    d->E->clear();
-    QVERIFY(!d->Button3->isEnabled());
+    d->NameEdit()->setText("A");
+    QVERIFY(d->AddButton()->isEnabled());
+    d->NameEdit()->clear();
+    QVERIFY(!d->AddButton()->isEnabled());
   }
 
   void TypeItemsPresetSizeInputs_data() {
@@ -146,31 +148,32 @@ private slots:
     QFETCH(bool, decimalsShown);
     QFETCH(int, size);
     QFETCH(int, decimals);
-    TForm8* d = Dialog();
-    d->SE1->setValue(99);
-    d->CB->setCurrentIndex(type);
-    QCOMPARE(d->SE1->isVisibleTo(d), sizeShown);
-    QCOMPARE(d->SE2->isVisibleTo(d), decimalsShown);
-    QCOMPARE(d->SE1->value(), size);
-    QCOMPARE(d->SE2->value(), decimals);
+    TCreateTableDialog* d = Dialog();
+    d->SizeEdit()->setValue(99);
+    d->TypeList()->setCurrentIndex(type);
+    QCOMPARE(d->SizeEdit()->isVisibleTo(d), sizeShown);
+    QCOMPARE(d->DecimalsEdit()->isVisibleTo(d), decimalsShown);
+    QCOMPARE(d->SizeEdit()->value(), size);
+    QCOMPARE(d->DecimalsEdit()->value(), decimals);
     // Back to character: 10 and 0, decimals hidden again.
-    d->CB->setCurrentIndex(Char);
-    QVERIFY(d->SE1->isVisibleTo(d));
-    QVERIFY(!d->SE2->isVisibleTo(d));
-    QCOMPARE(d->SE1->value(), 10);
-    QCOMPARE(d->SE2->value(), 0);
+    d->TypeList()->setCurrentIndex(Char);
+    QVERIFY(d->SizeEdit()->isVisibleTo(d));
+    QVERIFY(!d->DecimalsEdit()->isVisibleTo(d));
+    QCOMPARE(d->SizeEdit()->value(), 10);
+    QCOMPARE(d->DecimalsEdit()->value(), 0);
   }
 
   void InputsStayInPlaceWhenTheSizeRowHides() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     QVERIFY(QTest::qWaitForWindowExposed(d));
     const auto places = [d] {
-      return QList<QRect>{d->SG->geometry(), QRect(d->E->mapTo(d, QPoint()), d->E->size()),
-                          QRect(d->CB->mapTo(d, QPoint()), d->CB->size())};
+      return QList<QRect>{d->FieldsGrid()->geometry(),
+                          QRect(d->NameEdit()->mapTo(d, QPoint()), d->NameEdit()->size()),
+                          QRect(d->TypeList()->mapTo(d, QPoint()), d->TypeList()->size())};
     };
     const QList<QRect> shown = places();
     for (TTypeIndex type : {Logical, Date, Memo, Number, Char}) {
-      d->CB->setCurrentIndex(type);
+      d->TypeList()->setCurrentIndex(type);
       QCoreApplication::processEvents();
       QCOMPARE(places(), shown);
     }
@@ -199,7 +202,7 @@ private slots:
     QVERIFY(Dialog()->isHidden());
     QCOMPARE(main_->TableWindows().size(), 1);
     QCOMPARE(main_->TableWindows().first()->BasePath(), basePath);
-    QCOMPARE(main_->TableWindows().first()->SG2->Cell(1, 1), QStringLiteral("NAME"));
+    QCOMPARE(main_->TableWindows().first()->FieldsGrid()->Cell(1, 1), QStringLiteral("NAME"));
   }
 
   void CreatesFieldsAsDefined() {
@@ -208,8 +211,8 @@ private slots:
     Add("Sumя", Char, 5);
     // Sizes the type fixes, whatever SE1 showed before the type was chosen.
     for (auto [name, type] : {std::pair{"flag", Logical}, {"day", Date}, {"note", Memo}}) {
-      Dialog()->CB->setCurrentIndex(Char);
-      Dialog()->SE1->setValue(77);
+      Dialog()->TypeList()->setCurrentIndex(Char);
+      Dialog()->SizeEdit()->setValue(77);
       Add(name, type);
     }
     Create(InDir("fields.dbf"));
@@ -229,28 +232,28 @@ private slots:
   }
 
   void SelectingRowShowsItsOwnValues() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     Add("A", Char, 20);
     Add("B", Number, 8, 3);
-    d->SG->SetRow(2);
+    d->FieldsGrid()->SetRow(2);
     QVERIFY(d->EditMode());
-    QCOMPARE(d->E->text(), QStringLiteral("B"));
-    QCOMPARE(d->CB->currentText(), QStringLiteral("(N) Number"));
-    QCOMPARE(d->SE1->value(), 8);
-    QCOMPARE(d->SE2->value(), 3);
-    QVERIFY(d->SE2->isVisibleTo(d));
-    d->SG->SetRow(1);
-    QCOMPARE(d->E->text(), QStringLiteral("A"));
-    QCOMPARE(d->SE1->value(), 20);
-    QVERIFY(!d->SE2->isVisibleTo(d));
-    d->E->setText("C");
-    d->CB->setCurrentIndex(Date);
-    d->Button4->click();
+    QCOMPARE(d->NameEdit()->text(), QStringLiteral("B"));
+    QCOMPARE(d->TypeList()->currentText(), QStringLiteral("(N) Number"));
+    QCOMPARE(d->SizeEdit()->value(), 8);
+    QCOMPARE(d->DecimalsEdit()->value(), 3);
+    QVERIFY(d->DecimalsEdit()->isVisibleTo(d));
+    d->FieldsGrid()->SetRow(1);
+    QCOMPARE(d->NameEdit()->text(), QStringLiteral("A"));
+    QCOMPARE(d->SizeEdit()->value(), 20);
+    QVERIFY(!d->DecimalsEdit()->isVisibleTo(d));
+    d->NameEdit()->setText("C");
+    d->TypeList()->setCurrentIndex(Date);
+    d->ChangeButton()->click();
     QCOMPARE(d->FieldCount(), 2);
-    QCOMPARE(d->SG->Cell(1, 1), QStringLiteral("C"));
-    QCOMPARE(d->SG->Cell(2, 1), QStringLiteral("(D) Data"));
-    QCOMPARE(d->SG->Cell(3, 1), QStringLiteral("8"));
-    QCOMPARE(d->SG->Cell(1, 2), QStringLiteral("B"));
+    QCOMPARE(d->FieldsGrid()->Cell(1, 1), QStringLiteral("C"));
+    QCOMPARE(d->FieldsGrid()->Cell(2, 1), QStringLiteral("(D) Data"));
+    QCOMPARE(d->FieldsGrid()->Cell(3, 1), QStringLiteral("8"));
+    QCOMPARE(d->FieldsGrid()->Cell(1, 2), QStringLiteral("B"));
   }
 
   // Enter acts once per press in every input: Add while no row was selected, Change
@@ -264,16 +267,16 @@ private slots:
   }
   void EnterAddsThenChangesOncePerPress() {
     QFETCH(QString, input);
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     auto* control = d->findChild<QWidget*>(input);
     QVERIFY(control);
-    d->E->setText("F");
-    d->CB->setCurrentIndex(Number);
+    d->NameEdit()->setText("F");
+    d->TypeList()->setCurrentIndex(Number);
     for (int i = 0; i < 3; ++i) QTest::keyClick(control, Qt::Key_Return);
     QCOMPARE(d->FieldCount(), 3);
-    QCOMPARE(d->SG->Cell(3, 3), QStringLiteral("12"));
-    d->SG->SetRow(2);
-    d->E->setText("G");
+    QCOMPARE(d->FieldsGrid()->Cell(3, 3), QStringLiteral("12"));
+    d->FieldsGrid()->SetRow(2);
+    d->NameEdit()->setText("G");
     QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(control, Qt::Key_Return);
     QCOMPARE(d->FieldCount(), 3);
@@ -282,67 +285,68 @@ private slots:
   }
 
   void DeletingRangeKeepsOtherRowsInOrder() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     for (const char* name : {"F1", "F2", "F3", "F4", "F5"}) Add(name);
-    d->SG->SetSelection({1, 2, 4, 3});
-    d->Button5->click();
+    d->FieldsGrid()->SetSelection({1, 2, 4, 3});
+    d->DeleteButton()->click();
     QCOMPARE(d->FieldCount(), 3);
-    QCOMPARE(d->SG->RowCount(), 4);
+    QCOMPARE(d->FieldsGrid()->RowCount(), 4);
     QCOMPARE(GridNames(*d), (QStringList{"F1", "F4", "F5"}));
     Create(InDir("kept"));
     QCOMPARE(Names(TableFields(f_.Path("kept"))), (QStringList{"F1", "F4", "F5"}));
   }
 
   void DeletingEveryFieldLeavesOneEmptyRowAndButtonsOff() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     for (const char* name : {"F1", "F2", "F3"}) Add(name, Number);
-    d->SG->SetRow(3);
+    d->FieldsGrid()->SetRow(3);
     QVERIFY(d->EditMode());
-    d->SG->SetSelection({1, 1, 4, 3});
-    d->Button5->click();
+    d->FieldsGrid()->SetSelection({1, 1, 4, 3});
+    d->DeleteButton()->click();
     QCOMPARE(d->FieldCount(), 0);
-    QCOMPARE(d->SG->RowCount(), 2);
-    for (int c = 0; c < 5; ++c) QCOMPARE(d->SG->Cell(c, 1), QString());
-    for (QPushButton* b : {d->Button4, d->Button5, d->Button1}) QVERIFY(!b->isEnabled());
+    QCOMPARE(d->FieldsGrid()->RowCount(), 2);
+    for (int c = 0; c < 5; ++c) QCOMPARE(d->FieldsGrid()->Cell(c, 1), QString());
+    for (QPushButton* b : {d->ChangeButton(), d->DeleteButton(), d->CreateButton()})
+      QVERIFY(!b->isEnabled());
     // With no field row left Enter adds, it does not change the empty row.
-    d->E->setText("NEW");
-    QTest::keyClick(d->E, Qt::Key_Return);
+    d->NameEdit()->setText("NEW");
+    QTest::keyClick(d->NameEdit(), Qt::Key_Return);
     QCOMPARE(d->FieldCount(), 1);
     QCOMPARE(GridNames(*d), QStringList{"NEW"});
-    QVERIFY(d->Button1->isEnabled());
+    QVERIFY(d->CreateButton()->isEnabled());
   }
 
   void FullListRefusesMoreFields() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     for (int i = 0; i < 255; ++i) Add(QStringLiteral("F%1").arg(i));
     QCOMPARE(d->FieldCount(), 255);
-    QVERIFY(!d->Button3->isEnabled());
-    d->E->setText("MORE");
-    QVERIFY(!d->Button3->isEnabled());
-    QTest::keyClick(d->E, Qt::Key_Return);
+    QVERIFY(!d->AddButton()->isEnabled());
+    d->NameEdit()->setText("MORE");
+    QVERIFY(!d->AddButton()->isEnabled());
+    QTest::keyClick(d->NameEdit(), Qt::Key_Return);
     QCOMPARE(d->FieldCount(), 255);
-    QCOMPARE(d->SG->RowCount(), 256);
+    QCOMPARE(d->FieldsGrid()->RowCount(), 256);
     Create(InDir("full"));
     const QList<TFieldRead> fields = TableFields(f_.Path("full"));
     QCOMPARE(fields.size(), 255);
     QCOMPARE(fields.last().Name, QStringLiteral("F254"));
-    d->SG->SetSelection({1, 255, 4, 255});
-    d->Button5->click();
+    d->FieldsGrid()->SetSelection({1, 255, 4, 255});
+    d->DeleteButton()->click();
     QCOMPARE(d->FieldCount(), 254);
-    QVERIFY(d->Button3->isEnabled());
+    QVERIFY(d->AddButton()->isEnabled());
   }
 
   void DraggedRowMovesItsFieldInTheTable() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     Add("A", Char, 3);
     Add("B", Number, 5, 1);
     Add("C", Logical);
     // The user drags the first row below the third.
-    d->SG->verticalHeader()->moveSection(0, 2);
+    d->FieldsGrid()->verticalHeader()->moveSection(0, 2);
     QCOMPARE(GridNames(*d), (QStringList{"B", "C", "A"}));
-    for (int r = 1; r <= 3; ++r) QCOMPARE(d->SG->LogicalRow(r), r);
-    QCOMPARE(d->SG->Row(), 3);
-    QCOMPARE(d->E->text(), QStringLiteral("A"));
+    for (int r = 1; r <= 3; ++r) QCOMPARE(d->FieldsGrid()->LogicalRow(r), r);
+    QCOMPARE(d->FieldsGrid()->Row(), 3);
+    QCOMPARE(d->NameEdit()->text(), QStringLiteral("A"));
     Create(InDir("moved"));
     const std::string data = ReadFileBytes(f_.Path("moved.dbf"));
     QCOMPARE(data.substr(32, 2), std::string("B\0", 2));
@@ -360,17 +364,17 @@ private slots:
   }
 
   void ReopenedDialogShowsSameRows() {
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     Add("A", Char, 3);
     Add("B", Date);
     Create(InDir("again"));
     QVERIFY(d->isHidden());
-    main_->N2Click();
+    main_->CreateTable();
     QVERIFY(d->isVisible());
     QCOMPARE(d->FieldCount(), 2);
     QCOMPARE(GridNames(*d), (QStringList{"A", "B"}));
-    QCOMPARE(d->SG->Cell(2, 2), QStringLiteral("(D) Data"));
-    QVERIFY(d->Button1->isEnabled());
+    QCOMPARE(d->FieldsGrid()->Cell(2, 2), QStringLiteral("(D) Data"));
+    QVERIFY(d->CreateButton()->isEnabled());
   }
 
   void CancelledSaveCreatesNothingAndHides() {
@@ -467,7 +471,7 @@ private slots:
     QFETCH(bool, created);
     const std::vector<TFieldSpec> old = {{"OLD", 'C', 4, 0}};
     WriteFileBytes(f_.Path("t.dbf"), TableImage(0x03, old, {}));
-    TForm8* d = Dialog();
+    TCreateTableDialog* d = Dialog();
     d->SetSaveDialog([](QWidget* parent) {
       QDialog chooser(parent);
       auto* name = new QLineEdit(&chooser);
@@ -475,15 +479,16 @@ private slots:
     });
     Add("A");
     QTRY_VERIFY(d->isActiveWindow());
-    d->E->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), d->E);
+    d->NameEdit()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), d->NameEdit());
     f_.Modal->Expect(f_.Modal->Type(InDir(chosen.toStdString())));
     if (box != QMessageBox::NoButton) f_.Modal->Expect(f_.Modal->Press(QMessageBox::StandardButton(box)));
-    d->Button1->click();
+    d->CreateButton()->click();
     QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(d->isHidden(), created);
     QCOMPARE(main_->TableWindows().size(), created ? 1 : 0);
-    QWidget* focused = created ? static_cast<QWidget*>(main_->TableWindows().first()->SG) : d->E;
+    QWidget* focused =
+        created ? static_cast<QWidget*>(main_->TableWindows().first()->DataGrid()) : d->NameEdit();
     QTRY_COMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(QApplication::activeWindow(), focused->window());
   }

@@ -1,5 +1,5 @@
 // The text input dialog: MulDiv, the layout numbers, and the answers OK and cancel.
-#include "ui/dlg.h"
+#include "ui/InputTextDialog.h"
 
 #include "tests/ui/WindowLeakCheck.h"
 

@@ -153,17 +153,17 @@ private slots:
 
   void HoldsMillionRowsOfTenColumns() {
     auto grid = std::make_unique<TStringGrid>();
-    constexpr int kRows = 1'000'001;
-    grid->BeginFill(11, kRows);
+    constexpr int GridRows = 1'000'001;
+    grid->BeginFill(11, GridRows);
     std::string text;
-    for (int r = 1; r < kRows; ++r)
+    for (int r = 1; r < GridRows; ++r)
       for (int c = 0; c < 11; ++c) {
         text = std::to_string(r * 11 + c);
         grid->SetCellBytes(c, r, text);
       }
     grid->EndFill();
-    QCOMPARE(grid->model()->rowCount(), kRows - 1);
-    QCOMPARE(grid->Cell(10, kRows - 1), QString::number((kRows - 1) * 11 + 10));
+    QCOMPARE(grid->model()->rowCount(), GridRows - 1);
+    QCOMPARE(grid->Cell(10, GridRows - 1), QString::number((GridRows - 1) * 11 + 10));
     QCOMPARE(grid->Cell(0, 500000), QString::number(500000 * 11));
     QCOMPARE(grid->model()->index(123456, 4).data().toString(), QString::number(123457 * 11 + 5));
   }

@@ -22,9 +22,9 @@
 #include "ui/StringGrid.h"
 #include "ui/TableRows.h"
 #include "ui/TextCodec.h"
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 #include "operations/GridSearch.h"
-#include "ui/dialogs/Unit5.h"
+#include "ui/dialogs/SearchDialog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The macro manager: listing the folder's .script entries, creating, loading, saving
 // and deleting macro files, the unsaved-changes marker, and names that would leave
 // the folder.
-#include "ui/dialogs/Unit6.h"
+#include "ui/dialogs/MacroManager.h"
 
 #include "tests/ui/tst_tablewindow_support.h"
 
@@ -42,23 +42,23 @@ private:
   // "Новый" with the input box answered by typing name (or cancelled).
   void New(const QString& name, bool confirm = true) {
     f_.Modal->Expect(f_.Modal->Type(name, confirm));
-    form_->Button1->click();
+    form_->NewButton()->click();
     QVERIFY(f_.Modal->AllAnswered());
   }
 
   // The user types text at the end of the editor.
   void Type(const QString& text) {
-    form_->M->moveCursor(QTextCursor::End);
-    QTest::keyClicks(form_->M, text);
+    form_->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form_->Editor(), text);
   }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm6> form_;
+  std::unique_ptr<TMacroManager> form_;
 
 private slots:
   void init() {
     f_.Init();
-    form_ = std::make_unique<TForm6>();
+    form_ = std::make_unique<TMacroManager>();
   }
   void cleanup() {
     form_.reset();
@@ -112,19 +112,20 @@ private slots:
   void EmptyFolderListsNothingAndSaveDeleteDoNothing() {
     Show();
     QCOMPARE(form_->windowTitle(), QStringLiteral("Макросы"));
-    QCOMPARE(form_->Button1->text(), QStringLiteral("Новый"));
-    QCOMPARE(form_->Button2->text(), QStringLiteral("Удалить выделенный"));
-    QCOMPARE(form_->Button3->text(), QStringLiteral("Сохранить"));
-    QCOMPARE(form_->Button4->text(), QStringLiteral("Выполнить"));
-    QCOMPARE(form_->L->text(), QStringLiteral("*"));
-    QVERIFY(form_->L->isHidden());
-    QCOMPARE(form_->LB->count(), 0);
+    QCOMPARE(form_->NewButton()->text(), QStringLiteral("Новый"));
+    QCOMPARE(form_->DeleteButton()->text(), QStringLiteral("Удалить выделенный"));
+    QCOMPARE(form_->SaveButton()->text(), QStringLiteral("Сохранить"));
+    QCOMPARE(form_->RunButton()->text(), QStringLiteral("Выполнить"));
+    QCOMPARE(form_->ModifiedMark()->text(), QStringLiteral("*"));
+    QVERIFY(form_->ModifiedMark()->isHidden());
+    QCOMPARE(form_->MacroList()->count(), 0);
     Type("text");
-    QVERIFY(form_->L->isVisible());
-    for (QPushButton* b : {form_->Button3, form_->Button2, form_->Button4}) b->click();
+    QVERIFY(form_->ModifiedMark()->isVisible());
+    for (QPushButton* b : {form_->SaveButton(), form_->DeleteButton(), form_->RunButton()})
+      b->click();
     QVERIFY(std::filesystem::is_empty(f_.Dir->Dir()));
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("text"));
-    QVERIFY(form_->L->isVisible());
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("text"));
+    QVERIFY(form_->ModifiedMark()->isVisible());
   }
 
   void ListsScriptEntriesInDirectoryOrder() {
@@ -134,11 +135,11 @@ private slots:
     Show();
     const QDir dir(Folder(), "*.script", QDir::Unsorted,
                    QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(Items(form_->LB), dir.entryList());
-    QStringList sorted = Items(form_->LB);
+    QCOMPARE(Items(form_->MacroList()), dir.entryList());
+    QStringList sorted = Items(form_->MacroList());
     sorted.sort();
     QCOMPARE(sorted, (QStringList{".script", "a.script", "b.script", "folder.script"}));
-    QVERIFY(form_->LB->selectedItems().isEmpty());
+    QVERIFY(form_->MacroList()->selectedItems().isEmpty());
   }
 
   void NewWithPresetNameTwiceListsTwiceAndTruncates() {
@@ -152,26 +153,27 @@ private slots:
       prompt = input->labelText();
       f_.Modal->Confirm()(w);
     });
-    form_->Button1->click();
+    form_->NewButton()->click();
     QCOMPARE(title, QStringLiteral("Создание нового скрипта"));
     QCOMPARE(prompt, QStringLiteral("Введите имя скрипта"));
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"NoName"});
     QCOMPARE(ReadFileBytes(Path("NoName.script")), std::string());
     WriteFileBytes(Path("NoName.script"), "old text\r\n");
-    form_->LB->setCurrentRow(0);
+    form_->MacroList()->setCurrentRow(0);
     f_.Modal->Expect(f_.Modal->Confirm());
-    form_->Button1->click();
-    QCOMPARE(Items(form_->LB), (QStringList{"first.script", "NoName.script", "NoName.script"}));
+    form_->NewButton()->click();
+    QCOMPARE(Items(form_->MacroList()),
+             (QStringList{"first.script", "NoName.script", "NoName.script"}));
     QCOMPARE(ReadFileBytes(Path("NoName.script")), std::string());
     // The selection and the editor stay as they were.
-    QCOMPARE(form_->LB->currentRow(), 0);
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("1"));
+    QCOMPARE(form_->MacroList()->currentRow(), 0);
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("1"));
   }
 
   void CancelledNewCreatesNothing() {
     Show();
     New("Other", false);
-    QCOMPARE(form_->LB->count(), 0);
+    QCOMPARE(form_->MacroList()->count(), 0);
     QVERIFY(std::filesystem::is_empty(f_.Dir->Dir()));
   }
 
@@ -188,11 +190,11 @@ private slots:
     Show();
     f_.Modal->Expect(f_.Modal->Type(name));
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    form_->Button1->click();
+    form_->NewButton()->click();
     QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(f_.Modal->Messages.size(), 1);
     QVERIFY(f_.Modal->Messages.first().startsWith(QStringLiteral("Недопустимое имя скрипта")));
-    QCOMPARE(form_->LB->count(), 0);
+    QCOMPARE(form_->MacroList()->count(), 0);
     QVERIFY(!QFileInfo::exists(Folder() + "/../escaped.script"));
     QVERIFY(std::filesystem::is_empty(Path("sub")));
     QVERIFY(!QFileInfo::exists(Folder() + "/escaped"));
@@ -201,7 +203,7 @@ private slots:
   void DotsWithoutSeparatorStayInTheFolder() {
     Show();
     New("..");
-    QCOMPARE(Items(form_->LB), QStringList{"...script"});
+    QCOMPARE(Items(form_->MacroList()), QStringList{"...script"});
     QVERIFY(QFileInfo(Folder() + "/...script").isFile());
   }
 
@@ -218,25 +220,25 @@ private slots:
     QFETCH(QByteArray, bytes);
     WriteFileBytes(Path("m.script"), "old");
     Show();
-    form_->LB->setCurrentRow(0);
-    form_->M->selectAll();
-    form_->M->insertPlainText(text);
-    form_->Button3->click();
+    form_->MacroList()->setCurrentRow(0);
+    form_->Editor()->selectAll();
+    form_->Editor()->insertPlainText(text);
+    form_->SaveButton()->click();
     QCOMPARE(QByteArray::fromStdString(ReadFileBytes(Path("m.script"))), bytes);
-    QVERIFY(form_->L->isHidden());
+    QVERIFY(form_->ModifiedMark()->isHidden());
     Type("x");
-    QVERIFY(form_->L->isVisible());
+    QVERIFY(form_->ModifiedMark()->isVisible());
   }
 
   void LoadSplitsLinesAtAnyBreakAndDecodes1251() {
     WriteFileBytes(Path("m.script"), "a\r\nb\rc\nd\xEF\r\n");
     Show();
-    form_->LB->setCurrentRow(0);
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("a\nb\nc\ndп"));
-    QVERIFY(form_->L->isHidden());
+    form_->MacroList()->setCurrentRow(0);
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("a\nb\nc\ndп"));
+    QVERIFY(form_->ModifiedMark()->isHidden());
     // Saved back, every line gets CR LF.
     Type("!");
-    form_->Button3->click();
+    form_->SaveButton()->click();
     QCOMPARE(ReadFileBytes(Path("m.script")), std::string("a\r\nb\r\nc\r\nd\xEF!\r\n"));
   }
 
@@ -244,67 +246,67 @@ private slots:
     WriteFileBytes(Path("a.script"), "alpha\r\n");
     WriteFileBytes(Path("b.script"), "beta\r\n");
     Show();
-    const int a = Items(form_->LB).indexOf("a.script");
+    const int a = Items(form_->MacroList()).indexOf("a.script");
     const int b = 1 - a;
-    form_->LB->setCurrentRow(a);
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("alpha"));
-    QVERIFY(form_->L->isHidden());
+    form_->MacroList()->setCurrentRow(a);
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("alpha"));
+    QVERIFY(form_->ModifiedMark()->isHidden());
     Type(" edited");
-    QVERIFY(form_->L->isVisible());
+    QVERIFY(form_->ModifiedMark()->isVisible());
     // A click on the other entry.
-    const QRect rect = form_->LB->visualItemRect(form_->LB->item(b));
-    QTest::mouseClick(form_->LB->viewport(), Qt::LeftButton, {}, rect.center());
-    QCOMPARE(form_->LB->currentRow(), b);
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("beta"));
-    QVERIFY(form_->L->isHidden());
-    form_->LB->setCurrentRow(a);
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("alpha"));
+    const QRect rect = form_->MacroList()->visualItemRect(form_->MacroList()->item(b));
+    QTest::mouseClick(form_->MacroList()->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(form_->MacroList()->currentRow(), b);
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("beta"));
+    QVERIFY(form_->ModifiedMark()->isHidden());
+    form_->MacroList()->setCurrentRow(a);
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("alpha"));
     QCOMPARE(ReadFileBytes(Path("a.script")), std::string("alpha\r\n"));
   }
 
   void DeletingLastEntryEmptiesEditorAndHidesMarker() {
     WriteFileBytes(Path("only.script"), "text\r\n");
     Show();
-    form_->LB->setCurrentRow(0);
+    form_->MacroList()->setCurrentRow(0);
     Type(" more");
-    QVERIFY(form_->L->isVisible());
-    form_->Button2->click();
+    QVERIFY(form_->ModifiedMark()->isVisible());
+    form_->DeleteButton()->click();
     QVERIFY(!QFileInfo::exists(QString::fromStdString(Path("only.script"))));
-    QCOMPARE(form_->LB->count(), 0);
-    QCOMPARE(form_->M->toPlainText(), QString());
-    QVERIFY(form_->L->isHidden());
+    QCOMPARE(form_->MacroList()->count(), 0);
+    QCOMPARE(form_->Editor()->toPlainText(), QString());
+    QVERIFY(form_->ModifiedMark()->isHidden());
     Type("x");
-    QVERIFY(form_->L->isVisible());
+    QVERIFY(form_->ModifiedMark()->isVisible());
   }
 
   void DeletingEntryLoadsTheOneSelectedNext() {
     for (const char* name : {"a.script", "b.script", "c.script"})
       WriteFileBytes(Path(name), std::string(name, 1) + "\r\n");
     Show();
-    form_->LB->setCurrentRow(1);
-    const QString deleted = form_->LB->item(1)->text();
-    form_->Button2->click();
+    form_->MacroList()->setCurrentRow(1);
+    const QString deleted = form_->MacroList()->item(1)->text();
+    form_->DeleteButton()->click();
     QVERIFY(!QFileInfo::exists(Folder() + "/" + deleted));
-    QCOMPARE(form_->LB->count(), 2);
-    QVERIFY(!Items(form_->LB).contains(deleted));
-    QListWidgetItem* selected = form_->LB->currentItem();
+    QCOMPARE(form_->MacroList()->count(), 2);
+    QVERIFY(!Items(form_->MacroList()).contains(deleted));
+    QListWidgetItem* selected = form_->MacroList()->currentItem();
     QVERIFY(selected && selected->isSelected());
-    QCOMPARE(form_->M->toPlainText(), selected->text().left(1));
-    QVERIFY(form_->L->isHidden());
+    QCOMPARE(form_->Editor()->toPlainText(), selected->text().left(1));
+    QVERIFY(form_->ModifiedMark()->isHidden());
   }
 
   void ShowingAgainRebuildsListAndKeepsEditor() {
     WriteFileBytes(Path("a.script"), "alpha");
     Show();
-    form_->LB->setCurrentRow(0);
+    form_->MacroList()->setCurrentRow(0);
     Type("!");
     form_->hide();
     WriteFileBytes(Path("b.script"), "beta");
     form_->show();
-    QCOMPARE(form_->LB->count(), 2);
-    QVERIFY(form_->LB->selectedItems().isEmpty());
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("alpha!"));
-    QVERIFY(form_->L->isVisible());
+    QCOMPARE(form_->MacroList()->count(), 2);
+    QVERIFY(form_->MacroList()->selectedItems().isEmpty());
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("alpha!"));
+    QVERIFY(form_->ModifiedMark()->isVisible());
   }
 
   void UnreadableEntryReachesErrorBox_data() {
@@ -320,13 +322,13 @@ private slots:
       WriteFileBytes(Path("gone.script"), "x");
     Show();
     if (!folder) std::filesystem::remove(Path("gone.script"));
-    form_->M->setPlainText("kept");
+    form_->Editor()->setPlainText("kept");
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    form_->LB->setCurrentRow(0);
+    form_->MacroList()->setCurrentRow(0);
     QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(f_.Modal->Messages.size(), 1);
     QVERIFY(f_.Modal->Messages.first().contains("gone.script"));
-    QCOMPARE(form_->M->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("kept"));
   }
 };
 

@@ -1,17 +1,17 @@
 // The main window: caption, menus and shortcuts, the dialogs, opening tables from the
 // command line and the open dialog, the window list and the merged table menus.
-#include "ui/Unit1.h"
+#include "ui/MainWindow.h"
 
 #include "tests/support/TempDir.h"
 #include "tests/ui/WindowLeakCheck.h"
 #include "ui/StringGrid.h"
-#include "ui/Unit2.h"
-#include "ui/Unit9.h"
-#include "ui/dialogs/Unit3.h"
-#include "ui/dialogs/Unit4.h"
-#include "ui/dialogs/Unit5.h"
-#include "ui/dialogs/Unit6.h"
-#include "ui/dialogs/Unit8.h"
+#include "ui/TableWindow.h"
+#include "ui/RowView.h"
+#include "ui/dialogs/SortDialog.h"
+#include "ui/dialogs/ReplaceDialog.h"
+#include "ui/dialogs/SearchDialog.h"
+#include "ui/dialogs/MacroManager.h"
+#include "ui/dialogs/CreateTableDialog.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -26,13 +26,13 @@
 
 namespace {
 
-QStringList Captions(const TForm1& form) {
+QStringList Captions(const TMainWindow& form) {
   QStringList captions;
-  for (TForm2* t : form.TableWindows()) captions << t->windowTitle();
+  for (TTableWindow* t : form.TableWindows()) captions << t->windowTitle();
   return captions;
 }
 
-QStringList MenuBarTexts(const TForm1& form) {
+QStringList MenuBarTexts(const TMainWindow& form) {
   QStringList texts;
   for (QAction* a : form.menuBar()->actions()) texts << a->text();
   return texts;
@@ -46,11 +46,11 @@ QStringList MenuTexts(const QMenu* menu) {
 }
 
 // An item of the main window's own menus (table windows use the same names).
-QAction* Item(const TForm1& form, const char* name) {
+QAction* Item(const TMainWindow& form, const char* name) {
   return form.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-void ShowAndActivate(TForm1& form) {
+void ShowAndActivate(TMainWindow& form) {
   form.show();
   form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -87,7 +87,7 @@ private slots:
   }
 
   void HasCaptionMenusAndClientSize() {
-    TForm1 form({});
+    TMainWindow form({});
     QCOMPARE(form.windowTitle(), QStringLiteral("DBF-Дербалон"));
     QCOMPARE(MenuBarTexts(form), (QStringList{"Файл", "Окна", "|"}));
     auto* n1 = form.menuBar()->findChild<QMenu*>("N1");
@@ -109,38 +109,40 @@ private slots:
   }
 
   void CreatesEachDialogOnceHiddenAsToolWindow() {
-    TForm1 form({});
-    const QList<std::pair<QWidget*, QString>> dialogs = {
-        {form.SortDialog(), "Сортировка"},     {form.ReplaceDialog(), "Замена"},
-        {form.SearchDialog(), "Поиск"},        {form.MacroDialog(), "Макросы"},
-        {form.CreateDialog(), "Создание БД"}, {form.RowView(), "Построчный просмотр"}};
+    TMainWindow form({});
+    const QList<std::pair<QWidget*, QString>> dialogs = {{form.SortDialog(), "Сортировка"},
+                                                         {form.ReplaceDialog(), "Замена"},
+                                                         {form.SearchDialog(), "Поиск"},
+                                                         {form.MacroManager(), "Макросы"},
+                                                         {form.CreateTableDialog(), "Создание БД"},
+                                                         {form.RowView(), "Построчный просмотр"}};
     for (const auto& [dialog, caption] : dialogs) {
       QVERIFY(dialog != nullptr);
       QCOMPARE(dialog->windowTitle(), caption);
       QCOMPARE(dialog->parentWidget(), &form);
       // The search dialog and the macro manager have an ordinary frame; the others are
       // tool windows.
-      const bool ordinary = dialog == form.SearchDialog() || dialog == form.MacroDialog();
+      const bool ordinary = dialog == form.SearchDialog() || dialog == form.MacroManager();
       QCOMPARE(dialog->windowType(), ordinary ? Qt::Window : Qt::Tool);
       QVERIFY(dialog->isHidden());
     }
-    form.N2Click();
-    QVERIFY(form.CreateDialog()->isVisible());
-    QVERIFY(!form.CreateDialog()->isModal());
+    form.CreateTable();
+    QVERIFY(form.CreateTableDialog()->isVisible());
+    QVERIFY(!form.CreateTableDialog()->isModal());
     form.close();
-    QVERIFY(form.CreateDialog()->isHidden());
+    QVERIFY(form.CreateTableDialog()->isHidden());
   }
 
   void F8OpensMacroDialogWhileHiddenInMenu() {
-    TForm1 form({});
+    TMainWindow form({});
     ShowAndActivate(form);
-    QVERIFY(form.MacroDialog()->isHidden());
+    QVERIFY(form.MacroManager()->isHidden());
     QTest::keyClick(&form, Qt::Key_F8);
-    QVERIFY(form.MacroDialog()->isVisible());
+    QVERIFY(form.MacroManager()->isVisible());
   }
 
   void OpensCommandLineTablesOnceInOrder() {
-    TForm1 form({"/data/a.dbf", "/data/b.DBF", "/my.folder/table"});
+    TMainWindow form({"/data/a.dbf", "/data/b.DBF", "/my.folder/table"});
     QVERIFY(form.TableWindows().isEmpty());
     form.show();
     QCOMPARE(Captions(form), (QStringList{"/data/a", "/data/b", "/my.folder/table"}));
@@ -164,7 +166,7 @@ private slots:
     const QString file = QString::fromStdString(dir.Path("clients.dbf"));
     WriteFileBytes(file.toStdString(), std::string());  // the dialog takes existing files only
     QStringList filters;
-    TForm1 form({});
+    TMainWindow form({});
     ShowAndActivate(form);
     for (int i = 0; i < 2; ++i) {
       AnswerModal([&](QWidget* modal) {
@@ -179,13 +181,13 @@ private slots:
         nameEdit->setText(file);
         static_cast<QDialog*>(dialog)->accept();
       });
-      form.N3Click();
+      form.OpenTable();
     }
     QCOMPARE(filters, QStringList{"DBF (*.dbf)"});
     const QString base = QString::fromStdString(dir.Path("clients"));
     QCOMPARE(Captions(form), (QStringList{base, base}));
     AnswerModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    form.N3Click();
+    form.OpenTable();
     QCOMPARE(form.TableWindows().size(), 2);
   }
 
@@ -198,9 +200,10 @@ private slots:
 
   void DroppedDbfFilesOpenEachInItsOwnWindow() {
     QFETCH(bool, onGrid);
-    TForm1 form(onGrid ? QStringList{"/data/open"} : QStringList());
+    TMainWindow form(onGrid ? QStringList{"/data/open"} : QStringList());
     ShowAndActivate(form);
-    QWidget* target = onGrid ? form.TableWindows().first()->SG->viewport() : static_cast<QWidget*>(&form);
+    QWidget* target =
+        onGrid ? form.TableWindows().first()->DataGrid()->viewport() : static_cast<QWidget*>(&form);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/data/a.dbf"), QUrl::fromLocalFile("/data/notes.txt"),
                   QUrl::fromLocalFile("/data/B.DBF"), QUrl("http://host/c.dbf")});
@@ -216,7 +219,7 @@ private slots:
   }
 
   void DragsWithoutDbfFilesAreRefused() {
-    TForm1 form({});
+    TMainWindow form({});
     ShowAndActivate(form);
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile("/data/notes.txt")});
@@ -227,15 +230,15 @@ private slots:
   }
 
   void MergesMenusOfActiveTableWindowOnly() {
-    TForm1 form({"/data/a", "/data/b"});
+    TMainWindow form({"/data/a", "/data/b"});
     ShowAndActivate(form);
-    const QList<TForm2*> tables = form.TableWindows();
+    const QList<TTableWindow*> tables = form.TableWindows();
     QCOMPARE(tables.size(), 2);
     auto barAfterN9 = [&form] {
       QList<QAction*> actions = form.menuBar()->actions();
       return actions.mid(actions.indexOf(Item(form, "N9")) + 1);
     };
-    auto menuActions = [](TForm2* t) {
+    auto menuActions = [](TTableWindow* t) {
       QList<QAction*> actions;
       for (QMenu* m : t->Menus()) actions << m->menuAction();
       return actions;
@@ -254,7 +257,7 @@ private slots:
   }
 
   void WindowMenuListsTablesAndActivatesChosen() {
-    TForm1 form({"/data/a", "/data/b"});
+    TMainWindow form({"/data/a", "/data/b"});
     ShowAndActivate(form);
     auto* win = form.menuBar()->findChild<QMenu*>("win");
     for (int round = 0; round < 2; ++round) emit win->aboutToShow();
@@ -266,15 +269,15 @@ private slots:
   }
 
   void ClosingMainWindowClosesEveryTableWindow() {
-    TForm1 form({"/data/a", "/data/b"});
+    TMainWindow form({"/data/a", "/data/b"});
     form.show();
-    QList<QPointer<TForm2>> tables;
-    for (TForm2* t : form.TableWindows()) tables << t;
+    QList<QPointer<TTableWindow>> tables;
+    for (TTableWindow* t : form.TableWindows()) tables << t;
     QCOMPARE(tables.size(), 2);
     Item(form, "N6")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!form.isVisible());
-    for (const QPointer<TForm2>& t : tables) QVERIFY(t.isNull());
+    for (const QPointer<TTableWindow>& t : tables) QVERIFY(t.isNull());
   }
 };
 

@@ -16,7 +16,7 @@
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
-#include "ui/dialogs/Unit4.h"
+#include "ui/dialogs/ReplaceDialog.h"
 
 namespace {
 
@@ -56,12 +56,12 @@ class TReplaceDialogTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm2* Open(const QStringList& names) {
+  TTableWindow* Open(const QStringList& names) {
     base_ = f_.Path("people");
     WriteFileBytes(base_ + ".dbf", Table(names));
     return f_.Open(base_);
   }
-  void ShowFor(TForm2* w) { ShowDialogFor(*dialog_, w); }
+  void ShowFor(TTableWindow* w) { ShowDialogFor(*dialog_, w); }
   template <class T>
   T* Control(const char* name) const {
     return ControlOf<T>(dialog_.get(), name);
@@ -82,13 +82,13 @@ private:
   std::string FileNow() const { return ReadFileBytes(base_ + ".dbf"); }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm4> dialog_;
+  std::unique_ptr<TReplaceDialog> dialog_;
   std::string base_;
 
 private slots:
   void init() {
     f_.Init();
-    dialog_ = std::make_unique<TForm4>();
+    dialog_ = std::make_unique<TReplaceDialog>();
   }
   void cleanup() {
     dialog_.reset();
@@ -96,7 +96,7 @@ private slots:
   }
 
   void EachShowingListsTheFieldsWithNoneChosenAndEmptiesTheTexts() {
-    TForm2* w = Open({"ab"});
+    TTableWindow* w = Open({"ab"});
     QCOMPARE(dialog_->windowTitle(), QString("Замена"));
     QCOMPARE(dialog_->windowType(), Qt::Tool);
     QVERIFY(Control<QCheckBox>("CB1")->isChecked());
@@ -177,7 +177,7 @@ private slots:
     QFETCH(bool, ignoreCase);
     QFETCH(bool, inDeleted);
     QFETCH(QStringList, expected);
-    TForm2* w = Open(names);
+    TTableWindow* w = Open(names);
     ShowFor(w);
     Control<QCheckBox>("CB1")->setChecked(trim);
     Control<QCheckBox>("CB2")->setChecked(context);
@@ -190,13 +190,13 @@ private slots:
     for (int row = 1; row <= expected.size(); ++row) {
       QString name = expected.at(row - 1);
       if (name.startsWith('*')) name.remove(0, 1);
-      QCOMPARE(TrimRightBlanks(w->SG->Cell(2, row)), name);
+      QCOMPARE(TrimRightBlanks(w->DataGrid()->Cell(2, row)), name);
     }
     QVERIFY(dialog_->isHidden());
   }
 
   void EachChangedRecordGoesToTheChangeLogOnce() {
-    TForm2* w = Open({"ab", "x", "ab"});
+    TTableWindow* w = Open({"ab", "x", "ab"});
     WriteFileBytes(base_ + ".log", "");
     ShowFor(w);
     Replace("NAME", "ab", "NEW");
@@ -210,7 +210,7 @@ private slots:
   }
 
   void NoFieldChosenChangesNothingAndTheDialogStays() {
-    TForm2* w = Open({"ab", ""});
+    TTableWindow* w = Open({"ab", ""});
     const std::string before = FileNow();
     ShowFor(w);
     Control<QCheckBox>("CB2")->setChecked(false);
@@ -220,11 +220,11 @@ private slots:
   }
 
   void ADateTheFieldCannotTakeIsShownAndTheTableIsReleased() {
-    TForm2* w = Open({"ab", "cd"});
+    TTableWindow* w = Open({"ab", "cd"});
     const std::string before = FileNow();
     ShowFor(w);
     // Whether the window reloads shows in a cell that the file does not hold.
-    w->SG->SetCell(2, 1, "marker");
+    w->DataGrid()->SetCell(2, 1, "marker");
     // The engine rejects the text with its own message; the box words it in Russian.
     QString engineText;
     try {
@@ -239,7 +239,7 @@ private slots:
     QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
     QVERIFY(dialog_->isVisible());
     // The window was reloaded before the error was shown.
-    QCOMPARE(w->SG->Cell(2, 1), QString("ab").leftJustified(10));
+    QCOMPARE(w->DataGrid()->Cell(2, 1), QString("ab").leftJustified(10));
     QVERIFY(OpensForWriting(base_));
     // No record changed; the header was written back when the table was closed.
     const std::string after = FileNow();
@@ -254,11 +254,11 @@ private slots:
   // was, no match replaced, and the error names the table's file being written. The
   // grid, reloaded before the error box, shows the file as it is.
   void AWriteFailureChangesNoRecordAndReleasesTheTable() {
-    TForm2* w = Open({"ab", "ab", "ab"});
+    TTableWindow* w = Open({"ab", "ab", "ab"});
     ShowFor(w);
     QString gridWhenShown;
     f_.Modal->Expect([&](QWidget* box) {
-      gridWhenShown = w->SG->Cell(2, 1);
+      gridWhenShown = w->DataGrid()->Cell(2, 1);
       f_.Modal->Press(QMessageBox::Ok)(box);
     });
     {
@@ -274,12 +274,13 @@ private slots:
     QVERIFY(OpensForWriting(base_));
     QCOMPARE(Names(base_), (QStringList{"ab", "ab", "ab"}));
     QCOMPARE(gridWhenShown, QString("ab").leftJustified(10));
-    QCOMPARE((QStringList{w->SG->Cell(2, 1), w->SG->Cell(2, 2), w->SG->Cell(2, 3)}),
+    QCOMPARE((QStringList{w->DataGrid()->Cell(2, 1), w->DataGrid()->Cell(2, 2),
+                          w->DataGrid()->Cell(2, 3)}),
              (QStringList{"ab        ", "ab        ", "ab        "}));
   }
 
   void ALockedTableSaysSoAndChangesNothing() {
-    TForm2* w = Open({"ab"});
+    TTableWindow* w = Open({"ab"});
     const std::string before = FileNow();
     ShowFor(w);
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
@@ -294,7 +295,7 @@ private slots:
   }
 
   void AClosedTableWindowHidesTheDialogAndIsRefused() {
-    TForm2* w = Open({"ab"});
+    TTableWindow* w = Open({"ab"});
     const std::string before = FileNow();
     ShowFor(w);
     CB()->setCurrentIndex(0);
@@ -318,7 +319,7 @@ private slots:
 
   void PointedAtAnotherWindowItFollowsKeepsTheTextsAndReplaces() {
     QFETCH(bool, activate);
-    TForm2* first = Open({"ab"});
+    TTableWindow* first = Open({"ab"});
     ShowFor(first);
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
     CB()->setCurrentIndex(CB()->findText("NAME"));
@@ -328,7 +329,7 @@ private slots:
     const std::string otherBase = f_.Path("codes");
     WriteFileBytes(otherBase + ".dbf",
                    TableImage(0x03, other, {RecordImage(other, false, {"ab", "ab"})}));
-    TForm2 second(nullptr);
+    TTableWindow second(nullptr);
     second.setWindowTitle(QString::fromStdString(otherBase));
     second.LoadTable(0);
     if (activate) {
@@ -346,13 +347,13 @@ private slots:
     }
     Control<QPushButton>("Button1")->click();
     QVERIFY(dialog_->isHidden());
-    QCOMPARE(second.SG->Cell(3, 1).trimmed(), QString("NEW"));
-    QCOMPARE(second.SG->Cell(2, 1).trimmed(), QString("ab"));
+    QCOMPARE(second.DataGrid()->Cell(3, 1).trimmed(), QString("NEW"));
+    QCOMPARE(second.DataGrid()->Cell(2, 1).trimmed(), QString("ab"));
     QCOMPARE(Names(base_), QStringList{"ab"});
   }
 
   void AFieldTheOtherTableLacksIsNoLongerChosenAndNothingIsReplaced() {
-    TForm2* first = Open({"ab"});
+    TTableWindow* first = Open({"ab"});
     ShowFor(first);
     CB()->setCurrentIndex(CB()->findText("BORN"));
     Control<QLineEdit>("E1")->setText("ab");
@@ -360,7 +361,7 @@ private slots:
     const std::string otherBase = f_.Path("codes");
     WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other, {RecordImage(other, false, {"ab"})}));
     const std::string otherBefore = ReadFileBytes(otherBase + ".dbf");
-    TForm2 second(nullptr);
+    TTableWindow second(nullptr);
     second.setWindowTitle(QString::fromStdString(otherBase));
     second.LoadTable(0);
     ShowFor(&second);

@@ -11,8 +11,8 @@
 
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
-#include "ui/Unit1.h"
-#include "ui/Unit9.h"
+#include "ui/MainWindow.h"
+#include "ui/RowView.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ QStringList Values(const TStringGrid* sg) {
 }
 
 // The row's cells of the table window from column 2 on: what the view must show.
-QStringList RecordValues(const TForm2* w, int row) {
+QStringList RecordValues(const TTableWindow* w, int row) {
   QStringList values;
-  for (int c = 2; c < w->SG->ColCount(); ++c) values << w->SG->Cell(c, row);
+  for (int c = 2; c < w->DataGrid()->ColCount(); ++c) values << w->DataGrid()->Cell(c, row);
   return values;
 }
 
@@ -78,23 +78,23 @@ class TRowViewTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm2* Open(const std::string& base) { return f_.OpenInMain(base); }
-  TForm2* OpenPeople() {
+  TTableWindow* Open(const std::string& base) { return f_.OpenInMain(base); }
+  TTableWindow* OpenPeople() {
     const std::string base = f_.Path("people");
     WritePeople(base);
     return Open(base);
   }
-  TForm2* OpenCities() {
+  TTableWindow* OpenCities() {
     const std::string base = f_.Path("cities");
     WriteCities(base);
     return Open(base);
   }
-  TForm9* View() const { return f_.Main->RowView(); }
+  TRowView* View() const { return f_.Main->RowView(); }
   TStringGrid* Lines() const { return View()->findChild<TStringGrid*>("SG"); }
   QPushButton* Button(const char* name) const { return View()->findChild<QPushButton*>(name); }
   QScrollBar* Bar() const { return View()->findChild<QScrollBar*>("SB"); }
-  static void CloseWindow(TForm2* w) {
-    QPointer<TForm2> guard(w);
+  static void CloseWindow(TTableWindow* w) {
+    QPointer<TTableWindow> guard(w);
     qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
     QTRY_VERIFY(!guard);
   }
@@ -106,7 +106,7 @@ private slots:
   void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
 
   void BuildsToolWindowCentredOverMainWindow() {
-    TForm2* w = OpenPeople();
+    TTableWindow* w = OpenPeople();
     QCOMPARE(View()->windowType(), Qt::Tool);
     QCOMPARE(View()->size(), QSize(510, 554));
     QCOMPARE(Lines()->Cell(0, 0), QString("Имя поля"));
@@ -117,7 +117,7 @@ private slots:
     QCOMPARE(Button("Button2")->text(), QString("Следующая"));
     QCOMPARE(Bar()->orientation(), Qt::Horizontal);
     QCOMPARE(Bar()->minimum(), 1);
-    w->N22Click();
+    w->ShowRowView();
     QVERIFY(QTest::qWaitForWindowExposed(View()));
     const QPoint offset = View()->frameGeometry().center() - f_.Main->frameGeometry().center();
     QVERIFY2(offset.manhattanLength() <= 40, qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
@@ -125,9 +125,9 @@ private slots:
   }
 
   void ButtonsAndScrollBarFollowTheRecord() {
-    TForm2* w = OpenPeople();
-    w->SG->SetCurrentCell(2, 1);
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    w->ShowRowView();
     QCOMPARE(Names(Lines()), (QStringList{"SHORT", "LONG", "NOTES", "AMOUNT", "FLAG"}));
     QCOMPARE(Values(Lines()), RecordValues(w, 1));
     QVERIFY(!Button("Button1")->isEnabled());
@@ -136,26 +136,26 @@ private slots:
     QCOMPARE(Bar()->value(), 1);
 
     Button("Button2")->click();
-    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(w->DataGrid()->Row(), 2);
     QCOMPARE(Values(Lines()), RecordValues(w, 2));
     QVERIFY(Button("Button1")->isEnabled() && Button("Button2")->isEnabled());
     QCOMPARE(Bar()->value(), 2);
 
     Bar()->setValue(3);
-    QCOMPARE(w->SG->Row(), 3);
+    QCOMPARE(w->DataGrid()->Row(), 3);
     QCOMPARE(Values(Lines()), RecordValues(w, 3));
     QVERIFY(Button("Button1")->isEnabled());
     QVERIFY(!Button("Button2")->isEnabled());
 
     Button("Button1")->click();
-    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(w->DataGrid()->Row(), 2);
     QCOMPARE(Bar()->value(), 2);
     View()->hide();
   }
 
   void DeletedRecordIsNamedInCaption() {
-    TForm2* w = OpenPeople();
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->ShowRowView();
     QCOMPARE(View()->windowTitle(), QString("Построчный просмотр"));
     Button("Button2")->click();
     QCOMPARE(View()->windowTitle(), QString("Построчный просмотр (удалена)"));
@@ -165,8 +165,8 @@ private slots:
   }
 
   void LineHeightsFollowFieldTypes() {
-    TForm2* w = OpenPeople();
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->ShowRowView();
     const int h = QFontMetrics(Lines()->font()).height();
     QCOMPARE(Lines()->RowHeight(0), 24);
     QCOMPARE(Lines()->RowHeight(1), h);      // C30
@@ -179,8 +179,8 @@ private slots:
   }
 
   void NumbersAreRightAlignedAndMemoTextWraps() {
-    TForm2* w = OpenPeople();
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->ShowRowView();
     QVERIFY(QTest::qWaitForWindowExposed(View()));
     QCOMPARE(Lines()->Cell(1, 3), QString(MemoText));
     View()->SetCurrentLine(5);  // keep the selection away from the cells looked at
@@ -215,9 +215,9 @@ private slots:
 
   void ClickingLineMakesItsFieldTheCurrentColumn() {
     QFETCH(bool, onName);
-    TForm2* w = OpenPeople();
-    w->SG->SetCurrentCell(2, 2);
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->DataGrid()->SetCurrentCell(2, 2);
+    w->ShowRowView();
     QVERIFY(QTest::qWaitForWindowExposed(View()));
     QHeaderView* names = Lines()->verticalHeader();
     if (onName)
@@ -226,8 +226,8 @@ private slots:
     else
       QTest::mouseClick(Lines()->viewport(), Qt::LeftButton, {},
                         Lines()->visualRect(Lines()->model()->index(2, 0)).topLeft() + QPoint(10, 5));
-    QCOMPARE(w->SG->Col(), 4);
-    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(w->DataGrid()->Col(), 4);
+    QCOMPARE(w->DataGrid()->Row(), 2);
     View()->hide();
   }
 
@@ -246,16 +246,16 @@ private slots:
     QFETCH(int, start);
     QFETCH(int, delta);
     QFETCH(int, row);
-    TForm2* w = OpenPeople();
-    w->SG->SetCurrentCell(2, start);
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->DataGrid()->SetCurrentCell(2, start);
+    w->ShowRowView();
     // Over the values, over the scroll bar, and what the buttons pass on to the view.
     for (QWidget* target : {Lines()->viewport(), static_cast<QWidget*>(Bar()),
                             static_cast<QWidget*>(View())}) {
-      w->SG->SetRow(start);
+      w->DataGrid()->SetRow(start);
       View()->FormActivate();
       Wheel(target, delta);
-      QVERIFY2(w->SG->Row() == row, target->metaObject()->className());
+      QVERIFY2(w->DataGrid()->Row() == row, target->metaObject()->className());
       QCOMPARE(Bar()->value(), row);
       QCOMPARE(Values(Lines()), RecordValues(w, row));
     }
@@ -263,8 +263,8 @@ private slots:
   }
 
   void MouseEnteringGridOrScrollBarTakesFocus() {
-    TForm2* w = OpenPeople();
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->ShowRowView();
     for (QWidget* target : {static_cast<QWidget*>(Bar()), static_cast<QWidget*>(Lines())}) {
       QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), target->mapToGlobal(QPointF(1, 1)));
       QApplication::sendEvent(target, &enter);
@@ -274,12 +274,12 @@ private slots:
   }
 
   void GridClickPointsVisibleViewAtClickedField() {
-    TForm2* people = OpenPeople();
-    people->N22Click();
-    TForm2* cities = OpenCities();
+    TTableWindow* people = OpenPeople();
+    people->ShowRowView();
+    TTableWindow* cities = OpenCities();
     QVERIFY(QTest::qWaitForWindowExposed(cities));
-    const QRect cell = cities->SG->visualRect(cities->SG->model()->index(1, 2));
-    QTest::mouseClick(cities->SG->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = cities->DataGrid()->visualRect(cities->DataGrid()->model()->index(1, 2));
+    QTest::mouseClick(cities->DataGrid()->viewport(), Qt::LeftButton, {}, cell.center());
 
     QCOMPARE(View()->TableWindow.data(), cities);
     QCOMPARE(Names(Lines()), (QStringList{"CITY", "SIZE"}));
@@ -297,14 +297,14 @@ private slots:
 
   void SecondWindowRebuildsLines() {
     QFETCH(bool, hiddenBetween);
-    TForm2* people = OpenPeople();
-    people->N22Click();
+    TTableWindow* people = OpenPeople();
+    people->ShowRowView();
     QVERIFY(QTest::qWaitForWindowActive(View()));
     if (hiddenBetween) View()->hide();
-    TForm2* cities = OpenCities();
+    TTableWindow* cities = OpenCities();
     f_.Main->activateWindow();
     QTRY_VERIFY(f_.Main->isActiveWindow());
-    cities->N22Click();
+    cities->ShowRowView();
     QTRY_COMPARE(Names(Lines()), (QStringList{"CITY", "SIZE"}));
     QCOMPARE(Values(Lines()), RecordValues(cities, 1));
     QCOMPARE(Lines()->RowHeight(1), QFontMetrics(Lines()->font()).height());
@@ -312,9 +312,9 @@ private slots:
   }
 
   void ClosedTableWindowHidesView() {
-    TForm2* people = OpenPeople();
-    TForm2* cities = OpenCities();
-    people->N22Click();
+    TTableWindow* people = OpenPeople();
+    TTableWindow* cities = OpenCities();
+    people->ShowRowView();
     CloseWindow(cities);
     QTest::qWait(20);
     QVERIFY(View()->isVisible());
@@ -327,13 +327,13 @@ private slots:
   }
 
   void ReloadWithMoreRecordsKeepsTheCurrentRow() {
-    TForm2* w = OpenPeople();
-    w->N22Click();
+    TTableWindow* w = OpenPeople();
+    w->ShowRowView();
     WritePeople(w->BasePath().toStdString(), 5);
     w->LoadTable(1);
-    w->SG->SetRow(5);
+    w->DataGrid()->SetRow(5);
     View()->FormActivate();
-    QCOMPARE(w->SG->Row(), 5);
+    QCOMPARE(w->DataGrid()->Row(), 5);
     QCOMPARE(Bar()->maximum(), 5);
     QCOMPARE(Bar()->value(), 5);
     QCOMPARE(Values(Lines()), RecordValues(w, 5));

@@ -18,7 +18,7 @@
 #include "ui/StringGrid.h"
 #include "ui/dialogs/DialogPlacement.h"
 #include "operations/GridSearch.h"
-#include "ui/dialogs/Unit5.h"
+#include "ui/dialogs/SearchDialog.h"
 
 Q_DECLARE_METATYPE(TGridMatchMode)
 
@@ -32,7 +32,9 @@ std::string Table(const std::vector<std::vector<QString>>& rows) {
   return TableImage(0x03, Fields, records);
 }
 
-std::pair<int, int> CurrentCell(const TForm2* w) { return {w->SG->Col(), w->SG->Row()}; }
+std::pair<int, int> CurrentCell(const TTableWindow* w) {
+  return {w->DataGrid()->Col(), w->DataGrid()->Row()};
+}
 
 }  // namespace
 
@@ -40,12 +42,12 @@ class TSearchDialogTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm2* Open(const std::vector<std::vector<QString>>& rows) {
+  TTableWindow* Open(const std::vector<std::vector<QString>>& rows) {
     const std::string base = f_.Path("towns");
     WriteFileBytes(base + ".dbf", Table(rows));
     return f_.Open(base);
   }
-  void ShowFor(TForm2* w) { ShowDialogFor(*dialog_, w); }
+  void ShowFor(TTableWindow* w) { ShowDialogFor(*dialog_, w); }
   template <class T>
   T* Control(const char* name) const {
     return ControlOf<T>(dialog_.get(), name);
@@ -65,12 +67,12 @@ private:
   void ExpectMessage() { f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok)); }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm5> dialog_;
+  std::unique_ptr<TSearchDialog> dialog_;
 
 private slots:
   void init() {
     f_.Init();
-    dialog_ = std::make_unique<TForm5>();
+    dialog_ = std::make_unique<TSearchDialog>();
   }
   void cleanup() {
     dialog_.reset();
@@ -214,14 +216,14 @@ private slots:
   }
 
   void FormShowTicksTheCurrentFieldAndTakesItsText() {
-    TForm2* w = Open({{"Anna", "Tver", "a"}, {"Boris", "Moscow", "b"}});
-    w->SG->SetCurrentCell(3, 2);
+    TTableWindow* w = Open({{"Anna", "Tver", "a"}, {"Boris", "Moscow", "b"}});
+    w->DataGrid()->SetCurrentCell(3, 2);
     ShowFor(w);
     QCOMPARE(CLB()->count(), 3);
     QCOMPARE(CLB()->item(0)->text(), QString("NAME"));
     QCOMPARE(CLB()->item(2)->text(), QString("NOTE"));
     QCOMPARE(Ticked(), QStringList{"CITY"});
-    QCOMPARE(E()->text(), w->SG->Cell(3, 2));
+    QCOMPARE(E()->text(), w->DataGrid()->Cell(3, 2));
     QVERIFY(E()->text().startsWith("Moscow"));
     QCOMPARE(dialog_->focusWidget(), E());
     QCOMPARE(E()->selectedText(), E()->text());
@@ -229,20 +231,20 @@ private slots:
   }
 
   void FormShowInTheDeletionMarkColumnTicksNothingAndEmptiesTheText() {
-    TForm2* w = Open({{"Anna", "Tver", "a"}});
-    w->SG->SetCurrentCell(2, 1);
+    TTableWindow* w = Open({{"Anna", "Tver", "a"}});
+    w->DataGrid()->SetCurrentCell(2, 1);
     ShowFor(w);
     TickAll();
     dialog_->hide();
-    w->SG->SetCurrentCell(1, 1);
+    w->DataGrid()->SetCurrentCell(1, 1);
     ShowFor(w);
     QCOMPARE(Ticked(), QStringList());
     QCOMPARE(E()->text(), QString());
   }
 
   void SearchFurtherFromTheLastFieldColumnGoesOnInTheNextRow() {
-    TForm2* w = Open({{"ab", "ab", "x"}, {"ab", "x", "x"}});
-    w->SG->SetCurrentCell(4, 1);
+    TTableWindow* w = Open({{"ab", "ab", "x"}, {"ab", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(4, 1);
     ShowFor(w);
     TickAll();
     E()->setText("ab");
@@ -251,8 +253,8 @@ private slots:
   }
 
   void AMatchInTheCurrentCellIsNotFoundAgainBySearchFurther() {
-    TForm2* w = Open({{"ab", "x", "x"}, {"x", "x", "x"}, {"ab", "x", "x"}});
-    w->SG->SetCurrentCell(2, 1);
+    TTableWindow* w = Open({{"ab", "x", "x"}, {"x", "x", "x"}, {"ab", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(2, 1);
     ShowFor(w);
     E()->setText("ab");
     Control<QPushButton>("Button2")->click();
@@ -266,8 +268,8 @@ private slots:
   }
 
   void EnterInTheSearchTextSearchesFromTheStart() {
-    TForm2* w = Open({{"ab", "x", "x"}, {"ab", "x", "x"}});
-    w->SG->SetCurrentCell(2, 2);
+    TTableWindow* w = Open({{"ab", "x", "x"}, {"ab", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(2, 2);
     ShowFor(w);
     E()->setText("ab");
     QTest::keyClick(E(), Qt::Key_Return);
@@ -283,8 +285,8 @@ private slots:
 
   void LeadingBlanksMatchAnEqualValueOnlyWhenTrimmed() {
     QFETCH(bool, trim);
-    TForm2* w = Open({{"x", "x", "x"}, {"x", "  abc", "x"}});
-    w->SG->SetCurrentCell(3, 1);
+    TTableWindow* w = Open({{"x", "x", "x"}, {"x", "  abc", "x"}});
+    w->DataGrid()->SetCurrentCell(3, 1);
     ShowFor(w);
     Control<QRadioButton>("RB2")->click();
     Control<QCheckBox>("CB1")->setChecked(trim);
@@ -315,8 +317,8 @@ private slots:
     QFETCH(QString, text);
     QFETCH(bool, ignoreCase);
     QFETCH(bool, found);
-    TForm2* w = Open({{"x", "x", "x"}, {"x", cell, "x"}});
-    w->SG->SetCurrentCell(3, 1);
+    TTableWindow* w = Open({{"x", "x", "x"}, {"x", cell, "x"}});
+    w->DataGrid()->SetCurrentCell(3, 1);
     ShowFor(w);
     Control<QCheckBox>("CB2")->setChecked(ignoreCase);
     E()->setText(text);
@@ -342,8 +344,8 @@ private slots:
     QFETCH(QString, button);
     QFETCH(int, part);
     QFETCH(int, row);
-    TForm2* w = Open({{"xabx"}, {"abx"}, {"xab"}, {"ab"}});
-    w->SG->SetCurrentCell(2, 1);
+    TTableWindow* w = Open({{"xabx"}, {"abx"}, {"xab"}, {"ab"}});
+    w->DataGrid()->SetCurrentCell(2, 1);
     ShowFor(w);
     Control<QRadioButton>(button.toLatin1().constData())->click();
     Control<QGroupBox>("RG")->findChildren<QRadioButton*>().at(part)->click();
@@ -368,8 +370,8 @@ private slots:
   }
 
   void NoTickedFieldSaysSo() {
-    TForm2* w = Open({{"ab", "x", "x"}});
-    w->SG->SetCurrentCell(1, 1);
+    TTableWindow* w = Open({{"ab", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(1, 1);
     ShowFor(w);
     E()->setText("ab");
     ExpectMessage();
@@ -379,8 +381,8 @@ private slots:
   }
 
   void AnEmptySearchTextDoesNothingButSearchFromStartMovesToTheFirstCell() {
-    TForm2* w = Open({{" ", "x", "x"}, {"x", "x", "x"}});
-    w->SG->SetCurrentCell(3, 2);
+    TTableWindow* w = Open({{" ", "x", "x"}, {"x", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(3, 2);
     ShowFor(w);
     E()->setText("  \t");
     Control<QPushButton>("Button2")->click();
@@ -391,33 +393,33 @@ private slots:
   }
 
   void SearchNextBeforeAnyShowingDoesNothing() {
-    TForm2* w = Open({{"ab", "x", "x"}});
-    w->SG->SetCurrentCell(3, 1);
+    TTableWindow* w = Open({{"ab", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(3, 1);
     dialog_->TableWindow = w;
-    dialog_->Button2Click();
+    dialog_->FindNext();
     QCOMPARE(CurrentCell(w), std::make_pair(3, 1));
     QVERIFY(dialog_->isHidden());
   }
 
   void SearchNextWorksWhileTheDialogIsHidden() {
-    TForm2* w = Open({{"ab", "x", "x"}, {"ab", "x", "x"}});
-    w->SG->SetCurrentCell(2, 1);
+    TTableWindow* w = Open({{"ab", "x", "x"}, {"ab", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(2, 1);
     ShowFor(w);
     E()->setText("ab");
     dialog_->hide();
-    dialog_->Button2Click();
+    dialog_->FindNext();
     QCOMPARE(CurrentCell(w), std::make_pair(2, 2));
     QVERIFY(dialog_->isHidden());
   }
 
   void AClosedTableWindowHidesTheDialogAndIsNotSearched() {
-    TForm2* w = Open({{"ab", "x", "x"}});
-    w->SG->SetCurrentCell(2, 1);
+    TTableWindow* w = Open({{"ab", "x", "x"}});
+    w->DataGrid()->SetCurrentCell(2, 1);
     ShowFor(w);
     f_.Window.reset();
     QVERIFY(dialog_->isHidden());
     QVERIFY(!dialog_->TableWindow);
-    dialog_->Button2Click();
+    dialog_->FindNext();
     Control<QPushButton>("Button1")->click();
     QVERIFY(dialog_->isHidden());
   }
@@ -445,13 +447,13 @@ private slots:
   }
 
   void TheShownDialogMovesOffTheCellItFound() {
-    TForm2* w = Open({{"x", "x", "x"}, {"x", "ab", "x"}});
+    TTableWindow* w = Open({{"x", "x", "x"}, {"x", "ab", "x"}});
     w->move(0, 0);
-    w->SG->SetCurrentCell(3, 1);
+    w->DataGrid()->SetCurrentCell(3, 1);
     ShowFor(w);
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
-    const QRect local = w->SG->visualRect(w->SG->model()->index(1, 2));
-    const QRect cell(w->SG->viewport()->mapToGlobal(local.topLeft()), local.size());
+    const QRect local = w->DataGrid()->visualRect(w->DataGrid()->model()->index(1, 2));
+    const QRect cell(w->DataGrid()->viewport()->mapToGlobal(local.topLeft()), local.size());
     dialog_->move(cell.topLeft() - QPoint(10, 10));
     QVERIFY(dialog_->frameGeometry().intersects(cell));
     E()->setText("ab");
@@ -472,8 +474,8 @@ private slots:
 
   void PointedAtAnotherWindowItFollowsKeepsTheTextAndSearches() {
     QFETCH(bool, activate);
-    TForm2* first = Open({{"ab", "x", "x"}});
-    first->SG->SetCurrentCell(2, 1);
+    TTableWindow* first = Open({{"ab", "x", "x"}});
+    first->DataGrid()->SetCurrentCell(2, 1);
     ShowFor(first);
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
     E()->setText("cd");
@@ -482,7 +484,7 @@ private slots:
     WriteFileBytes(otherBase + ".dbf", TableImage(0x03, other,
                                                   {RecordImage(other, false, {"cd", "ab"}),
                                                    RecordImage(other, false, {"ab", "cd"})}));
-    TForm2 second(nullptr);
+    TTableWindow second(nullptr);
     second.setWindowTitle(QString::fromStdString(otherBase));
     second.LoadTable(0);
     if (activate) {

@@ -14,7 +14,7 @@
 #include "ui/StringGrid.h"
 #include "operations/BufSortProgress.h"
 #include "ui/dialogs/PieGauge.h"
-#include "ui/dialogs/Unit3.h"
+#include "ui/dialogs/SortDialog.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ std::string OtherTable() {
 }
 
 // The NUM column of the window, top to bottom.
-QStringList NumColumn(const TForm2* w) {
+QStringList NumColumn(const TTableWindow* w) {
   QStringList texts;
-  for (int row = 1; row < w->SG->RowCount(); ++row) texts << w->SG->Cell(3, row);
+  for (int row = 1; row < w->DataGrid()->RowCount(); ++row) texts << w->DataGrid()->Cell(3, row);
   return texts;
 }
 
@@ -59,20 +59,20 @@ private:
   QComboBox* List(int i) const { return dialog_->findChild<QComboBox*>(QString("CB%1").arg(i)); }
   QRadioButton* Radio(const char* name) const { return dialog_->findChild<QRadioButton*>(name); }
   QPushButton* SortButton() const { return dialog_->findChild<QPushButton*>("Button1"); }
-  void ShowFor(TForm2* w) { ShowDialogFor(*dialog_, w); }
-  TForm2* OpenFourRecords() {
+  void ShowFor(TTableWindow* w) { ShowDialogFor(*dialog_, w); }
+  TTableWindow* OpenFourRecords() {
     const std::string base = f_.Path("table");
     WriteFileBytes(base + ".dbf", FourRecords());
     return f_.Open(base);
   }
 
   TTableWindowFixture f_;
-  std::unique_ptr<TForm3> dialog_;
+  std::unique_ptr<TSortDialog> dialog_;
 
 private slots:
   void init() {
     f_.Init();
-    dialog_ = std::make_unique<TForm3>();
+    dialog_ = std::make_unique<TSortDialog>();
   }
   void cleanup() {
     dialog_.reset();
@@ -146,7 +146,7 @@ private slots:
     QFETCH(QStringList, choices);
     QFETCH(bool, descending);
     QFETCH(QStringList, order);
-    TForm2* w = OpenFourRecords();
+    TTableWindow* w = OpenFourRecords();
     ShowFor(w);
     for (int i = 1; i <= 4; ++i) List(i)->setCurrentText(choices[i - 1]);
     for (int i = 1; i <= 4; ++i) QCOMPARE(List(i)->currentText(), choices[i - 1]);
@@ -169,7 +169,7 @@ private slots:
   // A write-back that fails leaves the table as it was; the window is reloaded and
   // the dialog hidden all the same, and then the error is shown.
   void FailedWriteBackReloadsHidesAndShowsTheError() {
-    TForm2* w = OpenFourRecords();
+    TTableWindow* w = OpenFourRecords();
     const std::string data = w->BasePath().toStdString() + ".dbf";
     // Changed after the window loaded it: only a reload shows the 8.
     WriteFileBytes(data, TableImage(0x03, Fields,
@@ -200,7 +200,7 @@ private slots:
   }
 
   void ClosedTableWindowHidesDialogAndIsNeverSorted() {
-    TForm2* w = OpenFourRecords();
+    TTableWindow* w = OpenFourRecords();
     const std::string path = w->BasePath().toStdString() + ".dbf";
     ShowFor(w);
     f_.Window.reset();
@@ -217,10 +217,10 @@ private slots:
   }
 
   void ClosingAnotherWindowKeepsDialogShown() {
-    TForm2* first = OpenFourRecords();
+    TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TForm2>(nullptr);
+    auto second = std::make_unique<TTableWindow>(nullptr);
     second->setWindowTitle(QString::fromStdString(otherBase));
     second->LoadTable(0);
     ShowFor(first);
@@ -243,10 +243,10 @@ private slots:
   }
 
   void RepointedDialogRefillsListsInsteadOfSortingByOtherFields() {
-    TForm2* first = OpenFourRecords();
+    TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TForm2>(nullptr);
+    auto second = std::make_unique<TTableWindow>(nullptr);
     second->setWindowTitle(QString::fromStdString(otherBase));
     second->LoadTable(0);
     ShowFor(first);
@@ -262,8 +262,8 @@ private slots:
     List(1)->setCurrentText("CITY");
     SortButton()->click();
     QVERIFY(dialog_->isHidden());
-    QCOMPARE(second->SG->Cell(2, 1), QString("Азов    "));
-    QCOMPARE(second->SG->Cell(2, 2), QString("Тверь   "));
+    QCOMPARE(second->DataGrid()->Cell(2, 1), QString("Азов    "));
+    QCOMPARE(second->DataGrid()->Cell(2, 2), QString("Тверь   "));
     QCOMPARE(NumColumn(first), (QStringList{"9", "10", "100", "2"}));
   }
 

@@ -19,10 +19,10 @@
 #include "tests/support/TableCreation.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
-#include "ui/Unit9.h"
-#include "ui/dialogs/Unit3.h"
-#include "ui/dialogs/Unit4.h"
-#include "ui/dialogs/Unit5.h"
+#include "ui/RowView.h"
+#include "ui/dialogs/SortDialog.h"
+#include "ui/dialogs/ReplaceDialog.h"
+#include "ui/dialogs/SearchDialog.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ private slots:
     }
     QCOMPARE(StoredBytes(base), std::make_pair(EveryTextByte(), EveryMemoByte()));
 
-    TForm2* w = f_.Open(base);
+    TTableWindow* w = f_.Open(base);
     QCOMPARE(int(w->TextCodePage()), codePage);
     f_.Modal->Expect(ChangeFirstA());
     w->EditCell(2, 1, QString());
@@ -184,13 +184,13 @@ private slots:
   void TypedNumeroIsStoredAsTheByteOf866AndPeersReadIt() {
     const std::string base = f_.Path("numero");
     MakeTable(base, std::string(), std::string());
-    TForm2* w = f_.Open(base);
+    TTableWindow* w = f_.Open(base);
     f_.Modal->Expect(f_.Modal->Type(QString::fromUtf8("Счёт № 17 — ╣")));
     w->EditCell(2, 1, QString());
     const std::string stored = RecordBytes(ReadFileBytes(base + ".dbf"), 1).substr(TextAt, 13);
     // "—" is not in 866: it is stored as the visible substitute "?".
     QCOMPARE(stored, std::string("\x91\xE7\xF1\xE2 \xFC 17 ? \xB9"));
-    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Счёт № 17 ? ╣"));
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("Счёт № 17 ? ╣"));
 
     if (!QFileInfo::exists("/usr/bin/python3")) QSKIP("python3 is not installed");
     QProcess python;
@@ -227,23 +227,23 @@ private slots:
       if (exit == PeerMissingExitCode) QSKIP("python3-dbf is not installed");
       QCOMPARE(exit, 0);
     }
-    TForm2* w = f_.Open(base);
+    TTableWindow* w = f_.Open(base);
     QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
-    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
     QCOMPARE(w->findChild<QLabel*>("L9")->text(), source);
 
     f_.Modal->Expect(f_.Modal->Type(QString::fromUtf8("Петров №1")));
     w->EditCell(2, 1, QString());
     QCOMPARE(RecordBytes(ReadFileBytes(base + ".dbf"), 1).substr(1, 9), Win("Петров №1"));
-    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Петров №1"));
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("Петров №1"));
   }
 
   // The choice lasts for that window, through reloads, and is the window's only.
   void MenuChoosesTheWindowsCodePageAndReloads() {
     const std::string base = f_.Path("chosen");
     WriteFileBytes(base + ".dbf", RawTable(0x00, {Dos("Иванов")}));
-    TForm2* w = f_.Open(base);
-    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
+    TTableWindow* w = f_.Open(base);
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
     QCOMPARE(w->findChild<QLabel*>("L9")->text(), QString::fromUtf8("866 (DOS), по умолчанию"));
     QAction* to1251 = w->findChild<QAction*>("N24");
     QAction* to866 = w->findChild<QAction*>("N23");
@@ -252,33 +252,33 @@ private slots:
     to1251->trigger();
     QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
     QVERIFY(to1251->isChecked() && !to866->isChecked());
-    QCOMPARE(w->SG->Cell(2, 1).trimmed(), FromCp1251(Dos("Иванов")));
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), FromCp1251(Dos("Иванов")));
     QCOMPARE(w->findChild<QLabel*>("L9")->text(), QString::fromUtf8("1251 (Windows), выбрана вручную"));
     w->LoadTable(1);
     QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
 
-    TForm2* other = f_.OpenInMain(base);
+    TTableWindow* other = f_.OpenInMain(base);
     QCOMPARE(int(other->TextCodePage()), int(TableCodePage866));
 
     to866->trigger();
-    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
   }
 
   void SearchAndReplaceUseTheWindowsCodePage() {
     const std::string base = f_.Path("win");
     WriteFileBytes(base + ".dbf", RawTable(0xC9, {Win("Смит"), Win("Иванов")}));
-    TForm2* w = f_.Open(base);
+    TTableWindow* w = f_.Open(base);
     QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
 
-    TForm5 search;
+    TSearchDialog search;
     ShowDialogFor(search, w);
     search.findChild<QListWidget*>("CLB")->item(0)->setCheckState(Qt::Checked);
     ControlOf<QLineEdit>(&search, "E")->setText(QString::fromUtf8("ИВАНОВ"));
     ControlOf<QPushButton>(&search, "Button1")->click();
-    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(w->DataGrid()->Row(), 2);
     search.hide();
 
-    TForm4 replace;
+    TReplaceDialog replace;
     ShowDialogFor(replace, w);
     ControlOf<QComboBox>(&replace, "CB")->setCurrentIndex(0);
     ControlOf<QLineEdit>(&replace, "E1")->setText(QString::fromUtf8("иванов"));
@@ -304,8 +304,8 @@ private slots:
     std::string bytes = ToTableText(text, codePage);
     if (codePage == TableCodePage866) bytes = Win1251ToDos866(bytes);
     WriteFileBytes(base + ".dbf", RawTable(static_cast<uint8_t>(languageDriver), {bytes}));
-    TForm2* w = f_.OpenInMain(base);
-    w->N22Click();
+    TTableWindow* w = f_.OpenInMain(base);
+    w->ShowRowView();
     TStringGrid* lines = f_.Main->RowView()->findChild<TStringGrid*>("SG");
     QCOMPARE(lines->Cell(1, 1).trimmed(), text);
   }
@@ -314,8 +314,8 @@ private slots:
   void SortOrdersThe1251TablesLetters() {
     const std::string base = f_.Path("sorted");
     WriteFileBytes(base + ".dbf", RawTable(0xC9, {Win("яблоко"), Win("рис"), Win("абрикос")}));
-    TForm2* w = f_.Open(base);
-    TForm3 sort;
+    TTableWindow* w = f_.Open(base);
+    TSortDialog sort;
     ShowDialogFor(sort, w);
     ControlOf<QComboBox>(&sort, "CB1")->setCurrentText("NAME");
     ControlOf<QPushButton>(&sort, "Button1")->click();
@@ -323,7 +323,7 @@ private slots:
     QCOMPARE(RecordBytes(image, 1).substr(1, 7), Win("абрикос"));
     QCOMPARE(RecordBytes(image, 2).substr(1, 3), Win("рис"));
     QCOMPARE(RecordBytes(image, 3).substr(1, 6), Win("яблоко"));
-    QCOMPARE(w->SG->Cell(2, 1).trimmed(), QString::fromUtf8("абрикос"));
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("абрикос"));
   }
 
   // "└" and "░" are the 1251 letters "ђ" and "Ђ" in the program's bytes: letter case
@@ -331,19 +331,19 @@ private slots:
   void CaseInsensitiveSearchKeepsBoxDrawingApart() {
     const std::string base = f_.Path("box");
     WriteFileBytes(base + ".dbf", RawTable(0x00, {Dos("└"), Dos("░"), Dos("Ж")}));
-    TForm2* w = f_.Open(base);
+    TTableWindow* w = f_.Open(base);
 
-    TForm5 search;
+    TSearchDialog search;
     ShowDialogFor(search, w);
     search.findChild<QListWidget*>("CLB")->item(0)->setCheckState(Qt::Checked);
     for (const char* pattern : {"░", "ж"}) {
       ControlOf<QLineEdit>(&search, "E")->setText(QString::fromUtf8(pattern));
       ControlOf<QPushButton>(&search, "Button1")->click();
-      QCOMPARE(w->SG->Row(), pattern == std::string("░") ? 2 : 3);
+      QCOMPARE(w->DataGrid()->Row(), pattern == std::string("░") ? 2 : 3);
     }
     search.hide();
 
-    TForm4 replace;
+    TReplaceDialog replace;
     ShowDialogFor(replace, w);
     ControlOf<QComboBox>(&replace, "CB")->setCurrentIndex(0);
     ControlOf<QLineEdit>(&replace, "E1")->setText(QString::fromUtf8("░"));

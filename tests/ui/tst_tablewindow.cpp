@@ -14,7 +14,7 @@
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
-#include "ui/Unit2.h"
+#include "ui/TableWindow.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ private:
   QString Value(int i) const {
     return f_.Window->findChild<QLabel*>(QString("L%1").arg(i))->text();
   }
-  TForm2* Open(const std::string& basePath) { return f_.Open(basePath); }
+  TTableWindow* Open(const std::string& basePath) { return f_.Open(basePath); }
 
   TTableWindowFixture f_;
 
@@ -55,47 +55,47 @@ private slots:
   void FillsDataGridWithRecordsMarksAndHeaders() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
+    TTableWindow* w = Open(base);
 
-    QCOMPARE(w->SG->ColCount(), 7);
-    QCOMPARE(w->SG->RowCount(), 4);
-    QCOMPARE(w->SG->Cell(0, 0), QString("№"));
-    QCOMPARE(w->SG->Cell(1, 0), QString("Удалена"));
-    QCOMPARE(w->SG->Cell(2, 0), QString("NAME"));
-    QCOMPARE(w->SG->Cell(6, 0), QString("NOTES(MEMO)"));
-    for (int row = 1; row <= 3; ++row) QCOMPARE(w->SG->Cell(0, row), QString::number(row));
-    QCOMPARE(w->SG->Cell(1, 1), QString());
-    QCOMPARE(w->SG->Cell(1, 2), QString("*"));
-    QCOMPARE(w->SG->Cell(1, 3), QString());
-    QCOMPARE(w->SG->Cell(2, 1), Padded("Иванов", 30));
-    QCOMPARE(w->SG->Cell(2, 3), Padded("Smith", 30));
-    QCOMPARE(w->SG->Cell(4, 1), QString("True"));
-    QCOMPARE(w->SG->Cell(4, 2), QString("False"));
-    QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
-    QCOMPARE(w->SG->Cell(6, 1), QString(10, ' '));
+    QCOMPARE(w->DataGrid()->ColCount(), 7);
+    QCOMPARE(w->DataGrid()->RowCount(), 4);
+    QCOMPARE(w->DataGrid()->Cell(0, 0), QString("№"));
+    QCOMPARE(w->DataGrid()->Cell(1, 0), QString("Удалена"));
+    QCOMPARE(w->DataGrid()->Cell(2, 0), QString("NAME"));
+    QCOMPARE(w->DataGrid()->Cell(6, 0), QString("NOTES(MEMO)"));
+    for (int row = 1; row <= 3; ++row) QCOMPARE(w->DataGrid()->Cell(0, row), QString::number(row));
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
+    QCOMPARE(w->DataGrid()->Cell(1, 2), QString("*"));
+    QCOMPARE(w->DataGrid()->Cell(1, 3), QString());
+    QCOMPARE(w->DataGrid()->Cell(2, 1), Padded("Иванов", 30));
+    QCOMPARE(w->DataGrid()->Cell(2, 3), Padded("Smith", 30));
+    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("True"));
+    QCOMPARE(w->DataGrid()->Cell(4, 2), QString("False"));
+    QCOMPARE(w->DataGrid()->Cell(5, 1), QString("09.03.2024"));
+    QCOMPARE(w->DataGrid()->Cell(6, 1), QString(10, ' '));
     QVERIFY(!w->NoRecords());
     // 10 px per character of the header or the field length, whichever is larger.
-    QCOMPARE(w->SG->ColWidth(2), 300);
-    QCOMPARE(w->SG->ColWidth(3), 80);
-    QCOMPARE(w->SG->ColWidth(6), 110);
-    QCOMPARE(w->SG->ColWidth(0), w->SG->DefaultColWidth());
-    QCOMPARE(w->SG->ColWidth(1), w->SG->DefaultColWidth());
+    QCOMPARE(w->DataGrid()->ColWidth(2), 300);
+    QCOMPARE(w->DataGrid()->ColWidth(3), 80);
+    QCOMPARE(w->DataGrid()->ColWidth(6), 110);
+    QCOMPARE(w->DataGrid()->ColWidth(0), w->DataGrid()->DefaultColWidth());
+    QCOMPARE(w->DataGrid()->ColWidth(1), w->DataGrid()->DefaultColWidth());
   }
 
   void FillsFieldGridNumberedFromZero() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
+    TTableWindow* w = Open(base);
 
-    QCOMPARE(w->SG2->RowCount(), 6);
+    QCOMPARE(w->FieldsGrid()->RowCount(), 6);
     const QStringList header = {"№", "Имя", "Тип", "Размер", "Dec"};
-    for (int c = 0; c < 5; ++c) QCOMPARE(w->SG2->Cell(c, 0), header[c]);
+    for (int c = 0; c < 5; ++c) QCOMPARE(w->FieldsGrid()->Cell(c, 0), header[c]);
     const QStringList amount = {"1", "AMOUNT", "N", "8", "2"};
-    for (int c = 0; c < 5; ++c) QCOMPARE(w->SG2->Cell(c, 2), amount[c]);
-    QCOMPARE(w->SG2->Cell(0, 1), QString("0"));
-    QCOMPARE(w->SG2->Cell(2, 5), QString("M"));
+    for (int c = 0; c < 5; ++c) QCOMPARE(w->FieldsGrid()->Cell(c, 2), amount[c]);
+    QCOMPARE(w->FieldsGrid()->Cell(0, 1), QString("0"));
+    QCOMPARE(w->FieldsGrid()->Cell(2, 5), QString("M"));
     const int widths[5] = {38, 121, 48, 49, 55};
-    for (int c = 0; c < 5; ++c) QCOMPARE(w->SG2->ColWidth(c), widths[c]);
+    for (int c = 0; c < 5; ++c) QCOMPARE(w->FieldsGrid()->ColWidth(c), widths[c]);
   }
 
   void InfoPageReadsHeader_data() {
@@ -162,11 +162,11 @@ private slots:
                               {RecordImage(fields, false, {"5", "12"}),
                                RecordImage(fields, false, {"5.5", "7"}),
                                RecordImage(fields, false, {"5.1234", "3"})}));
-    TForm2* w = Open(base);
-    QCOMPARE(w->SG->Cell(2, 1), QString("5,00"));
-    QCOMPARE(w->SG->Cell(2, 2), QString("5,50"));
-    QCOMPARE(w->SG->Cell(2, 3), QString("5,12"));
-    QCOMPARE(w->SG->Cell(3, 1), QString("12"));
+    TTableWindow* w = Open(base);
+    QCOMPARE(w->DataGrid()->Cell(2, 1), QString("5,00"));
+    QCOMPARE(w->DataGrid()->Cell(2, 2), QString("5,50"));
+    QCOMPARE(w->DataGrid()->Cell(2, 3), QString("5,12"));
+    QCOMPARE(w->DataGrid()->Cell(3, 1), QString("12"));
     // What the status line shows is the normalised text.
     w->ShowCellInfo(2, 2);
     QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("5,50"));
@@ -175,10 +175,10 @@ private slots:
   void NumericCellsAreDrawnAgainstTheRightEdge() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
+    TTableWindow* w = Open(base);
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->SG->SetCurrentCell(6, 3);  // keep the selection away from the cells looked at
-    const QImage image = w->SG->viewport()->grab().toImage();
+    w->DataGrid()->SetCurrentCell(6, 3);  // keep the selection away from the cells looked at
+    const QImage image = w->DataGrid()->viewport()->grab().toImage();
     // The columns of pixels that hold text (darker than the cell's background).
     const auto inkColumns = [&image](const QRect& cell) {
       int first = -1, last = -1;
@@ -191,8 +191,8 @@ private slots:
           }
       return std::pair<int, int>(first - cell.left(), cell.right() - last);
     };
-    const QRect amount = w->SG->visualRect(w->SG->model()->index(0, 2));
-    const QRect name = w->SG->visualRect(w->SG->model()->index(0, 1));
+    const QRect amount = w->DataGrid()->visualRect(w->DataGrid()->model()->index(0, 2));
+    const QRect name = w->DataGrid()->visualRect(w->DataGrid()->model()->index(0, 1));
     const auto [amountLeft, amountRight] = inkColumns(amount);
     const auto [nameLeft, nameRight] = inkColumns(name);
     QVERIFY2(amountLeft > 0 && amountRight <= 3, qPrintable(QString::number(amountRight)));
@@ -200,57 +200,58 @@ private slots:
   }
 
   void MissingTableGivesEmptyGridsAndNoMessage() {
-    TForm2* w = Open(f_.Path("absent"));
+    TTableWindow* w = Open(f_.Path("absent"));
     QTest::qWait(50);
     QVERIFY(f_.Modal->Messages.isEmpty());
-    QCOMPARE(w->SG->RowCount(), 2);
-    QCOMPARE(w->SG->ColCount(), 2);
-    QCOMPARE(w->SG->Cell(1, 1), QString());
-    QCOMPARE(w->SG2->RowCount(), 2);
-    QCOMPARE(w->SG2->Cell(1, 0), QString("Имя"));
-    QCOMPARE(w->SG2->Cell(1, 1), QString());
+    QCOMPARE(w->DataGrid()->RowCount(), 2);
+    QCOMPARE(w->DataGrid()->ColCount(), 2);
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
+    QCOMPARE(w->FieldsGrid()->RowCount(), 2);
+    QCOMPARE(w->FieldsGrid()->Cell(1, 0), QString("Имя"));
+    QCOMPARE(w->FieldsGrid()->Cell(1, 1), QString());
   }
 
   void FailedReloadLeavesWindowAsItWas() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
+    TTableWindow* w = Open(base);
     std::filesystem::remove(base + ".dbf");
     w->LoadTable(0);
-    QCOMPARE(w->SG->RowCount(), 4);
-    QCOMPARE(w->SG->Cell(2, 1), Padded("Иванов", 30));
+    QCOMPARE(w->DataGrid()->RowCount(), 4);
+    QCOMPARE(w->DataGrid()->Cell(2, 1), Padded("Иванов", 30));
     QCOMPARE(Value(3), QString("3"));
   }
 
   void ReloadOfEmptiedTableLeavesOneEmptyRow() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
-    w->SG->SetCurrentCell(3, 3);
+    TTableWindow* w = Open(base);
+    w->DataGrid()->SetCurrentCell(3, 3);
     WriteFileBytes(base + ".dbf", TableImage(0x03, PeopleFields, {}));
     w->LoadTable(1);
     QVERIFY(w->NoRecords());
-    QCOMPARE(w->SG->RowCount(), 2);
-    for (int c = 0; c < w->SG->ColCount(); ++c) QCOMPARE(w->SG->Cell(c, 1), QString());
-    QCOMPARE(w->SG->Cell(2, 0), QString("NAME"));
-    QCOMPARE(w->SG->Row(), 1);
-    QCOMPARE(w->SG->Col(), 3);
+    QCOMPARE(w->DataGrid()->RowCount(), 2);
+    for (int c = 0; c < w->DataGrid()->ColCount(); ++c)
+      QCOMPARE(w->DataGrid()->Cell(c, 1), QString());
+    QCOMPARE(w->DataGrid()->Cell(2, 0), QString("NAME"));
+    QCOMPARE(w->DataGrid()->Row(), 1);
+    QCOMPARE(w->DataGrid()->Col(), 3);
   }
 
   void ReloadKeepsCurrentCell() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
-    w->SG->SetCurrentCell(4, 2);
+    TTableWindow* w = Open(base);
+    w->DataGrid()->SetCurrentCell(4, 2);
     w->LoadTable(1);
-    QCOMPARE(w->SG->Col(), 4);
-    QCOMPARE(w->SG->Row(), 2);
+    QCOMPARE(w->DataGrid()->Col(), 4);
+    QCOMPARE(w->DataGrid()->Row(), 2);
   }
 
   void StatusLineShowsCellOrDeletionMark() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
+    TTableWindow* w = Open(base);
     auto* m = w->findChild<QPlainTextEdit*>("M");
     w->ShowCellInfo(2, 1);
     QCOMPARE(m->toPlainText(), QString("Иванов"));
@@ -263,20 +264,20 @@ private slots:
   void StatusLineFollowsKeyboardMoves() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
+    TTableWindow* w = Open(base);
     auto* m = w->findChild<QPlainTextEdit*>("M");
-    w->SG->setFocus();
-    w->SG->SetCurrentCell(2, 1);
-    QTest::keyClick(w->SG, Qt::Key_Down);
-    QCOMPARE(w->SG->Row(), 2);
+    w->DataGrid()->setFocus();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Down);
+    QCOMPARE(w->DataGrid()->Row(), 2);
     QCOMPARE(m->toPlainText(), QString("Петров"));
-    QTest::keyClick(w->SG, Qt::Key_Home);
-    QCOMPARE(w->SG->Col(), 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Home);
+    QCOMPARE(w->DataGrid()->Col(), 1);
     QCOMPARE(m->toPlainText(), QString("Строка помечена на удаление"));
   }
 
   void CheckBoxShowsAndHidesStatusLine() {
-    TForm2* w = Open(f_.Path("absent"));
+    TTableWindow* w = Open(f_.Path("absent"));
     auto* cb = w->findChild<QCheckBox*>("CB1");
     auto* m = w->findChild<QPlainTextEdit*>("M");
     QVERIFY(cb->isChecked());
@@ -318,7 +319,7 @@ private slots:
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
-    TForm2* w = Open(f_.Path("absent"));
+    TTableWindow* w = Open(f_.Path("absent"));
     auto* action = w->findChild<QAction*>(name);
     QVERIFY(action);
     QCOMPARE(action->text(), caption);
@@ -339,11 +340,11 @@ private slots:
   void NavigationMovesToFirstAndLastRow() {
     const std::string base = f_.Path("people");
     WriteFileBytes(base + ".dbf", PeopleImage());
-    TForm2* w = Open(base);
-    w->N18Click();
-    QCOMPARE(w->SG->Row(), 3);
-    w->N17Click();
-    QCOMPARE(w->SG->Row(), 1);
+    TTableWindow* w = Open(base);
+    w->GoToLastRow();
+    QCOMPARE(w->DataGrid()->Row(), 3);
+    w->GoToFirstRow();
+    QCOMPARE(w->DataGrid()->Row(), 1);
   }
 };
 

@@ -47,11 +47,11 @@ class TTableWindowEditTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm2* OpenThree() {
+  TTableWindow* OpenThree() {
     base_ = f_.Path("people");
     WriteFileBytes(Data(), ThreeRecords());
-    TForm2* w = f_.Open(base_);
-    w->SG->setFocus();
+    TTableWindow* w = f_.Open(base_);
+    w->DataGrid()->setFocus();
     return w;
   }
   std::string Data() const { return base_ + ".dbf"; }
@@ -65,27 +65,27 @@ private slots:
   void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
 
   void TypedLetterStartsDialogAndConfirmedTextIsWritten() {
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(2, 3);
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 3);
     f_.Modal->Expect(f_.Modal->Type("Жуков"));
-    TypeCharacter(w->SG, "Ж");
+    TypeCharacter(w->DataGrid(), "Ж");
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"Ж"});
     QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Жуков") + "     ");
     // The cell shows the field as stored, as a reload shows it.
-    QCOMPARE(w->SG->Cell(2, 3), QString("Жуков     "));
+    QCOMPARE(w->DataGrid()->Cell(2, 3), QString("Жуков     "));
     QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), QString("Жуков     "));
     // The other records are untouched.
     QCOMPARE(RecordBytes(FileNow(), 1), RecordBytes(ThreeRecords(), 1));
   }
 
   void CharactersOutsideTheCodePageStartNothing() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string before = FileNow();
-    w->SG->SetCurrentCell(2, 1);
-    TypeCharacter(w->SG, QString::fromUtf8("中"));
-    TypeCharacter(w->SG, QString::fromUtf8("€"));  // in code page 1251 (0x88), not in 866
+    w->DataGrid()->SetCurrentCell(2, 1);
+    TypeCharacter(w->DataGrid(), QString::fromUtf8("中"));
+    TypeCharacter(w->DataGrid(), QString::fromUtf8("€"));  // in code page 1251 (0x88), not in 866
     f_.Modal->Expect(f_.Modal->Type("№", false));
-    TypeCharacter(w->SG, QString::fromUtf8("№"));
+    TypeCharacter(w->DataGrid(), QString::fromUtf8("№"));
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"№"});
     QCOMPARE(FileNow(), before);
   }
@@ -107,28 +107,28 @@ private slots:
     AddField(list, "NOTES", 'M', 10, 0, false);
     AddField(list, "MyMemo", 'C', 20, 0, false);
     CreateTableFile(base_, list, false);
-    TForm2* w = f_.Open(base_);
-    w->N12Click();
-    QCOMPARE(w->SG->Cell(3, 0), QString("NOTES(MEMO)"));
+    TTableWindow* w = f_.Open(base_);
+    w->AppendBlankRecord();
+    QCOMPARE(w->DataGrid()->Cell(3, 0), QString("NOTES(MEMO)"));
 
     const QString text = multiLine ? QString("первая\nвторая") : QString("одна");
     f_.Modal->Expect(f_.Modal->Type(text));
     w->EditCell(col, 1, QString());
     QCOMPARE(f_.Modal->MultiLine, QList<bool>{multiLine});
     w->LoadTable(1);
-    QCOMPARE(w->SG->Cell(col, 1).trimmed(),
+    QCOMPARE(w->DataGrid()->Cell(col, 1).trimmed(),
              multiLine ? QString("первая\r\nвторая") : QString("одна"));
   }
 
   void CancelledDialogWritesNothing() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string before = FileNow();
-    w->SG->SetCurrentCell(2, 1);
+    w->DataGrid()->SetCurrentCell(2, 1);
     f_.Modal->Expect(f_.Modal->Type("other", false));
-    QTest::keyClick(w->SG, Qt::Key_X);
+    QTest::keyClick(w->DataGrid(), Qt::Key_X);
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"x"});
     QCOMPARE(FileNow(), before);
-    QCOMPARE(w->SG->Cell(2, 1), QString("Иванов    "));
+    QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Иванов    "));
   }
 
   void ConfirmingTheCellTextWritesNothing_data() {
@@ -139,11 +139,11 @@ private slots:
 
   void ConfirmingTheCellTextWritesNothing() {
     QFETCH(QString, typed);
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string before = FileNow();
-    w->SG->SetCurrentCell(2, 1);
+    w->DataGrid()->SetCurrentCell(2, 1);
     f_.Modal->Expect(typed.isEmpty() ? f_.Modal->Confirm() : f_.Modal->Type(typed));
-    QTest::keyClick(w->SG, Qt::Key_Return);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     QVERIFY(f_.Modal->AllAnswered());
     // Enter starts from the cell's text without its trailing blanks.
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"Иванов"});
@@ -151,12 +151,12 @@ private slots:
   }
 
   void NumericValueIsStoredAndShownWithItsDecimals() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     f_.Modal->Expect(f_.Modal->Type("7"));
     w->EditCell(3, 2, QString());
     QCOMPARE(f_.Modal->InitialTexts, QStringList{"2,00"});
     QCOMPARE(RecordBytes(FileNow(), 2).substr(AmountAt, 8), std::string("    7.00"));
-    QCOMPARE(w->SG->Cell(3, 2), QString("7,00"));
+    QCOMPARE(w->DataGrid()->Cell(3, 2), QString("7,00"));
   }
 
   // Dates are typed as the grid shows them, or as stored; the cell then shows the
@@ -178,15 +178,15 @@ private slots:
     QFETCH(QString, typed);
     QFETCH(QByteArray, stored);
     QFETCH(QString, shown);
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     f_.Modal->Expect(f_.Modal->Type(typed));
     w->EditCell(col, 2, QString());
     QVERIFY(f_.Modal->AllAnswered());
     const std::size_t at[] = {0, 0, NameAt, AmountAt, FlagAt, BornAt};
     QCOMPARE(RecordBytes(FileNow(), 2).substr(at[col], stored.size()), stored.toStdString());
-    QCOMPARE(w->SG->Cell(col, 2), shown);
+    QCOMPARE(w->DataGrid()->Cell(col, 2), shown);
     w->LoadTable(1);
-    QCOMPARE(w->SG->Cell(col, 2), shown);
+    QCOMPARE(w->DataGrid()->Cell(col, 2), shown);
   }
 
   void DateThatDoesNotExistChangesNothing_data() {
@@ -198,28 +198,28 @@ private slots:
 
   void DateThatDoesNotExistChangesNothing() {
     QFETCH(QString, typed);
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string before = FileNow();
     f_.Modal->Expect(f_.Modal->Type(typed));
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
-    w->SG->SetCurrentCell(5, 1);
-    QTest::keyClick(w->SG, Qt::Key_Return);
+    w->DataGrid()->SetCurrentCell(5, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(FileNow(), before);
-    QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
+    QCOMPARE(w->DataGrid()->Cell(5, 1), QString("09.03.2024"));
   }
 
   void ConversionErrorLeavesCellAndFileUnchanged() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string before = FileNow();
     f_.Modal->Expect(f_.Modal->Type("20241399"));
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));  // the general error box
-    w->SG->SetCurrentCell(5, 1);
-    QTest::keyClick(w->SG, Qt::Key_Return);
+    w->DataGrid()->SetCurrentCell(5, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
     QCOMPARE(FileNow(), before);
-    QCOMPARE(w->SG->Cell(5, 1), QString("09.03.2024"));
+    QCOMPARE(w->DataGrid()->Cell(5, 1), QString("09.03.2024"));
   }
 
   void ClearKeysEmptyTheFieldWithoutAsking_data() {
@@ -230,24 +230,24 @@ private slots:
 
   void ClearKeysEmptyTheFieldWithoutAsking() {
     QFETCH(int, key);
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(2, 1);
-    QTest::keyClick(w->SG, static_cast<Qt::Key>(key));
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    QTest::keyClick(w->DataGrid(), static_cast<Qt::Key>(key));
     QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), std::string(10, ' '));
-    QCOMPARE(w->SG->Cell(2, 1), QString(10, ' '));
+    QCOMPARE(w->DataGrid()->Cell(2, 1), QString(10, ' '));
     QVERIFY(f_.Modal->InitialTexts.isEmpty());
   }
 
   void CtrlDeleteTurnsDeletionMarkOverInAnyColumn() {
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(4, 1);
-    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(4, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], '*');
-    QCOMPARE(w->SG->Cell(1, 1), QString("*"));
-    QCOMPARE(w->SG->Cell(4, 1), QString("True"));
-    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString("*"));
+    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("True"));
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], ' ');
-    QCOMPARE(w->SG->Cell(1, 1), QString());
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
   }
 
   // What counts is whether Ctrl was held as Delete went down.
@@ -263,27 +263,27 @@ private slots:
     QFETCH(int, pressModifiers);
     QFETCH(int, releaseModifiers);
     QFETCH(bool, marks);
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(2, 1);
-    QTest::keyPress(w->SG, Qt::Key_Delete, Qt::KeyboardModifiers(pressModifiers));
-    QTest::keyRelease(w->SG, Qt::Key_Delete, Qt::KeyboardModifiers(releaseModifiers));
-    QCOMPARE(w->SG->Cell(1, 1), marks ? QString("*") : QString());
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    QTest::keyPress(w->DataGrid(), Qt::Key_Delete, Qt::KeyboardModifiers(pressModifiers));
+    QTest::keyRelease(w->DataGrid(), Qt::Key_Delete, Qt::KeyboardModifiers(releaseModifiers));
+    QCOMPARE(w->DataGrid()->Cell(1, 1), marks ? QString("*") : QString());
     QCOMPARE(RecordBytes(FileNow(), 1)[0], marks ? '*' : ' ');
     // A cleared field shows as stored: its blanks.
-    QCOMPARE(w->SG->Cell(2, 1), marks ? QString("Иванов    ") : QString(10, ' '));
+    QCOMPARE(w->DataGrid()->Cell(2, 1), marks ? QString("Иванов    ") : QString(10, ' '));
     QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), marks ? Dos("Иванов    ") : std::string(10, ' '));
   }
 
   void DoubleClickInMarkColumnTogglesWithoutQuestion() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const QRect cell = w->SG->visualRect(w->SG->model()->index(2, 0));
+    const QRect cell = w->DataGrid()->visualRect(w->DataGrid()->model()->index(2, 0));
     QVERIFY(cell.isValid());
     // Item views take a double click as a press followed by the double-click event.
-    QTest::mousePress(w->SG->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-    QTest::mouseDClick(w->SG->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mousePress(w->DataGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(w->DataGrid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QCOMPARE(RecordBytes(FileNow(), 3)[0], '*');
-    QCOMPARE(w->SG->Cell(1, 3), QString("*"));
+    QCOMPARE(w->DataGrid()->Cell(1, 3), QString("*"));
   }
 
   void LeftArrowInMarkColumnAsksBeforeTurningMarkOver_data() {
@@ -294,25 +294,25 @@ private slots:
 
   void LeftArrowInMarkColumnAsksBeforeTurningMarkOver() {
     QFETCH(bool, yes);
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(1, 2);
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(1, 2);
     f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
-    QTest::keyClick(w->SG, Qt::Key_Left);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Left);
     QCOMPARE(f_.Modal->Messages, QStringList{"Пометить строку как удаленную?"});
     QCOMPARE(RecordBytes(FileNow(), 2)[0], yes ? ' ' : '*');
-    QCOMPARE(w->SG->Cell(1, 2), yes ? QString() : QString("*"));
+    QCOMPARE(w->DataGrid()->Cell(1, 2), yes ? QString() : QString("*"));
   }
 
   void InsertAppendsRecordOfBlanks() {
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(2, 1);
-    QTest::keyClick(w->SG, Qt::Key_Insert);
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Insert);
     const std::string now = FileNow();
     QCOMPARE(RecordCountOf(now), 4u);
     QCOMPARE(RecordBytes(now, 4), std::string(28, ' '));
-    QCOMPARE(w->SG->RowCount(), 5);
-    QCOMPARE(w->SG->Cell(0, 4), QString("4"));
-    QCOMPARE(w->SG->Row(), 1);
+    QCOMPARE(w->DataGrid()->RowCount(), 5);
+    QCOMPARE(w->DataGrid()->Cell(0, 4), QString("4"));
+    QCOMPARE(w->DataGrid()->Row(), 1);
   }
 
   void DownOnLastRowAsksToAppend_data() {
@@ -323,85 +323,85 @@ private slots:
 
   void DownOnLastRowAsksToAppend() {
     QFETCH(bool, yes);
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string before = FileNow();
-    w->SG->SetCurrentCell(2, 3);
+    w->DataGrid()->SetCurrentCell(2, 3);
     f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
-    QTest::keyClick(w->SG, Qt::Key_Down);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Down);
     QCOMPARE(f_.Modal->Messages, QStringList{"Добавить строку в базу?"});
     if (yes) {
       QCOMPARE(RecordCountOf(FileNow()), 4u);
-      QCOMPARE(w->SG->RowCount(), 5);
-      QCOMPARE(w->SG->Row(), 4);
+      QCOMPARE(w->DataGrid()->RowCount(), 5);
+      QCOMPARE(w->DataGrid()->Row(), 4);
     } else {
       QCOMPARE(FileNow(), before);
-      QCOMPARE(w->SG->Row(), 3);
+      QCOMPARE(w->DataGrid()->Row(), 3);
     }
   }
 
   void AppendWithDefaultsStoresEachFieldsEmptyValue() {
-    TForm2* w = OpenThree();
-    w->N11Click();
+    TTableWindow* w = OpenThree();
+    w->AppendDefaultRecord();
     const std::string record = RecordBytes(FileNow(), 4);
     QCOMPARE(record.substr(NameAt, 10), std::string(10, ' '));
     QCOMPARE(record.substr(AmountAt, 8), std::string("       0"));
     QCOMPARE(record.substr(FlagAt, 1), std::string("F"));
     QCOMPARE(record.substr(BornAt, 8).find_first_not_of("0123456789"), std::string::npos);
-    QCOMPARE(w->SG->Cell(3, 4), QString("0,00"));
-    QCOMPARE(w->SG->Cell(4, 4), QString("False"));
+    QCOMPARE(w->DataGrid()->Cell(3, 4), QString("0,00"));
+    QCOMPARE(w->DataGrid()->Cell(4, 4), QString("False"));
   }
 
   void DuplicateCopiesTheRecordWithItsMark() {
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(2, 2);
-    w->N21Click();
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 2);
+    w->DuplicateRecord();
     const std::string now = FileNow();
     QCOMPARE(RecordCountOf(now), 4u);
     QCOMPARE(RecordBytes(now, 4), RecordBytes(now, 2));
     QCOMPARE(RecordBytes(now, 4)[0], '*');
-    QCOMPARE(w->SG->Cell(1, 4), QString("*"));
+    QCOMPARE(w->DataGrid()->Cell(1, 4), QString("*"));
   }
 
   void EmptyTableBlocksEditingButAppendsWork() {
     base_ = f_.Path("empty");
     WriteFileBytes(Data(), TableImage(0x03, Fields, {}));
-    TForm2* w = f_.Open(base_);
+    TTableWindow* w = f_.Open(base_);
     QVERIFY(w->NoRecords());
-    QCOMPARE(w->SG->RowCount(), 2);
+    QCOMPARE(w->DataGrid()->RowCount(), 2);
     const std::string before = FileNow();
-    w->SG->SetCurrentCell(2, 1);
-    QTest::keyClick(w->SG, Qt::Key_A);
-    QTest::keyClick(w->SG, Qt::Key_Return);
-    QTest::keyClick(w->SG, Qt::Key_Delete);
-    QTest::keyClick(w->SG, Qt::Key_Backspace);
-    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);
+    w->DataGrid()->SetCurrentCell(2, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_A);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Return);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Backspace);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     w->EditCell(2, 1, QString());
-    w->N21Click();  // no record to copy
+    w->DuplicateRecord();  // no record to copy
     QCOMPARE(FileNow(), before);
     QVERIFY(f_.Modal->InitialTexts.isEmpty());
 
-    QTest::keyClick(w->SG, Qt::Key_Insert);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Insert);
     QCOMPARE(RecordCountOf(FileNow()), 1u);
     QVERIFY(!w->NoRecords());
-    QCOMPARE(w->SG->Cell(0, 1), QString("1"));
+    QCOMPARE(w->DataGrid()->Cell(0, 1), QString("1"));
   }
 
   void PackReportsRemovedRecordsAfterReload() {
-    TForm2* w = OpenThree();
-    w->SG->SetCurrentCell(2, 1);
-    QTest::keyClick(w->SG, Qt::Key_Delete, Qt::ControlModifier);  // marks record 1 too
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);  // marks record 1 too
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->N6Click();
+    w->PackAll();
     QCOMPARE(f_.Modal->Messages,
              QStringList{"Было удалено: 2 записей\nОчистка DBT составила: 0 байт"});
     QCOMPARE(RecordCountOf(FileNow()), 1u);
-    QCOMPARE(w->SG->RowCount(), 2);
-    QCOMPARE(w->SG->Cell(2, 1), QString("Smith     "));
+    QCOMPARE(w->DataGrid()->RowCount(), 2);
+    QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Smith     "));
 
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->N7Click();
+    w->PackRecords();
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->N8Click();
+    w->PackMemo();
     QCOMPARE(f_.Modal->Messages.mid(1),
              (QStringList{"Было удалено: 0 записей", "Очистка DBT составила: 0 байт"}));
   }
@@ -434,7 +434,7 @@ private slots:
     for (const char* name : {"a", "b", "c", "d"})
       records.push_back(RecordImage(fields, name == std::string("b"), {name}));
     WriteFileBytes(Data(), TableImage(0x83, fields, records));
-    TForm2* w = f_.Open(base_);
+    TTableWindow* w = f_.Open(base_);
     records.push_back(RecordImage(fields, false, {"e"}));
     WriteFileBytes(Data(), TableImage(0x83, fields, records));
 
@@ -450,7 +450,8 @@ private slots:
     const uint32_t count = static_cast<uint32_t>(names.size());
     QCOMPARE(RecordCountOf(FileNow()), count);
     QStringList shown;
-    for (int row = 1; row < w->SG->RowCount(); ++row) shown << w->SG->Cell(2, row).trimmed();
+    for (int row = 1; row < w->DataGrid()->RowCount(); ++row)
+      shown << w->DataGrid()->Cell(2, row).trimmed();
     QCOMPARE(shown, names);
 
     w->EditCell(2, static_cast<int>(count), ClearMarker());
@@ -459,7 +460,7 @@ private slots:
   }
 
   void EditOfRecordPastShortenedTableWritesNothing() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string shortened = TableImage(0x03, Fields, {RecordImage(Fields, false, {"A"})});
     WriteFileBytes(Data(), shortened);
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
@@ -469,11 +470,11 @@ private slots:
     QCOMPARE(f_.Modal->Messages,
              (QStringList{"Запись не найдена в таблице", "Запись не найдена в таблице"}));
     QCOMPARE(FileNow(), shortened);
-    QCOMPARE(w->SG->Cell(2, 3), QString("Smith     "));
+    QCOMPARE(w->DataGrid()->Cell(2, 3), QString("Smith     "));
   }
 
   void LockedTableCannotBeEdited() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     const std::string before = FileNow();
     TDBF_Data holder(base_, "r", 0, true, true);
     QVERIFY(holder.IsOpen());
@@ -485,31 +486,31 @@ private slots:
                                               "БД не доступна для редактирования"}));
     holder.Close();
     QCOMPARE(FileNow(), before);
-    QCOMPARE(w->SG->Cell(2, 1), QString("Иванов    "));
-    QCOMPARE(w->SG->Cell(1, 1), QString());
+    QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Иванов    "));
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
   }
 
   void AppendToMissingTableSaysNotEditable() {
     base_ = f_.Path("absent");
-    TForm2* w = f_.Open(base_);
+    TTableWindow* w = f_.Open(base_);
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->N12Click();
+    w->AppendBlankRecord();
     QCOMPARE(f_.Modal->Messages, QStringList{"БД не доступна для редактирования"});
     QVERIFY(!std::filesystem::exists(Data()));
-    QCOMPARE(w->SG->RowCount(), 2);
+    QCOMPARE(w->DataGrid()->RowCount(), 2);
   }
 
   void ShortcutWorksWhileWindowIsActive() {
-    TForm2* w = OpenThree();
+    TTableWindow* w = OpenThree();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    w->SG->setFocus();
-    QTest::keyClick(w->SG, Qt::Key_I, Qt::ControlModifier);
+    w->DataGrid()->setFocus();
+    QTest::keyClick(w->DataGrid(), Qt::Key_I, Qt::ControlModifier);
     QCOMPARE(RecordCountOf(FileNow()), 4u);
-    QTest::keyClick(w->SG, Qt::Key_Up, Qt::AltModifier);
-    QCOMPARE(w->SG->Row(), 1);
-    QTest::keyClick(w->SG, Qt::Key_Down, Qt::AltModifier);
-    QCOMPARE(w->SG->Row(), 4);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(w->DataGrid()->Row(), 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(w->DataGrid()->Row(), 4);
   }
 };
 

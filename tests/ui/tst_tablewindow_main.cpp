@@ -12,11 +12,11 @@
 
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
-#include "ui/Unit1.h"
-#include "ui/Unit9.h"
-#include "ui/dialogs/Unit3.h"
-#include "ui/dialogs/Unit4.h"
-#include "ui/dialogs/Unit5.h"
+#include "ui/MainWindow.h"
+#include "ui/RowView.h"
+#include "ui/dialogs/SortDialog.h"
+#include "ui/dialogs/ReplaceDialog.h"
+#include "ui/dialogs/SearchDialog.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string WithDate() {
 }
 
 // Ticks every field of the search dialog and sets its text.
-void PrepareSearch(TForm5* search, const QString& text) {
+void PrepareSearch(TSearchDialog* search, const QString& text) {
   search->findChild<QLineEdit*>("E")->setText(text);
   auto* fields = search->findChild<QListWidget*>("CLB");
   for (int i = 0; i < fields->count(); ++i) fields->item(i)->setCheckState(Qt::Checked);
@@ -46,7 +46,7 @@ class TTableWindowMainTest : public QObject {
   Q_OBJECT
 
 private:
-  TForm1* OpenMain(const QStringList& paths) { return f_.OpenMain(paths); }
+  TMainWindow* OpenMain(const QStringList& paths) { return f_.OpenMain(paths); }
 
   TTableWindowFixture f_;
 
@@ -57,13 +57,13 @@ private slots:
   void CommandLineTableOpensLoadedWindow() {
     const std::string base = f_.Path("first");
     WriteFileBytes(base + ".dbf", TwoRecords());
-    TForm1* m = OpenMain({QString::fromStdString(base + ".dbf")});
+    TMainWindow* m = OpenMain({QString::fromStdString(base + ".dbf")});
     QCOMPARE(m->TableWindows().size(), 1);
-    TForm2* w = m->TableWindows().first();
+    TTableWindow* w = m->TableWindows().first();
     QCOMPARE(w->BasePath(), QString::fromStdString(base));
-    QCOMPARE(w->SG->RowCount(), 3);
-    QCOMPARE(w->SG->Cell(3, 2), QString("2,0"));
-    QCOMPARE(w->SG2->Cell(1, 1), QString("NAME"));
+    QCOMPARE(w->DataGrid()->RowCount(), 3);
+    QCOMPARE(w->DataGrid()->Cell(3, 2), QString("2,0"));
+    QCOMPARE(w->FieldsGrid()->Cell(1, 1), QString("NAME"));
   }
 
   void MenuCommandsPointDialogsAtTheirWindow_data() {
@@ -78,14 +78,14 @@ private slots:
     QFETCH(QString, command);
     const std::string base = f_.Path("first");
     WriteFileBytes(base + ".dbf", TwoRecords());
-    TForm1* m = OpenMain({});
+    TMainWindow* m = OpenMain({});
     m->OpenTableWindow(QString::fromStdString(base));
     m->OpenTableWindow(QString::fromStdString(base));
-    TForm2* first = m->TableWindows().first();
+    TTableWindow* first = m->TableWindows().first();
     first->findChild<QAction*>(command)->trigger();
 
     QDialog* dialog = nullptr;
-    TForm2* pointed = nullptr;
+    TTableWindow* pointed = nullptr;
     if (command == "N2") pointed = m->SortDialog()->TableWindow, dialog = m->SortDialog();
     if (command == "N4") pointed = m->ReplaceDialog()->TableWindow, dialog = m->ReplaceDialog();
     if (command == "N13") pointed = m->SearchDialog()->TableWindow, dialog = m->SearchDialog();
@@ -107,12 +107,12 @@ private slots:
     QFETCH(QString, way);
     const std::string base = f_.Path("first");
     WriteFileBytes(base + ".dbf", WithDate());
-    TForm1* m = OpenMain({});
+    TMainWindow* m = OpenMain({});
     m->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m));
     m->OpenTableWindow(QString::fromStdString(base));
-    TForm2* w = m->TableWindows().first();
-    QTRY_COMPARE(QApplication::focusWidget(), w->SG);
+    TTableWindow* w = m->TableWindows().first();
+    QTRY_COMPARE(QApplication::focusWidget(), w->DataGrid());
     const auto command = [w](const char* name) { w->findChild<QAction*>(name)->trigger(); };
     const auto press = [](QDialog* dialog, const char* button) {
       QTRY_VERIFY(dialog->isActiveWindow());
@@ -122,18 +122,18 @@ private slots:
       f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
       command("N7");
     } else if (way == "question") {
-      w->SG->SetCurrentCell(2, 2);
+      w->DataGrid()->SetCurrentCell(2, 2);
       f_.Modal->Expect(f_.Modal->Press(QMessageBox::No));
-      QTest::keyClick(w->SG, Qt::Key_Down);
+      QTest::keyClick(w->DataGrid(), Qt::Key_Down);
     } else if (way == "input dialog") {
-      w->SG->SetCurrentCell(2, 1);
+      w->DataGrid()->SetCurrentCell(2, 1);
       f_.Modal->Expect(f_.Modal->Type("c"));
-      QTest::keyClick(w->SG, Qt::Key_Return);
+      QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     } else if (way == "error box") {
-      w->SG->SetCurrentCell(3, 1);
+      w->DataGrid()->SetCurrentCell(3, 1);
       f_.Modal->Expect(f_.Modal->Type("xx"));
       f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-      QTest::keyClick(w->SG, Qt::Key_Return);
+      QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     } else if (way == "sort dialog") {
       command("N2");
       press(m->SortDialog(), "Button1");
@@ -149,27 +149,27 @@ private slots:
       command("N13");
       PrepareSearch(m->SearchDialog(), "nothing");
       m->SearchDialog()->close();
-      QTRY_COMPARE(QApplication::focusWidget(), w->SG);
+      QTRY_COMPARE(QApplication::focusWidget(), w->DataGrid());
       f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
       command("N14");
     }
     QVERIFY(f_.Modal->AllAnswered());
-    QTRY_COMPARE(QApplication::focusWidget(), w->SG);
+    QTRY_COMPARE(QApplication::focusWidget(), w->DataGrid());
     QCOMPARE(QApplication::activeWindow(), m);
   }
 
   void ClickRepointsOnlyAVisibleRowView() {
     const std::string base = f_.Path("first");
     WriteFileBytes(base + ".dbf", TwoRecords());
-    TForm1* m = OpenMain({});
+    TMainWindow* m = OpenMain({});
     m->OpenTableWindow(QString::fromStdString(base));
     m->OpenTableWindow(QString::fromStdString(base));
-    TForm2* first = m->TableWindows().at(0);
-    TForm2* second = m->TableWindows().at(1);
+    TTableWindow* first = m->TableWindows().at(0);
+    TTableWindow* second = m->TableWindows().at(1);
 
     second->ShowCellInfo(2, 1);
     QVERIFY(!m->RowView()->TableWindow);
-    first->N22Click();
+    first->ShowRowView();
     second->ShowCellInfo(2, 1);
     QCOMPARE(m->RowView()->TableWindow.data(), second);
     m->RowView()->hide();

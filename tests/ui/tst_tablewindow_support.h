@@ -23,8 +23,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/ui/RecordImage.h"
 #include "tests/ui/WindowLeakCheck.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "ui/MainWindow.h"
+#include "ui/TableWindow.h"
 
 // Answers the modal boxes and dialogs as they appear (polled by a timer), in the order
 // given; a box nobody expected is recorded as unexpected and closed with No/Cancel, so
@@ -122,7 +122,7 @@ T* ControlOf(const QWidget* owner, const char* name) {
 
 // Points a dialog of the table windows (its TableWindow) at w and shows it.
 template <class TDialog>
-void ShowDialogFor(TDialog& dialog, TForm2* w) {
+void ShowDialogFor(TDialog& dialog, TTableWindow* w) {
   dialog.TableWindow = w;
   dialog.show();
 }
@@ -147,8 +147,8 @@ public:
     return problems;
   }
   // A table window on the base path, shown and loaded as the main window does it.
-  TForm2* Open(const std::string& basePath) {
-    Window = std::make_unique<TForm2>(nullptr);
+  TTableWindow* Open(const std::string& basePath) {
+    Window = std::make_unique<TTableWindow>(nullptr);
     Window->setWindowTitle(QString::fromStdString(basePath));
     Window->resize(900, 600);
     Window->show();
@@ -156,23 +156,23 @@ public:
     return Window.get();
   }
   // A shown main window given the command line paths (replacing one made before).
-  TForm1* OpenMain(const QStringList& paths) {
-    Main = std::make_unique<TForm1>(paths);
+  TMainWindow* OpenMain(const QStringList& paths) {
+    Main = std::make_unique<TMainWindow>(paths);
     Main->show();
     return Main.get();
   }
   // A table window on the base path opened by the main window (made at first use).
-  TForm2* OpenInMain(const std::string& basePath) {
+  TTableWindow* OpenInMain(const std::string& basePath) {
     if (!Main) OpenMain({});
     Main->OpenTableWindow(QString::fromStdString(basePath));
     return Main->TableWindows().last();
   }
   std::string Path(const std::string& name) const { return Dir->Path(name); }
 
-  std::unique_ptr<TForm1> Main;
+  std::unique_ptr<TMainWindow> Main;
   std::unique_ptr<TTempDir> Dir;
   std::unique_ptr<TModalAnswerer> Modal;
-  std::unique_ptr<TForm2> Window;
+  std::unique_ptr<TTableWindow> Window;
 
 private:
   std::unique_ptr<TWindowLeakCheck> leaks_;

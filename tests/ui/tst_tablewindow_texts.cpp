@@ -31,7 +31,7 @@ QStringList TablesIn(const std::string& folder) {
 }
 
 // The first cell of the window's grid that differs from the walk, or an empty text.
-QString FirstDifference(TForm2& w, const std::string& base) {
+QString FirstDifference(TTableWindow& w, const std::string& base) {
   TDBF_Data db(base, "r", 0, true, true);
   if (!db.IsOpen()) return "the table does not open";
   // Read in the table's own code page, as the window reads it.
@@ -40,16 +40,18 @@ QString FirstDifference(TForm2& w, const std::string& base) {
   db.CodePage = DetectTableCodePage(header, base).CodePage;
   const auto at = [](uint32_t n, int col) { return QString(" at record %1, column %2").arg(n).arg(col); };
   const int rows = db.RecordCount() == 0 ? 2 : static_cast<int>(db.RecordCount()) + 1;
-  if (w.SG->RowCount() != rows) return QString("rows %1, not %2").arg(w.SG->RowCount()).arg(rows);
-  if (w.SG->ColCount() != db.FieldCount() + 2) return "column count";
+  if (w.DataGrid()->RowCount() != rows)
+    return QString("rows %1, not %2").arg(w.DataGrid()->RowCount()).arg(rows);
+  if (w.DataGrid()->ColCount() != db.FieldCount() + 2) return "column count";
   TDBF_Fields fields;
   db.GetFieldList(fields);
   Variant value;
   std::string text;
   for (db.First(true); !db.Eof(); db.Next(true)) {
     const uint32_t n = db.RecNo();
-    if (w.SG->CellBytes(0, static_cast<int>(n)) != std::to_string(n)) return "number" + at(n, 0);
-    if (w.SG->CellBytes(1, static_cast<int>(n)) != (db.IsDeleted() ? "*" : ""))
+    if (w.DataGrid()->CellBytes(0, static_cast<int>(n)) != std::to_string(n))
+      return "number" + at(n, 0);
+    if (w.DataGrid()->CellBytes(1, static_cast<int>(n)) != (db.IsDeleted() ? "*" : ""))
       return "deletion mark" + at(n, 1);
     for (uint8_t j = 0; j < db.FieldCount(); ++j) {
       try {
@@ -60,7 +62,7 @@ QString FirstDifference(TForm2& w, const std::string& base) {
       VariantToText(value, text);
       const TDBF_Field& field = fields.Items[j];
       if (field.FieldType == 'N') NormaliseNumericText(text, field.Decimals);
-      const std::string shown = w.SG->CellBytes(j + 2, static_cast<int>(n));
+      const std::string shown = w.DataGrid()->CellBytes(j + 2, static_cast<int>(n));
       if (shown != text)
         return QString("\"%1\" shown, \"%2\" read")
                    .arg(FromCp1251(shown), FromCp1251(text)) + at(n, j + 2);
@@ -128,7 +130,7 @@ class TTableWindowTextsTest : public QObject {
   TTableWindowFixture f_;
 
   void CheckTable(const std::string& base) {
-    TForm2* w = f_.Open(base);
+    TTableWindow* w = f_.Open(base);
     const QString difference = FirstDifference(*w, base);
     QVERIFY2(difference.isEmpty(), qPrintable(QString::fromStdString(base) + ": " + difference));
   }

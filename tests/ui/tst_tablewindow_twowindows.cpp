@@ -31,11 +31,11 @@ class TTwoWindowsTest : public QObject {
   std::string FileNow() const { return ReadFileBytes(base_ + ".dbf"); }
 
   // The first window on a fresh table of a, *b, c, d, and a second one beside it.
-  std::unique_ptr<TForm2> OpenTwo(TForm2*& first) {
+  std::unique_ptr<TTableWindow> OpenTwo(TTableWindow*& first) {
     base_ = f_.Path("shared");
     WriteFileBytes(base_ + ".dbf", FourRecords());
     first = f_.Open(base_);
-    auto second = std::make_unique<TForm2>(nullptr);
+    auto second = std::make_unique<TTableWindow>(nullptr);
     second->setWindowTitle(QString::fromStdString(base_));
     second->show();
     second->LoadTable(0);
@@ -53,11 +53,11 @@ private slots:
   }
   void WriteToARecordMovedByAnotherWindowWritesNothingAndReloads() {
     QFETCH(int, col);
-    TForm2* first = nullptr;
+    TTableWindow* first = nullptr;
     const auto second = OpenTwo(first);
     // The pack in the second window moves d to record 3, where the first shows c.
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    second->N7Click();
+    second->PackRecords();
     const std::string packed = FileNow();
     QCOMPARE(RecordCountOf(packed), 3u);
 
@@ -68,13 +68,13 @@ private slots:
     QCOMPARE(f_.Modal->Messages.last(), ChangedText());
     QCOMPARE(FileNow(), packed);
     // Reloaded: the first window now shows the packed table.
-    QCOMPARE(first->SG->RowCount(), 4);
-    QCOMPARE(first->SG->Cell(2, 3).trimmed(), QString("d"));
-    QCOMPARE(first->SG->Cell(1, 3), QString());
+    QCOMPARE(first->DataGrid()->RowCount(), 4);
+    QCOMPARE(first->DataGrid()->Cell(2, 3).trimmed(), QString("d"));
+    QCOMPARE(first->DataGrid()->Cell(1, 3), QString());
   }
 
   void OwnEditsAndChangesToOtherRecordsLetAWriteThrough() {
-    TForm2* first = nullptr;
+    TTableWindow* first = nullptr;
     const auto second = OpenTwo(first);
     // The second window changes record 4 only.
     f_.Modal->Expect(f_.Modal->Type("Z"));
@@ -93,7 +93,7 @@ private slots:
     QCOMPARE(RecordBytes(file, 2), RecordBytes(FourRecords(), 2));
     QCOMPARE(RecordBytes(file, 3), RecordImage(Fields, true, {"c"}));
     QCOMPARE(RecordBytes(file, 4), RecordImage(Fields, false, {"Z"}));
-    QCOMPARE(first->SG->Cell(1, 3), QString("*"));
+    QCOMPARE(first->DataGrid()->Cell(1, 3), QString("*"));
   }
 };
 

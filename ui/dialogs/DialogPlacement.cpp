@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kGap = 4;  // between the spot and the window
+constexpr int WindowGap = 4;  // between the spot and the window
 
 // start moved so that length fits from it within [low, high]; low when it cannot fit.
 int Within(int start, int length, int low, int high) {
@@ -18,10 +18,10 @@ QPoint PlaceClearOf(const QRect& frame, const QRect& spot, const QRect& availabl
   if (!frame.intersects(spot)) return frame.topLeft();
   const int x = Within(frame.x(), frame.width(), available.left(), available.right());
   const int y = Within(frame.y(), frame.height(), available.top(), available.bottom());
-  const int below = spot.bottom() + 1 + kGap;
-  const int above = spot.top() - kGap - frame.height();
-  const int right = spot.right() + 1 + kGap;
-  const int left = spot.left() - kGap - frame.width();
+  const int below = spot.bottom() + 1 + WindowGap;
+  const int above = spot.top() - WindowGap - frame.height();
+  const int right = spot.right() + 1 + WindowGap;
+  const int left = spot.left() - WindowGap - frame.width();
   if (below + frame.height() - 1 <= available.bottom()) return {x, below};
   if (above >= available.top()) return {x, above};
   if (right + frame.width() - 1 <= available.right()) return {right, y};

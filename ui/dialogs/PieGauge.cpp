@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kFullCircle = 360 * 16;
-constexpr int kTop = 90 * 16;
+constexpr int FullCircle = 360 * 16;
+constexpr int TopAngle = 90 * 16;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void TPieGauge::SetProgress(uint32_t value) {
 
 int TPieGauge::SpanSixteenths() const {
   if (maxValue_ == 0) return 0;
-  return static_cast<int>(uint64_t(progress_) * kFullCircle / maxValue_);
+  return static_cast<int>(uint64_t(progress_) * FullCircle / maxValue_);
 }
 
 QSize TPieGauge::sizeHint() const { return {48, 48}; }
@@ -47,5 +47,5 @@ void TPieGauge::paintEvent(QPaintEvent*) {
   painter.drawEllipse(circle);
   painter.setBrush(foreColor_);
   // Negative spans run clockwise.
-  painter.drawPie(circle, kTop, -SpanSixteenths());
+  painter.drawPie(circle, TopAngle, -SpanSixteenths());
 }

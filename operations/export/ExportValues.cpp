@@ -1,0 +1,300 @@
+// Export values from stored bytes. The text format is read straight from the record
+// (a number keeps the digits it was stored with, never passing through a double);
+// the binary format through the field codec, whose integers, reals and date-times
+// are values already.
+#include "operations/export/ExportValues.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "engine/MemoLayout.h"
+#include "engine/StoredFieldText.h"
+#include "foundation/PathCase.h"
+#include "operations/export/TextEncoder.h"
+#include "foundation/RussianLocale.h"
+
+namespace {
+
+bool IsBlankByte(char c) { return uint8_t(c) <= 32; }
+
+std::string_view Trimmed(std::string_view text) {
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlankByte(text[first])) ++first;
+  while (last > first && IsBlankByte(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+// A character field: up to its first zero byte, blanks at the end cut.
+std::string_view RightTrimmed(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  size_t last = text.size();
+  while (last > 0 && text[last - 1] == ' ') --last;
+  return text.substr(0, last);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+TColumnKind KindOf(const TDBF_Field& field, bool binary) {
+  switch (field.FieldType) {
+    case 'N':
+    case 'F': return TColumnKind::Number;
+    case 'D': return TColumnKind::Date;
+    case 'L': return TColumnKind::Boolean;
+    case 'M': return TColumnKind::Memo;
+    default: break;
+  }
+  if (binary) {
+    switch (field.FieldType) {
+      case 'I': return TColumnKind::Number;
+      case 'T':
+      case 'd': return TColumnKind::DateTime;
+      case 'B': return TColumnKind::Memo;
+      default: break;
+    }
+  }
+  return TColumnKind::Text;
+}
+
+// A number's declared digits: its length, and for a binary integer the digits its
+// stored width can hold.
+uint16_t NumberLength(const TDBF_Field& field, bool binary) {
+  if (!binary) return field.Length;
+  if (field.FieldType == 'I' || (field.FieldType == 'N' && field.Decimals == 0))
+    return uint16_t(std::max<unsigned>(field.Length, unsigned(field.BinarySize) * 5 / 2 + 1));
+  return field.Length;
+}
+
+}  // namespace
+
+bool CanonicalNumber(std::string_view stored, std::string& digits) {
+  const std::string_view text = Trimmed(stored);
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const size_t wholeStart = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  std::string_view whole = text.substr(wholeStart, i - wholeStart);
+  std::string_view fraction;
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    const size_t fractionStart = ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    fraction = text.substr(fractionStart, i - fractionStart);
+  }
+  if (i != text.size() || (whole.empty() && fraction.empty())) return false;
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  digits.clear();
+  const bool zero = whole.find_first_not_of('0') == std::string_view::npos &&
+                    fraction.find_first_not_of('0') == std::string_view::npos;
+  if (negative && !zero) digits += '-';
+  if (whole.empty()) digits += '0';
+  digits.append(whole);
+  if (!fraction.empty()) {
+    digits += '.';
+    digits.append(fraction);
+  }
+  return true;
+}
+
+std::string Utf8LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (size_t i = 0; i < lower.size(); ++i) {
+    const uint8_t c = uint8_t(lower[i]);
+    if (c >= 'A' && c <= 'Z') {
+      lower[i] = char(c + 32);
+    } else if (c == 0xD0 && i + 1 < lower.size()) {
+      // U+0410..U+042F (А..Я) and U+0401 (Ё), U+0400..U+040F.
+      const uint8_t next = uint8_t(lower[i + 1]);
+      if (next >= 0x90 && next <= 0x9F) {
+        lower[i + 1] = char(next + 0x20);
+      } else if (next >= 0xA0 && next <= 0xAF) {
+        lower[i] = char(0xD1);
+        lower[i + 1] = char(next - 0x20);
+      } else if (next >= 0x80 && next <= 0x8F) {
+        lower[i] = char(0xD1);
+        lower[i + 1] = char(next + 0x10);
+      }
+      ++i;
+    }
+  }
+  return lower;
+}
+
+TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const std::vector<std::string>& fieldNames)
+    : table_(table), binary_(table.IsBinaryFormat()) {
+  TDBF_Fields list;
+  table.GetFieldList(list);
+  if (fieldNames.empty()) {
+    fields_ = list.Items;
+  } else {
+    const TTextEncoder names(codePage, TExportEncoding::Utf8);
+    for (const std::string& name : fieldNames) {
+      const std::string wanted = Utf8LowerCase(name);
+      const auto found = std::find_if(list.Items.begin(), list.Items.end(), [&](const TDBF_Field& field) {
+        return Utf8LowerCase(names.Encoded(field.Name)) == wanted;
+      });
+      if (found == list.Items.end()) throw ENoSuchField(name);
+      fields_.push_back(*found);
+    }
+  }
+  for (const TDBF_Field& field : fields_) {
+    TExportColumn column;
+    column.Name = field.Name;
+    column.Kind = KindOf(field, binary_);
+    column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : field.Length;
+    column.Decimals = field.Decimals;
+    column.Float = binary_ && column.Kind == TColumnKind::Number &&
+                   (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0));
+    columns_.push_back(column);
+  }
+  values_.resize(fields_.size());
+  scratch_.resize(fields_.size());
+  if (table.IsMemoFileOpen()) {
+    const int64_t bytes = TFileHandle::SizeByName(ResolveExistingName(table.BasePath() + ".dbt"));
+    memoBlocks_ = bytes > 0 ? uint64_t(bytes + MemoBlockSize - 1) / MemoBlockSize : 0;
+  }
+}
+
+const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record) {
+  if (binary_) table_.LoadRecordBuffer(record);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    values_[i] = TExportValue();
+    if (binary_)
+      ReadBinaryFormat(i);
+    else
+      ReadTextFormat(i, record);
+  }
+  return values_;
+}
+
+void TRecordValues::MarkUnreadable(size_t i, std::string_view stored) {
+  scratch_[i].assign(stored);
+  values_[i].Kind = TValueKind::Text;
+  values_[i].Text = scratch_[i];
+  values_[i].Unreadable = true;
+  ++unreadable_;
+}
+
+void TRecordValues::ReadMemo(size_t i, uint32_t block, std::string_view stored) {
+  // A reference behind the memo file's end, or a memo field without a memo file,
+  // has no text: its stored number is written instead.
+  if (block >= memoBlocks_) return MarkUnreadable(i, stored);
+  try {
+    scratch_[i] = table_.ReadMemo(block);
+  } catch (const EInOutError&) {
+    return MarkUnreadable(i, stored);
+  }
+  values_[i].Kind = TValueKind::Text;
+  values_[i].Text = scratch_[i];
+}
+
+void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
+  const TDBF_Field& field = fields_[i];
+  TExportValue& value = values_[i];
+  const std::string_view stored(reinterpret_cast<const char*>(record) + field.Offset, field.Length);
+  switch (columns_[i].Kind) {
+    case TColumnKind::Number: {
+      if (Trimmed(stored).empty()) return;
+      if (!CanonicalNumber(stored, scratch_[i])) return MarkUnreadable(i, Trimmed(stored));
+      value.Kind = TValueKind::Number;
+      value.Text = scratch_[i];
+      return;
+    }
+    case TColumnKind::Date: {
+      const std::string_view text = Trimmed(stored);
+      // 00000000 is the empty date that other programs store.
+      if (text.empty() || text == "00000000") return;
+      int year = 0, month = 0, day = 0;
+      if (text.size() != 8 || !std::all_of(text.begin(), text.end(), IsDigit) ||
+          !StoredDateParts(text, year, month, day) || year < 1)
+        return MarkUnreadable(i, text);
+      value.Kind = TValueKind::Date;
+      value.Year = year;
+      value.Month = month;
+      value.Day = day;
+      return;
+    }
+    case TColumnKind::Boolean: {
+      const std::string_view text = Trimmed(stored);
+      if (text.empty() || text == "?") return;
+      const char c = text[0];
+      if (text.size() == 1 && (IsTrueLetter(c) || c == 'F' || c == 'f' || c == 'N' || c == 'n' || c == '0')) {
+        value.Kind = TValueKind::Boolean;
+        value.Flag = IsTrueLetter(c);
+        return;
+      }
+      return MarkUnreadable(i, text);
+    }
+    case TColumnKind::Memo: {
+      const std::string_view text = Trimmed(stored.substr(0, stored.find('\0')));
+      if (text.empty()) return;
+      uint64_t block = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), block);
+      if (error != std::errc() || end != text.data() + text.size() || block > UINT32_MAX)
+        return MarkUnreadable(i, text);
+      if (block == 0) return;
+      return ReadMemo(i, uint32_t(block), text);
+    }
+    default:
+      value.Kind = TValueKind::Text;
+      value.Text = RightTrimmed(stored);
+      return;
+  }
+}
+
+void TRecordValues::ReadBinaryFormat(size_t i) {
+  const TDBF_Field& field = fields_[i];
+  const TExportColumn& column = columns_[i];
+  TExportValue& value = values_[i];
+  if (column.Kind == TColumnKind::Memo) {
+    const uint32_t block = table_.MemoBlockOf(field);
+    if (block == 0) return;
+    return ReadMemo(i, block, std::to_string(block));
+  }
+  variant_.AssignEmptyString();
+  table_.GetFieldValue(field, variant_);
+  std::string& text = scratch_[i];
+  switch (variant_.Kind()) {
+    case Variant::TKind::Integer:
+      text = std::to_string(variant_.IntegerValue());
+      value.Kind = TValueKind::Number;
+      value.Text = text;
+      return;
+    case Variant::TKind::Double: {
+      const double number = variant_.DoubleValue();
+      if (!std::isfinite(number)) return MarkUnreadable(i, number > 0 ? "inf" : number < 0 ? "-inf" : "nan");
+      char digits[64];
+      // The shortest digits that read back as the stored value: a single-precision
+      // value as a float, so that 0.1 stays 0.1.
+      const auto result = field.BinarySize == 4
+                              ? std::to_chars(digits, digits + sizeof digits, float(number))
+                              : std::to_chars(digits, digits + sizeof digits, number);
+      text.assign(digits, result.ptr);
+      value.Kind = TValueKind::Number;
+      value.Text = text;
+      return;
+    }
+    case Variant::TKind::DateTime: {
+      const TDateParts parts = DecodeDateTime(variant_.DoubleValue());
+      value.Kind = column.Kind == TColumnKind::Date ? TValueKind::Date : TValueKind::DateTime;
+      value.Year = parts.Year;
+      value.Month = parts.Month;
+      value.Day = parts.Day;
+      value.Hour = parts.Hour;
+      value.Minute = parts.Minute;
+      value.Second = parts.Second;
+      return;
+    }
+    case Variant::TKind::Boolean:
+      value.Kind = TValueKind::Boolean;
+      value.Flag = variant_.BooleanValue();
+      return;
+    case Variant::TKind::String:
+      if (column.Kind != TColumnKind::Text && variant_.StringValue().empty()) return;
+      text = variant_.StringValue();
+      value.Kind = TValueKind::Text;
+      value.Text = text;
+      return;
+    default: return;
+  }
+}

@@ -1,0 +1,91 @@
+// The record walk of an export: blocks of records straight from the data file,
+// each record's values made from its bytes and handed to the writer.
+#include "operations/export/TableExport.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "operations/export/ExportWriter.h"
+
+namespace {
+
+constexpr size_t BlockBytes = size_t(1) << 20;
+
+// The data file's name without folder and extension: the SQL table's name.
+std::string TableNameOf(const std::string& basePath) {
+  const size_t slash = basePath.find_last_of('/');
+  return slash == std::string::npos ? basePath : basePath.substr(slash + 1);
+}
+
+bool Wanted(bool deleted, TDeletedRecords choice) {
+  switch (choice) {
+    case TDeletedRecords::Skip: return !deleted;
+    case TDeletedRecords::Only: return deleted;
+    case TDeletedRecords::Include: break;
+  }
+  return true;
+}
+
+uint64_t WriteRecords(TDBF_Data& table, TRecordValues& values, TExportWriter& writer,
+                      const TExportOptions& options, TProgressGauge* gauge) {
+  const uint32_t recordCount = table.RecordCount();
+  const size_t recordSize = table.RecordSize();
+  const uint32_t blockRecords = uint32_t(std::max<size_t>(1, BlockBytes / recordSize));
+  std::vector<uint8_t> block(size_t(blockRecords) * recordSize);
+  if (gauge) gauge->SetMaxValue(recordCount);
+  uint64_t written = 0;
+  uint32_t read = 0;
+  table.First(false);
+  for (uint32_t got; (got = table.ReadRecordBlock(block.data(), blockRecords)) > 0;) {
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint8_t* record = block.data() + size_t(i) * recordSize;
+      const bool deleted = record[0] == DeletedMark;
+      if (!Wanted(deleted, options.Deleted)) continue;
+      writer.Row(values.Read(record), deleted);
+      ++written;
+    }
+    read += got;
+    if (gauge) gauge->SetProgress(read);
+  }
+  return written;
+}
+
+}  // namespace
+
+bool IsStandardOutput(const std::string& outPath) { return outPath.empty() || outPath == "-"; }
+
+TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExportOptions& options,
+                          const std::string& outPath, TProgressGauge* gauge) {
+  const bool toStream = IsStandardOutput(outPath);
+  if (toStream && NeedsOutputFile(options.Format))
+    throw EDbfError(std::string("the format ") + ExportFormatName(options.Format) + " cannot go to standard output");
+  table.CodePage = TableCodePage1251;  // the file's bytes as they are
+  const TExportEncoding encoding = AllowsEncoding(options.Format) ? options.Encoding : TExportEncoding::Utf8;
+  const TTextEncoder encoder(codePage, encoding);
+  TRecordValues values(table, codePage, options.Fields);
+  const TWriterSetting setting{options, encoder, TableNameOf(table.BasePath())};
+
+  std::optional<TReplacingFile> file;
+  if (!toStream) file.emplace(outPath);
+  std::optional<TOutputStream> stream;
+  std::unique_ptr<TExportWriter> writer;
+  if (NeedsOutputFile(options.Format)) {
+    file->CloseForOthers();
+    writer = MakeFileWriter(setting, file->TemporaryPath());
+  } else {
+    stream.emplace(toStream ? STDOUT_FILENO : file->Descriptor(), toStream ? std::string("-") : file->TemporaryPath());
+    writer = MakeTextWriter(setting, *stream);
+  }
+  writer->Begin(values.Columns(), options.Deleted == TDeletedRecords::Include);
+  TExportResult result;
+  result.Records = WriteRecords(table, values, *writer, options, gauge);
+  writer->Finish();
+  result.Cut = writer->CutTexts();
+  writer.reset();
+  if (file) file->Commit();
+  result.Unreadable = values.Unreadable();
+  return result;
+}

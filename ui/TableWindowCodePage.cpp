@@ -1,0 +1,39 @@
+// The code page of the table window's text, found at each load or chosen by the user,
+// and shown on the information page and in the menu.
+#include "ui/TableWindow.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include "ui/StringGrid.h"
+
+namespace {
+
+QString CodePageText(const TDetectedCodePage& detected, bool chosen) {
+  const char* name = detected.CodePage == TableCodePage1251 ? "1251 (Windows)" : "866 (DOS)";
+  const char* source = chosen ? "выбрана вручную"
+                       : detected.Source == TCodePageSource::LanguageDriver ? "по заголовку таблицы"
+                       : detected.Source == TCodePageSource::CpgFile ? "по файлу .cpg"
+                                                                     : "по умолчанию";
+  return QString::fromUtf8(name) + QStringLiteral(", ") + QString::fromUtf8(source);
+}
+
+}  // namespace
+
+void TTableWindow::TakeCodePage(const uint8_t* header) {
+  if (!codePageChosen_) codePage_ = DetectTableCodePage(header, EngineBasePath());
+  infoValues_[8]->setText(CodePageText(codePage_, codePageChosen_));
+  (codePage_.CodePage == TableCodePage1251 ? codePage1251Item_ : codePage866Item_)
+      ->setChecked(true);
+  dataGrid_->SetTextCodePage(codePage_.CodePage);
+}
+
+void TTableWindow::ChooseCodePage(TTableCodePage codePage) {
+  codePageChosen_ = true;
+  codePage_.CodePage = codePage;
+  LoadTable(1);
+}
+
+void TTableWindow::UseCodePage866() { ChooseCodePage(TableCodePage866); }
+
+void TTableWindow::UseCodePage1251() { ChooseCodePage(TableCodePage1251); }

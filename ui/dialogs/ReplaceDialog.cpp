@@ -1,0 +1,126 @@
+// The replace dialog TReplaceDialog: its controls and the replace command.
+#include "ui/dialogs/ReplaceDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "ui/ErrorGuard.h"
+#include "ui/ReloadAfter.h"
+#include "ui/StringGrid.h"
+#include "ui/TextCodec.h"
+#include "ui/TableWindow.h"
+
+namespace {
+
+template <class TWidget>
+TWidget* Named(TWidget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QCheckBox* OptionBox(QWidget* parent, const char* name, const char* caption, bool checked) {
+  auto* box = Named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+  box->setChecked(checked);
+  return box;
+}
+
+}  // namespace
+
+TReplaceDialog::TReplaceDialog(QWidget* parent)
+    : QDialog(parent),
+      watch_(this, TableWindow, [this] { GuardedCall(this, [this] { FollowTableWindow(); }); }) {
+  setObjectName(QStringLiteral("Form4"));
+  setWindowFlags(Qt::Tool);
+  setWindowTitle(QStringLiteral("Замена"));
+
+  fieldList_ = Named(new QComboBox(this), "CB");
+  fieldList_->setEditable(false);
+  searchEdit_ = Named(new QLineEdit(this), "E1");
+  replacementEdit_ = Named(new QLineEdit(this), "E2");
+  auto* options = Named(new QGroupBox(QStringLiteral("Параметры"), this), "GroupBox1");
+  trimBox_ = OptionBox(options, "CB1", "Очистить от пробелов (Trim)", true);
+  contextBox_ = OptionBox(options, "CB2", "Контекстный поиск", true);
+  ignoreCaseBox_ = OptionBox(options, "CB3", "Игнорировать регистр букв", true);
+  inDeletedBox_ = OptionBox(options, "CB4", "Заменять в удаленных записях", false);
+  auto* optionsLayout = new QVBoxLayout(options);
+  for (QCheckBox* box : {trimBox_, contextBox_, ignoreCaseBox_, inDeletedBox_})
+    optionsLayout->addWidget(box);
+  replaceButton_ = Named(new QPushButton(QStringLiteral("Найти и заменить"), this), "Button1");
+  // Enter in a text box must not start a replace.
+  replaceButton_->setAutoDefault(false);
+  connect(replaceButton_, &QPushButton::clicked, this, &TReplaceDialog::ReplaceAll);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("В поле"), this));
+  layout->addWidget(fieldList_);
+  layout->addWidget(new QLabel(QStringLiteral("Искать"), this));
+  layout->addWidget(searchEdit_);
+  layout->addWidget(new QLabel(QStringLiteral("Заменить найденое на"), this));
+  layout->addWidget(replacementEdit_);
+  layout->addWidget(options);
+  layout->addStretch(1);
+  layout->addWidget(replaceButton_);
+  resize(260, 330);
+}
+
+TReplaceRequest TReplaceDialog::Request() const {
+  TReplaceRequest request;
+  if (fieldList_->currentIndex() >= 0) request.FieldName = ToCp1251(fieldList_->currentText());
+  request.CodePage = TableWindow ? TableWindow->TextCodePage() : TableCodePage866;
+  request.SearchText = ToTableText(searchEdit_->text(), request.CodePage);
+  request.NewText = ToTableText(replacementEdit_->text(), request.CodePage);
+  if (trimBox_->isChecked()) request.Options |= TrimValue;
+  if (contextBox_->isChecked()) request.Options |= Context;
+  if (ignoreCaseBox_->isChecked()) request.Options |= IgnoreCase;
+  if (!inDeletedBox_->isChecked()) request.Options |= SkipDeleted;
+  return request;
+}
+
+void TReplaceDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // A window restored by the system is no new showing.
+  if (!event->spontaneous()) GuardedCall(this, [this] { FormShow(); });
+}
+
+void TReplaceDialog::FormShow() {
+  FillFields(QString());
+  searchEdit_->clear();
+  replacementEdit_->clear();
+}
+
+void TReplaceDialog::FillFields(const QString& keep) {
+  watch_.Watch();
+  fieldList_->clear();
+  if (TableWindow) {
+    const TStringGrid* fields = TableWindow->FieldsGrid();
+    for (int row = 1; row < fields->RowCount(); ++row) fieldList_->addItem(fields->Cell(1, row));
+  }
+  fieldList_->setCurrentIndex(keep.isEmpty() ? -1 : fieldList_->findText(keep));
+}
+
+void TReplaceDialog::FollowTableWindow() {
+  FillFields(fieldList_->currentIndex() >= 0 ? fieldList_->currentText() : QString());
+}
+
+void TReplaceDialog::ReplaceAll() {
+  GuardedCall(this, [this] {
+    if (!TableWindow) return hide();
+    if (!watch_.Follows()) FollowTableWindow();
+    if (fieldList_->currentIndex() < 0) return;
+    // A replace that fails part way has changed the records before the failing one;
+    // a table that did not open is left as it was (and reloading it would wait for
+    // whoever holds it).
+    bool opened = false;
+    ReloadOnFailure(*TableWindow,
+                    [&] { opened = ReplaceMatches(TableWindow->EngineBasePath(), Request()); });
+    if (!opened) return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    TableWindow->LoadTable(1);
+    hide();
+  });
+}
