@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "engine/DBF_File.h"
-#include "tests/interop/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/PeerScript.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"

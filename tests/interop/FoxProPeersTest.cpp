@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "engine/DBF_File.h"
-#include "tests/interop/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/CyrillicText.h"
 #include "tests/support/PeerScript.h"
 #include "tests/support/TempDir.h"
