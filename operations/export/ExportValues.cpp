@@ -35,7 +35,21 @@ std::string_view RightTrimmed(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-TColumnKind KindOf(const TDBF_Field& field, bool binary) {
+TColumnKind KindOf(const TDBF_Field& field, bool binary, TTableFamily family) {
+  if (IsFoxProFamily(family)) {
+    switch (field.FieldType) {
+      case 'I':
+      case 'Y':
+      case 'B': return IsFoxProBinaryType(family, field.FieldType) ? TColumnKind::Number : TColumnKind::Text;
+      case 'T': return IsFoxProBinaryType(family, field.FieldType) ? TColumnKind::DateTime : TColumnKind::Text;
+      case 'G':
+      case 'P':
+      case 'W':
+      case 'Q':
+      case 'V': return TColumnKind::Text;
+      default: break;
+    }
+  }
   switch (field.FieldType) {
     case 'N':
     case 'F': return TColumnKind::Number;
@@ -121,7 +135,7 @@ std::string Utf8LowerCase(std::string_view text) {
 }
 
 TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const std::vector<std::string>& fieldNames)
-    : table_(table), binary_(table.IsBinaryFormat()) {
+    : table_(table), binary_(table.IsBinaryFormat()), codePage_(codePage) {
   TDBF_Fields list;
   table.GetFieldList(list);
   if (fieldNames.empty()) {
@@ -140,27 +154,31 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
   for (const TDBF_Field& field : fields_) {
     TExportColumn column;
     column.Name = field.Name;
-    column.Kind = KindOf(field, binary_);
+    column.Kind = KindOf(field, binary_, table.Family());
+    decoded_.push_back(binary_ || IsDecodedFoxProField(table.Family(), field));
     column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : field.Length;
     column.Decimals = field.Decimals;
-    column.Float = binary_ && column.Kind == TColumnKind::Number &&
-                   (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0));
+    column.Float = (binary_ && column.Kind == TColumnKind::Number &&
+                    (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0))) ||
+                   (IsFoxProBinaryType(table.Family(), field.FieldType) && field.FieldType == 'B');
     columns_.push_back(column);
   }
   values_.resize(fields_.size());
   scratch_.resize(fields_.size());
   if (table.IsMemoFileOpen()) {
-    const int64_t bytes = TFileHandle::SizeByName(ResolveExistingName(table.BasePath() + ".dbt"));
-    memoBlocks_ = bytes > 0 ? uint64_t(bytes + MemoBlockSize - 1) / MemoBlockSize : 0;
+    const int64_t bytes = TFileHandle::SizeByName(ResolveExistingName(table.MemoPath()));
+    const uint64_t blockBytes = table.MemoBlockBytes();
+    memoBlocks_ = bytes > 0 ? (uint64_t(bytes) + blockBytes - 1) / blockBytes : 0;
   }
+  anyDecoded_ = std::find(decoded_.begin(), decoded_.end(), true) != decoded_.end();
 }
 
 const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record) {
-  if (binary_) table_.LoadRecordBuffer(record);
+  if (anyDecoded_) table_.LoadRecordBuffer(record);
   for (size_t i = 0; i < fields_.size(); ++i) {
     values_[i] = TExportValue();
-    if (binary_)
-      ReadBinaryFormat(i);
+    if (decoded_[i])
+      ReadBinaryFormat(i, record);
     else
       ReadTextFormat(i, record);
   }
@@ -242,17 +260,21 @@ void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
   }
 }
 
-void TRecordValues::ReadBinaryFormat(size_t i) {
+void TRecordValues::ReadBinaryFormat(size_t i, const uint8_t* record) {
   const TDBF_Field& field = fields_[i];
   const TExportColumn& column = columns_[i];
   TExportValue& value = values_[i];
+  variant_.AssignEmptyString();
+  table_.GetFieldValue(field, variant_);
+  if (variant_.IsEmpty()) return;  // a null
+  // A nullable FoxPro field that is not null and stored as text reads as text does.
+  const bool storedAsText = std::string_view("CNFDL").find(field.FieldType) != std::string_view::npos;
+  if (!binary_ && storedAsText) return ReadTextFormat(i, record);
   if (column.Kind == TColumnKind::Memo) {
     const uint32_t block = table_.MemoBlockOf(field);
     if (block == 0) return;
     return ReadMemo(i, block, std::to_string(block));
   }
-  variant_.AssignEmptyString();
-  table_.GetFieldValue(field, variant_);
   std::string& text = scratch_[i];
   switch (variant_.Kind()) {
     case Variant::TKind::Integer:
@@ -292,6 +314,11 @@ void TRecordValues::ReadBinaryFormat(size_t i) {
     case Variant::TKind::String:
       if (column.Kind != TColumnKind::Text && variant_.StringValue().empty()) return;
       text = variant_.StringValue();
+      // The size text of binary data is the program's 1251; the export's texts are
+      // in the table's code page.
+      if (IsFoxProBlobType(table_.Family(), field.FieldType) || field.FieldType == 'Q') {
+        if (codePage_ == TableCodePage866) text = Win1251ToDos866(text);
+      }
       value.Kind = TValueKind::Text;
       value.Text = text;
       return;

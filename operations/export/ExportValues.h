@@ -70,12 +70,17 @@ public:
 
 private:
   void ReadTextFormat(size_t i, const uint8_t* record);
-  void ReadBinaryFormat(size_t i);
+  void ReadBinaryFormat(size_t i, const uint8_t* record);
   void ReadMemo(size_t i, uint32_t block, std::string_view stored);
   void MarkUnreadable(size_t i, std::string_view stored);
 
   TDBF_Data& table_;
   bool binary_ = false;
+  TTableCodePage codePage_;
+  // The fields read through the field codec (every field of the binary format, the
+  // decoded fields of FoxPro tables); the others straight from their stored bytes.
+  std::vector<bool> decoded_;
+  bool anyDecoded_ = false;
   uint64_t memoBlocks_ = 0;  // blocks the memo file holds; 0 without one
   std::vector<TDBF_Field> fields_;
   std::vector<TExportColumn> columns_;
