@@ -87,8 +87,8 @@ std::string TDBF_Data::ReadFoxProMemo(uint32_t block, uint32_t* kind) {
 }
 
 // As the .dbt writer: the memo goes to fresh blocks behind everything the file
-// holds, the next free block is raised first, the memo written whole (up to the end
-// of its last block) and flushed before the record may refer to it.
+// holds, the next free block is set behind it first, the memo written whole (up to
+// the end of its last block) and flushed before the record may refer to it.
 uint32_t TDBF_Data::WriteFoxProMemo(uint32_t kind, const std::string& bytes) {
   uint8_t header[8] = {};
   errno = 0;
@@ -98,9 +98,10 @@ uint32_t TDBF_Data::WriteFoxProMemo(uint32_t kind, const std::string& bytes) {
   errno = 0;
   const int64_t size = MemoFile_->Size();
   if (size < 0) RaiseMemoError("measure memo file", *MemoFile_);
-  const uint64_t start = std::max<uint64_t>({LoadBigEndian(header + FoxMemoNextFreeAt, 4),
-                                             (uint64_t(size) + blockBytes - 1) / blockBytes,
-                                             (FoxMemoHeaderBytes + blockBytes - 1) / blockBytes});
+  // Behind everything the file holds; the header's next free block is not trusted
+  // beyond the file's end: a damaged one would put the memo terabytes out.
+  const uint64_t start = std::max<uint64_t>((uint64_t(size) + blockBytes - 1) / blockBytes,
+                                            (FoxMemoHeaderBytes + blockBytes - 1) / blockBytes);
   const uint64_t stored = FoxMemoBlockHeaderBytes + bytes.size();
   const uint64_t next = start + (stored + blockBytes - 1) / blockBytes;
   if (next > UINT32_MAX || bytes.size() > UINT32_MAX)

@@ -142,6 +142,29 @@ TEST_F(TFoxProEditTest, VarcharKeepsItsLengthInTheLastByte) {
   EXPECT_EQ(Text(table, "BLOB"), BinaryDataText(2));
 }
 
+// A damaged next free block far behind the end of the .fpt does not put a new memo
+// there: it goes right behind the file's last block.
+TEST_F(TFoxProEditTest, DamagedNextFreeBlockDoesNotMoveANewMemoOutOfTheFile) {
+  const std::string base = Copy("vfp_plain");
+  std::string memo = ReadFileBytes(base + ".fpt");
+  const size_t blocks = (memo.size() + 127) / 128;
+  memo.replace(0, 4, std::string("\xFF\xFF\xFF\xF0", 4));
+  WriteFileBytes(base + ".fpt", memo);
+  {
+    TDBF_Data table(base, "rw", 0, true, true);
+    table.GoToRecord(2);
+    table.SetFieldByName("NOTE", Variant("new text"));
+    table.WriteCurrent(true, false);
+    table.Close();
+  }
+  EXPECT_EQ(ReadFileBytes(base + ".fpt").size(), (blocks + 1) * 128);
+  TDBF_Data table(base, "r", 0, true, true);
+  table.GoToRecord(2);
+  EXPECT_EQ(Text(table, "NOTE"), "new text");
+  table.GoToRecord(3);
+  EXPECT_EQ(Text(table, "PIC"), BinaryDataText(200));
+}
+
 TEST_F(TFoxProEditTest, AppendedRecordsTakeTheNextAutoincrementValues) {
   const std::string base = Copy("vfp_autoinc");
   for (const char* name : {"third", "fourth"}) {
