@@ -50,7 +50,8 @@ void TDBF_Data::GetFoxProValue(const TDBF_Field& field, Variant& result) {
   const uint8_t* p = bytes.Data;
   const size_t size = bytes.Size;
   result.AssignEmptyString();
-  if (size != field.Length) return;  // reaches past the record: no value
+  // A field that reaches past the record, or of length 0, has no value.
+  if (size != field.Length || size == 0) return;
   const bool shorter = NullFlagsBit(field.LengthBit);
   switch (field.FieldType) {
     case 'I':

@@ -165,6 +165,23 @@ TEST_F(TFoxProEditTest, DamagedNextFreeBlockDoesNotMoveANewMemoOutOfTheFile) {
   EXPECT_EQ(Text(table, "PIC"), BinaryDataText(200));
 }
 
+// A varchar or varbinary field of length 0 whose length bit is set has no value (its
+// length byte would lie in front of the field).
+TEST_F(TFoxProEditTest, VariableLengthFieldOfLengthZeroHasNoValue) {
+  const std::string base = Copy("vfp_varchar");
+  std::string bytes = ReadFileBytes(base + ".dbf");
+  bytes[32 + DescriptorLengthAt] = 0;       // CODE V(0)
+  bytes[64 + DescriptorLengthAt] = 0;       // BLOB Q(0)
+  const size_t headerSize = uint8_t(bytes[8]) | size_t(uint8_t(bytes[9])) << 8;
+  bytes[headerSize + 1 + 4] = '\x03';       // record 1's _NullFlags, behind TAG now: both length bits
+  WriteFileBytes(base + ".dbf", bytes);
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  table.GoToRecord(1);
+  EXPECT_EQ(Text(table, "CODE"), "");
+  EXPECT_EQ(Text(table, "BLOB"), "");
+}
+
 TEST_F(TFoxProEditTest, AppendedRecordsTakeTheNextAutoincrementValues) {
   const std::string base = Copy("vfp_autoinc");
   for (const char* name : {"third", "fourth"}) {
