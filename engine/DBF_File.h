@@ -331,8 +331,9 @@ public:
   // every memo's kind).
   uint32_t MemoKindAt(uint32_t block);
   uint32_t WriteMemoOfKind(uint32_t kind, const std::string& bytes);
-  // The block size of an open .fpt memo file (from its header); 512 for a .dbt.
-  uint32_t MemoBlockBytes() const { return IsFoxProFamily(Family_) ? FoxMemoBlock_ : 512; }
+  // The block size of an open memo file: from the header of an .fpt or a dBase IV
+  // .dbt; 512 for the others.
+  uint32_t MemoBlockBytes() const { return HasMemoBlockSize(Family_) ? MemoBlock_ : 512; }
 
   // Record operations (buffer only; WriteCurrent/WriteRecord store them).
   void Append(bool blank);
@@ -460,6 +461,16 @@ private:
   void WriteChainedMemo(uint32_t start, const std::string& text);
   void WritePlainMemo(uint32_t start, const std::string& text);
 
+  // -- dBase IV memo layout (engine/MemoDbase4.cpp): the block size from the header
+  // (512 when it names none); a memo at a block that begins with the dBase IV mark
+  // (false, text untouched, when it does not); a write of one.
+  bool ReadDbase4MemoHeader();  // false when the header cannot be read
+  // The block size of the memo file just opened, by the table's family; closes it
+  // (noting the error for writes) when its header cannot be read.
+  void ReadMemoHeader();
+  bool ReadDbase4Memo(uint32_t block, std::string& text);
+  uint32_t WriteDbase4Memo(const std::string& text);
+
   // -- FoxPro families (engine/FoxPro*.cpp, engine/FieldCodecFoxPro.cpp)
   // Adds the field of a descriptor of a FoxPro table: offsets add the lengths, the
   // hidden _NullFlags field is kept apart, V/Q and nullable fields get their bits.
@@ -471,8 +482,9 @@ private:
   // and its store.
   bool NullFlagsBit(int16_t bit) const;
   void StoreNullFlagsBit(int16_t bit, bool set);
-  // The memo file's block size from its header (64 when it cannot be read).
-  void ReadFoxProMemoHeader();
+  // The memo file's block size from its header (64 for a file shorter than it);
+  // false when the header cannot be read.
+  bool ReadFoxProMemoHeader();
   std::string ReadFoxProMemo(uint32_t block, uint32_t* kind);
   uint32_t WriteFoxProMemo(uint32_t kind, const std::string& bytes);
   // The autoincrement fields of an appended record take their next values, and the
@@ -520,7 +532,7 @@ private:
   int16_t FoxBits_ = 0;
   uint16_t NullFlagsOffset_ = 0;
   uint16_t NullFlagsWidth_ = 0;
-  uint32_t FoxMemoBlock_ = 64;
+  uint32_t MemoBlock_ = 512;
   struct TAutoIncrement {
     uint8_t Field = 0;
     size_t Descriptor = 0;

@@ -53,11 +53,15 @@ void CreateEmptyFoxProMemoFile(const std::string& path, uint32_t blockBytes) {
   if (!memo->Flush()) RaiseFileError("flush", path);
 }
 
-void TDBF_Data::ReadFoxProMemoHeader() {
+bool TDBF_Data::ReadFoxProMemoHeader() {
   uint8_t header[8] = {};
-  FoxMemoBlock_ = 64;
-  if (MemoFile_->Seek64(0, SeekFromStart) == 0 && MemoFile_->Read(header, 8) == 8)
-    FoxMemoBlock_ = BlockBytesOf(header);
+  MemoBlock_ = 64;
+  errno = 0;
+  if (MemoFile_->Seek64(0, SeekFromStart) != 0) return false;
+  const int32_t got = MemoFile_->Read(header, 8);
+  if (got < 0) return false;
+  if (got == 8) MemoBlock_ = BlockBytesOf(header);
+  return true;
 }
 
 // A memo whose block lies inside the header or behind the end of the file reads as
@@ -66,7 +70,7 @@ void TDBF_Data::ReadFoxProMemoHeader() {
 std::string TDBF_Data::ReadFoxProMemo(uint32_t block, uint32_t* kind) {
   if (kind) *kind = FoxProTextMemo;
   if (!MemoFile_->IsOpen() || block == 0) return std::string();
-  const uint64_t offset = uint64_t(block) * FoxMemoBlock_;
+  const uint64_t offset = uint64_t(block) * MemoBlock_;
   errno = 0;
   const int64_t size = MemoFile_->Size();
   if (size < 0) RaiseMemoError("measure memo file", *MemoFile_);
@@ -94,7 +98,7 @@ uint32_t TDBF_Data::WriteFoxProMemo(uint32_t kind, const std::string& bytes) {
   errno = 0;
   if (MemoFile_->Seek64(0, SeekFromStart) != 0 || MemoFile_->Read(header, 8) != 8)
     RaiseMemoError("read memo header", *MemoFile_);
-  const uint64_t blockBytes = FoxMemoBlock_;
+  const uint64_t blockBytes = MemoBlock_;
   errno = 0;
   const int64_t size = MemoFile_->Size();
   if (size < 0) RaiseMemoError("measure memo file", *MemoFile_);

@@ -37,7 +37,7 @@ uint64_t TDBF_Data::MemoFileBlocks() {
   errno = 0;
   const int64_t size = MemoFile_->Size();
   if (size < 0) RaiseMemoError("measure memo file", *MemoFile_);
-  return (uint64_t(size) + MemoBlockSize - 1) / MemoBlockSize;
+  return (uint64_t(size) + MemoBlock_ - 1) / MemoBlock_;
 }
 
 void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
@@ -63,12 +63,16 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
 
   std::string text;
   uint8_t data[MemoBlockSize];
+  // dBase IV tables: memos that carry their length, in blocks of the header's size.
+  if (Family_ == TTableFamily::DBase4 && ReadDbase4Memo(uint32_t(current), text)) return text;
   if (!BinaryFormat_) {
     // Plain layout: consecutive blocks up to the first 0x1A.
     if (MemoFile_->Seek64(int64_t(current * MemoBlockSize), SeekFromStart) < 0) return text;
-    for (;;) {
+    for (bool first = true;; first = false) {
       const int32_t got = ReadMemoBlock(data);
       if (got == 0) break;
+      // A memo of the dBase IV layout in the .dbt of a table with a dBase III header.
+      if (first && IsDbase4MemoStart(data, got) && ReadDbase4Memo(uint32_t(current), text)) return text;
       const void* end = std::memchr(data, MemoEndByte, size_t(got));
       if (end) {
         text.append(reinterpret_cast<const char*>(data),
@@ -132,6 +136,7 @@ uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
     return block;
   }
   if (IsFoxProFamily(Family_)) return WriteFoxProMemo(FoxProTextMemo, text);
+  if (Family_ == TTableFamily::DBase4) return WriteDbase4Memo(text);
   const uint64_t start = std::max<uint64_t>(uint64_t(ReadLastBlock()) + 1, MemoFileBlocks());
   const uint64_t perBlock = BinaryFormat_ ? MemoChainData : MemoBlockSize;
   const uint64_t stored = BinaryFormat_ ? text.size() : text.size() + 1;  // the plain 0x1A

@@ -90,6 +90,8 @@ void WriteNewMemoFile(TDBF_Data& table, std::vector<TMemoRef>& refs, const std::
                       const std::string& path) {
   if (IsFoxProFamily(table.Family()))
     CreateEmptyFoxProMemoFile(path, table.MemoBlockBytes());
+  else if (table.Family() == TTableFamily::DBase4)
+    CreateEmptyDbase4MemoFile(path, table.MemoBlockBytes());
   else
     CreateEmptyMemoFile(path);
   CopyFileAccess(memoFile, path);

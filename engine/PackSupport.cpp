@@ -102,7 +102,7 @@ bool TDBF_Data::IsMemoFileOpen() const { return MemoFile_ && MemoFile_->IsOpen()
 
 bool TDBF_Data::OpenMemoFileAt(const std::string& path) {
   if (!MemoFile_ || !MemoFile_->Open(path, OpenReadWrite)) return false;
-  if (IsFoxProFamily(Family_)) ReadFoxProMemoHeader();
+  ReadMemoHeader();
   return true;
 }
 
@@ -115,6 +115,6 @@ void TDBF_Data::CloseMemoFile() {
 bool TDBF_Data::ReopenMemoFile() {
   if (!MemoFile_) return false;
   if (!MemoFile_->Open(MemoPath(), Writable_ ? OpenReadWrite : OpenRead)) return false;
-  if (IsFoxProFamily(Family_)) ReadFoxProMemoHeader();
+  ReadMemoHeader();
   return true;
 }

@@ -8,6 +8,9 @@ TTableFamily TableFamilyOf(uint8_t version) {
     case 0x32: return TTableFamily::VisualFoxPro;
     case 0xF5:
     case 0xFB: return TTableFamily::FoxPro2;
+    case 0x7B:
+    case 0x8B:
+    case 0xCB: return TTableFamily::DBase4;
     default: return TTableFamily::DBase;
   }
 }

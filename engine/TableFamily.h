@@ -7,12 +7,17 @@
 
 enum class TTableFamily : uint8_t {
   DBase,         // dBase III and this program's own formats: .dbt memos
+  DBase4,        // dBase IV with memos (0x7B, 0x8B, 0xCB): .dbt memos that carry their length
   FoxPro2,       // FoxPro 2 and FoxBASE (0xF5, 0xFB): .fpt memos, block numbers as text
   VisualFoxPro,  // Visual FoxPro (0x30, 0x31, 0x32): .fpt memos, binary fields, null flags
 };
 
 TTableFamily TableFamilyOf(uint8_t version);
-inline bool IsFoxProFamily(TTableFamily family) { return family != TTableFamily::DBase; }
+inline bool IsFoxProFamily(TTableFamily family) {
+  return family == TTableFamily::FoxPro2 || family == TTableFamily::VisualFoxPro;
+}
+// The memo file's block size is read from its header, not fixed at 512.
+inline bool HasMemoBlockSize(TTableFamily family) { return family != TTableFamily::DBase; }
 // The memo file's extension: ".fpt" for the FoxPro families, ".dbt" for the others.
 const char* MemoExtensionOf(TTableFamily family);
 

@@ -112,7 +112,7 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   errno = 0;
   if (TFileHandle::Exists(memoPath) && !MemoFile_->Open(memoPath, openMode))
     MemoOpenError_ = errno != 0 ? errno : EIO;
-  if (IsFoxProFamily(Family_) && MemoFile_->IsOpen()) ReadFoxProMemoHeader();
+  if (MemoFile_->IsOpen()) ReadMemoHeader();
   // Records cannot begin inside the header, and a record holds at least its mark.
   if (HeaderSize() <= TableHeaderBytes || RecordSize() == 0) return fail();
   if (readFields && !ReadDescriptors()) return fail();

@@ -23,8 +23,10 @@ struct TCrashCase {
 std::vector<TCrashCase> CrashCases() {
   std::vector<TCrashCase> cases;
   for (const TCrashOperation& operation : CrashOperations())
-    for (TCrashFormat format : {TCrashFormat::Text, TCrashFormat::Binary, TCrashFormat::VisualFoxPro})
-      if (operation.AnyFormat || format != TCrashFormat::VisualFoxPro) cases.push_back({operation, format});
+    for (TCrashFormat format :
+         {TCrashFormat::Text, TCrashFormat::Binary, TCrashFormat::VisualFoxPro, TCrashFormat::Dbase4})
+      if (operation.AnyFormat || format == TCrashFormat::Text || format == TCrashFormat::Binary)
+        cases.push_back({operation, format});
   return cases;
 }
 

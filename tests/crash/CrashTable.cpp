@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/DBF_File.h"
+#include "engine/FileSteps.h"
 #include "engine/FoxProMemo.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
@@ -144,6 +145,14 @@ void MakeCrashTable(const std::string& basePath, TCrashFormat format) {
     AddField(list, "OK", 'L', 1, 0, binary);
     AddField(list, "NOTE", 'M', 10, 0, binary);
     CreateTableFileWithLog(basePath, list, binary);
+    if (format == TCrashFormat::Dbase4) {
+      // The same table as dBase IV writes it: version 0x8B and a memo file of 1024-byte
+      // blocks that carry their length.
+      std::string bytes = ReadFileBytes(basePath + ".dbf");
+      bytes[0] = '\x8B';
+      WriteFileBytes(basePath + ".dbf", bytes);
+      CreateEmptyDbase4MemoFile(basePath + ".dbt", 1024);
+    }
   }
   {
     TDBF_Data table(basePath, "rw", 0, true, true);

@@ -8,15 +8,22 @@
 #include <sys/types.h>
 #include <vector>
 
-// The formats the sweeps run in: this program's text and binary formats, and Visual
-// FoxPro with its .fpt memo file.
-enum class TCrashFormat : uint8_t { Text, Binary, VisualFoxPro };
+// The formats the sweeps run in: this program's text and binary formats, Visual
+// FoxPro with its .fpt memo file and dBase IV (0x8B) with a .dbt of the dBase IV
+// layout.
+enum class TCrashFormat : uint8_t { Text, Binary, VisualFoxPro, Dbase4 };
 inline bool IsBinary(TCrashFormat format) { return format == TCrashFormat::Binary; }
 inline const char* MemoExtensionOf(TCrashFormat format) {
   return format == TCrashFormat::VisualFoxPro ? ".fpt" : ".dbt";
 }
 inline const char* FormatName(TCrashFormat format) {
-  return format == TCrashFormat::Text ? "Text" : format == TCrashFormat::Binary ? "Binary" : "VisualFoxPro";
+  switch (format) {
+    case TCrashFormat::Text: return "Text";
+    case TCrashFormat::Binary: return "Binary";
+    case TCrashFormat::VisualFoxPro: return "VisualFoxPro";
+    case TCrashFormat::Dbase4: return "Dbase4";
+  }
+  return "";
 }
 
 // A few hundred records with memos of many lengths (some over several blocks, some

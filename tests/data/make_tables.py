@@ -25,6 +25,7 @@ import warnings
 warnings.simplefilter('ignore')  # python-dbf's own SyntaxWarnings
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
+import dbase_tables  # noqa: E402
 import foxpro_tables  # noqa: E402
 
 HEADER_DATE = (124, 3, 5)  # 2024-03-05, the year byte counting from 1900
@@ -286,6 +287,7 @@ def main():
         patch(folder, source, name, edit)
     write_readings(folder)
     foxpro_tables.write_tables(os.path.join(folder, 'foxpro'))
+    dbase_tables.write_tables(os.path.join(folder, 'dbase'))
 
 
 if __name__ == '__main__':

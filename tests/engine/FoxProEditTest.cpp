@@ -7,7 +7,7 @@
 #include "engine/BinaryDataText.h"
 #include "engine/FoxProMemo.h"
 #include "foundation/RussianLocale.h"
-#include "tests/engine/FoxProTables.h"
+#include "tests/engine/FormatTables.h"
 #include "tests/support/CyrillicText.h"
 #include "tests/support/TempDir.h"
 
@@ -30,7 +30,7 @@ std::string HeaderAreaBesideCount(const std::string& path) {
 
 struct TFoxProEditTest : ::testing::Test {
   TTempDir dir;
-  std::string Copy(const char* name) { return CopyFoxProTable(Data + name, dir.Path("")); }
+  std::string Copy(const char* name) { return CopyFormatTable(Data + name, dir.Path("")); }
 };
 
 TEST_F(TFoxProEditTest, TypedValuesAreWrittenInTheirFormat) {
@@ -238,7 +238,7 @@ TEST_F(TFoxProEditTest, PacksKeepTheFormatAndTheHeaderArea) {
   for (const char* name : {"vfp_types", "vfp_plain", "foxpro2_memo"}) {
     SCOPED_TRACE(name);
     const std::string base = Copy(name);
-    const TJsonValue reading = FoxProReading(Data + name);
+    const TJsonValue reading = FormatReading(Data + name);
     {
       TDBF_Data table(base, "rw", 0, true, true);
       table.CodePage = CodePageOf(reading);

@@ -1,5 +1,6 @@
-// The FoxPro and Visual FoxPro tables of tests/data/foxpro and their readings: the
-// check that a table object reads every value as the reading says.
+// The tables of the other writers' formats in tests/data (foxpro/: FoxPro and Visual
+// FoxPro; dbase/: dBase IV and dBase 7) and their readings: the check that a table
+// object reads every value as the reading says.
 #pragma once
 
 #include <filesystem>
@@ -9,12 +10,12 @@
 #include "engine/DBF_File.h"
 #include "tests/support/MiniJson.h"
 
-// The tables' base paths (without ".dbf"), sorted.
-std::vector<std::string> FoxProTables();
+// The base paths (without ".dbf") of the tables of a folder of tests/data, sorted.
+std::vector<std::string> FormatTables(const std::string& folder);
 // The reading beside a table (base path + ".json").
-TJsonValue FoxProReading(const std::string& basePath);
-// A copy of the table's files (.dbf, .fpt) into folder; the copy's base path.
-std::string CopyFoxProTable(const std::string& basePath, const std::string& folder);
+TJsonValue FormatReading(const std::string& basePath);
+// A copy of the table's files (.dbf, .fpt, .dbt) into folder; the copy's base path.
+std::string CopyFormatTable(const std::string& basePath, const std::string& folder);
 // The CodePage setting for the reading's "encoding".
 uint8_t CodePageOf(const TJsonValue& reading);
 // Where the value of field i of the table's current record differs from the

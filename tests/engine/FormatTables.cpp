@@ -1,4 +1,4 @@
-#include "tests/engine/FoxProTables.h"
+#include "tests/engine/FormatTables.h"
 
 #include <algorithm>
 
@@ -7,10 +7,10 @@
 #include "tests/support/CyrillicText.h"
 #include "tests/support/TempDir.h"
 
-std::vector<std::string> FoxProTables() {
+std::vector<std::string> FormatTables(const std::string& folder) {
   std::vector<std::string> tables;
   std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(DBF_CORPUS_DIR) + "/foxpro", ignored)) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(DBF_CORPUS_DIR) + "/" + folder, ignored)) {
     if (entry.path().extension() != ".dbf") continue;
     std::filesystem::path base = entry.path();
     tables.push_back(base.replace_extension().string());
@@ -19,11 +19,11 @@ std::vector<std::string> FoxProTables() {
   return tables;
 }
 
-TJsonValue FoxProReading(const std::string& basePath) { return TJsonValue::Parse(ReadFileBytes(basePath + ".json")); }
+TJsonValue FormatReading(const std::string& basePath) { return TJsonValue::Parse(ReadFileBytes(basePath + ".json")); }
 
-std::string CopyFoxProTable(const std::string& basePath, const std::string& folder) {
+std::string CopyFormatTable(const std::string& basePath, const std::string& folder) {
   const std::string copy = folder + "/" + std::filesystem::path(basePath).filename().string();
-  for (const char* extension : {".dbf", ".fpt"})
+  for (const char* extension : {".dbf", ".fpt", ".dbt"})
     if (std::filesystem::exists(basePath + extension))
       std::filesystem::copy_file(basePath + extension, copy + extension,
                                  std::filesystem::copy_options::overwrite_existing);

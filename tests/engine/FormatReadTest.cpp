@@ -1,23 +1,30 @@
-// FoxPro 2 and Visual FoxPro tables written by other programs (tests/data/foxpro):
-// every value of every record as dbfread reads it, nulls as python-dbf reads them.
+// Tables of other writers' formats: FoxPro 2 and Visual FoxPro (tests/data/foxpro,
+// every value as dbfread reads it, nulls as python-dbf reads them) and dBase IV
+// with memos (tests/data/dbase, the values written).
 #include <gtest/gtest.h>
 
-#include "tests/engine/FoxProTables.h"
+#include "tests/engine/FormatTables.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-TEST(FoxProReadTest, TheCorpusHoldsEveryFamily) {
+std::vector<std::string> AllTables() {
+  std::vector<std::string> tables = FormatTables("foxpro");
+  for (const std::string& base : FormatTables("dbase")) tables.push_back(base);
+  return tables;
+}
+
+TEST(FormatReadTest, TheCorpusHoldsEveryFamily) {
   std::vector<int> versions;
-  for (const std::string& base : FoxProTables()) versions.push_back(int(FoxProReading(base)["version"].Number()));
-  for (int version : {0x30, 0x31, 0x32, 0xF5})
+  for (const std::string& base : AllTables()) versions.push_back(int(FormatReading(base)["version"].Number()));
+  for (int version : {0x30, 0x31, 0x32, 0xF5, 0x8B, 0x7B, 0x83})
     EXPECT_NE(std::find(versions.begin(), versions.end(), version), versions.end()) << version;
 }
 
-TEST(FoxProReadTest, EveryValueAgreesWithThePeerReading) {
-  for (const std::string& base : FoxProTables()) {
+TEST(FormatReadTest, EveryValueAgreesWithTheReading) {
+  for (const std::string& base : AllTables()) {
     SCOPED_TRACE(base);
-    const TJsonValue reading = FoxProReading(base);
+    const TJsonValue reading = FormatReading(base);
     TDBF_Data table;
     table.CodePage = CodePageOf(reading);
     ASSERT_TRUE(table.Open(base, "r", 0, true, true));
