@@ -102,7 +102,13 @@ std::string Hex(uint8_t byte) {
   return text;
 }
 
-const char* CodePageName(const TDetectedCodePage& page) { return page.CodePage == TableCodePage1251 ? "1251" : "866"; }
+const char* CodePageName(const TDetectedCodePage& page) { return CodePageName(page.CodePage); }
+
+// JSON: a numbered code page as its number, KOI8-R and UTF-8 as text.
+std::string CodePageJson(const TDetectedCodePage& page) {
+  const std::string name = CodePageName(page);
+  return name.find_first_not_of("0123456789") == std::string::npos ? name : "\"" + name + "\"";
+}
 
 const char* SourceKey(TCodePageSource source) {
   switch (source) {
@@ -194,7 +200,7 @@ void PrintJson(const TTableFacts& facts, const TTextEncoder& names) {
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02u-%02u", FullYear(facts.Year), facts.Month, facts.Day);
   out += "  \"last_update\": \"" + std::string(date) + "\",\n";
-  out += "  \"code_page\": " + std::string(CodePageName(facts.CodePage)) + ",\n";
+  out += "  \"code_page\": " + CodePageJson(facts.CodePage) + ",\n";
   out += "  \"code_page_source\": \"" + std::string(SourceKey(facts.CodePage.Source)) + "\",\n";
   out += "  \"language_driver\": " + std::to_string(facts.LanguageDriver) + ",\n";
   if (facts.MemoPath.empty())

@@ -495,7 +495,8 @@ private:
   // such field, an empty text).
   std::string MatchTextOf(int fieldIndex, MatchOptions options);
   // Upper case for IgnoreCase: of 866 text (only its letters) when CodePage converts
-  // from 866, else of 1251.
+  // from 866, of the table's own code page for the other code pages (CodePage one of
+  // their TTableCodePage values), else of 1251.
   std::string MatchUpperCase(const std::string& text) const;
 
   // -- record cache (engine/RecordCache.cpp): blocks of CacheBlock records.

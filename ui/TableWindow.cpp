@@ -196,10 +196,12 @@ void TTableWindow::BuildMenus() {
                              &TTableWindow::UseCodePage866);
   codePage1251Item_ = command(n20, "N24", QStringLiteral("1251 (Windows)"), QKeySequence(),
                               &TTableWindow::UseCodePage1251);
-  for (QAction* action : {codePage866Item_, codePage1251Item_}) {
+  tableCodePageItem_ = command(n20, "N25", QString(), QKeySequence(), &TTableWindow::UseTableCodePage);
+  for (QAction* action : {codePage866Item_, codePage1251Item_, tableCodePageItem_}) {
     action->setCheckable(true);
     codePages->addAction(action);
   }
+  tableCodePageItem_->setVisible(false);
   codePage866Item_->setChecked(true);
 
   navigationMenu_ = new QMenu(QStringLiteral("Навигация"), this);

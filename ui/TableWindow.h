@@ -74,7 +74,8 @@ public:
   // The code page of the table's text, which every table object of this window and of
   // the dialogs working on it uses (TDBF_Data::CodePage) and dataGrid_ shows: found at each
   // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
-  // with UseCodePage866 or UseCodePage1251; the choice then lasts for this window.
+  // with UseCodePage866, UseCodePage1251 or, for a table of another code page (437,
+  // 1252, KOI8-R, UTF-8, ...), UseTableCodePage; the choice then lasts for this window.
   TTableCodePage TextCodePage() const { return codePage_.CodePage; }
 
   // The data grid: one row per record. The fields grid: one row per field.
@@ -108,6 +109,7 @@ public:
   void ShowRowView();        // "Построчный просмотр"
   void UseCodePage866();     // "866 (DOS)", reload
   void UseCodePage1251();    // "1251 (Windows)", reload
+  void UseTableCodePage();   // the other code page the table names, reload
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -173,6 +175,9 @@ private:
   QLabel* infoValues_[9] = {};
   QAction* codePage866Item_ = nullptr;
   QAction* codePage1251Item_ = nullptr;
+  // Shown for a table whose header or .cpg names another code page: that one.
+  QAction* tableCodePageItem_ = nullptr;
+  TTableCodePage tableCodePage_ = TableCodePage866;
   QMenu* editMenu_ = nullptr;
   QMenu* navigationMenu_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/CodePageIconv.h"
 #include "engine/MemoLayout.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/PathCase.h"
@@ -317,7 +318,10 @@ void TRecordValues::ReadBinaryFormat(size_t i, const uint8_t* record) {
       // The size text of binary data is the program's 1251; the export's texts are
       // in the table's code page.
       if (IsFoxProBlobType(table_.Family(), field.FieldType) || field.FieldType == 'Q') {
-        if (codePage_ == TableCodePage866) text = Win1251ToDos866(text);
+        if (codePage_ == TableCodePage866)
+          text = Win1251ToDos866(text);
+        else if (IsOtherCodePage(codePage_))
+          text = Utf8ToCodePage(CodePageToUtf8(text, TableCodePage1251), codePage_);
       }
       value.Kind = TValueKind::Text;
       value.Text = text;

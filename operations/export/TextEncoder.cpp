@@ -7,9 +7,10 @@
 #include <iconv.h>
 #include <stdexcept>
 
+#include "engine/CodePageIconv.h"
+
 namespace {
 
-const char* SourceName(TTableCodePage source) { return source == TableCodePage1251 ? "CP1251" : "CP866"; }
 
 const char* TargetName(TExportEncoding target) {
   switch (target) {
@@ -23,10 +24,19 @@ const char* TargetName(TExportEncoding target) {
 }  // namespace
 
 TTextEncoder::TTextEncoder(TTableCodePage source, TExportEncoding target) {
-  iconv_t converter = iconv_open(TargetName(target), SourceName(source));
+  const char* sourceName = IconvNameOf(source);
+  // UTF-8 text is no byte table's: it is converted as a whole (or kept, for UTF-8).
+  if (source == TableCodePageUtf8) {
+    utf8Target_ = target == TExportEncoding::Utf8 ? TableCodePageUtf8
+                  : target == TExportEncoding::Cp866 ? TableCodePage866
+                                                      : TableCodePage1251;
+    identity_ = target == TExportEncoding::Utf8;
+    fromUtf8_ = !identity_;
+    return;
+  }
+  iconv_t converter = iconv_open(TargetName(target), sourceName);
   if (converter == iconv_t(-1))
-    throw std::runtime_error(std::string("iconv cannot convert ") + SourceName(source) + " to " +
-                             TargetName(target));
+    throw std::runtime_error(std::string("iconv cannot convert ") + sourceName + " to " + TargetName(target));
   for (int c = 0; c < 256; ++c) {
     TForm& form = forms_[size_t(c)];
     char in = char(c);
@@ -50,6 +60,10 @@ TTextEncoder::TTextEncoder(TTableCodePage source, TExportEncoding target) {
 void TTextEncoder::Append(std::string& out, std::string_view bytes) const {
   if (identity_) {
     out.append(bytes);
+    return;
+  }
+  if (fromUtf8_) {
+    out += Utf8ToCodePage(bytes, utf8Target_);
     return;
   }
   const size_t start = out.size();
