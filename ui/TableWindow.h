@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/TableCodePage.h"
+#include "engine/TableIndexes.h"
 
 class QAction;
 class QCheckBox;
@@ -70,6 +71,14 @@ public:
 
   // True when the last load found a table whose header gives 0 records.
   bool NoRecords() const { return noRecords_; }
+
+  // The index files of the table found at the last load (engine/TableIndexes.h),
+  // which this program does not update. MayChangeIndexedTable asks, when there are
+  // any, whether to go on although they will be out of date (naming them): once per
+  // window before its first change, and every time with always (packs, sorts). True
+  // to go on: no indexes, asked before, or Yes.
+  const std::vector<TTableIndex>& TableIndexes() const { return indexes_; }
+  bool MayChangeIndexedTable(bool always);
 
   // The code page of the table's text, which every table object of this window and of
   // the dialogs working on it uses (TDBF_Data::CodePage) and dataGrid_ shows: found at each
@@ -172,7 +181,9 @@ private:
   QCheckBox* fullTextBox_ = nullptr;
   TDetectedCodePage codePage_;
   bool codePageChosen_ = false;
-  QLabel* infoValues_[9] = {};
+  QLabel* infoValues_[10] = {};
+  std::vector<TTableIndex> indexes_;
+  bool indexQuestionAnswered_ = false;
   QAction* codePage866Item_ = nullptr;
   QAction* codePage1251Item_ = nullptr;
   // Shown for a table whose header or .cpg names another code page: that one.

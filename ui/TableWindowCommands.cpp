@@ -34,6 +34,7 @@ void ShowForWindow(TDialog* dialog, TTableWindow* window) {
 }  // namespace
 
 void TTableWindow::PackAll() {
+  if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   int32_t shrunk = 0;
   ReloadAfter(*this, [&] {
@@ -45,12 +46,14 @@ void TTableWindow::PackAll() {
 }
 
 void TTableWindow::PackRecords() {
+  if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
   ShowMessage(this, RecordsRemovedText(removed));
 }
 
 void TTableWindow::PackMemo() {
+  if (!MayChangeIndexedTable(true)) return;
   int32_t shrunk = 0;
   ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });
   ShowMessage(this, MemoShrunkText(shrunk));

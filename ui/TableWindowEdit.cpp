@@ -72,6 +72,7 @@ TWriteResult ChangeRecord(const std::string& basePath, TTableCodePage codePage, 
 
 template <typename TChange>
 bool TTableWindow::WriteRow(int row, TChange&& change) {
+  if (!MayChangeIndexedTable(false)) return false;
   const uint8_t* loaded = rows_ ? rows_->RecordBytes(row) : nullptr;
   const std::size_t size = rows_ ? rows_->RecordSize() : 0;
   std::vector<uint8_t> written;
@@ -101,6 +102,8 @@ uint32_t TTableWindow::RecordOfRow(int row) const {
 
 void TTableWindow::EditCell(int col, int row, const QString& text) {
   if (noRecords_) return;
+  // Asked before the input dialog, not after the text was typed.
+  if (col >= 1 && !MayChangeIndexedTable(false)) return;
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
@@ -147,6 +150,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
+  if (!MayChangeIndexedTable(false)) return;
   bool opened = false;
   {
     TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
@@ -167,6 +171,7 @@ void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
 void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 
 void TTableWindow::DuplicateRecord() {
+  if (!MayChangeIndexedTable(false)) return;
   TWriteResult result = TWriteResult::Written;
   bool appended = false;
   {

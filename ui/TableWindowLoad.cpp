@@ -56,6 +56,15 @@ private:
 
 QString TwoDigits(unsigned value) { return QStringLiteral("%1").arg(value, 2, 10, QChar('0')); }
 
+// "T.MDX (производственный), T.NDX": the file names, the production index marked.
+QString IndexNames(const std::vector<TTableIndex>& indexes) {
+  QStringList names;
+  for (const TTableIndex& index : indexes)
+    names << QFileInfo(QFile::decodeName(QByteArray::fromStdString(index.Path))).fileName() +
+                 (index.Production ? QStringLiteral(" (производственный)") : QString());
+  return names.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 std::string TTableWindow::EngineBasePath() const {
@@ -79,6 +88,8 @@ void TTableWindow::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
   const uint8_t* date = header + HeaderDateAt;
   infoValues_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
   infoValues_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
+  indexes_ = ListTableIndexes(EngineBasePath(), header);
+  infoValues_[9]->setText(indexes_.empty() ? QStringLiteral("нет") : IndexNames(indexes_));
 }
 
 int TTableWindow::NumericDecimals(int col) const {

@@ -113,6 +113,7 @@ void TReplaceDialog::ReplaceAll() {
     if (!TableWindow) return hide();
     if (!watch_.Follows()) FollowTableWindow();
     if (fieldList_->currentIndex() < 0) return;
+    if (!TableWindow->MayChangeIndexedTable(false)) return;
     // A replace that fails part way has changed the records before the failing one;
     // a table that did not open is left as it was (and reloading it would wait for
     // whoever holds it).

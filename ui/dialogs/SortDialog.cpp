@@ -102,6 +102,7 @@ void TSortDialog::SortTable() {
       FormShow();
       return;
     }
+    if (!TableWindow->MayChangeIndexedTable(true)) return;
     const std::string basePath = TableWindow->EngineBasePath();
     sort_.CodePage = TableWindow->TextCodePage();
     // The gauge covers the whole command: load, sort, write-back, reload.
