@@ -112,8 +112,10 @@ struct TDBF_Field {
 
 // In a FoxPro table, a field whose value is not its stored text: the binary types,
 // varchar and varbinary, binary memos, and nullable fields (their null bit lies in
-// another field).
-inline bool IsDecodedFoxProField(TTableFamily family, const TDBF_Field& field) {
+// another field); in a dBase 7 table its binary types and binary memos (B, G).
+inline bool IsDecodedField(TTableFamily family, const TDBF_Field& field) {
+  if (family == TTableFamily::DBase7)
+    return IsDbase7BinaryType(family, field.FieldType) || field.FieldType == 'B' || field.FieldType == 'G';
   return IsFoxProFamily(family) &&
          (field.NullBit >= 0 || field.LengthBit >= 0 || field.FieldType == 'V' || field.FieldType == 'Q' ||
           IsFoxProBinaryType(family, field.FieldType) || IsFoxProBlobType(family, field.FieldType));
@@ -538,6 +540,10 @@ private:
     uint8_t Field = 0;
     size_t Descriptor = 0;
   };
+  // -- dBase 7 (engine/DescriptorDbase7.cpp, engine/FieldCodecDbase7.cpp)
+  bool ReadDbase7Descriptors();
+  void GetDbase7Value(const TDBF_Field& field, Variant& result);
+  void SetDbase7Value(const Variant& value, const TDBF_Field& field);
   std::vector<TAutoIncrement> AutoIncrements_;
   // errno of a memo file that exists but could not be opened; 0 when it is open or
   // there is none.

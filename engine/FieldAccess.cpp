@@ -97,6 +97,8 @@ void TDBF_Data::SetField(const Variant& id, const Variant& value) {
 void TDBF_Data::GetFieldValue(const TDBF_Field& field, Variant& result) {
   if (IsFoxProFamily(Family_))
     GetFoxProValue(field, result);
+  else if (Family_ == TTableFamily::DBase7)
+    GetDbase7Value(field, result);
   else if (BinaryFormat_)
     GetBinaryFormatValue(field, result);
   else
@@ -106,6 +108,8 @@ void TDBF_Data::GetFieldValue(const TDBF_Field& field, Variant& result) {
 void TDBF_Data::SetFieldValue(const Variant& value, const TDBF_Field& field) {
   if (IsFoxProFamily(Family_))
     SetFoxProValue(value, field);
+  else if (Family_ == TTableFamily::DBase7)
+    SetDbase7Value(value, field);
   else if (BinaryFormat_)
     SetBinaryFormatValue(value, field);
   else

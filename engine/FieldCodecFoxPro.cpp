@@ -9,31 +9,13 @@
 #include "engine/BinaryNumbers.h"
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
+#include "engine/TypedFieldValues.h"
 #include "engine/ValueParse.h"
 #include "foundation/RussianLocale.h"
 
 namespace {
 
-// T fields: the Julian day number of the date, then milliseconds since midnight.
-constexpr int64_t JulianDayOf30Dec1899 = 2415019;
-constexpr int64_t MillisecondsPerDay = 86400000;
 constexpr double CurrencyScale = 10000.0;
-
-std::string FieldText(const Variant& value) { return TrimControl(VariantToText(value)); }
-
-[[noreturn]] void RefuseValue(const TDBF_Field& field, const std::string& text) {
-  throw EConvertError("\"" + text + "\" is not a value of field " + field.Name);
-}
-
-double NumberOf(const Variant& value, const TDBF_Field& field) {
-  if (value.Kind() == Variant::TKind::Double || value.Kind() == Variant::TKind::Integer)
-    return value.Kind() == Variant::TKind::Double ? value.DoubleValue() : double(value.IntegerValue());
-  const std::string text = FieldText(value);
-  double number = 0;
-  if (text.empty()) return 0;
-  if (!ParseLocaleNumber(text, number)) RefuseValue(field, text);
-  return number;
-}
 
 }  // namespace
 
@@ -64,14 +46,11 @@ void TDBF_Data::GetFoxProValue(const TDBF_Field& field, Variant& result) {
       if (size >= 8) result.AssignDouble(LoadDouble(p));
       break;
     case 'T': {
-      if (size < 8) break;
-      const int64_t day = int32_t(uint32_t(LoadLittleEndian(p, 4)));
-      const int64_t ms = int32_t(uint32_t(LoadLittleEndian(p + 4, 4)));
+      double value = 0;
       // Day 0 (the zero bytes of a blank field) has no date-time.
-      if (day <= 0 || ms < 0 || ms >= MillisecondsPerDay) break;
-      const double days = double(day - JulianDayOf30Dec1899);
-      const double fraction = double(ms) / double(MillisecondsPerDay);
-      result.AssignDateTime(days >= 0 ? days + fraction : days - fraction);
+      if (size >= 8 && DateTimeOfJulian(int32_t(uint32_t(LoadLittleEndian(p, 4))),
+                                        int32_t(uint32_t(LoadLittleEndian(p + 4, 4))), value))
+        result.AssignDateTime(value);
       break;
     }
     case 'V': {
@@ -136,37 +115,27 @@ void TDBF_Data::SetFoxProValue(const Variant& value, const TDBF_Field& field) {
   bool shorter = false;
   switch (field.FieldType) {
     case 'I': {
-      int64_t number = 0;
-      const std::string text = FieldText(value);
-      if (value.Kind() == Variant::TKind::Integer) number = value.IntegerValue();
-      else if (value.Kind() == Variant::TKind::Double) number = int64_t(std::trunc(value.DoubleValue()));
-      else if (!text.empty() && !ParseWholeNumber(text, number)) RefuseValue(field, text);
-      if (number < INT32_MIN || number > INT32_MAX || field.Length < 4) RefuseValue(field, text);
-      StoreLittleEndian(p, 4, uint64_t(uint32_t(int32_t(number))));
+      const int32_t number = TypedFieldInteger(value, field);
+      if (field.Length < 4) RefuseFieldValue(field, TypedFieldText(value));
+      StoreLittleEndian(p, 4, uint64_t(uint32_t(number)));
       break;
     }
     case 'Y': {
-      const double scaled = std::round(NumberOf(value, field) * CurrencyScale);
-      if (!(std::fabs(scaled) < 9.2e18) || field.Length < 8) RefuseValue(field, FieldText(value));
+      const double scaled = std::round(TypedFieldNumber(value, field) * CurrencyScale);
+      if (!(std::fabs(scaled) < 9.2e18) || field.Length < 8) RefuseFieldValue(field, TypedFieldText(value));
       StoreLittleEndian(p, 8, uint64_t(int64_t(scaled)));
       break;
     }
     case 'B':
-      if (field.Length < 8) RefuseValue(field, FieldText(value));
-      StoreDouble(p, NumberOf(value, field));
+      if (field.Length < 8) RefuseFieldValue(field, TypedFieldText(value));
+      StoreDouble(p, TypedFieldNumber(value, field));
       break;
     case 'T': {
-      if (field.Length < 8) RefuseValue(field, FieldText(value));
-      const std::string text = FieldText(value);
-      double dateTime = 0;
-      if (value.Kind() == Variant::TKind::DateTime) dateTime = value.DoubleValue();
-      else if (text.empty()) break;  // blank: zero bytes, no date-time
-      else if (!TryTextToDateTime(text, dateTime)) RefuseValue(field, text);
-      const TDateParts parts = DecodeDateTime(dateTime);
-      const int64_t day = int64_t(EncodeDate(parts.Year, parts.Month, parts.Day)) + JulianDayOf30Dec1899;
-      const int64_t ms = ((parts.Hour * 60 + parts.Minute) * 60 + parts.Second) * 1000 + parts.Millisecond;
-      StoreLittleEndian(p, 4, uint64_t(day));
-      StoreLittleEndian(p + 4, 4, uint64_t(ms));
+      if (field.Length < 8) RefuseFieldValue(field, TypedFieldText(value));
+      uint32_t day = 0, ms = 0;
+      if (!TypedFieldDateTime(value, field, day, ms)) break;  // blank: zero bytes, no date-time
+      StoreLittleEndian(p, 4, day);
+      StoreLittleEndian(p + 4, 4, ms);
       break;
     }
     case 'V': {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/DBF_File.h"
+#include "engine/Dbase7Numbers.h"
 #include "engine/FileSteps.h"
 
 namespace {
@@ -66,20 +67,26 @@ void TDBF_Data::TakeAutoIncrements() {
   if (!Writable_) return;
   for (const TAutoIncrement& autoIncrement : AutoIncrements_) {
     const TDBF_Field& field = Fields_.Items[autoIncrement.Field];
+    // Visual FoxPro: the next value and a step byte behind it; dBase 7: the next value
+    // at byte 40, the step 1, the field's value big-endian with its sign bit flipped.
+    const bool dbase7 = Family_ == TTableFamily::DBase7;
+    const int64_t at = int64_t(autoIncrement.Descriptor + (dbase7 ? Dbase7NextValueAt : DescriptorNextValueAt));
     uint8_t bytes[5] = {};
     errno = 0;
-    if (DataFile_->Seek64(int64_t(autoIncrement.Descriptor + DescriptorNextValueAt), SeekFromStart) < 0 ||
-        DataFile_->Read(bytes, 5) != 5)
+    if (DataFile_->Seek64(at, SeekFromStart) < 0 || DataFile_->Read(bytes, 5) != 5)
       RaiseFileError("read autoincrement value", DataFile_->Path);
     const uint32_t next = uint32_t(LoadLittleEndian(bytes, 4));
-    const uint8_t step = bytes[4];
+    const uint8_t step = dbase7 ? 1 : bytes[4];
     StoreLittleEndian(bytes, 4, uint32_t(next + step));
     errno = 0;
-    if (DataFile_->Seek64(int64_t(autoIncrement.Descriptor + DescriptorNextValueAt), SeekFromStart) < 0 ||
-        DataFile_->Write(bytes, 4) != 4)
+    if (DataFile_->Seek64(at, SeekFromStart) < 0 || DataFile_->Write(bytes, 4) != 4)
       RaiseFileError("write autoincrement value", DataFile_->Path);
-    const size_t width = std::min<size_t>(field.Length, 4);
-    if (field.Offset + width < Buffer_.size()) StoreLittleEndian(Buffer_.data() + field.Offset, unsigned(width), next);
+    if (field.Length >= 4 && field.Offset + 4u < Buffer_.size()) {
+      if (dbase7)
+        StoreDbase7Integer(Buffer_.data() + field.Offset, int32_t(next));
+      else
+        StoreLittleEndian(Buffer_.data() + field.Offset, 4, next);
+    }
     StoreNullFlagsBit(field.NullBit, false);
   }
   DataFile_->Seek64(RecordOffset(std::max<uint32_t>(1, Current_)), SeekFromStart);

@@ -64,7 +64,7 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
   std::string text;
   uint8_t data[MemoBlockSize];
   // dBase IV tables: memos that carry their length, in blocks of the header's size.
-  if (Family_ == TTableFamily::DBase4 && ReadDbase4Memo(uint32_t(current), text)) return text;
+  if (HasDbase4Memos(Family_) && ReadDbase4Memo(uint32_t(current), text)) return text;
   if (!BinaryFormat_) {
     // Plain layout: consecutive blocks up to the first 0x1A.
     if (MemoFile_->Seek64(int64_t(current * MemoBlockSize), SeekFromStart) < 0) return text;
@@ -136,7 +136,7 @@ uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
     return block;
   }
   if (IsFoxProFamily(Family_)) return WriteFoxProMemo(FoxProTextMemo, text);
-  if (Family_ == TTableFamily::DBase4) return WriteDbase4Memo(text);
+  if (HasDbase4Memos(Family_)) return WriteDbase4Memo(text);
   const uint64_t start = std::max<uint64_t>(uint64_t(ReadLastBlock()) + 1, MemoFileBlocks());
   const uint64_t perBlock = BinaryFormat_ ? MemoChainData : MemoBlockSize;
   const uint64_t stored = BinaryFormat_ ? text.size() : text.size() + 1;  // the plain 0x1A

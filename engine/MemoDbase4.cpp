@@ -44,7 +44,7 @@ void CreateEmptyDbase4MemoFile(const std::string& path, uint32_t blockBytes) {
 void TDBF_Data::ReadMemoHeader() {
   MemoBlock_ = MemoBlockSize;
   const bool read = IsFoxProFamily(Family_) ? ReadFoxProMemoHeader()
-                    : Family_ == TTableFamily::DBase4 ? ReadDbase4MemoHeader()
+                    : HasDbase4Memos(Family_)        ? ReadDbase4MemoHeader()
                                                       : true;
   if (read) return;
   MemoOpenError_ = errno != 0 ? errno : EIO;

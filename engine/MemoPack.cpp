@@ -32,6 +32,7 @@ namespace {
 // memos G, P and W refer into the memo file too.
 bool RefersToMemo(TTableFamily family, char type) {
   if (IsFoxProFamily(family)) return type == 'M' || IsFoxProBlobType(family, type);
+  if (family == TTableFamily::DBase7) return type == 'M' || type == 'B' || type == 'G';
   return type == 'M' || type == 'B';
 }
 
@@ -90,7 +91,7 @@ void WriteNewMemoFile(TDBF_Data& table, std::vector<TMemoRef>& refs, const std::
                       const std::string& path) {
   if (IsFoxProFamily(table.Family()))
     CreateEmptyFoxProMemoFile(path, table.MemoBlockBytes());
-  else if (table.Family() == TTableFamily::DBase4)
+  else if (HasDbase4Memos(table.Family()))
     CreateEmptyDbase4MemoFile(path, table.MemoBlockBytes());
   else
     CreateEmptyMemoFile(path);

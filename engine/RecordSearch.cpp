@@ -237,7 +237,7 @@ bool TDBF_Data::FindValue(const std::string& fieldName, const std::string& text,
     // A stored-text field is matched on the record bytes. The record cache is not
     // passed over: with one, records are read through it.
     const TDBF_Field* field = fieldIndex >= 0 ? &Fields_.Items[size_t(fieldIndex)] : nullptr;
-    if (field && !BinaryFormat_ && field->FieldType != 'M' && !IsDecodedFoxProField(Family_, *field) &&
+    if (field && !BinaryFormat_ && field->FieldType != 'M' && !IsDecodedField(Family_, *field) &&
         CacheBlock == 0) {
       const TFieldBytes bytes = FieldBytesOf(Buffer_, field->Offset, field->Length);
       TStoredTextMatcher matcher(pattern, options, CodePage);

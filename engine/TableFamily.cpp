@@ -11,6 +11,8 @@ TTableFamily TableFamilyOf(uint8_t version) {
     case 0x7B:
     case 0x8B:
     case 0xCB: return TTableFamily::DBase4;
+    case 0x04:
+    case 0x8C: return TTableFamily::DBase7;
     default: return TTableFamily::DBase;
   }
 }

@@ -8,6 +8,7 @@
 enum class TTableFamily : uint8_t {
   DBase,         // dBase III and this program's own formats: .dbt memos
   DBase4,        // dBase IV with memos (0x7B, 0x8B, 0xCB): .dbt memos that carry their length
+  DBase7,        // dBase 7 (0x04, 0x8C): 48-byte descriptors, binary I, O, @, +; dBase IV memos
   FoxPro2,       // FoxPro 2 and FoxBASE (0xF5, 0xFB): .fpt memos, block numbers as text
   VisualFoxPro,  // Visual FoxPro (0x30, 0x31, 0x32): .fpt memos, binary fields, null flags
 };
@@ -18,6 +19,15 @@ inline bool IsFoxProFamily(TTableFamily family) {
 }
 // The memo file's block size is read from its header, not fixed at 512.
 inline bool HasMemoBlockSize(TTableFamily family) { return family != TTableFamily::DBase; }
+// The memo file has the dBase IV layout: memos that carry their length.
+inline bool HasDbase4Memos(TTableFamily family) {
+  return family == TTableFamily::DBase4 || family == TTableFamily::DBase7;
+}
+// dBase 7 fields stored as binary values: I and + (32 bits, big-endian, the sign bit
+// flipped), O (a double, big-endian, ordered as its bytes), @ (a time stamp).
+inline bool IsDbase7BinaryType(TTableFamily family, char type) {
+  return family == TTableFamily::DBase7 && (type == 'I' || type == '+' || type == 'O' || type == '@');
+}
 // The memo file's extension: ".fpt" for the FoxPro families, ".dbt" for the others.
 const char* MemoExtensionOf(TTableFamily family);
 

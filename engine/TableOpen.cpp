@@ -165,6 +165,7 @@ bool TDBF_Data::AttemptOpen(const std::string& dataPath, int openMode, uint8_t r
 }
 
 bool TDBF_Data::ReadDescriptors() {
+  if (Family_ == TTableFamily::DBase7) return ReadDbase7Descriptors();
   ClearFieldList(Fields_);
   std::memset(Descriptor_, 0, DescriptorNameBytes);
   DataFile_->Seek64(TableHeaderBytes, SeekFromStart);

@@ -13,6 +13,8 @@ Variant CellEditValue(char fieldType, const std::string& text) {
 }
 
 std::string_view CellTextOf(const Variant& value, int decimals, std::string& scratch) {
+  // No value (a null of a FoxPro table) is an empty cell, also in a number column.
+  if (value.IsEmpty()) return {};
   if (value.IsString() && decimals <= 0) return value.StringValue();
   VariantToText(value, scratch);
   NormaliseNumericText(scratch, decimals);

@@ -17,6 +17,7 @@ Variant CellEditValue(char fieldType, const std::string& text);
 
 // The text a cell shows for value: a string as it is, any other value in its text
 // form (VariantToText: 15.03.1990, True, 7); with decimals > 0 (a number field) the
-// text is brought to that many decimals (NormaliseNumericText). The result views
-// value's string or scratch, which it may overwrite.
+// text is brought to that many decimals (NormaliseNumericText); no value (a null)
+// is an empty cell. The result views value's string or scratch, which it may
+// overwrite.
 std::string_view CellTextOf(const Variant& value, int decimals, std::string& scratch);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/TableCodePage.h"
+#include "engine/TableFamily.h"
 #include "engine/TableIndexes.h"
 
 class QAction;
@@ -183,6 +184,7 @@ private:
   bool codePageChosen_ = false;
   QLabel* infoValues_[10] = {};
   std::vector<TTableIndex> indexes_;
+  TTableFamily family_ = TTableFamily::DBase;  // of the table at the last load
   bool indexQuestionAnswered_ = false;
   QAction* codePage866Item_ = nullptr;
   QAction* codePage1251Item_ = nullptr;

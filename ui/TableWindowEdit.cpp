@@ -118,6 +118,13 @@ void TTableWindow::ToggleDeletionMark(int row) {
 }
 
 void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
+  // Pictures, objects, blobs and varbinary of FoxPro and dBase 7 tables are shown by
+  // their size.
+  const std::string fieldType = fieldsGrid_->CellBytes(2, col - 1);
+  const char letter = fieldType.empty() ? ' ' : fieldType[0];
+  if (IsFoxProBlobType(family_, letter) || (IsFoxProFamily(family_) && letter == 'Q') ||
+      (family_ == TTableFamily::DBase7 && (letter == 'B' || letter == 'G')))
+    return ShowMessage(this, QStringLiteral("Двоичные данные не редактируются как текст"));
   const QString current = TrimRightBlanks(dataGrid_->Cell(col, row));
   const QString start = text.isEmpty() ? current : text;
   QString value;

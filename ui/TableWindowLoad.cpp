@@ -111,6 +111,7 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   uint8_t header[TableHeaderBytes];
   db->GetHeader(header);
   TakeCodePage(header);
+  family_ = db->Family();
   db->CodePage = TextCodePage();
   TDBF_Fields fields;
   db->GetFieldList(fields);

@@ -37,6 +37,17 @@ std::string_view RightTrimmed(std::string_view text) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 TColumnKind KindOf(const TDBF_Field& field, bool binary, TTableFamily family) {
+  if (family == TTableFamily::DBase7) {
+    switch (field.FieldType) {
+      case 'I':
+      case '+':
+      case 'O': return TColumnKind::Number;
+      case '@': return TColumnKind::DateTime;
+      case 'B':
+      case 'G': return TColumnKind::Text;
+      default: break;
+    }
+  }
   if (IsFoxProFamily(family)) {
     switch (field.FieldType) {
       case 'I':
@@ -156,12 +167,13 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
     TExportColumn column;
     column.Name = field.Name;
     column.Kind = KindOf(field, binary_, table.Family());
-    decoded_.push_back(binary_ || IsDecodedFoxProField(table.Family(), field));
+    decoded_.push_back(binary_ || IsDecodedField(table.Family(), field));
     column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : field.Length;
     column.Decimals = field.Decimals;
     column.Float = (binary_ && column.Kind == TColumnKind::Number &&
                     (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0))) ||
-                   (IsFoxProBinaryType(table.Family(), field.FieldType) && field.FieldType == 'B');
+                   (IsFoxProBinaryType(table.Family(), field.FieldType) && field.FieldType == 'B') ||
+                   (IsDbase7BinaryType(table.Family(), field.FieldType) && field.FieldType == 'O');
     columns_.push_back(column);
   }
   values_.resize(fields_.size());
@@ -317,7 +329,8 @@ void TRecordValues::ReadBinaryFormat(size_t i, const uint8_t* record) {
       text = variant_.StringValue();
       // The size text of binary data is the program's 1251; the export's texts are
       // in the table's code page.
-      if (IsFoxProBlobType(table_.Family(), field.FieldType) || field.FieldType == 'Q') {
+      if (IsFoxProBlobType(table_.Family(), field.FieldType) || field.FieldType == 'Q' ||
+          (table_.Family() == TTableFamily::DBase7 && (field.FieldType == 'B' || field.FieldType == 'G'))) {
         if (codePage_ == TableCodePage866)
           text = Win1251ToDos866(text);
         else if (IsOtherCodePage(codePage_))

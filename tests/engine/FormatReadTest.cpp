@@ -17,7 +17,7 @@ std::vector<std::string> AllTables() {
 TEST(FormatReadTest, TheCorpusHoldsEveryFamily) {
   std::vector<int> versions;
   for (const std::string& base : AllTables()) versions.push_back(int(FormatReading(base)["version"].Number()));
-  for (int version : {0x30, 0x31, 0x32, 0xF5, 0x8B, 0x7B, 0x83})
+  for (int version : {0x30, 0x31, 0x32, 0xF5, 0x8B, 0x7B, 0x83, 0x8C})
     EXPECT_NE(std::find(versions.begin(), versions.end(), version), versions.end()) << version;
 }
 

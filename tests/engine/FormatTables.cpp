@@ -73,7 +73,7 @@ std::string ValueDifference(TDBF_Data& table, uint8_t i, const TJsonValue& field
       return v.IsString() && v.StringValue() == wanted ? "" : differs(wanted);
     }
     case TJsonValue::TKind::String: {
-      if (type == "D" || type == "T")
+      if (type == "D" || type == "T" || type == "@")
         return v.Kind() == Variant::TKind::DateTime && v.DoubleValue() == DateTimeOf(value.Text()) ? "" : differs(value.Text());
       // dbfread cuts the blanks behind a text.
       const std::string wanted = TrimControlRight(Utf8To1251(value.Text()));
