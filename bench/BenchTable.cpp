@@ -138,7 +138,9 @@ void WriteTable(const std::string& basePath, const TBenchTableKind& kind) {
     chunk.insert(chunk.end(), name.begin(), name.end());
     const std::string& city = cities[random() % cities.size()];
     chunk.insert(chunk.end(), city.begin(), city.end());
-    const long cents = static_cast<long>(random() % 101000000) - 1000000;
+    long cents = static_cast<long>(random() % 101000000) - 1000000;
+    // A permutation of 1 .. 10,000,018 (a prime modulus), around 0.
+    if (kind.DistinctSums) cents = static_cast<long>(uint64_t(n) * 7368787u % 10000019u) - 5000000;
     std::snprintf(text, sizeof text, "%12.2f", cents / 100.0);
     chunk.insert(chunk.end(), text, text + 12);
     const auto year = static_cast<unsigned>(1990 + random() % 35);
@@ -190,11 +192,11 @@ private:
 
 }  // namespace
 
-const std::string& BenchTableBasePath() { return BenchTableBasePath({BenchTableRecords, false}); }
+const std::string& BenchTableBasePath() { return BenchTableBasePath({BenchTableRecords, false, false}); }
 
 const std::string& BenchTableBasePath(const TBenchTableKind& kind) {
-  static std::map<std::tuple<uint32_t, bool, bool>, std::unique_ptr<TBenchFolder>> folders;
-  std::unique_ptr<TBenchFolder>& folder = folders[{kind.Records, kind.Memo, kind.VisualFoxPro}];
+  static std::map<std::tuple<uint32_t, bool, bool, bool>, std::unique_ptr<TBenchFolder>> folders;
+  std::unique_ptr<TBenchFolder>& folder = folders[{kind.Records, kind.Memo, kind.VisualFoxPro, kind.DistinctSums}];
   if (!folder) folder = std::make_unique<TBenchFolder>(kind);
   return folder->BasePath();
 }

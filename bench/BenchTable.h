@@ -29,7 +29,11 @@ struct TBenchTableKind {
   uint32_t Records = BenchTableRecords;
   bool Memo = false;
   bool VisualFoxPro = false;
+  bool DistinctSums = false;
 };
+// DistinctSums: SUM holds a different value in every record (a permutation of the
+// record numbers, at most 10,000,018 records), so that NAME and SUM together are a
+// key of its own for each record.
 // Its base path; written on first use like the table above.
 const std::string& BenchTableBasePath(const TBenchTableKind& kind);
 

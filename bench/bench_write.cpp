@@ -1,7 +1,8 @@
 // Single writes as the table window makes them, on a small table of its own: cell
 // edits in place (the baseline), appends (which also write the record count into
 // the header on disk), and memo edits (text at fresh blocks, flushed before the
-// record), against their floor of writing 1 KiB and fsync-ing it.
+// record), against their floor of writing 1 KiB and fsync-ing it; and one cell edit
+// as the window makes it (open, write, close) against one write and fsync.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -115,5 +116,35 @@ void BM_WriteAndFsyncFloor(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kMemoEdits);
 }
 BENCHMARK(BM_WriteAndFsyncFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One cell edit as the table window stores it: open the table, change a field, write
+// the record, close. Its cost against the floor above (a write and an fsync) is what
+// a durable edit costs.
+void BM_WindowCellEdit(benchmark::State& state) {
+  const std::string base = FreshTable(100);
+  uint32_t n = 0;
+  for (auto _ : state) {
+    TDBF_Data table(base, "rw", 0, true, true);
+    table.GoToRecord(n % 100 + 1);
+    table.SetFieldByIndex(0, Variant("edit " + std::to_string(n++)));
+    table.WriteCurrent(true, false);
+    table.Close();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_WindowCellEdit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor of one durable write: 64 bytes written in place and fsync-ed.
+void BM_OneWriteAndFsync(benchmark::State& state) {
+  const std::string path = WriteFolder() + "/floor-one.bin";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const std::string bytes(64, 'f');
+  for (auto _ : state)
+    if (::pwrite(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
+      state.SkipWithError("write failed");
+  ::close(fd);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_OneWriteAndFsync)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

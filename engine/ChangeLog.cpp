@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/DBF_File.h"
+#include "engine/DiskSteps.h"
 #include "foundation/Clock.h"
 #include "foundation/Errors.h"
 #include "foundation/PathCase.h"
@@ -43,6 +44,8 @@ void TLog::Write(const std::string& text) {
     data += written;
     left -= static_cast<size_t>(written);
   }
+  // A line is reported written only once it is on the storage.
+  if (::fsync(fd_) != 0) throw EInOutError("flush change log", path_, SystemErrorText(errno));
 }
 
 // Exactly midnight to the second gives the date alone.
@@ -56,6 +59,7 @@ void AppendWholeFileLogLine(const std::string& basePath, const std::string& text
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw EInOutError("create change log", path, SystemErrorText(errno));
     ::close(fd);
+    SyncFolderOf(path);
   }
   TLog log(path);
   log.Write(LogStamp() + text + LineEnd);

@@ -16,7 +16,8 @@ public:
 
   std::string PendingText;
 
-  // Writes text to the file at once. Throws EInOutError when it cannot be written.
+  // Writes text to the file at once and flushes it (fsync). Throws EInOutError when
+  // it cannot be written or flushed.
   void Write(const std::string& text);
   const std::string& Path() const { return path_; }
 

@@ -45,8 +45,10 @@ void ReadPiece(TFileHandle& file, TPiece& piece, uint32_t unit, TAfterRead after
   }
 }
 
-// The cores this process may run on: a process limited to some of the machine's
-// cores (a CPU set, taskset) gains nothing from more threads than it has cores.
+}  // namespace
+
+// A process limited to some of the machine's cores (a CPU set, taskset) gains
+// nothing from more threads than it has cores.
 unsigned UsableCores() {
 #if defined(__linux__)
   cpu_set_t allowed;
@@ -56,8 +58,6 @@ unsigned UsableCores() {
 #endif
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
-
-}  // namespace
 
 unsigned ConcurrentReadThreads(int64_t bytes) {
   const unsigned cores = UsableCores();

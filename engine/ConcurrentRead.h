@@ -11,6 +11,10 @@
 // find them there; it also keeps each read within the file layer's 32-bit counts.
 inline constexpr int64_t ReadChunkBytes = 512 << 10;
 
+// The cores this process may run on (its CPU set, as taskset or a container limits
+// it; at least 1).
+unsigned UsableCores();
+
 // The threads worth reading a range of that many bytes with: 1 (the caller's thread
 // alone) below a few tens of megabytes, at most four, never more than the cores.
 unsigned ConcurrentReadThreads(int64_t bytes);

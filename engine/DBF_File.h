@@ -146,9 +146,10 @@ uint8_t BinaryWidthOf(char type, uint8_t length, uint8_t decimals);
 // Stored width of an entry: BinarySize in a binary table, Length otherwise.
 uint16_t StoredWidth(const TDBF_Field& field, bool binary);
 
-// Appends an entry designed by the user: name cut to 10 characters; N takes the
-// low byte of length and decimals; other types put the 16-bit length into Length
-// (low byte) and Decimals (high byte); length 0 takes the type's default size.
+// Appends an entry designed by the user: name cut to 10 characters (FieldNameProblem,
+// engine/FieldDesign.h, says so first); N and F take the low byte of length and
+// decimals; other types put the 16-bit length into Length (low byte) and Decimals
+// (high byte); length 0 takes the type's default size.
 // Throws EDbfError, adding nothing, when the list already holds 255 fields.
 void AddField(TDBF_Fields& list, const std::string& name, char type,
               uint16_t length, uint8_t decimals, bool binary);
@@ -158,10 +159,11 @@ void AddField(TDBF_Fields& list, const std::string& name, char type,
 // ---------------------------------------------------------------------------
 
 // Writes base path + ".dbf" with header and descriptors and no records, and an empty
-// memo file base path + ".dbt" when the list has a B or M field; the header's
-// language driver byte names codePage (LanguageDriverOf), the code page the records'
-// text is written in; appends the
-// "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
+// memo file base path + ".dbt" when the list has a B or M field; without one, the memo
+// file of a table it replaces is removed once the new data file is in place. The
+// header's language driver byte names codePage (LanguageDriverOf), the code page the
+// records' text is written in. Appends the "Create New Base" log line when base path
+// + ".log" exists or AlwaysCreateLog.
 // With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
 // The log line is written once the table is complete. Throws EDbfError for more
 // than 255 fields (nothing is written) and EInOutError when a file cannot be
@@ -245,8 +247,9 @@ public:
   // throws EInOutError (the buffer's bytes are then undefined).
   void ReadRecord(uint8_t* buffer, bool keepPosition);
   // Writes record Current (appends at record count + 1). Nothing unless Writable.
-  // An append writes the new record count into the header on disk before it
-  // returns. Throws EInOutError when the record (or an append's count) could not be
+  // The record is on the storage (fsync) before it returns; an append then
+  // writes the new record count into the header and flushes it too, so the count
+  // never covers a record the disk does not hold. Throws EInOutError when the record (or an append's count) could not be
   // written, and when Current lies more than one record behind the last (a write
   // there would leave a gap); ELogAfterWriteError when only the log lines failed
   // after the record was stored.
@@ -295,6 +298,10 @@ public:
   std::string TakeRecordLogText();
   // The change log this object writes to; empty without one.
   std::string LogPath() const;
+  // A switch marker beside the table that the last Open left alone with its files,
+  // because it names more than the table's own files (a marker that came with the
+  // folder from elsewhere): which marker and why. Empty when there was none.
+  const std::string& LeftAloneMarker() const { return LeftAloneMarker_; }
 
   // Field values (codec). Gets give an empty string for unknown names/indexes;
   // sets do nothing unless Writable with a buffer. EConvertError before any byte
@@ -408,6 +415,9 @@ public:
                            MatchOptions options);
   static bool TextMatches(const std::string& pattern, const std::string& value,
                           MatchOptions options);
+  // The pattern FindValue compares for a search text: without characters of codes up
+  // to 32 at its ends, upper-cased (as the match texts are) with IgnoreCase.
+  std::string MatchPattern(const std::string& text, MatchOptions options) const;
 
   // Public settings, set between construction and Open.
   uint8_t CodePage = 1;
@@ -438,6 +448,8 @@ private:
   // throws EInOutError when the read fails.
   int32_t ReadDataBytes(void* destination, int32_t count);
   void SetRecordCount(uint32_t count);
+  // Flush (fsync) of the data file; raises EInOutError on failure.
+  void SyncDataFile();
   void WriteRecordCount(uint32_t count);   // header bytes 4-7 on disk, then the copy
   int64_t RecordOffset(uint32_t n) const;  // file offset of record n (from 1)
 
@@ -548,4 +560,5 @@ private:
   // errno of a memo file that exists but could not be opened; 0 when it is open or
   // there is none.
   int MemoOpenError_ = 0;
+  std::string LeftAloneMarker_;
 };

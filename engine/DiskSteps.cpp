@@ -12,15 +12,26 @@
 #include "engine/FileSteps.h"
 #include "foundation/PathCase.h"
 
-namespace {
-
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+std::string FileNameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PathIn(const std::string& folder, const std::string& name) {
+  if (folder == ".") return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string CanonicalFolder(const std::string& folder) {
+  const std::unique_ptr<char, void (*)(void*)> resolved(realpath(folder.c_str(), nullptr), free);
+  return resolved ? std::string(resolved.get()) : folder;
+}
 
 std::string LinkTarget(const std::string& path) {
   const std::string name = ResolveExistingName(path);

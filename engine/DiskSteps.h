@@ -7,6 +7,15 @@
 
 #include <string>
 
+// The folder part of path ("." for a bare name, "/" for a name in the root), the
+// file-name part, and the path of a file name in a folder.
+std::string FolderOf(const std::string& path);
+std::string FileNameOf(const std::string& path);
+std::string PathIn(const std::string& folder, const std::string& name);
+// The folder's absolute name with every link resolved; the folder as given when it
+// is not on the disk.
+std::string CanonicalFolder(const std::string& folder);
+
 // The file that path names, to be rewritten in place: its existing name in any
 // letter case (ResolveExistingName), and when that is a symbolic link, the absolute
 // name of the file the link leads to. A path that is not on the disk is given back

@@ -30,7 +30,7 @@ void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_
 void CreateEmptyMemoFile(const std::string& path) {
   std::unique_ptr<TFileHandle> memo = TFileHandle::NewFile();
   errno = 0;
-  if (!memo->CreateNew(path)) RaiseFileError("create memo file", path);
+  if (!memo->CreateExclusive(path)) RaiseFileError("create memo file", path);
   const uint8_t header[MemoBlockSize] = {};
   WriteAllBytes(*memo, path, header, sizeof header);
   errno = 0;

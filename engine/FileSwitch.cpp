@@ -1,11 +1,13 @@
 // The marker-guarded switch of files to new copies.
 #include "engine/FileSwitch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
 
 #include "engine/DiskSteps.h"
+#include "foundation/PathCase.h"
 #include "engine/FileSteps.h"
 #include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
@@ -47,13 +49,62 @@ bool TakeName(const std::string& text, size_t& at, std::string& name) {
 void WriteMarker(const std::string& marker, const std::string& text, bool append) {
   std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
   errno = 0;
-  const bool open = append ? file->Open(marker, OpenReadWrite) : file->CreateNew(marker);
+  const bool open = append ? file->Open(marker, OpenReadWrite) : file->CreateExclusive(marker);
   if (!open) RaiseFileError(append ? "open switch marker" : "create switch marker", marker);
-  errno = 0;
-  if (append && file->Seek64(0, SeekFromEnd) < 0) RaiseFileError("seek", marker);
-  WriteAllBytes(*file, marker, text.data(), text.size());
-  errno = 0;
-  if (!file->Flush()) RaiseFileError("flush", marker);
+  try {
+    errno = 0;
+    if (append && file->Seek64(0, SeekFromEnd) < 0) RaiseFileError("seek", marker);
+    WriteAllBytes(*file, marker, text.data(), text.size());
+    errno = 0;
+    if (!file->Flush()) RaiseFileError("flush", marker);
+  } catch (...) {
+    // A marker made here that is not whole goes again; an appended one stays, as the
+    // switch it records is still under way.
+    if (!append) TFileHandle::DeleteExactly(marker);
+    throw;
+  }
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return LowerAscii(x) == LowerAscii(y);
+         });
+}
+
+// The file name of a name in a marker: a plain name as it is; a name with a folder
+// (written by earlier versions) only when the folder is the table's. Empty when the
+// name is not in the table's folder.
+std::string NameInFolder(const std::string& name, const std::string& canonicalFolder) {
+  if (name.find('/') == std::string::npos) return name;
+  const std::string file = FileNameOf(name);
+  if (file.empty() || CanonicalFolder(FolderOf(name)) != canonicalFolder) return std::string();
+  return file;
+}
+
+// True when name is the data file or the memo file of the table whose data file is
+// dataName: the memo file by the name the engine opens it under, so that a letter
+// case variant beside it never counts.
+bool IsTableFile(const std::string& folder, const std::string& dataName, const std::string& name) {
+  if (name == dataName) return true;
+  // The memo file: ".dbt", or ".fpt" of the FoxPro tables.
+  for (const char* extension : {".dbt", ".fpt"}) {
+    const std::string memo = dataName.substr(0, StemEnd(dataName)) + extension;
+    if (SameIgnoringCase(name, memo) && ResolveExistingName(PathIn(folder, memo)) == PathIn(folder, name)) return true;
+  }
+  return false;
+}
+
+// A regular file under a temporary name that no marker names is what a switch left
+// when a power loss kept its file but not its marker. Removed unless another program
+// holds it open (a table of that name in use is someone's).
+bool RemoveOrphan(const std::string& path) {
+  std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
+  if (!file->Open(path, OpenRead)) return false;
+  const bool removed = TFileHandle::DeleteExactly(path);
+  file->Close();
+  return removed;
 }
 
 }  // namespace
@@ -81,6 +132,9 @@ bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps,
   steps.clear();
   ready = false;
   const std::string title = MarkerTitle;
+  // A marker whose bytes a power loss took but whose size it kept names no file yet:
+  // its first line was written and flushed before any temporary file was made.
+  if (text.find_first_not_of('\0') == std::string::npos) return true;
   // A marker cut short in its title (a kill while it was written) is this program's:
   // it names no file yet, and none was made.
   if (text.size() < title.size()) return title.compare(0, text.size(), text) == 0;
@@ -100,55 +154,136 @@ bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps,
   return true;
 }
 
-void FinishSwitchSteps(const std::vector<TSwitchStep>& steps, size_t& renamed) {
+bool SwitchStepsAreTableOwn(std::vector<TSwitchStep>& steps, const std::string& folder,
+                            const std::string& dataName, std::string& why) {
+  const std::string canonicalFolder = CanonicalFolder(folder);
+  std::vector<std::string> targets;
+  for (TSwitchStep& step : steps) {
+    const bool removal = step.Temporary.empty();
+    for (std::string* name : {&step.Temporary, &step.Target}) {
+      if (removal && name == &step.Temporary) continue;
+      const std::string file = NameInFolder(*name, canonicalFolder);
+      if (file.empty() || file == "." || file == "..") {
+        why = "it names " + *name + ", outside the table's folder";
+        return false;
+      }
+      *name = file;
+    }
+    const bool ownTemporary = removal ? step.Target != dataName : step.Temporary == TemporaryNameOf(step.Target);
+    if (!IsTableFile(folder, dataName, step.Target) || !ownTemporary) {
+      why = "it names " + step.Temporary + " and " + step.Target + ", not files of the table " + dataName;
+      return false;
+    }
+    if (std::find(targets.begin(), targets.end(), step.Target) != targets.end()) {
+      why = "it names " + step.Target + " twice";
+      return false;
+    }
+    targets.push_back(step.Target);
+    for (const std::string& name : {step.Temporary, step.Target}) {
+      if (!name.empty() && TFileHandle::EntryKind(PathIn(folder, name)) == TEntryKind::Other) {
+        why = PathIn(folder, name) + " is not a regular file";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void FinishSwitchSteps(const std::string& folder, const std::vector<TSwitchStep>& steps,
+                       size_t& renamed) {
   renamed = 0;
+  const std::string firstTarget = steps.empty() ? std::string() : PathIn(folder, steps.front().Target);
   for (const TSwitchStep& step : steps) {
-    if (!TFileHandle::Exists(step.Temporary)) continue;  // renamed before the interruption
+    const std::string temporary = PathIn(folder, step.Temporary);
+    const std::string target = PathIn(folder, step.Target);
+    if (step.Temporary.empty()) {
+      // A removal, behind the renames: gone already, or removed now.
+      if (TFileHandle::EntryKind(target) == TEntryKind::None) continue;
+      errno = 0;
+      if (!TFileHandle::DeleteExactly(target))
+        RaiseFileError("remove (" + firstTarget + " is replaced already)", target);
+      ++renamed;
+      SyncFolderOf(target);
+      continue;
+    }
+    // Renamed before the interruption.
+    if (TFileHandle::EntryKind(temporary) != TEntryKind::File) continue;
     errno = 0;
-    if (!TFileHandle::Rename(step.Temporary, step.Target))
-      RaiseFileError("switch to " + step.Temporary +
-                         (renamed > 0 ? " (" + steps.front().Target + " is replaced already)" : ""),
-                     step.Target);
+    if (!TFileHandle::RenameExactly(temporary, target))
+      RaiseFileError("switch to " + temporary +
+                         (renamed > 0 ? " (" + firstTarget + " is replaced already)" : ""),
+                     target);
     ++renamed;
     try {
-      SyncFolderOf(step.Target);
+      SyncFolderOf(target);
     } catch (const EInOutError& error) {
       // The rename is done: the caller must learn that it is, not only that it failed.
-      throw EInOutError(error.Operation() + " (" + step.Target + " is replaced already)",
+      throw EInOutError(error.Operation() + " (" + target + " is replaced already)",
                         error.Path(), error.SystemText());
     }
   }
 }
 
-bool UndoSwitchSteps(const std::vector<TSwitchStep>& steps) {
+bool UndoSwitchSteps(const std::string& folder, const std::vector<TSwitchStep>& steps) {
   bool removed = true;
-  for (const TSwitchStep& step : steps)
-    if (TFileHandle::Exists(step.Temporary) && !TFileHandle::Delete(step.Temporary)) removed = false;
+  for (const TSwitchStep& step : steps) {
+    if (step.Temporary.empty()) continue;  // a removal: nothing was made for it
+    const std::string temporary = PathIn(folder, step.Temporary);
+    if (TFileHandle::EntryKind(temporary) == TEntryKind::File && !TFileHandle::DeleteExactly(temporary))
+      removed = false;
+  }
   return removed;
 }
 
 bool RemoveSwitchMarker(const std::string& marker) {
   // Gone already: another opener of the table finished the switch.
-  return TFileHandle::Delete(marker) || !TFileHandle::Exists(marker);
+  return TFileHandle::DeleteExactly(marker) || TFileHandle::EntryKind(marker) == TEntryKind::None;
 }
 
-TFileSwitch::TFileSwitch(std::string marker, const std::vector<std::string>& targets)
-    : marker_(std::move(marker)) {
-  for (const std::string& target : targets) steps_.push_back({TemporaryNameOf(target), target});
+TFileSwitch::TFileSwitch(std::string marker, const std::vector<std::string>& targets,
+                         const std::vector<std::string>& removals)
+    : marker_(std::move(marker)), folder_(FolderOf(marker_)) {
+  const std::string markerName = FileNameOf(marker_);
+  const std::string stem = markerName.substr(0, markerName.size() - std::string("_tmp.switch").size());
+  // The data file among the targets (a table being made has none yet: its name).
+  std::string dataName = stem + ".dbf";
+  for (const std::string& target : targets)
+    if (SameIgnoringCase(FileNameOf(target), dataName)) dataName = FileNameOf(target);
+  const std::string canonicalFolder = CanonicalFolder(folder_);
+  for (const std::string& target : targets) {
+    // Recovery acts only on the table's own files in the marker's folder: a memo file
+    // that a link puts elsewhere cannot be switched safely.
+    if (CanonicalFolder(FolderOf(target)) != canonicalFolder || !IsTableFile(folder_, dataName, FileNameOf(target)))
+      throw EInOutError("replace " + target, target,
+                        "it is not a file of the table " + PathIn(folder_, dataName) +
+                            " in that folder (a link leads elsewhere)");
+    steps_.push_back({TemporaryNameOf(FileNameOf(target)), FileNameOf(target)});
+    temporaryPaths_.push_back(PathIn(folder_, steps_.back().Temporary));
+  }
+  for (const std::string& removal : removals) {
+    const std::string name = FileNameOf(removal);
+    if (CanonicalFolder(FolderOf(removal)) != canonicalFolder || name == dataName ||
+        !IsTableFile(folder_, dataName, name))
+      throw EInOutError("remove " + removal, removal,
+                        "it is not the memo file of the table " + PathIn(folder_, dataName));
+    steps_.push_back({std::string(), name});
+  }
   // The next open of the table has carried every switch of this program through, so
-  // a file found here now is someone else's.
+  // a marker found here now is someone else's, and so is anything but a regular file.
   std::vector<std::string> names = {marker_};
-  for (const TSwitchStep& step : steps_) names.push_back(step.Temporary);
+  names.insert(names.end(), temporaryPaths_.begin(), temporaryPaths_.end());
   for (const std::string& name : names) {
-    if (!TFileHandle::Exists(name)) continue;
+    const TEntryKind kind = TFileHandle::EntryKind(name);
+    if (kind == TEntryKind::None) continue;
+    if (kind == TEntryKind::File && name != marker_ && RemoveOrphan(name)) continue;
     errno = EEXIST;
     RaiseFileError("claim temporary name (a file not made by this program is in the way)", name);
   }
+  WriteMarker(marker_, SwitchMarkerText(steps_, false), false);
   try {
-    WriteMarker(marker_, SwitchMarkerText(steps_, false), false);
     SyncFolderOf(marker_);
   } catch (...) {
-    if (TFileHandle::Exists(marker_)) TFileHandle::Delete(marker_);
+    RemoveSwitchMarker(marker_);
     throw;
   }
 }
@@ -157,18 +292,18 @@ TFileSwitch::~TFileSwitch() {
   if (ready_) return;
   // Undone: only files that this switch claimed are removed. A file that cannot be
   // removed stays listed in the marker, which then stays for the next open to retry.
-  if (UndoSwitchSteps(steps_)) RemoveSwitchMarker(marker_);
+  if (UndoSwitchSteps(folder_, steps_)) RemoveSwitchMarker(marker_);
 }
 
 void TFileSwitch::Commit() {
   // The temporary files' names must be on the storage before the marker says they
   // are complete: a ready marker whose files were lost would finish half a switch.
-  for (const TSwitchStep& step : steps_) SyncFolderOf(step.Temporary);
+  SyncFolderOf(marker_);
   WriteMarker(marker_, ReadyLine, true);
   ready_ = true;
   size_t renamed = 0;
   try {
-    FinishSwitchSteps(steps_, renamed);
+    FinishSwitchSteps(folder_, steps_, renamed);
   } catch (...) {
     // While no target is replaced yet, the old files are all there: undone, as a
     // switch that was never ready. Once one is, only going on completes the table.

@@ -50,16 +50,19 @@ void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
 
 // A read ends at the first 0x1A, and also where a damaged file gives no more: at
 // the end of the file (only the bytes really read are used), and in the chained
-// layout at a next-block number of 0, above LastBlock or naming a block of this
-// chain already read (a loop). Every step reads a block it has not read before, so
-// a read never takes more than the file holds.
+// layout at a next-block number of 0, behind the end of the file or naming a block
+// of this chain already read (a loop). Every step reads a block it has not read
+// before, so a read never takes more than the file holds. The header's LastBlock
+// does not bound a read: files of other programs often count too few blocks (0, or
+// fewer than their texts use), and a text is taken from the blocks the record
+// points at as far as the file goes. The next memo write repairs the count.
 std::string TDBF_Data::ReadMemo(uint32_t block) {
   if (!MemoFile_ || !MemoFile_->IsOpen()) return std::to_string(block);
   if (IsFoxProFamily(Family_)) return ReadFoxProMemo(block, nullptr);
-  const uint32_t lastBlock = ReadLastBlock();
-  if (lastBlock < block) return std::string();
+  const uint64_t fileBlocks = MemoFileBlocks();
   // Block 0 is the header: a read of it starts behind the last block in use.
-  uint64_t current = block == 0 ? uint64_t(lastBlock) + 1 : block;
+  const uint64_t current = block == 0 ? uint64_t(ReadLastBlock()) + 1 : block;
+  if (current >= fileBlocks) return std::string();
 
   std::string text;
   uint8_t data[MemoBlockSize];
@@ -87,9 +90,9 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
 
   // Chained layout: 508 data bytes and the next block's number per block.
   std::unordered_set<uint64_t> visited;
-  for (;;) {
-    visited.insert(current);
-    if (MemoFile_->Seek64(int64_t(current * MemoBlockSize), SeekFromStart) < 0) break;
+  for (uint64_t at = current;;) {
+    visited.insert(at);
+    if (MemoFile_->Seek64(int64_t(at * MemoBlockSize), SeekFromStart) < 0) break;
     const int32_t got = ReadMemoBlock(data);
     if (got == 0) break;
     const size_t dataBytes = std::min<size_t>(size_t(got), MemoChainData);
@@ -104,8 +107,8 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
     if (got < int32_t(MemoBlockSize)) break;
     const uint32_t next = MemoLoadUInt32(data + MemoChainData);
     // A full data area with next block 0 is a last piece of exactly 508 bytes.
-    if (next == 0 || next > lastBlock || visited.count(next)) break;
-    current = next;
+    if (next == 0 || next >= fileBlocks || visited.count(next)) break;
+    at = next;
   }
   return text;
 }

@@ -7,10 +7,13 @@
 // of the data file with the new block numbers follows (the shared replace step's
 // copy, engine/TableReplace.h). Only then are both switched in, the memo file first,
 // by a marker-guarded switch (engine/FileSwitch.h) that the next open of the table
-// finishes when a kill interrupts it. Any failure before leaves both files as they
+// finishes when a kill interrupts it. Before the switch the new pair is opened as a
+// table and read back: a pack never switches in a table whose memo texts differ
+// from the old one's. Any failure before leaves both files as they
 // were and raises EInOutError. Texts are carried exactly as the file holds them
 // (CodePage 0: no code page round trip, no trimming).
 #include <cerrno>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,6 +133,30 @@ TRecordFeed NewBlockNumbers(TDBF_Data& table, const std::vector<TMemoRef>& refs)
   };
 }
 
+// The packed table as every reader will see it, read back before it may take the
+// table's place: each record's memo fields must give the texts the old files gave
+// (refs; none where refs lists none). A difference raises, and the switch is undone.
+void VerifyPackedTexts(const std::string& temporaryData, const std::vector<TMemoRef>& refs) {
+  std::map<std::pair<uint32_t, uint16_t>, const std::string*> expected;
+  for (const TMemoRef& ref : refs) expected[{ref.Record, ref.Field.Offset}] = &ref.Text;
+  TDBF_Data packed;
+  packed.CodePage = 0;
+  const std::string base = temporaryData.substr(0, temporaryData.size() - std::string(".dbf").size());
+  OpenTableOrRaise(packed, base, "r", 0);
+  const std::vector<TDBF_Field> fields = MemoFieldsOf(packed);
+  for (packed.First(true); !packed.Eof(); packed.Next(true)) {
+    for (const TDBF_Field& field : fields) {
+      const uint32_t block = packed.MemoBlockOf(field);
+      const std::string text = block == 0 ? std::string() : packed.ReadMemo(block);
+      const auto found = expected.find({packed.RecNo(), field.Offset});
+      if (text != (found == expected.end() ? std::string() : *found->second))
+        throw EInOutError("pack memo", temporaryData,
+                          "record " + std::to_string(packed.RecNo()) + " would not give its " + field.Name +
+                              " text as before; nothing was changed");
+    }
+  }
+}
+
 }  // namespace
 
 int32_t PackMemo(const std::string& basePath) {
@@ -161,6 +188,7 @@ int32_t PackMemo(const std::string& basePath) {
   WriteNewMemoFile(table, refs, memoFile, change.TemporaryName(0));
   table.First(false);
   WriteTableCopy(table, dataFile, change.TemporaryName(1), NewBlockNumbers(table, refs));
+  VerifyPackedTexts(change.TemporaryName(1), refs);
   change.Commit();
   table.ReleaseFiles();
 

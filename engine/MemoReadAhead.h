@@ -28,6 +28,7 @@ public:
   bool Open(const std::string& fileName, int mode) override;
   bool IsOpen() const override;
   bool CreateNew(const std::string& fileName) override;
+  bool CreateExclusive(const std::string& fileName) override;
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int32_t Seek(int32_t offset, int origin) override;

@@ -33,20 +33,34 @@ std::string ReadMarker(const std::string& marker) {
 
 }  // namespace
 
-bool FinishInterruptedSwitch(const std::string& basePath) {
+bool FinishInterruptedSwitch(const std::string& basePath, std::string* leftAlone) {
   const std::string dataFile = LinkTarget(basePath + ".dbf");
+  const std::string folder = FolderOf(dataFile);
   const std::string marker = SwitchMarkerOf(dataFile);
-  if (!TFileHandle::Exists(marker)) return false;
+  const TEntryKind kind = TFileHandle::EntryKind(marker);
+  if (kind == TEntryKind::None) return false;
+  const auto leave = [&](const std::string& why) {
+    if (leftAlone) *leftAlone = "switch marker " + marker + " left alone: " + why;
+    return false;
+  };
+  if (kind != TEntryKind::File) return leave("it is not a regular file");
   std::vector<TSwitchStep> steps;
   bool ready = false;
-  if (!ParseSwitchMarker(ReadMarker(marker), steps, ready)) return false;
+  if (!ParseSwitchMarker(ReadMarker(marker), steps, ready))
+    return leave("it is not a switch marker of this program");
+  // The marker comes with the table's folder, from wherever the table came: only
+  // the table's own files are ever renamed or removed.
+  std::string why;
+  if (!SwitchStepsAreTableOwn(steps, folder, FileNameOf(dataFile), why)) return leave(why);
   bool dataReplaced = false;
   if (ready) {
     for (const TSwitchStep& step : steps)
-      if (step.Target == dataFile && TFileHandle::Exists(step.Temporary)) dataReplaced = true;
+      if (step.Target == FileNameOf(dataFile) &&
+          TFileHandle::EntryKind(PathIn(folder, step.Temporary)) == TEntryKind::File)
+        dataReplaced = true;
     size_t renamed = 0;
-    FinishSwitchSteps(steps, renamed);
-  } else if (!UndoSwitchSteps(steps)) {
+    FinishSwitchSteps(folder, steps, renamed);
+  } else if (!UndoSwitchSteps(folder, steps)) {
     return false;
   }
   // Finished or undone, the table is whole: a marker that stays (or comes back after

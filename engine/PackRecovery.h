@@ -13,5 +13,7 @@
 // must open it again. Raises EInOutError when a ready switch cannot be finished
 // (the table would open half old, half new). A marker that is not this program's
 // is left alone, and so is an undo that cannot remove a file (the old table is
-// whole; the marker stays for the next open).
-bool FinishInterruptedSwitch(const std::string& basePath);
+// whole; the marker stays for the next open). A marker that names anything but the
+// table's own files in its folder (engine/FileSwitch.h) is left alone with its
+// files; leftAlone (when given) then says which marker and why.
+bool FinishInterruptedSwitch(const std::string& basePath, std::string* leftAlone = nullptr);

@@ -139,7 +139,13 @@ void TDBF_Data::WriteRecord(const uint8_t* buffer, bool keepPosition) {
     WriteRecordBytes(buffer, appends);
   }
   const uint32_t written = Current_;
-  if (appends) WriteRecordCount(count + 1);
+  // Durable before it is reported, and before a count covers it: no reader after a
+  // power loss finds a counted record that never reached the disk.
+  SyncDataFile();
+  if (appends) {
+    WriteRecordCount(count + 1);
+    SyncDataFile();
+  }
   if (!keepPosition) ++Current_;
   if (CacheBlock == 0) DataFile_->Seek64(RecordOffset(Current_), SeekFromStart);
   FlushLogAfterWrite(written);
@@ -157,6 +163,13 @@ void TDBF_Data::WriteRecordCount(uint32_t count) {
       DataFile_->Write(bytes, RecordCountWidth) != RecordCountWidth)
     throw EInOutError("write record count", DataFile_->Path, SystemErrorText(errno != 0 ? errno : EIO));
   SetRecordCount(count);
+}
+
+void TDBF_Data::SyncDataFile() {
+  errno = 0;
+  if (!DataFile_->Flush())
+    throw EInOutError("flush record " + std::to_string(Current_), DataFile_->Path,
+                      SystemErrorText(errno != 0 ? errno : EIO));
 }
 
 void TDBF_Data::ReadCurrent(bool keepPosition) {

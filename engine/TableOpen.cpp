@@ -96,7 +96,9 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
     return false;
   };
   if (!AttemptOpen(dataPath, openMode, retryKind)) return fail();
-  if (FinishInterruptedSwitch(basePath) && !AttemptOpen(dataPath, openMode, 0)) return fail();
+  LeftAloneMarker_.clear();
+  if (FinishInterruptedSwitch(basePath, &LeftAloneMarker_) && !AttemptOpen(dataPath, openMode, 0))
+    return fail();
 
   DataFile_->Seek64(0, SeekFromStart);
   // A file shorter than the header, or one opened write-only, gives no header to
@@ -130,11 +132,14 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
 
 bool TDBF_Data::AttemptOpen(const std::string& dataPath, int openMode, uint8_t retryKind) {
   const auto attempt = [&] { return DataFile_->Open(dataPath, openMode); };
+  // A FIFO, a device or a folder never becomes a table: no wait for it.
+  const auto lasting = [] { return errno == ESPIPE || errno == ENODEV || errno == EISDIR; };
   // Waits are measured on the monotonic clock: a deadline in time of day would never
   // be reached across midnight, and a clock change must not stretch or cut a wait.
   const auto waitUntil = [&](uint32_t milliseconds) {
     const auto deadline = TMonotonicClock::now() + std::chrono::milliseconds(milliseconds);
     while (!attempt()) {
+      if (lasting()) return false;
       const auto now = TMonotonicClock::now();
       if (now >= deadline) return false;
       std::this_thread::sleep_for(std::min<TMonotonicClock::duration>(kRetryPause, deadline - now));
@@ -151,12 +156,14 @@ bool TDBF_Data::AttemptOpen(const std::string& dataPath, int openMode, uint8_t r
     case 3:
       for (uint64_t k = 0; k <= RetryCount; ++k) {
         if (attempt()) return true;
+        if (lasting()) return false;
       }
       return false;
     case 4:
       for (uint32_t k = 0; k < RetryCount; ++k) {
         std::this_thread::sleep_until(TMonotonicClock::now() + std::chrono::milliseconds(Timeout));
         if (attempt()) return true;
+        if (lasting()) return false;
       }
       return false;
     default:

@@ -31,7 +31,7 @@ void WriteTableCopy(TDBF_Data& table, const std::string& original,
   std::vector<uint8_t> header = table.ReadHeaderArea();
   std::unique_ptr<TFileHandle> copy = TFileHandle::NewFile();
   errno = 0;
-  if (!copy->CreateNew(temporaryPath)) RaiseFileError("create temporary table", temporaryPath);
+  if (!copy->CreateExclusive(temporaryPath)) RaiseFileError("create temporary table", temporaryPath);
   // Before any record is in it: the copy must be no more readable than the table.
   CopyFileAccess(original, temporaryPath);
   WriteAllBytes(*copy, temporaryPath, header.data(), header.size());

@@ -20,7 +20,7 @@ class TDBF_Data;
 // It may raise (EInOutError for a failed read); the replacement is then undone.
 using TRecordFeed = std::function<uint32_t(uint8_t* records, uint32_t capacity)>;
 
-// Writes the new table to temporaryPath (created or emptied): table's header area as
+// Writes the new table to temporaryPath (a new file: anything under the name fails it): table's header area as
 // the file holds it (TDBF_Data::ReadHeaderArea) with the number of records fed and
 // today's date, the records, the end byte 0x1A. Gives it the access rights of
 // original and flushes it. Raises EInOutError on any failure; the caller removes

@@ -18,6 +18,14 @@ bool TFileHandle::Delete(const std::string& fileName) { return FileClass->Delete
 
 int64_t TFileHandle::SizeByName(const std::string& fileName) { return FileClass->SizeByName(fileName); }
 
+TEntryKind TFileHandle::EntryKind(const std::string& fileName) { return FileClass->EntryKind(fileName); }
+
+bool TFileHandle::RenameExactly(const std::string& oldName, const std::string& newName) {
+  return FileClass->RenameExactly(oldName, newName);
+}
+
+bool TFileHandle::DeleteExactly(const std::string& fileName) { return FileClass->DeleteExactly(fileName); }
+
 int32_t TFileHandle::SeekThrough64(int32_t offset, int origin) {
   const int64_t saved = Seek64(0, SeekFromCurrent);
   const int64_t target = Seek64(offset, origin);

@@ -77,6 +77,59 @@ bool LockRecords(int fd, int flags) {
   return fcntl(fd, F_OFD_SETLK, &range) == 0;
 }
 
+// Why a file that is not a regular file cannot be a table's file.
+int NotRegularFileError(mode_t mode) {
+  if (S_ISDIR(mode)) return EISDIR;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return ESPIPE;
+  return ENODEV;
+}
+
+constexpr int NameRaceAttempts = 100;
+constexpr int NameRaceLost = -2;
+
+// Opens name and takes both locks: the descriptor, -1 on failure (errno set), or
+// NameRaceLost when the name no longer leads to the locked file.
+int OpenLockedFile(const std::string& name, int flags) {
+  int fd;
+  do {
+    // A created file gets the rights the user's umask leaves of read and write for
+    // all. O_NONBLOCK: the open of a FIFO must not wait for a writer; it is refused
+    // below, as is every file that is not a regular file.
+    fd = open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  if (fd == 0) {
+    // Handle 0 means closed: move a descriptor that got number 0 (stdin closed).
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
+    close(fd);
+    if (moved < 0) return -1;
+    fd = moved;
+  }
+  const auto fail = [fd](int cause) {
+    close(fd);
+    errno = cause;
+    return -1;
+  };
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return fail(errno);
+  if (!S_ISREG(info.st_mode)) return fail(NotRegularFileError(info.st_mode));
+  if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) return fail(errno);
+  // The locks are what make the open exclusive: without them the open fails.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !LockRecords(fd, flags)) return fail(errno);
+  // The lock must be on the file that has the name: a file renamed over the name
+  // since the open (a pack of another program) is the table now.
+  struct stat named {};
+  if (stat(name.c_str(), &named) != 0) return fail(errno);
+  if (named.st_dev != info.st_dev || named.st_ino != info.st_ino) {
+    close(fd);
+    return NameRaceLost;
+  }
+  // A created file is emptied only once the locks are held, as O_TRUNC would empty a
+  // file that another object holds open.
+  if ((flags & O_CREAT) != 0 && (flags & O_EXCL) == 0 && ftruncate(fd, 0) != 0) return fail(errno);
+  return fd;
+}
+
 }  // namespace
 
 TFile::TFile()
@@ -84,40 +137,28 @@ TFile::TFile()
 
 TFile::~TFile() { Close(); }
 
-bool TFile::OpenDescriptor(const std::string& fileName, int flags) {
+bool TFile::OpenDescriptor(const std::string& fileName, int flags, bool exact) {
   Close();
   Path = fileName;
   Name = FileNamePart(fileName);
   if (flags < 0) return false;  // not an open mode
-  int fd;
-  do {
-    // A created file gets the rights the user's umask leaves of read and write for all.
-    fd = open(ResolveExistingName(fileName).c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  if (fd == 0) {
-    // Handle 0 means closed: move a descriptor that got number 0 (stdin closed).
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-    close(fd);
-    if (moved < 0) return false;
-    fd = moved;
+  // Another program may rename a new file over the name between the open and the
+  // lock; the next attempt opens the file that has the name then.
+  for (int attempt = 0; attempt < NameRaceAttempts; ++attempt) {
+    const std::string name = exact ? fileName : ResolveExistingName(fileName);
+    const int fd = OpenLockedFile(name, flags);
+    if (fd == NameRaceLost) continue;
+    if (fd < 0) return false;
+    Handle = fd;
+    position_ = 0;
+    readBuffer_->Clear();
+    writeBuffer_->length = 0;
+    writeBuffer_->runEnd = -1;
+    writeBuffer_->failedError = 0;
+    return true;
   }
-  struct stat info {};
-  // A folder opens read-only on POSIX but is no file. The locks are what make the
-  // open exclusive: without them the open fails. A created file is emptied only once
-  // the locks are held, as O_TRUNC would empty a file that another object holds open.
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-      !LockRecords(fd, flags) || ((flags & O_CREAT) != 0 && ftruncate(fd, 0) != 0)) {
-    close(fd);
-    return false;
-  }
-  Handle = fd;
-  position_ = 0;
-  readBuffer_->Clear();
-  writeBuffer_->length = 0;
-  writeBuffer_->runEnd = -1;
-  writeBuffer_->failedError = 0;
-  return true;
+  errno = EAGAIN;
+  return false;
 }
 
 bool TFile::Open(const std::string& fileName, int mode) {
@@ -132,6 +173,10 @@ bool TFile::Open(const std::string& fileName, int mode) {
 bool TFile::IsOpen() const { return Handle > 0; }
 
 bool TFile::CreateNew(const std::string& fileName) { return OpenDescriptor(fileName, O_RDWR | O_CREAT); }
+
+bool TFile::CreateExclusive(const std::string& fileName) {
+  return OpenDescriptor(fileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, true);
+}
 
 int32_t TFile::Read(void* buffer, int32_t count) {
   if (!IsOpen() || count < 0 || !WriteHeldBytes()) return -1;

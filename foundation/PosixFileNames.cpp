@@ -28,6 +28,12 @@ int64_t TFile::SizeOfName(const std::string& fileName) {
   return static_cast<int64_t>(info.st_size);
 }
 
+TEntryKind TFile::EntryKindOfName(const std::string& fileName) {
+  struct stat info {};
+  if (lstat(fileName.c_str(), &info) != 0) return TEntryKind::None;
+  return S_ISREG(info.st_mode) ? TEntryKind::File : TEntryKind::Other;
+}
+
 namespace {
 
 class TPosixFileClass final : public TFileClass {
@@ -39,6 +45,11 @@ public:
   }
   bool Delete(const std::string& fileName) const override { return TFile::DeleteByName(fileName); }
   int64_t SizeByName(const std::string& fileName) const override { return TFile::SizeOfName(fileName); }
+  TEntryKind EntryKind(const std::string& fileName) const override { return TFile::EntryKindOfName(fileName); }
+  bool RenameExactly(const std::string& oldName, const std::string& newName) const override {
+    return rename(oldName.c_str(), newName.c_str()) == 0;
+  }
+  bool DeleteExactly(const std::string& fileName) const override { return unlink(fileName.c_str()) == 0; }
 };
 
 }  // namespace

@@ -24,6 +24,10 @@ enum TSeekOrigin : int { SeekFromStart = 0, SeekFromCurrent = 1, SeekFromEnd = 2
 
 class TFileHandle;
 
+// What an exact name is in its folder (a symbolic link is not followed): nothing, a
+// regular file, or something else (a link, a folder, a FIFO, a device).
+enum class TEntryKind { None, File, Other };
+
 // A class reference: makes closed file objects of one class and carries out the
 // class-level operations (by file name) of that class.
 class TFileClass {
@@ -36,6 +40,11 @@ public:
   virtual bool Delete(const std::string& fileName) const = 0;
   // Size in bytes; -1 when no file of that name exists.
   virtual int64_t SizeByName(const std::string& fileName) const = 0;
+  // The switch of table files works on exact names only: no letter-case lookup, and
+  // no symbolic link followed (a rename or removal acts on the link itself).
+  virtual TEntryKind EntryKind(const std::string& fileName) const = 0;
+  virtual bool RenameExactly(const std::string& oldName, const std::string& newName) const = 0;
+  virtual bool DeleteExactly(const std::string& fileName) const = 0;
 };
 
 // The class in use; initially the POSIX class TFile. Tests change it only through
@@ -62,6 +71,10 @@ public:
   virtual bool IsOpen() const = 0;
   // As Open, but creates the file or empties an existing one; read and write.
   virtual bool CreateNew(const std::string& fileName) = 0;
+  // Creates a new file of exactly this name, read and write: fails (EEXIST), making
+  // and changing nothing, when anything has the name already, a symbolic link
+  // included (it is never followed). Temporary files are made so.
+  virtual bool CreateExclusive(const std::string& fileName) = 0;
   // Reads up to count bytes at the position: the number read (fewer at the end of
   // the file, 0 behind it), -1 on error or when closed. The position advances by
   // the number read; after -1 it is unchanged.
@@ -99,6 +112,9 @@ public:
   static bool Rename(const std::string& oldName, const std::string& newName);
   static bool Delete(const std::string& fileName);
   static int64_t SizeByName(const std::string& fileName);
+  static TEntryKind EntryKind(const std::string& fileName);
+  static bool RenameExactly(const std::string& oldName, const std::string& newName);
+  static bool DeleteExactly(const std::string& fileName);
 
 protected:
   // Seek through Seek64, for file classes whose position is 64-bit: a target that
@@ -119,6 +135,11 @@ protected:
 // that error (errno) until Close: the loss is never passed over.
 // A name that does not exist is looked up without regard to letter case in its
 // folder (DOS tables are DATA.DBF, DATA.DBT), the exact name winning.
+// Only regular files open: a FIFO, socket or device fails at once (ESPIPE, ENODEV),
+// a folder with EISDIR, without waiting for a writer. Once the locks are held, the
+// open checks that the name still leads to the locked file (device and inode), and
+// opens again when another program renamed a new file over the name in between:
+// a lock on a file that lost its name would guard nothing.
 class TFile final : public TFileHandle {
 public:
   int32_t Handle = 0;  // the descriptor while open, else 0
@@ -129,6 +150,7 @@ public:
   bool Open(const std::string& fileName, int mode) override;
   bool IsOpen() const override;
   bool CreateNew(const std::string& fileName) override;
+  bool CreateExclusive(const std::string& fileName) override;
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int32_t Seek(int32_t offset, int origin) override;
@@ -144,11 +166,13 @@ public:
   static bool RenameByName(const std::string& oldName, const std::string& newName);
   static bool DeleteByName(const std::string& fileName);
   static int64_t SizeOfName(const std::string& fileName);
+  static TEntryKind EntryKindOfName(const std::string& fileName);
 
 private:
   struct TReadBuffer;
   struct TWriteBuffer;
-  bool OpenDescriptor(const std::string& fileName, int flags);
+  // flags: open flags; exact: the name as given (no letter-case lookup).
+  bool OpenDescriptor(const std::string& fileName, int flags, bool exact = false);
   bool WriteHeldBytes();
   int64_t WriteAt(const char* source, int64_t count, int64_t position);
   int64_t position_ = 0;

@@ -1,5 +1,7 @@
-// Sort engine of the sort dialog: reorders a table's records in place by a text key
-// made of up to four fields. Needs no Qt.
+// Sort engine of the sort dialog: reorders a table's records in place by a key made
+// of the values of up to four fields (SortKeyCodec.h: numbers by value, dates by
+// time, logicals false before true, blanks first, text in today's byte order). Needs
+// no Qt.
 #pragma once
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/DBF_File.h"
 #include "operations/BufSortEntries.h"
@@ -25,17 +28,21 @@ public:
   CBufSort();
   // Drops the entries (freeing their memory) and the key fields.
   void Clear();
-  // Reads every record (deleted ones too) with its key: the text forms of the named
-  // fields joined without separators. Empty names are skipped; a table that cannot
-  // be opened gives Count 0. gauge (nullptr for none) goes from 0 to the record
-  // count as records are read.
+  // Reads every record (deleted ones too) with its key: the encoded values of the
+  // named fields one after the other (SortKeyCodec.h). Empty names are skipped; a
+  // table that is not there gives Count 0; one that cannot be read raises
+  // EInOutError. The records are read whole and their keys made on Threads threads.
+  // gauge (nullptr for none) goes from 0 to the record count as records are read.
   void Load(const std::string& basePath, const std::string& field1, const std::string& field2,
             const std::string& field3, const std::string& field4,
             TProgressGauge* gauge = nullptr);
-  // Sorts the entries by key (bytes compared unsigned) into exactly the order of the
-  // full double exchange pass, in O(n log n). gauge: nullptr for none; it goes from 0
-  // to Count.
+  // Sorts the entries by key (bytes compared unsigned) on Threads threads: keys
+  // that differ by their bytes, equal keys in exactly the order of the full double
+  // exchange pass. gauge: nullptr for none; it goes from 0 to Count.
   void Sort(bool descending, TProgressGauge* gauge);
+  // The order Sort gives the entries, without changing them: result[p] is the
+  // position whose entry goes to position p.
+  std::vector<uint32_t> Order(bool descending, TProgressGauge* gauge = nullptr) const;
   // Writes the entries as records 1..Count (one open attempt; silently nothing when
   // the table cannot be opened for writing): the table is replaced by a whole sorted
   // copy (engine/TableReplace.h), so that a kill or an error leaves the old table or
@@ -44,13 +51,13 @@ public:
   // copy cannot be written or switched. gauge (nullptr for none) goes from 0 to
   // Count as records are written.
   void WriteBack(const std::string& basePath, TProgressGauge* gauge = nullptr);
-  // -1, 0 or 1 by two keys.
+  // -1, 0 or 1 by two keys: their bytes unsigned, a shorter key first where one
+  // begins with the other.
   static int Compare(std::string_view a, std::string_view b);
   void Swap(uint32_t i, uint32_t j);
 
-  // Entry i of the current order: its joined key, key part k (empty beyond the key
-  // fields) and its record (the deletion mark, the fields and one byte beyond the
-  // record: record size + 1 bytes).
+  // Entry i of the current order: its key, key part k (empty beyond the key fields)
+  // and its record (the deletion mark and the fields: record size bytes).
   std::string_view Key(uint32_t i) const { return Entries.Key(i); }
   std::string_view Keys(uint32_t i, size_t k) const { return Entries.KeyPart(i, k); }
   std::span<const uint8_t> Rec(uint32_t i) const { return Entries.Record(i); }
@@ -61,7 +68,19 @@ public:
   // The TDBF_Data CodePage that Load reads the keys with (1, the default: the table
   // holds 866), so that a 1251 table's letters order as letters.
   uint8_t CodePage = 1;
+  // Threads of Load and Sort; 0: the cores the process may run on.
+  unsigned Threads = 0;
 
 private:
+  unsigned UsedThreads() const;
+
   uint16_t loadedHeaderSize_ = 0;
 };
+
+// The order of a table's records by up to four fields (empty names skipped), as the
+// sort would write them, without writing anything: result[p] is the record number
+// (from 1) that goes to place p + 1. codePage as CBufSort's CodePage. A table that is
+// not there gives no records; one that cannot be read raises EInOutError.
+std::vector<uint32_t> SortedRecordNumbers(const std::string& basePath,
+                                          const std::array<std::string, 4>& fields,
+                                          bool descending, uint8_t codePage = 1);

@@ -10,12 +10,19 @@
 
 #include "engine/FileSteps.h"
 #include "engine/TableReplace.h"
-#include "operations/BufSortStoredKeys.h"
+#include "operations/ParallelTasks.h"
+#include "operations/SortKeyCodec.h"
 
 namespace {
 
 // Load and WriteBack report their progress after every so many records.
 constexpr uint32_t kReportRecords = 4096;
+// Load reads the table in pieces of at least this many bytes (each read by several
+// threads where the file allows it) and makes the keys in blocks of this many
+// records, a thread's task.
+constexpr size_t kLoadPieceBytes = size_t(64) << 20;
+constexpr uint32_t kKeyBlockRecords = 16384;
+constexpr uint32_t kKeyRounds = 4;
 // How many records ahead the write-back asks for the records it copies.
 constexpr uint32_t kPrefetchAhead = 16;
 // The write-back hands out the sorted records in blocks of about this many bytes:
@@ -31,7 +38,7 @@ constexpr size_t kFeedBytes = size_t(256) << 10;
 // record sizes and the same record count.
 bool SameShape(const TDBF_Data& table, const CBufSortEntries& entries, uint16_t loadedHeaderSize) {
   return table.HeaderSize() == loadedHeaderSize && table.RecordCount() == entries.Count() &&
-         size_t(table.RecordSize()) + 1 == entries.RecordBytes();
+         size_t(table.RecordSize()) == entries.RecordBytes();
 }
 
 // Reads the table's next count records (from its cursor) into stored and raises
@@ -51,71 +58,6 @@ void RequireLoadedRecords(TDBF_Data& table, const std::string& dataPath,
       RaiseChanged(dataPath);
 }
 
-// Memo fields read their text from the memo file: it is not a function of the
-// stored bytes (a block number) alone.
-bool IsMemoType(char type) { return type == 'M' || type == 'B' || type == 'G'; }
-
-// The keys of the records in the record buffer: the text forms of the key fields
-// joined, as their key numbers in the entries. A key whose stored bytes were met
-// before is not decoded again.
-class TKeyReader {
-public:
-  TKeyReader(TDBF_Data& table, const std::array<std::string, 4>& names, size_t keyCount)
-      : keyCount_(keyCount) {
-    // Each name is looked up once: reading by the index found is what reading by
-    // the name gives for every record. A name the table does not have gives -1.
-    TDBF_Fields fields;
-    table.GetFieldList(fields);
-    const size_t recordSize = table.RecordSize();
-    std::vector<CBufSortStoredKeys::TSpan> spans;
-    bool byBytes = true;
-    for (size_t k = 0; k < keyCount; ++k) {
-      fieldIndex_[k] = table.FindField(names[k]);
-      if (fieldIndex_[k] < 0) continue;
-      const TDBF_Field& field = fields.Items[size_t(fieldIndex_[k])];
-      byBytes = byBytes && !IsMemoType(field.FieldType);
-      // The bytes that the field read decodes: its width, cut to the record.
-      const size_t width = table.IsBinaryFormat() ? field.BinarySize : field.Length;
-      if (field.Offset < recordSize)
-        spans.push_back({field.Offset, std::min(width, recordSize - field.Offset)});
-    }
-    stored_.Reset(std::move(spans), byBytes);
-  }
-
-  // The key number of record (the table's record size of bytes), which is decoded
-  // in the table's record buffer when its stored key bytes are new.
-  uint32_t KeyNumber(TDBF_Data& table, const uint8_t* record, CBufSortEntries& entries) {
-    const size_t hash = stored_.Hash(record);
-    uint32_t number = stored_.Find(record, hash, entries);
-    if (number != CBufSortStoredKeys::Unknown) return number;
-    table.LoadRecordBuffer(record);
-    // One value and one text per key part serve every record: no allocation per
-    // record. A string value is its own text form.
-    for (size_t k = 0; k < keyCount_; ++k) {
-      parts_[k] = {};
-      if (fieldIndex_[k] < 0) continue;
-      table.GetFieldByIndex(uint8_t(fieldIndex_[k]), values_[k]);
-      if (values_[k].IsString()) {
-        parts_[k] = values_[k].StringValue();
-      } else {
-        VariantToText(values_[k], texts_[k]);
-        parts_[k] = texts_[k];
-      }
-    }
-    number = entries.KeyNumberOf(parts_.data());
-    stored_.Remember(hash, entries.Count(), number);
-    return number;
-  }
-
-private:
-  size_t keyCount_;
-  std::array<int, 4> fieldIndex_{};
-  CBufSortStoredKeys stored_;
-  std::array<Variant, 4> values_;
-  std::array<std::string, 4> texts_;
-  std::array<std::string_view, 4> parts_;
-};
-
 }  // namespace
 
 void CBufSort::Load(const std::string& basePath, const std::string& field1,
@@ -132,33 +74,52 @@ void CBufSort::Load(const std::string& basePath, const std::string& field1,
   TDBF_Data table;
   OpenTableOrRaise(table, basePath, "r");
   table.CodePage = CodePage;
-  TKeyReader keys(table, KeyFields, keyCount);
+  TSortKeyCodec codec(table, std::vector<std::string>(KeyFields.begin(), KeyFields.begin() + keyCount));
   const uint16_t recordSize = table.RecordSize();
-  Entries.Reset(keyCount, size_t(recordSize) + 1);
-  Entries.Reserve(table.RecordCount());
+  const uint32_t count = table.RecordCount();
+  Entries.Reset(keyCount, recordSize);
+  Entries.Reserve(count);
   if (gauge) {
     gauge->SetProgress(0);
-    gauge->SetMaxValue(table.RecordCount());
+    gauge->SetMaxValue(count);
   }
-  // Read in blocks that stay in the processor's cache. The entries hold each record
-  // with the spare byte of the record buffer behind it, as a read of the record
-  // into that buffer leaves it.
-  const ar_buf& buffer = table.RecordBuffer();
-  const uint8_t spare = buffer.size() > recordSize ? buffer[recordSize] : uint8_t(' ');
-  const uint32_t perBlock = uint32_t(std::max<size_t>(1, kFeedBytes / std::max<size_t>(1, recordSize)));
-  std::vector<uint8_t> block(size_t(perBlock) * recordSize);
+  // The records are read whole first (the file's reads are fastest in large runs),
+  // the keys made from them afterwards on every thread, in a few rounds between
+  // which the gauge moves; the reading counts for half of the gauge.
+  const uint32_t perPiece = uint32_t(std::max<size_t>(kReportRecords, kLoadPieceBytes / std::max<size_t>(1, recordSize)));
   table.First(false);
-  while (const uint32_t got = table.ReadRecordBlock(block.data(), perBlock)) {
-    for (uint32_t r = 0; r < got; ++r) {
-      const uint8_t* record = block.data() + size_t(r) * recordSize;
-      uint8_t* entry = Entries.Add(keys.KeyNumber(table, record, Entries));
-      std::memcpy(entry, record, recordSize);
-      entry[recordSize] = spare;
-      if (gauge && Entries.Count() % kReportRecords == 0) gauge->SetProgress(Entries.Count());
-    }
+  while (Entries.Count() < count) {
+    const uint32_t wanted = std::min(perPiece, count - Entries.Count());
+    const uint32_t got = table.ReadRecordRun(Entries.RecordRoom(wanted), wanted);
+    if (got == 0) break;
+    Entries.AppendRecords(got);
+    if (gauge) gauge->SetProgress(Entries.Count() / 2);
   }
-  if (gauge) gauge->SetProgress(Entries.Count());
-  Count = Entries.Count();
+  const uint32_t loaded = Entries.Count();
+  const uint8_t* records = Entries.LoadedRecords().data();
+  // The keys get the room that the records' texts need, no more.
+  codec.FitTextWidths(records, loaded, UsedThreads());
+  std::vector<std::pair<size_t, size_t>> parts;
+  for (size_t k = 0; k < codec.PartCount(); ++k) parts.push_back({codec.PartBegin(k), codec.PartEnd(k)});
+  Entries.SetFixedKeys(codec.Width(), std::move(parts));
+  const uint32_t perRound = std::max<uint32_t>(1, (loaded + kKeyRounds - 1) / kKeyRounds);
+  for (uint32_t round = 0; round < loaded; round += perRound) {
+    const uint32_t roundEnd = std::min(loaded, round + perRound);
+    const size_t blocks = (size_t(roundEnd - round) + kKeyBlockRecords - 1) / kKeyBlockRecords;
+    RunTasks(UsedThreads(), blocks, [&](size_t block) {
+      const uint32_t first = round + uint32_t(block * kKeyBlockRecords);
+      const uint32_t last = std::min(roundEnd, first + kKeyBlockRecords);
+      for (uint32_t r = first; r < last; ++r)
+        codec.Encode(records + size_t(r) * recordSize, Entries.KeyBytes(r));
+    });
+    if (gauge) gauge->SetProgress(loaded / 2 + uint32_t((uint64_t(loaded) - loaded / 2) * roundEnd / loaded));
+  }
+  // Memo texts come through the table's memo file, one record at a time.
+  if (codec.HasMemoParts())
+    for (uint32_t r = 0; r < loaded; ++r)
+      codec.EncodeMemoParts(table, records + size_t(r) * recordSize, Entries.KeyBytes(r));
+  if (gauge) gauge->SetProgress(loaded);
+  Count = loaded;
   loadedHeaderSize_ = table.HeaderSize();
   table.Close();
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/TableCodePage.h"
-#include "ui/GridRowSource.h"
+#include "model/GridRowSource.h"
 
 // How a cell text c must relate to the search text t.
 enum class TGridMatchMode {

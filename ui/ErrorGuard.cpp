@@ -26,8 +26,20 @@ void ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, MessageCaption(), text, QMessageBox::Ok);
 }
 
+void ShowWarning(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
+  QMessageBox::warning(parent, MessageCaption(), text, QMessageBox::Ok);
+}
+
 bool AskYesNo(QWidget* parent, const QString& text) {
   const TFocusReturn focusReturn;
   return QMessageBox::question(parent, MessageCaption(), text,
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool AskYesNo(QWidget* parent, const QString& text, TDefaultAnswer defaultAnswer) {
+  const TFocusReturn focusReturn;
+  return QMessageBox::question(parent, MessageCaption(), text, QMessageBox::Yes | QMessageBox::No,
+                               defaultAnswer == TDefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes) ==
+         QMessageBox::Yes;
 }

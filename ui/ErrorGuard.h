@@ -31,6 +31,12 @@ void GuardedCall(QWidget* parent, F&& body) {
 
 // An information box with the button OK.
 void ShowMessage(QWidget* parent, const QString& text);
+// A warning box with the button OK: what the user wanted cannot be done now.
+void ShowWarning(QWidget* parent, const QString& text);
 
 // A question box with the question icon and the buttons Yes and No; true only for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);
+// The same with the answer that Enter gives: No for a question whose Yes changes a
+// file in a way the user may not expect.
+enum class TDefaultAnswer { Yes, No };
+bool AskYesNo(QWidget* parent, const QString& text, TDefaultAnswer defaultAnswer);

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/GridRowSource.h"
+#include "model/GridRowSource.h"
 
 class TGridStore {
 public:

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/TableCodePage.h"
-#include "ui/GridRowSource.h"
+#include "model/GridRowSource.h"
 
 #include <QTableView>
 

@@ -1,11 +1,14 @@
 // The table window TTableWindow, one per open table inside the main window.
 //
-// The window's caption is the table's base path and its only link to the table:
-// every operation creates a TDBF_Data for BasePath(), works through it and frees it
-// before returning. The grids hold a copy of the table: dataGrid_ one row per record (column
-// 0 the record number, column 1 the deletion mark "*", column i + 2 field i; row 0
-// the headers) and fieldsGrid_ one row per field ("№", "Имя", "Тип", "Размер", "Dec").
-// The dialogs (sort, replace, search, row view) read both grids and the caption.
+// The window shows one table's model (TTableSession): its base path, code page,
+// fields, loaded rows and the record behind each shown row. Every operation asks the
+// session, which opens a TDBF_Data for the table, works through it and frees it
+// before returning; the caption only shows the path. The grids are views of the
+// session: the data grid one row per record (column 0 the record number, column 1 the
+// deletion mark "*", column i + 2 field i; row 0 the headers), the fields grid one row
+// per field ("№", "Имя", "Тип", "Размер", "Dec"). The dialogs (sort, replace, search,
+// row view) ask the window's session too; the window reaches them through
+// TTableDialogs, which the main window gives it.
 //
 // Every handler runs its body through GuardedCall: engine errors (a conversion
 // error of an edit, an I/O error of a pack) are shown in the general error box and
@@ -17,14 +20,14 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/TableCodePage.h"
 #include "engine/TableFamily.h"
 #include "engine/TableIndexes.h"
+#include "model/TableSession.h"
 
 class QAction;
 class QCheckBox;
@@ -35,26 +38,29 @@ class QPainter;
 class QPlainTextEdit;
 class QRect;
 class QTabWidget;
-class TMainWindow;
 class TStringGrid;
-class TTableRows;
+class TTableDialogs;
+class Variant;
 
 class TTableWindow : public QWidget {
   Q_OBJECT
 public:
-  // mainWindow holds the dialogs the window's commands open; when null, those commands
-  // do nothing.
-  explicit TTableWindow(TMainWindow* mainWindow, QWidget* parent = nullptr);
+  // basePath: the table's base path (no extension), also the caption. dialogs: opens
+  // the dialogs the window's commands ask for; when null, those commands do nothing.
+  // Nothing is read before LoadTable.
+  TTableWindow(const QString& basePath, TTableDialogs* dialogs, QWidget* parent = nullptr);
   ~TTableWindow() override;
 
   // Refills the three pages from the table at BasePath(), opened read-only with the
   // retry kind. When the open fails nothing changes and nothing is shown. Keeps the
   // current cell and the scroll position unless the grid became smaller.
   void LoadTable(uint8_t retryKind);
-  // The table's base path: the window's caption.
+  // The table's base path as the window was given it.
   QString BasePath() const;
   // BasePath() as the engine takes it: the file name bytes of the system.
-  std::string EngineBasePath() const;
+  const std::string& EngineBasePath() const { return session_.BasePath(); }
+  // The model of the table the window shows.
+  const TTableSession& Session() const { return session_; }
   // "Правка БД" and "Навигация", for the main window to merge into its menu bar.
   // Owned by this window.
   QList<QMenu*> Menus() const;
@@ -71,7 +77,7 @@ public:
   void ShowStatus(int col, int row);
 
   // True when the last load found a table whose header gives 0 records.
-  bool NoRecords() const { return noRecords_; }
+  bool NoRecords() const { return session_.NoRecords(); }
 
   // The index files of the table found at the last load (engine/TableIndexes.h),
   // which this program does not update. MayChangeIndexedTable asks, when there are
@@ -86,7 +92,9 @@ public:
   // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
   // with UseCodePage866, UseCodePage1251 or, for a table of another code page (437,
   // 1252, KOI8-R, UTF-8, ...), UseTableCodePage; the choice then lasts for this window.
-  TTableCodePage TextCodePage() const { return codePage_.CodePage; }
+  TTableCodePage TextCodePage() const { return session_.CodePage(); }
+  // The text of shown cell (col, row) as the session gives it, in the table's code page.
+  QString CellText(int col, int row) const;
 
   // The data grid: one row per record. The fields grid: one row per field.
   TStringGrid* DataGrid() const { return dataGrid_; }
@@ -96,8 +104,9 @@ public:
   // reach the caller; the window's menu actions and keys run them through GuardedCall.
   //
   // The Show...Dialog commands and ShowRowView: the dialog gets this window as
-  // TableWindow and is shown, modeless. FindNext: the search dialog searches on, only
-  // while the window it was last opened for still exists. AppendDefaultRecord,
+  // TableWindow and is shown, modeless. FindNext: the search dialog searches on while
+  // the window it was last opened for still exists and a search text was entered;
+  // otherwise the search dialog is shown on this window. AppendDefaultRecord,
   // AppendBlankRecord and DuplicateRecord append a record (default values, blanks, a
   // byte copy of the current row's record with its mark) and reload; their open
   // retries within the engine's WaitLimit and, failing, says "БД не доступна для
@@ -107,13 +116,15 @@ public:
   void ShowSortDialog();     // "Сортировка"
   void ShowReplaceDialog();  // "Замена"
   void ShowSearchDialog();   // "Поиск"
-  void FindNext();           // "Искасть дальше"
+  void ShowExportDialog();   // "Экспорт…"
+  void FindNext();           // "Искать далее"
   void PackAll();            // "Все пункты": records, then memo
-  void PackRecords();        // "Удалить помеченые поля"
+  void PackRecords();        // "Удалить помеченные поля"
   void PackMemo();           // "Удалить мусор в мемо-полях"
   void AppendDefaultRecord();  // "Добавить строку (с нулевыми значениями)"
   void AppendBlankRecord();  // "Добавить строку"
   void DuplicateRecord();    // "Дублировать строку"
+  void ToggleMarkOfCurrentRow();  // "Пометка на удаление" (Ctrl+Delete on the grid)
   void GoToFirstRow();       // "В начало"
   void GoToLastRow();        // "В конец"
   void ShowRowView();        // "Построчный просмотр"
@@ -146,45 +157,40 @@ private:
   void BuildMenus();
 
   // Loading (TableWindowLoad.cpp).
-  void FillInfoPage(const uint8_t* header, unsigned fieldCount);
-  // Takes the code page for a load (detected unless chosen) and shows it: the info
-  // page, the menu's check marks and dataGrid_'s text.
-  void TakeCodePage(const uint8_t* header);
+  void FillInfoPage();
+  // Shows the code page the load took: the info page, the menu's check marks and the
+  // data grid's text.
+  void ShowCodePage();
   void ChooseCodePage(TTableCodePage codePage);
-  // Decimals of column col when its field is of type N (from fieldsGrid_), else -1.
-  int NumericDecimals(int col) const;
-  // NumericDecimals as taken at the last load (for drawing and edits).
-  int CachedDecimals(int col) const;
-  TMainWindow* MainWindow() const;
+  // The session's numeric rule of column col (-1: not an N field).
+  int ColumnDecimals(int col) const;
+  // The grids' fills once the table is open, before its records are read.
+  void FillFieldRows();
 
   // Editing (TableWindowEdit.cpp).
   void ToggleDeletionMark(int row);
   void EditFieldCell(int col, int row, const QString& text);
-  // The record number in column 0 of row, 0 when it is not a number.
-  uint32_t RecordOfRow(int row) const;
+  // The value to store for text (the table's bytes) typed into field, checked
+  // against it (CheckFieldValue): a refused value is said and gives nothing; a text
+  // too long for its field is stored cut only when the user says so.
+  std::optional<Variant> CheckedEditValue(int field, const std::string& text);
   // Applies change to the record of row and writes it, unless the record no longer
   // holds what the window loaded for it: then nothing is written and the window is
   // reloaded and says so. Reports a failed open or a missing record. True when written.
-  template <typename TChange>
-  bool WriteRow(int row, TChange&& change);
+  bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
   void AppendRecord(bool blanks);
 
-  TMainWindow* mainWindow_;
-  bool noRecords_ = false;
+  TTableSession session_;
+  TTableDialogs* dialogs_;
   // Whether Ctrl was held as Delete went down; empty while Delete is not down.
   std::optional<bool> deleteWithCtrl_;
-  std::vector<int> numericDecimals_;
-  std::shared_ptr<TTableRows> rows_;  // the records as last loaded; null without records
   QTabWidget* pages_ = nullptr;
   TStringGrid* dataGrid_ = nullptr;
   TStringGrid* fieldsGrid_ = nullptr;
   QPlainTextEdit* statusLine_ = nullptr;
   QCheckBox* fullTextBox_ = nullptr;
-  TDetectedCodePage codePage_;
-  bool codePageChosen_ = false;
   QLabel* infoValues_[10] = {};
   std::vector<TTableIndex> indexes_;
-  TTableFamily family_ = TTableFamily::DBase;  // of the table at the last load
   bool indexQuestionAnswered_ = false;
   QAction* codePage866Item_ = nullptr;
   QAction* codePage1251Item_ = nullptr;

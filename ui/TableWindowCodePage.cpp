@@ -36,25 +36,23 @@ QString CodePageText(const TDetectedCodePage& detected, bool chosen) {
 
 }  // namespace
 
-void TTableWindow::TakeCodePage(const uint8_t* header) {
-  const TDetectedCodePage detected = DetectTableCodePage(header, EngineBasePath());
-  if (!codePageChosen_) codePage_ = detected;
-  if (IsOtherCodePage(detected.CodePage)) {
-    tableCodePage_ = detected.CodePage;
+void TTableWindow::ShowCodePage() {
+  // The other code page a table names stays on offer once the user chose another.
+  if (!session_.CodePageChosen() && IsOtherCodePage(session_.CodePage())) {
+    tableCodePage_ = session_.CodePage();
     tableCodePageItem_->setText(CodePageTitle(tableCodePage_));
     tableCodePageItem_->setVisible(true);
   }
-  infoValues_[8]->setText(CodePageText(codePage_, codePageChosen_));
-  (codePage_.CodePage == TableCodePage1251  ? codePage1251Item_
-   : codePage_.CodePage == TableCodePage866 ? codePage866Item_
-                                            : tableCodePageItem_)
+  infoValues_[8]->setText(CodePageText(session_.FoundCodePage(), session_.CodePageChosen()));
+  (session_.CodePage() == TableCodePage1251  ? codePage1251Item_
+   : session_.CodePage() == TableCodePage866 ? codePage866Item_
+                                             : tableCodePageItem_)
       ->setChecked(true);
-  dataGrid_->SetTextCodePage(codePage_.CodePage);
+  dataGrid_->SetTextCodePage(session_.CodePage());
 }
 
 void TTableWindow::ChooseCodePage(TTableCodePage codePage) {
-  codePageChosen_ = true;
-  codePage_.CodePage = codePage;
+  session_.ChooseCodePage(codePage);
   LoadTable(1);
 }
 

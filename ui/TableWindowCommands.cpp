@@ -3,32 +3,25 @@
 #include "ui/TableWindow.h"
 
 #include "engine/DBF_File.h"
+#include "foundation/RussianPlural.h"
 #include "ui/ErrorGuard.h"
 #include "ui/ReloadAfter.h"
-#include "ui/ShowModeless.h"
 #include "ui/StringGrid.h"
-#include "ui/MainWindow.h"
-#include "ui/RowView.h"
-#include "ui/dialogs/SortDialog.h"
-#include "ui/dialogs/ReplaceDialog.h"
-#include "ui/dialogs/SearchDialog.h"
+#include "ui/TableDialogs.h"
 
 namespace {
 
+// The counts agree with their nouns: 1 запись, 3 записи, 5 записей; 16253 байта.
 QString RecordsRemovedText(uint32_t removed) {
-  return QStringLiteral("Было удалено: %1 записей").arg(removed);
+  return QStringLiteral("Было удалено: %1 ").arg(removed) +
+         RussianPlural<QString>(removed, QStringLiteral("запись"), QStringLiteral("записи"),
+                                QStringLiteral("записей"));
 }
 
 QString MemoShrunkText(int32_t bytes) {
-  return QStringLiteral("Очистка DBT составила: %1 байт").arg(bytes);
-}
-
-// Points a modeless dialog at the window and shows it.
-template <class TDialog>
-void ShowForWindow(TDialog* dialog, TTableWindow* window) {
-  if (!dialog) return;
-  dialog->TableWindow = window;
-  ShowModeless(dialog);
+  return QStringLiteral("Очистка DBT составила: %1 ").arg(bytes) +
+         RussianPlural<QString>(bytes, QStringLiteral("байт"), QStringLiteral("байта"),
+                                QStringLiteral("байт"));
 }
 
 }  // namespace
@@ -59,30 +52,32 @@ void TTableWindow::PackMemo() {
   ShowMessage(this, MemoShrunkText(shrunk));
 }
 
+void TTableWindow::ToggleMarkOfCurrentRow() { EditCell(1, dataGrid_->Row(), QString()); }
+
 void TTableWindow::GoToFirstRow() { dataGrid_->SetRow(1); }
 
 void TTableWindow::GoToLastRow() { dataGrid_->SetRow(dataGrid_->RowCount() - 1); }
 
 void TTableWindow::ShowSortDialog() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->SortDialog(), this);
+  if (dialogs_) dialogs_->ShowSortDialog(this);
 }
 
 void TTableWindow::ShowReplaceDialog() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->ReplaceDialog(), this);
+  if (dialogs_) dialogs_->ShowReplaceDialog(this);
 }
 
 void TTableWindow::ShowSearchDialog() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->SearchDialog(), this);
+  if (dialogs_) dialogs_->ShowSearchDialog(this);
+}
+
+void TTableWindow::ShowExportDialog() {
+  if (dialogs_) dialogs_->ShowExportDialog(this);
 }
 
 void TTableWindow::ShowRowView() {
-  if (TMainWindow* mainWindow = MainWindow()) ShowForWindow(mainWindow->RowView(), this);
+  if (dialogs_) dialogs_->ShowRowView(this);
 }
 
-// Searches on in the window the search dialog was last opened for; nothing when no
-// search was opened yet or that window has been closed since.
 void TTableWindow::FindNext() {
-  TMainWindow* mainWindow = MainWindow();
-  TSearchDialog* search = mainWindow ? mainWindow->SearchDialog() : nullptr;
-  if (search && search->TableWindow) search->FindNext();
+  if (dialogs_) dialogs_->FindNext(this);
 }

@@ -7,169 +7,149 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include <charconv>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/DBF_File.h"
-#include "ui/CellValue.h"
+#include "foundation/WriteRefusal.h"
+#include "engine/ValueCheck.h"
+#include "model/CellValue.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
-#include "ui/TableRows.h"
 #include "ui/TableWindowText.h"
 #include "ui/TextCodec.h"
 #include "ui/InputTextDialog.h"
 
 namespace {
 
-QString NotEditableText() { return QStringLiteral("БД не доступна для редактирования"); }
+// Why the table at basePath cannot be written now, as the window names it: a read-only
+// file, or a table another program holds open; empty for any other cause.
+QString RefusalCause(const std::string& basePath) {
+  switch (WriteRefusalOf(basePath + ".dbf")) {
+    case TWriteRefusal::ReadOnly: return QStringLiteral("файл только для чтения");
+    case TWriteRefusal::InUse: return QStringLiteral("таблица открыта другой программой");
+    default: return {};
+  }
+}
+
+QString NotEditableText(const QString& cause) {
+  const QString text = QStringLiteral("БД не доступна для редактирования");
+  return cause.isEmpty() ? text : text + QStringLiteral(": ") + cause;
+}
 // The table was shortened by another program since the window was loaded.
 QString RecordMissingText() { return QStringLiteral("Запись не найдена в таблице"); }
 QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
 
-enum class TWriteResult { Written, NotOpen, NoRecord, Changed };
-
-void ReportFailure(QWidget* parent, TWriteResult result) {
-  if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
+void ReportFailure(QWidget* parent, TWriteResult result, const std::string& basePath) {
+  if (result == TWriteResult::NotOpen) ShowWarning(parent, NotEditableText(RefusalCause(basePath)));
   if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
-}
-
-bool HoldsRecord(const TDBF_Data& db, uint32_t n) { return n >= 1 && n <= db.RecordCount(); }
-
-// Whether the record in the buffer holds the bytes the window loaded for it.
-bool HoldsLoadedBytes(const TDBF_Data& db, const uint8_t* loaded, std::size_t size) {
-  const ar_buf& record = db.RecordBuffer();
-  return loaded && size == db.RecordSize() && record.size() >= size &&
-         std::equal(loaded, loaded + size, record.begin());
-}
-
-// Opens the table for writing and, when record n still holds the bytes the window
-// loaded for it (loaded, size), applies change to it and writes it back; written
-// then holds its new bytes. Another window or program may have packed, sorted or
-// changed the table since: a record that differs is left as it is (Changed). The
-// table is read and written with the window's code page.
-template <typename TChange>
-TWriteResult ChangeRecord(const std::string& basePath, TTableCodePage codePage, uint32_t n,
-                          const uint8_t* loaded, std::size_t size, std::vector<uint8_t>& written,
-                          TChange&& change) {
-  TDBF_Data db(basePath, "rw", 0, true, true);
-  db.CodePage = codePage;
-  if (!db.IsOpen()) return TWriteResult::NotOpen;
-  if (!HoldsRecord(db, n)) return TWriteResult::NoRecord;
-  db.GoToRecord(n);
-  if (!HoldsLoadedBytes(db, loaded, size)) return TWriteResult::Changed;
-  change(db);
-  written.assign(db.RecordBuffer().begin(), db.RecordBuffer().begin() + size);
-  db.WriteCurrent(true, false);
-  db.Close();
-  return TWriteResult::Written;
 }
 
 }  // namespace
 
-template <typename TChange>
-bool TTableWindow::WriteRow(int row, TChange&& change) {
+bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
   if (!MayChangeIndexedTable(false)) return false;
-  const uint8_t* loaded = rows_ ? rows_->RecordBytes(row) : nullptr;
-  const std::size_t size = rows_ ? rows_->RecordSize() : 0;
-  std::vector<uint8_t> written;
-  // The table object is freed before anything is reported or reloaded.
-  const TWriteResult result = loaded ? ChangeRecord(EngineBasePath(), TextCodePage(),
-                                                    RecordOfRow(row), loaded, size, written, change)
-                                     : TWriteResult::NoRecord;
-  if (result == TWriteResult::Written) {
-    rows_->StoreRecordBytes(row, written.data());
-    return true;
-  }
+  // The session frees its table object before anything is reported or reloaded.
+  const TWriteResult result = session_.ChangeRecord(row, change);
+  if (result == TWriteResult::Written) return true;
   if (result == TWriteResult::Changed) {
     LoadTable(1);
     ShowMessage(this, RecordChangedText());
   } else {
-    ReportFailure(this, result);
+    ReportFailure(this, result, session_.BasePath());
   }
   return false;
 }
 
-uint32_t TTableWindow::RecordOfRow(int row) const {
-  const std::string text = dataGrid_->CellBytes(0, row);
-  uint32_t n = 0;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), n);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() ? n : 0;
-}
-
 void TTableWindow::EditCell(int col, int row, const QString& text) {
-  if (noRecords_) return;
+  if (session_.NoRecords()) return;
+  // A table that cannot be written says why before anything is typed: a read-only
+  // file or a table another program holds open.
+  if (const QString cause = RefusalCause(session_.BasePath()); !cause.isEmpty())
+    return ShowWarning(this, NotEditableText(cause));
   // Asked before the input dialog, not after the text was typed.
   if (col >= 1 && !MayChangeIndexedTable(false)) return;
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
     EditFieldCell(col, row, text);
-  statusLine_->setPlainText(dataGrid_->Cell(col, row));
+  statusLine_->setPlainText(CellText(col, row));
 }
 
 void TTableWindow::ToggleDeletionMark(int row) {
-  const bool mark = dataGrid_->CellBytes(1, row) != "*";
+  const bool mark = !session_.IsMarkedDeleted(row);
   if (!WriteRow(row, [mark](TDBF_Data& db) { db.SetDeleted(mark); })) return;
   dataGrid_->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
 }
 
 void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
+  const int field = session_.FieldOfColumn(col);
+  const QString current = TrimRightBlanks(CellText(col, row));
   // Pictures, objects, blobs and varbinary of FoxPro and dBase 7 tables are shown by
   // their size.
-  const std::string fieldType = fieldsGrid_->CellBytes(2, col - 1);
-  const char letter = fieldType.empty() ? ' ' : fieldType[0];
-  if (IsFoxProBlobType(family_, letter) || (IsFoxProFamily(family_) && letter == 'Q') ||
-      (family_ == TTableFamily::DBase7 && (letter == 'B' || letter == 'G')))
+  const char letter = field >= 0 && field < session_.FieldCount() ? session_.Field(field).FieldType : ' ';
+  const TTableFamily family = session_.Family();
+  if (IsFoxProBlobType(family, letter) || (IsFoxProFamily(family) && letter == 'Q') ||
+      (family == TTableFamily::DBase7 && (letter == 'B' || letter == 'G')))
     return ShowMessage(this, QStringLiteral("Двоичные данные не редактируются как текст"));
-  const QString current = TrimRightBlanks(dataGrid_->Cell(col, row));
   const QString start = text.isEmpty() ? current : text;
   QString value;
   if (!IsClearMarker(start)) {
-    const bool multiLine = dataGrid_->Cell(col, 0).toLower().contains(QStringLiteral("memo"));
+    // Memo fields take text of several lines; the field's type decides, not its name.
+    const bool multiLine = session_.IsMemoField(field);
     value = start;
     // A cancelled dialog writes nothing, also when it was opened by a typed character.
+    // That character begins the text with the caret behind it: the keys that follow
+    // add to it ("Жуков" stays "Жуков").
     if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"), value,
-                        multiLine))
+                        multiLine, !text.isEmpty()))
       return;
     value = TrimRightBlanks(value);
   }
   if (value == current) return;
 
-  const std::string type = fieldsGrid_->CellBytes(2, col - 1);
-  const Variant newValue =
-      CellEditValue(type.empty() ? ' ' : type[0], ToTableText(value, TextCodePage()));
+  const std::optional<Variant> checked = CheckedEditValue(field, ToTableText(value, TextCodePage()));
+  if (!checked) return;
+  const Variant& newValue = *checked;
   std::string shown;
-  if (!WriteRow(row, [this, col, &newValue, &shown](TDBF_Data& db) {
-        const auto field = static_cast<uint8_t>(col - 2);
-        db.SetFieldByIndex(field, newValue);
-        // The cell shows the value as stored, as a reload would show it.
+  if (!WriteRow(row, [this, col, field, &newValue, &shown](TDBF_Data& db) {
+        db.SetFieldByIndex(static_cast<uint8_t>(field), newValue);
         Variant stored;
-        db.GetFieldByIndex(field, stored);
+        db.GetFieldByIndex(static_cast<uint8_t>(field), stored);
         std::string scratch;
-        shown = CellTextOf(stored, CachedDecimals(col), scratch);
+        shown = CellTextOf(stored, ColumnDecimals(col), scratch);
       }))
     return;
-  dataGrid_->SetCellBytes(col, row, shown);
+  // The cell shows the value as stored, as a reload would show it: made from the
+  // record's new bytes where the window makes it so, else (memo texts, which are not
+  // in the loaded records) as read back.
+  std::string scratch;
+  const bool fromBytes = session_.Rows() && session_.Rows()->TextFromBytes(col);
+  dataGrid_->SetCellBytes(col, row, fromBytes ? session_.CellText(col, row, scratch) : shown);
+}
+
+std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {
+  if (field < 0 || field >= session_.FieldCount() || !session_.Rows()) return std::nullopt;
+  const TCheckedValue check =
+      CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(), text, session_.Family());
+  if (check.Problem == TValueProblem::None) return check.Value;
+  const QString message = FromCp1251(check.Message);
+  if (check.Problem != TValueProblem::TextTooLong) {
+    ShowMessage(this, message);
+    return std::nullopt;
+  }
+  const QString question = message + QStringLiteral("\n\nСохранить текст, обрезанный по ширине поля: «") +
+                           FromTableText(check.CutText, TextCodePage()) + QStringLiteral("»?");
+  if (!AskYesNo(this, question, TDefaultAnswer::No)) return std::nullopt;
+  return Variant(check.CutText);
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
   if (!MayChangeIndexedTable(false)) return;
-  bool opened = false;
-  {
-    TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
-    opened = db.IsOpen();
-    if (opened) {
-      db.Append(true);
-      if (blanks) db.ClearRecord(true);
-      db.WriteCurrent(true, false);
-      db.Close();
-    }
-  }
-  if (!opened) return ShowMessage(this, NotEditableText());
+  if (!session_.AppendRecord(blanks))
+    return ShowWarning(this, NotEditableText(RefusalCause(session_.BasePath())));
   LoadTable(1);
 }
 
@@ -179,30 +159,9 @@ void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 
 void TTableWindow::DuplicateRecord() {
   if (!MayChangeIndexedTable(false)) return;
-  TWriteResult result = TWriteResult::Written;
   bool appended = false;
-  {
-    TDBF_Data db(EngineBasePath(), "rw", 1, true, true);
-    const uint32_t n = RecordOfRow(dataGrid_->Row());
-    if (!db.IsOpen()) {
-      result = TWriteResult::NotOpen;
-    } else if (db.RecordCount() > 0) {
-      // Nothing to copy in a table without records: nothing is appended.
-      if (!HoldsRecord(db, n)) {
-        result = TWriteResult::NoRecord;
-      } else {
-        // The engine's record buffers hold the record and one spare byte.
-        ar_buf copy(std::size_t(db.RecordSize()) + 1, 0);
-        db.SeekRecord(n);
-        db.ReadRecord(copy.data(), true);
-        db.Append(true);
-        db.WriteRecord(copy.data(), true);
-        db.Close();
-        appended = true;
-      }
-    }
-  }
-  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
+  if (result != TWriteResult::Written) return ReportFailure(this, result, session_.BasePath());
   if (appended) LoadTable(1);
 }
 
@@ -214,7 +173,10 @@ void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
       // The grid then moves down as usual: onto the new row after Yes.
       if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();
     } else if (event->key() == Qt::Key_Left && dataGrid_->Col() == 1) {
-      if (AskYesNo(this, QStringLiteral("Пометить строку как удаленную?")))
+      // The question names what Yes does to this row: mark it or take the mark away.
+      const bool marked = session_.IsMarkedDeleted(dataGrid_->Row());
+      if (AskYesNo(this, marked ? QStringLiteral("Снять пометку удаления со строки?")
+                                : QStringLiteral("Пометить строку как удаленную?")))
         EditCell(1, dataGrid_->Row(), QString());
     }
   });
@@ -222,7 +184,7 @@ void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
 
 void TTableWindow::EditOnTypedKey(QKeyEvent* event, bool& handled) {
   GuardedCall(this, [this, event, &handled] {
-    if (noRecords_) return;
+    if (session_.NoRecords()) return;
     const QString typed = event->text();
     if (typed.isEmpty()) return;
     const char16_t first = typed.at(0).unicode();

@@ -11,17 +11,18 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/DBF_File.h"
-#include "engine/MemoReadAhead.h"
 #include "ui/StringGrid.h"
-#include "ui/TableRows.h"
+#include "foundation/Clock.h"
+#include "foundation/RussianLocale.h"
+#include "model/ShownFieldText.h"
+#include "ui/TableDialogs.h"
 #include "ui/TableWindowText.h"
-#include "ui/MainWindow.h"
-#include "ui/RowView.h"
+#include "ui/TextCodec.h"
 
 namespace {
 
@@ -54,7 +55,48 @@ private:
   char* end_;
 };
 
-QString TwoDigits(unsigned value) { return QStringLiteral("%1").arg(value, 2, 10, QChar('0')); }
+// The year a header's year byte stands for. This engine writes the year modulo 100
+// (2024 is 24), other programs the years since 1900 (2024 is 124): a byte from 100 on
+// counts from 1900, a smaller one from 2000 unless that year is still to come.
+int HeaderYear(uint8_t yearByte) {
+  if (yearByte >= 100) return 1900 + yearByte;
+  return 2000 + yearByte <= NowParts().Year ? 2000 + yearByte : 1900 + yearByte;
+}
+
+// The formats a version byte names, in words, beside the number the page shows.
+struct TTableType {
+  uint8_t Version;
+  const char* Words;
+};
+const TTableType TableTypes[] = {
+    {0x02, "FoxBASE"},
+    {0x03, "dBase III"},
+    {0x04, "dBase IV"},
+    {0x05, "dBase V"},
+    {0x30, "Visual FoxPro"},
+    {0x31, "Visual FoxPro"},
+    {0x32, "Visual FoxPro"},
+    {0x83, "dBase III с мемо-файлом"},
+    {0x8B, "dBase IV с мемо-файлом"},
+    {0xF5, "FoxPro с мемо-файлом"},
+    {0xFB, "FoxBASE"},
+};
+
+QString TableTypeText(uint8_t version) {
+  const QString number = QString::number(version & TableTypeBits);
+  if ((version & BinaryFormatVersion) == BinaryFormatVersion)
+    return number + QStringLiteral(" (двоичный формат программы)");
+  for (const TTableType& type : TableTypes)
+    if (type.Version == version) return number + QStringLiteral(" (") + QString::fromUtf8(type.Words) + u')';
+  return number + QStringLiteral(" (неизвестный формат)");
+}
+
+// The data grid's rows: the header and one per record (at most up to the largest
+// int), or the header and one empty row for a table without records.
+int GridRowCount(const TTableSession& session) {
+  if (session.NoRecords()) return 2;
+  return static_cast<int>(std::min<uint64_t>(uint64_t(session.RecordCount()) + 1, INT_MAX));
+}
 
 // "T.MDX (производственный), T.NDX": the file names, the production index marked.
 QString IndexNames(const std::vector<TTableIndex>& indexes) {
@@ -67,15 +109,12 @@ QString IndexNames(const std::vector<TTableIndex>& indexes) {
 
 }  // namespace
 
-std::string TTableWindow::EngineBasePath() const {
-  return QFile::encodeName(BasePath()).toStdString();
-}
+QString TTableWindow::BasePath() const { return QFile::decodeName(session_.BasePath().c_str()); }
 
-TMainWindow* TTableWindow::MainWindow() const { return mainWindow_; }
-
-void TTableWindow::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
+void TTableWindow::FillInfoPage() {
+  const uint8_t* header = session_.Header();
   infoValues_[0]->setText(QFileInfo(BasePath()).completeBaseName());
-  infoValues_[1]->setText(QString::number(fieldCount));
+  infoValues_[1]->setText(QString::number(session_.FieldCount()));
   infoValues_[2]->setText(
       QString::number(LoadLittleEndian(header + RecordCountAt, RecordCountWidth)));
   infoValues_[3]->setText((header[HeaderVersionAt] & MemoFileBit) ? QStringLiteral("Есть")
@@ -84,87 +123,74 @@ void TTableWindow::FillInfoPage(const uint8_t* header, unsigned fieldCount) {
       QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
   infoValues_[5]->setText(
       QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
-  // Day, month and year, stored as year, month and day.
+  // Stored as year, month and day; shown as the program's dates are.
   const uint8_t* date = header + HeaderDateAt;
-  infoValues_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
-  infoValues_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
+  infoValues_[6]->setText(QString::fromStdString(FormatShortDate(HeaderYear(date[0]), date[1], date[2])));
+  infoValues_[7]->setText(TableTypeText(header[HeaderVersionAt]));
   indexes_ = ListTableIndexes(EngineBasePath(), header);
   infoValues_[9]->setText(indexes_.empty() ? QStringLiteral("нет") : IndexNames(indexes_));
 }
 
-int TTableWindow::NumericDecimals(int col) const {
-  if (col < 2 || fieldsGrid_->Cell(2, col - 1) != QStringLiteral("N")) return -1;
-  bool ok = false;
-  const int decimals = fieldsGrid_->Cell(4, col - 1).toInt(&ok);
-  return ok ? decimals : 0;
+int TTableWindow::ColumnDecimals(int col) const {
+  const std::vector<int>& decimals = session_.ColumnDecimals();
+  return col >= 0 && col < static_cast<int>(decimals.size())
+             ? decimals[static_cast<std::size_t>(col)]
+             : -1;
 }
 
-int TTableWindow::CachedDecimals(int col) const {
-  return col >= 0 && col < static_cast<int>(numericDecimals_.size()) ? numericDecimals_[col] : -1;
+void TTableWindow::FillFieldRows() {
+  const int fieldCount = session_.FieldCount();
+  fieldsGrid_->BeginFill(5, fieldCount + 1);
+  dataGrid_->BeginFill(fieldCount + 2, GridRowCount(session_));
+  dataGrid_->SetCell(0, 0, QStringLiteral("№"));
+  dataGrid_->SetCell(1, 0, QStringLiteral("Удалена"));
+  const int logicalWidth =
+      dataGrid_->fontMetrics().horizontalAdvance(FromCp1251(ShownFalse)) + 2 * TextMargin;
+  for (int i = 0; i < fieldCount; ++i) {
+    const TDBF_Field& field = session_.Field(i);
+    const int row = i + 1;
+    fieldsGrid_->SetCellBytes(0, row, TDecimal(static_cast<uint64_t>(i)));
+    fieldsGrid_->SetCellBytes(1, row, field.Name);
+    fieldsGrid_->SetCellBytes(2, row, std::string_view(&field.FieldType, 1));
+    fieldsGrid_->SetCellBytes(3, row, TDecimal(field.Length));
+    fieldsGrid_->SetCellBytes(4, row, TDecimal(field.Decimals));
+    const std::string caption = field.FieldType == 'M' ? field.Name + MemoSuffix : field.Name;
+    dataGrid_->SetCellBytes(i + 2, 0, caption);
+    int width = PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length);
+    // Wide enough for the word of a logical value.
+    if (field.FieldType == 'L') width = std::max(width, logicalWidth);
+    dataGrid_->SetColWidth(i + 2, width);
+  }
 }
 
 void TTableWindow::LoadTable(uint8_t retryKind) {
-  // The memo file is read whole at the open; the closed table reads its memos there.
-  std::unique_ptr<TDBF_Data> db = NewTableReadingMemosAhead();
-  if (!db->Open(EngineBasePath(), "r", retryKind, true, true)) return;
-
-  uint8_t header[TableHeaderBytes];
-  db->GetHeader(header);
-  TakeCodePage(header);
-  family_ = db->Family();
-  db->CodePage = TextCodePage();
-  TDBF_Fields fields;
-  db->GetFieldList(fields);
-  const unsigned fieldCount = db->FieldCount();
-  FillInfoPage(header, fieldCount);
-
-  const uint32_t recordCount = db->RecordCount();
-  noRecords_ = recordCount == 0;
-  const int rowCount =
-      noRecords_ ? 2 : static_cast<int>(std::min<uint64_t>(uint64_t(recordCount) + 1, INT_MAX));
-  const int colCount = static_cast<int>(fieldCount) + 2;
-
   // The grid keeps its current cell and scroll position through the fill, limited
-  // to the new size; widths set during the fill are applied at its end.
-  {
-    TFillScope fieldsFill(fieldsGrid_);
-    fieldsGrid_->BeginFill(5, static_cast<int>(fieldCount) + 1);
-    TFillScope dataFill(dataGrid_);
-    dataGrid_->BeginFill(colCount, rowCount);
-    rows_.reset();
-    dataGrid_->SetCell(0, 0, QStringLiteral("№"));
-    dataGrid_->SetCell(1, 0, QStringLiteral("Удалена"));
-    for (unsigned i = 0; i < fieldCount; ++i) {
-      const TDBF_Field field = GetFieldEntry(fields, static_cast<uint8_t>(i));
-      const std::string name = db->FieldName(static_cast<uint8_t>(i));
-      const int row = static_cast<int>(i) + 1;
-      fieldsGrid_->SetCellBytes(0, row, TDecimal(i));
-      fieldsGrid_->SetCellBytes(1, row, name);
-      fieldsGrid_->SetCellBytes(2, row, std::string(1, field.FieldType));
-      fieldsGrid_->SetCellBytes(3, row, TDecimal(field.Length));
-      fieldsGrid_->SetCellBytes(4, row, TDecimal(field.Decimals));
-      const std::string caption = field.FieldType == 'M' ? name + MemoSuffix : name;
-      dataGrid_->SetCellBytes(static_cast<int>(i) + 2, 0, caption);
-      dataGrid_->SetColWidth(
-          static_cast<int>(i) + 2,
-          PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length));
-    }
-    numericDecimals_.assign(colCount, -1);
-    for (int c = 2; c < colCount; ++c) numericDecimals_[c] = NumericDecimals(c);
-
-    int lastRow = 0;
-    if (noRecords_) {
-      db->Close();
-    } else {
-      // The rows are views into the records read whole; the table is closed by then.
-      rows_ = std::make_shared<TTableRows>(std::move(db), numericDecimals_, rowCount - 1);
-      dataGrid_->SetRowSource(rows_);
-      lastRow = rows_->Rows();
-    }
-    // Rows the read did not reach (and the empty row of a table without records)
-    // hold no record number.
-    for (int row = lastRow + 1; row < rowCount; ++row) dataGrid_->SetCellBytes(0, row, {});
+  // to the new size; widths set during the fill are applied at its end. The fill
+  // begins once the table is open, so that the grid lets go of the old rows before
+  // the new ones are read.
+  std::optional<TFillScope> fieldsFill, dataFill;
+  const bool opened = session_.Load(retryKind, [&] {
+    ShowCodePage();
+    FillInfoPage();
+    fieldsFill.emplace(fieldsGrid_);
+    dataFill.emplace(dataGrid_);
+    FillFieldRows();
+  });
+  if (!opened) return;
+  int lastRow = 0;
+  if (session_.Rows()) {
+    dataGrid_->SetRowSource(session_.Rows());
+    lastRow = session_.ShownRows();
   }
+  // Rows the read did not reach (and the empty row of a table without records)
+  // hold no record number.
+  const int rowCount = GridRowCount(session_);
+  for (int row = lastRow + 1; row < rowCount; ++row) dataGrid_->SetCellBytes(0, row, {});
+}
+
+QString TTableWindow::CellText(int col, int row) const {
+  std::string scratch;
+  return FromTableText(session_.CellText(col, row, scratch), TextCodePage());
 }
 
 void TTableWindow::DrawDataCell(QPainter& painter, const QRect& rect, int col, int,
@@ -173,19 +199,12 @@ void TTableWindow::DrawDataCell(QPainter& painter, const QRect& rect, int col, i
   // cell line keeps within the cell (the hook is set as drawing cell lines). Numeric
   // cells hold their normalised text already (set at load and at an edit); they are
   // drawn against the right edge.
-  const bool numeric = CachedDecimals(col) >= 0;
+  const bool numeric = ColumnDecimals(col) >= 0;
   const QRect area = rect.adjusted(numeric ? 0 : TextMargin, TextMargin, 0, 0);
   dataGrid_->DrawCellLine(painter, area, numeric ? Qt::AlignRight : Qt::AlignLeft, text);
 }
 
 void TTableWindow::ShowCellInfo(int col, int row) {
   ShowStatus(col, row);
-
-  TMainWindow* mainWindow = MainWindow();
-  TRowView* rowView = mainWindow ? mainWindow->RowView() : nullptr;
-  if (rowView && rowView->isVisible()) {
-    rowView->TableWindow = this;
-    rowView->FormActivate();
-    if (col > 1) rowView->SetCurrentLine(col - 1);
-  }
+  if (dialogs_) dialogs_->CellShown(this, col);
 }

@@ -41,8 +41,7 @@ protected:
 
 std::unique_ptr<TTableWindow> LoadedWindow(const std::string& basePath, benchmark::State& state,
                                            int width, int height) {
-  auto window = std::make_unique<TTableWindow>(nullptr);
-  window->setWindowTitle(QString::fromStdString(basePath));
+  auto window = std::make_unique<TTableWindow>(QString::fromStdString(basePath), nullptr);
   window->resize(width, height);
   window->show();
   window->LoadTable(0);

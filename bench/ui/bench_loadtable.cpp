@@ -32,8 +32,7 @@ void LoadFresh(benchmark::State& state, const std::string& basePath, uint32_t re
   for (auto _ : state) {
     state.PauseTiming();
     window.reset();
-    window = std::make_unique<TTableWindow>(nullptr);
-    window->setWindowTitle(QString::fromStdString(basePath));
+    window = std::make_unique<TTableWindow>(QString::fromStdString(basePath), nullptr);
     state.ResumeTiming();
     window->LoadTable(0);
     if (window->DataGrid()->RowCount() != static_cast<int>(records) + 1) {

@@ -1,8 +1,13 @@
 #include "tests/crash/CrashOperations.h"
 
+#include <filesystem>
+
 #include "engine/DBF_File.h"
+#include "engine/MemoReadWindow.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
+#include "operations/export/TableExport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -89,6 +94,18 @@ bool ReplaceMemos(const std::string& folder, TCrashFormat) {
   return ReplaceMatches(TableOf(folder), request);
 }
 
+// The window's and the command line's export: the table read, OUT replaced whole.
+template <TExportFormat Format>
+bool ExportTo(const std::string& folder, TCrashFormat) {
+  const std::unique_ptr<TDBF_Data> table = NewTableReadingMemosInWindow();
+  if (!table->Open(TableOf(folder), "r", 0, true, true)) return false;
+  TExportOptions options;
+  options.Format = Format;
+  options.Deleted = TDeletedRecords::Include;
+  ExportTable(*table, TableCodePage866, options, folder + "/out." + ExportFormatName(Format));
+  return true;
+}
+
 bool CreateTable(const std::string& folder, TCrashFormat format) {
   const bool binary = IsBinary(format);
   TDBF_Fields list;
@@ -112,7 +129,23 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"MemoPack", "t", PackTableMemo, true},
       {"SortWriteBack", "t", SortTable},
       {"Replace", "t", ReplaceMemos},
-      {"Create", "new", CreateTable, false, false},
+      {"Create", "new", CreateTable, false, nullptr, false},
+      {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
+      {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
   };
   return operations;
+}
+
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, TCrashFormat format) {
+  MakeCrashTable(folder + "/t", format);
+  if (operation.Output) WriteFileBytes(folder + "/" + operation.Output, OldOutputBytes);
+}
+
+TTableState OperationState(const TCrashOperation& operation, const std::string& folder) {
+  TTableState state = ReadTableState(folder + "/" + operation.Target, operation.StateHasMemoSize);
+  if (operation.Output) {
+    const std::string path = folder + "/" + operation.Output;
+    state.Output = std::filesystem::exists(path) ? ReadFileBytes(path) : "(no file)";
+  }
+  return state;
 }

@@ -19,8 +19,22 @@ struct TCrashOperation {
   // The memo pack keeps every text: only the size of its memo file tells its new
   // state from the old one.
   bool StateHasMemoSize = false;
+  // The file of the folder that an export writes from the table (nullptr for the
+  // operations that change the table): it exists before with other bytes, and its
+  // bytes belong to the state; the table must not change.
+  const char* Output = nullptr;
   // Runs on tables of other programs' formats too (creation makes only its own).
   bool AnyFormat = true;
 };
 
+// The bytes an export's output file holds before the export.
+inline constexpr const char* OldOutputBytes = "an earlier export\n";
+
 const std::vector<TCrashOperation>& CrashOperations();
+
+// Makes the crash table "t" in folder (CrashTable.h) and, for an export, its earlier
+// output.
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, TCrashFormat format);
+// What the user sees of an operation's work in folder: its table, and the output of
+// an export.
+TTableState OperationState(const TCrashOperation& operation, const std::string& folder);

@@ -153,7 +153,7 @@ struct TSweep {
       ++counts.Crashed;
       Fail(what + ": the child crashed (" + run.Detail + ")");
     }
-    const TTableState seen = ReadTableState(Target(), operation.StateHasMemoSize);
+    const TTableState seen = OperationState(operation, runFolder);
     if (seen == old) {
       ++counts.OldStates;
       if (fault && run.Outcome == TOutcome::Done) {
@@ -185,7 +185,7 @@ struct TSweep {
   // What an interrupted run left behind must not stop the next run from finishing.
   void CheckRerun(const std::string& what) {
     const TChildRun rerun = RunChild(operation, runFolder, format, CallsOff, 0, 0, 0);
-    const TTableState seen = ReadTableState(Target(), operation.StateHasMemoSize);
+    const TTableState seen = OperationState(operation, runFolder);
     if (rerun.Outcome != TOutcome::Done || !(seen == now)) {
       ++counts.Mixed;
       Fail(what + ": the next run " + (rerun.Outcome == TOutcome::Done ? "said done" : "failed (" + rerun.Detail + ")") +
@@ -255,6 +255,8 @@ struct TSweep {
       SetMode(".dbf", allReadOnly ? 0444 : 0666);
       SetMode(".log", allReadOnly ? 0444 : 0666);
       SetMode(memo, 0444);
+      // An export must not replace a read-only output either.
+      if (operation.Output && allReadOnly) chmod((runFolder + "/" + operation.Output).c_str(), 0444);
       const TChildRun run = RunChild(operation, runFolder, format, CallsOff, 0, 0, 0, -1, true);
       RestoreModes();
       ++counts.Faults;
@@ -299,13 +301,13 @@ uint64_t ImageBytes(const TFolderImage& image) {
 // The starting table and the state before and after an uninterrupted run; false
 // (with a failure) when the operation does not run.
 bool PrepareSweep(TSweep& sweep, const std::string& startFolder) {
-  sweep.old = ReadTableState(startFolder + "/" + sweep.operation.Target, sweep.operation.StateHasMemoSize);
+  sweep.old = OperationState(sweep.operation, startFolder);
   WriteFolder(sweep.runFolder, sweep.start);
   if (RunChild(sweep.operation, sweep.runFolder, sweep.format, CallsOff, 0, 0, 0).Outcome != TOutcome::Done) {
     sweep.Fail("the uninterrupted run did not complete");
     return false;
   }
-  sweep.now = ReadTableState(sweep.Target(), sweep.operation.StateHasMemoSize);
+  sweep.now = OperationState(sweep.operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   return true;
 }
@@ -316,11 +318,12 @@ void PreferMemoryTempFolder() {
   if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
 }
 
-// The folder "start" in dir with the crash table "t" that every run begins from.
-std::string MakeStartFolder(const TTempDir& dir, TCrashFormat format) {
+// The folder "start" in dir with the crash table "t" that every run begins from, and
+// the earlier output of an export.
+std::string MakeStartFolder(const TTempDir& dir, const TCrashOperation& operation, TCrashFormat format) {
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
-  MakeCrashTable(startFolder + "/t", format);
+  MakeOperationFolder(operation, startFolder, format);
   return startFolder;
 }
 
@@ -336,9 +339,9 @@ TSweepLimits SweepLimitsFromEnvironment() {
 TSweepCounts SweepOperation(const TCrashOperation& operation, TCrashFormat format, const TSweepLimits& limits) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, format);
+  const std::string startFolder = MakeStartFolder(dir, operation, format);
   TSweep sweep{operation, format, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
-  sweep.old = ReadTableState(startFolder + "/" + operation.Target, operation.StateHasMemoSize);
+  sweep.old = OperationState(operation, startFolder);
 
   struct TPass {
     unsigned kinds;
@@ -354,7 +357,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, TCrashFormat forma
       return sweep.counts;
     }
   }
-  sweep.now = ReadTableState(sweep.Target(), operation.StateHasMemoSize);
+  sweep.now = OperationState(operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   if (sweep.old.Status.empty() && sweep.now.Layout != sweep.old.Layout)
     sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +
@@ -380,7 +383,7 @@ TSweepCounts SweepFullDisk(const TCrashOperation& operation, TCrashFormat format
                            unsigned levels) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, format);
+  const std::string startFolder = MakeStartFolder(dir, operation, format);
   TSweep sweep{operation, format, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
   const std::string filler = folder + "/filler";
   std::filesystem::remove(filler);

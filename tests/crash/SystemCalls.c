@@ -10,7 +10,9 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -45,6 +47,13 @@ unsigned CallsCounted(void) { return countedCalls; }
 
 void CallsDescribeTo(int fd) { describeFd = fd; }
 
+static TCallRecorder recorder;
+static unsigned lockStall;
+
+void CallsRecordTo(TCallRecorder function) { recorder = function; }
+
+void CallsStallBeforeLock(unsigned microseconds) { lockStall = microseconds; }
+
 static int InFolder(const char* path) {
   return path != NULL && watchedLength > 0 && strncmp(path, watched, watchedLength) == 0 &&
          (path[watchedLength] == '/' || path[watchedLength] == '\0');
@@ -63,6 +72,47 @@ static int WatchedDescriptor(int fd, char* name, size_t size) {
 static const char* FileNamePart(const char* path) {
   const char* slash = strrchr(path, '/');
   return slash != NULL ? slash + 1 : path;
+}
+
+// A path directly in the watched folder: its file name; NULL otherwise.
+static const char* NameInFolder(const char* path) {
+  if (path == NULL || watchedLength == 0 || strncmp(path, watched, watchedLength) != 0 || path[watchedLength] != '/')
+    return NULL;
+  const char* name = path + watchedLength + 1;
+  return *name != '\0' && strchr(name, '/') == NULL ? name : NULL;
+}
+
+static unsigned long long InodeOf(int fd) {
+  struct stat info;
+  return syscall(SYS_fstat, fd, &info) == 0 ? (unsigned long long)info.st_ino : 0;
+}
+
+static void Record(enum TRecordedKind kind, const char* name, const char* other, unsigned long long inode,
+                   long long offset, const void* bytes, long long count) {
+  const struct TRecordedCall call = {kind, name, other, inode, offset, bytes, count};
+  recorder(&call);
+}
+
+// Records a change of a watched descriptor's file (writes, sizes, syncs).
+static void RecordOnDescriptor(enum TRecordedKind kind, int fd, long long offset, const void* bytes, long long count) {
+  char name[4096];
+  if (recorder == NULL || !WatchedDescriptor(fd, name, sizeof name)) return;
+  if (strcmp(name, watched) == 0) {
+    if (kind == RecordedSync) Record(RecordedSyncFolder, NULL, NULL, 0, 0, NULL, 0);
+    return;
+  }
+  if (NameInFolder(name) == NULL) return;
+  Record(kind, NameInFolder(name), NULL, InodeOf(fd), offset, bytes, count);
+}
+
+// Records a change of names (rename, link, unlink) of watched paths.
+static void RecordOnPath(enum TRecordedKind kind, const char* path, const char* other) {
+  if (recorder == NULL || (NameInFolder(path) == NULL && NameInFolder(other) == NULL)) return;
+  if (NameInFolder(path) == NULL || (other != NULL && NameInFolder(other) == NULL)) {
+    Record(RecordedUnsupported, path, other, 0, 0, NULL, 0);
+    return;
+  }
+  Record(kind, NameInFolder(path), NameInFolder(other), 0, 0, NULL, 0);
 }
 
 // Counts a watched call of a kind and acts on it. 1: the call goes on; 0: it must
@@ -106,12 +156,17 @@ static int ProceedAtPosition(enum TCallKind kind, const char* what, int fd, long
 
 ssize_t write(int fd, const void* buffer, size_t count) {
   if (!ProceedAtPosition(CallWrite, "write", fd, (long long)count)) return -1;
-  return syscall(SYS_write, fd, buffer, count);
+  const ssize_t written = syscall(SYS_write, fd, buffer, count);
+  // Where the bytes went: behind them stands the position (also in append mode).
+  if (written > 0) RecordOnDescriptor(RecordedWrite, fd, (long long)syscall(SYS_lseek, fd, 0, SEEK_CUR) - written, buffer, written);
+  return written;
 }
 
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
   if (!ProceedOnDescriptor(CallWrite, "pwrite", fd, (long long)offset, (long long)count)) return -1;
-  return syscall(SYS_pwrite64, fd, buffer, count, offset);
+  const ssize_t written = syscall(SYS_pwrite64, fd, buffer, count, offset);
+  if (written > 0) RecordOnDescriptor(RecordedWrite, fd, (long long)offset, buffer, written);
+  return written;
 }
 
 ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
@@ -120,11 +175,13 @@ ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) {
 
 ssize_t writev(int fd, const struct iovec* vector, int count) {
   if (!ProceedAtPosition(CallWrite, "writev", fd, count)) return -1;
+  RecordOnDescriptor(RecordedUnsupported, fd, 0, NULL, 0);
   return syscall(SYS_writev, fd, vector, count);
 }
 
 ssize_t pwritev(int fd, const struct iovec* vector, int count, off_t offset) {
   if (!ProceedOnDescriptor(CallWrite, "pwritev", fd, (long long)offset, count)) return -1;
+  RecordOnDescriptor(RecordedUnsupported, fd, 0, NULL, 0);
   return syscall(SYS_pwritev, fd, vector, count, (long)offset, 0L);
 }
 
@@ -165,7 +222,15 @@ static int OpenFile(int dirfd, const char* path, int flags, mode_t mode, const c
     const enum TCallKind kind = (flags & (O_CREAT | O_TRUNC)) != 0 ? CallCreate : CallOpen;
     if (!Proceed(kind, what, path, NULL, flags, 0)) return -1;
   }
-  return (int)syscall(SYS_openat, dirfd, path, flags, mode);
+  struct stat before;
+  const int existed = recorder != NULL && NameInFolder(path) != NULL &&
+                      syscall(SYS_newfstatat, dirfd, path, &before, AT_SYMLINK_NOFOLLOW) == 0;
+  const int fd = (int)syscall(SYS_openat, dirfd, path, flags, mode);
+  if (fd >= 0 && recorder != NULL && NameInFolder(path) != NULL) {
+    if (!existed && (flags & O_CREAT) != 0) Record(RecordedCreate, NameInFolder(path), NULL, InodeOf(fd), 0, NULL, 0);
+    else if ((flags & O_TRUNC) != 0) Record(RecordedTruncate, NameInFolder(path), NULL, InodeOf(fd), 0, NULL, 0);
+  }
+  return fd;
 }
 
 static mode_t ModeArgument(int flags, va_list arguments) {
@@ -215,56 +280,74 @@ int creat64(const char* path, mode_t mode) { return creat(path, mode); }
 
 int rename(const char* oldName, const char* newName) {
   if (!ProceedOnPath(CallRename, "rename", oldName, newName)) return -1;
-  return (int)syscall(SYS_renameat, AT_FDCWD, oldName, AT_FDCWD, newName);
+  const int result = (int)syscall(SYS_renameat, AT_FDCWD, oldName, AT_FDCWD, newName);
+  if (result == 0) RecordOnPath(RecordedRename, oldName, newName);
+  return result;
 }
 
 int renameat(int oldDir, const char* oldName, int newDir, const char* newName) {
   if (!ProceedOnPath(CallRename, "renameat", oldName, newName)) return -1;
-  return (int)syscall(SYS_renameat, oldDir, oldName, newDir, newName);
+  const int result = (int)syscall(SYS_renameat, oldDir, oldName, newDir, newName);
+  if (result == 0) RecordOnPath(RecordedRename, oldName, newName);
+  return result;
 }
 
 int renameat2(int oldDir, const char* oldName, int newDir, const char* newName, unsigned flags) {
   if (!ProceedOnPath(CallRename, "renameat2", oldName, newName)) return -1;
-  return (int)syscall(SYS_renameat2, oldDir, oldName, newDir, newName, flags);
+  const int result = (int)syscall(SYS_renameat2, oldDir, oldName, newDir, newName, flags);
+  if (result == 0) RecordOnPath(RecordedRename, oldName, newName);
+  return result;
 }
 
 int link(const char* oldName, const char* newName) {
   if (!ProceedOnPath(CallRename, "link", oldName, newName)) return -1;
-  return (int)syscall(SYS_linkat, AT_FDCWD, oldName, AT_FDCWD, newName, 0);
+  const int result = (int)syscall(SYS_linkat, AT_FDCWD, oldName, AT_FDCWD, newName, 0);
+  if (result == 0) RecordOnPath(RecordedLink, oldName, newName);
+  return result;
 }
 
 int linkat(int oldDir, const char* oldName, int newDir, const char* newName, int flags) {
   if (!ProceedOnPath(CallRename, "linkat", oldName, newName)) return -1;
-  return (int)syscall(SYS_linkat, oldDir, oldName, newDir, newName, flags);
+  const int result = (int)syscall(SYS_linkat, oldDir, oldName, newDir, newName, flags);
+  if (result == 0) RecordOnPath(RecordedLink, oldName, newName);
+  return result;
 }
 
 int unlink(const char* path) {
   if (!ProceedOnPath(CallDelete, "unlink", path, NULL)) return -1;
-  return (int)syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+  const int result = (int)syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+  if (result == 0) RecordOnPath(RecordedUnlink, path, NULL);
+  return result;
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {
   if (!ProceedOnPath(CallDelete, "unlinkat", path, NULL)) return -1;
-  return (int)syscall(SYS_unlinkat, dirfd, path, flags);
+  const int result = (int)syscall(SYS_unlinkat, dirfd, path, flags);
+  if (result == 0) RecordOnPath(RecordedUnlink, path, NULL);
+  return result;
 }
 
 // remove() deletes a file or an empty folder.
 int remove(const char* path) {
   if (!ProceedOnPath(CallDelete, "remove", path, NULL)) return -1;
   const long result = syscall(SYS_unlinkat, AT_FDCWD, path, 0);
+  if (result == 0) RecordOnPath(RecordedUnlink, path, NULL);
   if (result == 0 || errno != EISDIR) return (int)result;
   return (int)syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR);
 }
 
 int ftruncate(int fd, off_t length) {
   if (!ProceedOnDescriptor(CallTruncate, "ftruncate", fd, (long long)length, 0)) return -1;
-  return (int)syscall(SYS_ftruncate, fd, length);
+  const int result = (int)syscall(SYS_ftruncate, fd, length);
+  if (result == 0) RecordOnDescriptor(RecordedTruncate, fd, (long long)length, NULL, 0);
+  return result;
 }
 
 int ftruncate64(int fd, off_t length) { return ftruncate(fd, length); }
 
 int truncate(const char* path, off_t length) {
   if (!ProceedOnPath(CallTruncate, "truncate", path, NULL)) return -1;
+  RecordOnPath(RecordedUnsupported, path, NULL);
   return (int)syscall(SYS_truncate, path, length);
 }
 
@@ -272,6 +355,7 @@ int truncate64(const char* path, off_t length) { return truncate(path, length); 
 
 int fallocate(int fd, int mode, off_t offset, off_t length) {
   if (!ProceedOnDescriptor(CallTruncate, "fallocate", fd, (long long)offset, (long long)length)) return -1;
+  RecordOnDescriptor(RecordedUnsupported, fd, 0, NULL, 0);
   return (int)syscall(SYS_fallocate, fd, mode, offset, length);
 }
 
@@ -287,10 +371,19 @@ int posix_fallocate64(int fd, off_t offset, off_t length) { return posix_falloca
 
 int fsync(int fd) {
   if (!ProceedOnDescriptor(CallSync, "fsync", fd, 0, 0)) return -1;
-  return (int)syscall(SYS_fsync, fd);
+  const int result = (int)syscall(SYS_fsync, fd);
+  if (result == 0) RecordOnDescriptor(RecordedSync, fd, 0, NULL, 0);
+  return result;
 }
 
 int fdatasync(int fd) {
   if (!ProceedOnDescriptor(CallSync, "fdatasync", fd, 0, 0)) return -1;
-  return (int)syscall(SYS_fdatasync, fd);
+  const int result = (int)syscall(SYS_fdatasync, fd);
+  if (result == 0) RecordOnDescriptor(RecordedSync, fd, 0, NULL, 0);
+  return result;
+}
+
+int flock(int fd, int operation) {
+  if (lockStall > 0) usleep(lockStall);
+  return (int)syscall(SYS_flock, fd, operation);
 }

@@ -37,6 +37,40 @@ unsigned CallsCounted(void);
 // written to this descriptor; -1 for none.
 void CallsDescribeTo(int fd);
 
+// Recording for the power-loss replay: while a recorder is set, every successful
+// watched call that changes what a power loss may keep is passed to it after the
+// kernel did it. Inode numbers identify files; names are file names in the watched
+// folder (calls on files in its subfolders are not recorded).
+enum TRecordedKind {
+  RecordedWrite,       // Inode, Offset, Bytes, Count
+  RecordedTruncate,    // Inode, Offset (the new size)
+  RecordedSync,        // Inode (fsync or fdatasync of a file)
+  RecordedSyncFolder,  // fsync of the watched folder itself
+  RecordedCreate,      // Name, Inode: a new file
+  RecordedRename,      // Name -> Other
+  RecordedUnlink,      // Name
+  RecordedLink,        // Name -> Other (a second name)
+  RecordedUnsupported  // a call the replay does not model (Name says which)
+};
+
+struct TRecordedCall {
+  enum TRecordedKind Kind;
+  const char* Name;
+  const char* Other;
+  unsigned long long Inode;
+  long long Offset;
+  const void* Bytes;
+  long long Count;
+};
+
+typedef void (*TCallRecorder)(const struct TRecordedCall* call);
+// Sets the recorder (NULL: none).
+void CallsRecordTo(TCallRecorder recorder);
+
+// For the two-process stress: every flock() of this process first sleeps this many
+// microseconds (0: none), which widens the time between an open and its lock.
+void CallsStallBeforeLock(unsigned microseconds);
+
 #ifdef __cplusplus
 }
 #endif

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "engine/DBF_File.h"
 #include "engine/FileSwitch.h"
@@ -53,38 +54,78 @@ TEST(PackRecovery, ReadySwitchThatCannotBeFinishedFailsTheOpen) {
   EXPECT_FALSE(std::filesystem::exists(base + "_tmp.switch"));
 }
 
-// A file under one of the switch's names that no marker of this program claims (a
-// table called t_tmp beside t, notes in t_tmp.switch) is someone's data: the table
-// opens as it is, a pack refuses, and the file stays as it was.
-TEST(PackRecovery, FilesUnderSwitchNamesNotMadeHereAreLeftAlone) {
-  struct TCase {
-    const char* name;
-    std::function<void(const std::string&)> pack;
-  };
-  const std::vector<TCase> cases = {
-      {"_tmp.dbf", [](const std::string& b) { PackRecords(b); }},
-      {"_tmp.switch", [](const std::string& b) { PackRecords(b); }},
-      {"_tmp.dbf", [](const std::string& b) { PackMemo(b); }},
-      {"_tmp.dbt", [](const std::string& b) { PackMemo(b); }},
-      {"_tmp.switch", [](const std::string& b) { PackMemo(b); }},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
+// A marker under the switch's name that is not this program's (notes in
+// t_tmp.switch) is someone's data: the table opens as it is, a pack refuses, and the
+// file stays as it was.
+TEST(PackRecovery, ForeignMarkerIsLeftAloneAndRefusesThePack) {
+  const std::vector<std::function<void(const std::string&)>> packs = {
+      [](const std::string& b) { PackRecords(b); }, [](const std::string& b) { PackMemo(b); }};
+  for (const auto& pack : packs) {
     TTempDir dir;
     const std::string base = dir.Path("t");
     MakeThreeRecords(base);
     const std::string data = ReadFileBytes(base + ".dbf");
     const std::string memo = ReadFileBytes(base + ".dbt");
-    WriteFileBytes(base + c.name, "someone's file\n");
+    WriteFileBytes(base + "_tmp.switch", "someone's file\n");
     EXPECT_EQ(ReadColumn(base, 1), (std::vector<std::string>{"memo 1", "memo 2", "memo 3"}));
-    EXPECT_THROW(c.pack(base), EInOutError);
-    EXPECT_EQ(ReadFileBytes(base + c.name), "someone's file\n");
+    EXPECT_THROW(pack(base), EInOutError);
+    EXPECT_EQ(ReadFileBytes(base + "_tmp.switch"), "someone's file\n");
     EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
     EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
-    for (const char* other : {"_tmp.dbf", "_tmp.dbt", "_tmp.switch"}) {
-      if (std::string(other) == c.name) continue;
-      EXPECT_FALSE(std::filesystem::exists(base + other)) << other;
+    EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbt"));
+  }
+}
+
+// A regular file under a temporary name with no marker is what a switch cut short
+// by a power loss leaves: the next pack removes it and goes on. One that another
+// program holds open (locked) is in use, and the pack refuses, leaving it alone.
+TEST(PackRecovery, OrphanedTemporaryFilesAreCleanedUpUnlessHeldOpen) {
+  struct TCase {
+    const char* name;
+    bool memoPack;
+    bool heldOpen;
+  };
+  const TCase cases[] = {{"_tmp.dbf", false, false}, {"_tmp.dbf", true, false}, {"_tmp.dbt", true, false},
+                         {"_tmp.dbf", false, true},  {"_tmp.dbt", true, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.memoPack ? " memo pack" : " record pack") +
+                 (c.heldOpen ? ", held open" : ""));
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    MakeThreeRecords(base);
+    WriteFileBytes(base + c.name, "left by a power loss\n");
+    std::unique_ptr<TFileHandle> holder = TFileHandle::NewFile();
+    if (c.heldOpen) {
+      ASSERT_TRUE(holder->Open(base + c.name, OpenRead));
     }
+    const auto pack = [&] { c.memoPack ? void(PackMemo(base)) : void(PackRecords(base)); };
+    if (c.heldOpen) {
+      EXPECT_THROW(pack(), EInOutError);
+      holder->Close();
+      EXPECT_EQ(ReadFileBytes(base + c.name), "left by a power loss\n");
+      EXPECT_EQ(ReadColumn(base, 1), (std::vector<std::string>{"memo 1", "memo 2", "memo 3"}));
+      continue;
+    }
+    EXPECT_NO_THROW(pack());
+    EXPECT_EQ(ReadColumn(base, 1), c.memoPack ? (std::vector<std::string>{"memo 1", "memo 2", "memo 3"})
+                                              : (std::vector<std::string>{"memo 1", "memo 3"}));
+    for (const char* left : {"_tmp.dbf", "_tmp.dbt", "_tmp.switch"})
+      EXPECT_FALSE(std::filesystem::exists(base + left)) << left;
+  }
+}
+
+// A marker that a power loss left empty or zero-filled names no file yet: the next
+// open removes it, and the next pack, sort or create goes on.
+TEST(PackRecovery, EmptyOrZeroFilledMarkerIsRemovedByTheNextOpen) {
+  for (const std::string& text : {std::string(), std::string(64, '\0'), std::string("table fi")}) {
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    MakeThreeRecords(base);
+    WriteFileBytes(base + "_tmp.switch", text);
+    EXPECT_EQ(PackRecords(base), 1u);
+    EXPECT_FALSE(std::filesystem::exists(base + "_tmp.switch"));
+    EXPECT_EQ(ReadColumn(base, 1), (std::vector<std::string>{"memo 1", "memo 3"}));
   }
 }
 

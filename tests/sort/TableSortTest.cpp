@@ -14,6 +14,7 @@
 #include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 #include "operations/BufSort.h"
+#include "operations/SortKeyCodec.h"
 
 namespace {
 
@@ -79,12 +80,15 @@ std::string NameAndNumber(const std::string& name, const std::string& number, ch
   return mark + Padded(name, 6) + Padded(number, 4, true);
 }
 
-TEST_F(TableSort, NumbersSortAsTheirTexts) {
+// The text order put 10 and 100 before 9.
+TEST_F(TableSort, NumbersSortByValueNotByText) {
   const std::vector<std::string> records = {NameAndNumber("nine", "9"), NameAndNumber("ten", "10"),
                                             NameAndNumber("hund", "100")};
   Write(kNameAndNumber, records);
   SortTable(false, "NUM");
-  EXPECT_EQ(Records(), (std::vector<std::string>{records[1], records[2], records[0]}));
+  EXPECT_EQ(Records(), records);
+  SortTable(true, "NUM");
+  EXPECT_EQ(Records(), (std::vector<std::string>{records[2], records[1], records[0]}));
 }
 
 TEST_F(TableSort, UpperCaseLatinSortsBeforeLowerCase) {
@@ -124,9 +128,12 @@ TEST_F(TableSort, SecondKeyOrdersWithinEqualFirstKeys) {
   sort_.Load(Base(), "", "NAME", "", "NUM");
   EXPECT_EQ(sort_.KeyFields, (std::array<std::string, 4>{"NAME", "NUM", "", ""}));
   ASSERT_EQ(sort_.Count, 4u);
-  EXPECT_EQ(sort_.Keys(0, 0), "x     ");
-  EXPECT_EQ(sort_.Keys(0, 1), "2");
-  EXPECT_EQ(sort_.Key(0), "x     2");
+  // The text up to the longest one of the field: the blanks behind it are the
+  // same in every record.
+  EXPECT_EQ(sort_.Keys(0, 0), "x");
+  EXPECT_GT(sort_.Keys(0, 1), sort_.Keys(1, 1));  // 2 after 1
+  EXPECT_EQ(sort_.Keys(0, 1).size(), 8u);
+  EXPECT_EQ(sort_.Key(0), std::string(sort_.Keys(0, 0)) + std::string(sort_.Keys(0, 1)));
   sort_.Sort(false, nullptr);
   sort_.WriteBack(Base());
   EXPECT_EQ(Records(), (std::vector<std::string>{records[3], records[2], records[0], records[1]}));
@@ -150,11 +157,9 @@ TEST_F(TableSort, LoadCopiesEveryRecordWithItsMark) {
   Write(kNameAndNumber, records);
   sort_.Load(Base(), "NAME", "", "", "");
   ASSERT_EQ(sort_.Count, 2u);
-  // The record buffer is one byte longer than the record.
   for (size_t k = 0; k < 2; ++k) {
     const std::span<const uint8_t> rec = sort_.Rec(uint32_t(k));
-    ASSERT_EQ(rec.size(), records[k].size() + 1);
-    EXPECT_EQ(std::string(rec.begin(), rec.end() - 1), records[k]);
+    EXPECT_EQ(std::string(rec.begin(), rec.end()), records[k]);
   }
 }
 
@@ -164,7 +169,7 @@ TEST_F(TableSort, UnknownFieldGivesAnEmptyKeyPart) {
   sort_.Load(Base(), "NOSUCH", "NAME", "", "");
   ASSERT_EQ(sort_.Count, 2u);
   EXPECT_EQ(sort_.Keys(0, 0), "");
-  EXPECT_EQ(sort_.Key(0), "b     ");
+  EXPECT_EQ(sort_.Key(0), "b");
 }
 
 TEST_F(TableSort, MemoBlockNumbersMoveWithTheirRecords) {
@@ -193,45 +198,84 @@ TEST_F(TableSort, MemoBlockNumbersMoveWithTheirRecords) {
   EXPECT_EQ(shown, (std::vector<std::string>{"aa   |text of aa", "bb   |text of bb", "cc   |text of cc"}));
 }
 
-// The key parts that Load gives each record (in load order) against the texts of
-// the named fields read record by record from the table.
-void ExpectKeysOfEveryRecord(const CBufSort& sort, const std::string& base,
-                             const std::vector<std::string>& names) {
-  TDBF_Data table(base, "r", 0, true, true);
-  ASSERT_TRUE(table.IsOpen());
-  ASSERT_EQ(sort.Count, table.RecordCount());
-  uint32_t i = 0;
-  for (table.First(true); !table.Eof(); table.Next(true), ++i) {
-    for (size_t k = 0; k < names.size(); ++k) {
-      Variant value;
-      table.GetFieldByName(names[k], value);
-      EXPECT_EQ(sort.Keys(i, k), VariantToText(value)) << "record " << i + 1 << ", part " << k;
-    }
+// -1, 0 or 1 by two values that a field read gives: numbers and dates by value, texts
+// by their bytes, booleans false first; no value (a blank) first.
+int CompareValues(const Variant& a, const Variant& b) {
+  const auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+  if (a.IsEmpty() || b.IsEmpty()) return sign(!a.IsEmpty(), !b.IsEmpty());
+  switch (a.Kind()) {
+    case Variant::TKind::String: return CBufSort::Compare(a.StringValue(), b.StringValue());
+    case Variant::TKind::Boolean: return sign(a.BooleanValue(), b.BooleanValue());
+    case Variant::TKind::Integer: return sign(a.IntegerValue(), b.IntegerValue());
+    default: return sign(a.DoubleValue(), b.DoubleValue());
   }
 }
 
-TEST_F(TableSort, RepeatedStoredKeysGiveEachRecordTheTextsOfItsFields) {
+// The key parts that Load gives the records (in load order) order every pair of
+// records as the values of the named fields do, read record by record from the
+// table.
+void ExpectKeysOrderAsTheValues(const CBufSort& sort, const std::string& base,
+                                const std::vector<std::string>& names) {
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  ASSERT_EQ(sort.Count, table.RecordCount());
+  std::vector<std::vector<Variant>> values;
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    values.emplace_back();
+    for (const std::string& name : names) {
+      Variant value;
+      table.GetFieldByName(name, value);
+      values.back().push_back(value);
+    }
+  }
+  for (uint32_t i = 0; i < sort.Count; ++i)
+    for (uint32_t j = 0; j < sort.Count; ++j)
+      for (size_t k = 0; k < names.size(); ++k)
+        EXPECT_EQ(CBufSort::Compare(sort.Keys(i, k), sort.Keys(j, k)), CompareValues(values[i][k], values[j][k]))
+            << "records " << i + 1 << " and " << j + 1 << ", part " << k;
+}
+
+TEST_F(TableSort, StoredKeysOrderAsTheValuesOfTheirFields) {
   // Stored keys that repeat, that differ in one byte of one field only, that differ
-  // in their bytes but not in their texts ("1.0", "1", "001.0"), records that differ
-  // only outside the key fields (the deletion mark, CITY), and letters of code page
-  // 866, which the keys hold converted.
+  // in their bytes but not in their values ("1.0", "1", "001.0"), records that
+  // differ only outside the key fields (the deletion mark, CITY), and letters of
+  // code page 866, which the keys hold converted.
   const std::vector<TFieldLayout> fields = {{"NAME", 'C', 6}, {"NUM", 'N', 5, 1}, {"CITY", 'C', 3}};
   const std::vector<std::string> rows = {
       " ab      1.0abc", " ab        1abc", " ab      1.0xyz", "*ab      1.0abc",
       " ab    001.0abc", " ba      1.0abc", " ab      2.0abc", " ab      1.1abc",
       " ac      1.0abc", " ab     10.0abc", " \x80\x81      1.0abc", " \x80\x82      1.0abc",
-      " \x80\x81      1.0abc", " ab      1.0abc"};
+      " \x80\x81      1.0abc", " ab      1.0abc", " ab     -3.5abc"};
   Write(fields, rows);
   sort_.Load(Base(), "NUM", "NAME", "", "");
-  ExpectKeysOfEveryRecord(sort_, Base(), {"NUM", "NAME"});
-  // The same texts made of other bytes are one key: their records keep the order of
-  // the exchange pass among themselves, which sorts records 1 and 2 as equal.
-  EXPECT_EQ(sort_.Entries.KeyNumberAt(0), sort_.Entries.KeyNumberAt(1));
+  ExpectKeysOrderAsTheValues(sort_, Base(), {"NUM", "NAME"});
+  // The same values made of other bytes are one key: their records keep the order
+  // of the exchange pass among themselves, which sorts records 1 and 2 as equal.
+  EXPECT_EQ(sort_.Key(0), sort_.Key(1));
   sort_.Load(Base(), "CITY", "", "", "");
-  ExpectKeysOfEveryRecord(sort_, Base(), {"CITY"});
+  ExpectKeysOrderAsTheValues(sort_, Base(), {"CITY"});
 }
 
-TEST_F(TableSort, MemoKeysGiveEachRecordItsMemoText) {
+// Character keys keep only the bytes that some record's text needs; a text cut short
+// by a zero byte orders before the same text with blanks, as its shorter value does.
+TEST_F(TableSort, NarrowedTextKeysOrderAsTheWholeTexts) {
+  const std::vector<TFieldLayout> fields = {{"NAME", 'C', 8}};
+  // No text is longer than 2 but for the zero bytes, so that a key narrowed to 2
+  // would make the first two records equal.
+  const std::vector<std::string> rows = {" ab      ", std::string(" ab\0\0\0\0\0\0", 9), " a       ",
+                                         std::string(" ab\0x    ", 9), " \x80       ", "         ",
+                                         " a\x1F      "};
+  Write(fields, rows);
+  sort_.Load(Base(), "NAME", "", "", "");
+  ExpectKeysOrderAsTheValues(sort_, Base(), {"NAME"});
+  EXPECT_EQ(sort_.Keys(0, 0).size(), 8u);  // the zero bytes need the whole width
+  Write(fields, {" abc     ", " a       ", "         "});
+  sort_.Load(Base(), "NAME", "", "", "");
+  EXPECT_EQ(sort_.Keys(0, 0), "abc");
+  EXPECT_EQ(sort_.Keys(2, 0), "   ");
+}
+
+TEST_F(TableSort, MemoKeysOrderAsTheMemoTexts) {
   const std::vector<TFieldLayout> fields = {{"NAME", 'C', 5}, {"NOTE", 'M', 10}};
   const std::vector<std::string> rows = {
       " aa            1", " aa            2", " aa            1", " bb            3",
@@ -239,7 +283,9 @@ TEST_F(TableSort, MemoKeysGiveEachRecordItsMemoText) {
   Write(fields, rows);
   WriteFileBytes(Base() + ".dbt", MemoImage({"second", "first", "third"}));
   sort_.Load(Base(), "NOTE", "NAME", "", "");
-  ExpectKeysOfEveryRecord(sort_, Base(), {"NOTE", "NAME"});
+  // The blank memo reads as its stored blanks, which sort as an empty text.
+  EXPECT_EQ(sort_.Keys(5, 0), std::string(TSortKeyCodec::MemoKeyBytes, '\0'));
+  ExpectKeysOrderAsTheValues(sort_, Base(), {"NOTE", "NAME"});
 }
 
 TEST_F(TableSort, NoKeyFieldsRewriteTheRecordsUnchangedAndStampTheDate) {

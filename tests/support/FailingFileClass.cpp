@@ -36,6 +36,9 @@ public:
   bool CreateNew(const std::string& fileName) override {
     return Opened(fileName, TFileCall::CreateNew, [&] { return inner_->CreateNew(fileName); });
   }
+  bool CreateExclusive(const std::string& fileName) override {
+    return Opened(fileName, TFileCall::CreateNew, [&] { return inner_->CreateExclusive(fileName); });
+  }
   int32_t Read(void* buffer, int32_t count) override {
     return Fails(TFileCall::Read) ? -1 : inner_->Read(buffer, count);
   }
@@ -133,6 +136,18 @@ bool TFailingFileClass::Delete(const std::string& fileName) const {
 
 int64_t TFailingFileClass::SizeByName(const std::string& fileName) const {
   return state_->ShouldFail(TFileCall::SizeByName, fileName) ? -1 : inner_.SizeByName(fileName);
+}
+
+TEntryKind TFailingFileClass::EntryKind(const std::string& fileName) const {
+  return state_->ShouldFail(TFileCall::Exists, fileName) ? TEntryKind::None : inner_.EntryKind(fileName);
+}
+
+bool TFailingFileClass::RenameExactly(const std::string& oldName, const std::string& newName) const {
+  return !state_->ShouldFail(TFileCall::Rename, oldName, newName) && inner_.RenameExactly(oldName, newName);
+}
+
+bool TFailingFileClass::DeleteExactly(const std::string& fileName) const {
+  return !state_->ShouldFail(TFileCall::Delete, fileName) && inner_.DeleteExactly(fileName);
 }
 
 void TFailingFileClass::AddRule(TFailRule rule) {

@@ -73,6 +73,10 @@ public:
   bool Rename(const std::string& oldName, const std::string& newName) const override;
   bool Delete(const std::string& fileName) const override;
   int64_t SizeByName(const std::string& fileName) const override;
+  // Counted as Exists, Rename and Delete; a failed EntryKind finds nothing.
+  TEntryKind EntryKind(const std::string& fileName) const override;
+  bool RenameExactly(const std::string& oldName, const std::string& newName) const override;
+  bool DeleteExactly(const std::string& fileName) const override;
 
   void AddRule(TFailRule rule);
   // Shorthand: fail the nth call of the kind (on files ending with nameSuffix).

@@ -1,6 +1,7 @@
 #include "tests/support/MemoryFileClass.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -40,6 +41,17 @@ public:
     entry->bytes.clear();
     Attach(entry, OpenReadWrite);
     return true;
+  }
+
+  bool CreateExclusive(const std::string& fileName) override {
+    if (files_->count(fileName) > 0) {
+      Close();
+      Path = fileName;
+      Name = FileNamePart(fileName);
+      errno = EEXIST;
+      return false;
+    }
+    return CreateNew(fileName);
   }
 
   int32_t Read(void* buffer, int32_t count) override {

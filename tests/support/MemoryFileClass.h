@@ -24,6 +24,14 @@ public:
   bool Rename(const std::string& oldName, const std::string& newName) const override;
   bool Delete(const std::string& fileName) const override;
   int64_t SizeByName(const std::string& fileName) const override;
+  // Memory files have exact names only and no links: the plain operations.
+  TEntryKind EntryKind(const std::string& fileName) const override {
+    return Exists(fileName) ? TEntryKind::File : TEntryKind::None;
+  }
+  bool RenameExactly(const std::string& oldName, const std::string& newName) const override {
+    return Rename(oldName, newName);
+  }
+  bool DeleteExactly(const std::string& fileName) const override { return Delete(fileName); }
 
   // Creates or replaces a file with the bytes.
   void SetFile(const std::string& fileName, const std::string& bytes);

@@ -20,7 +20,7 @@
 #include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 #include "ui/StringGrid.h"
-#include "ui/TableRows.h"
+#include "model/TableRows.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
 #include "operations/GridSearch.h"

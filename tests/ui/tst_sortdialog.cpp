@@ -134,10 +134,11 @@ private slots:
                                             << QStringList{"9", "10", "100", "2"};
     QTest::newRow("CB4 alone is the only key") << QStringList{"", "", "", "CODE"} << false
                                                << QStringList{"2", "10", "100", "9"};
-    QTest::newRow("number compared as text") << QStringList{"NUM", "", "", ""} << false
-                                             << QStringList{"10", "100", "2", "9"};
+    // The text order gave 10, 100, 2, 9.
+    QTest::newRow("number compared by value") << QStringList{"NUM", "", "", ""} << false
+                                              << QStringList{"2", "9", "10", "100"};
     QTest::newRow("CB3 behind an empty CB2 is the second key")
-        << QStringList{"NAME", "", "NUM", ""} << false << QStringList{"10", "2", "100", "9"};
+        << QStringList{"NAME", "", "NUM", ""} << false << QStringList{"2", "10", "9", "100"};
     QTest::newRow("descending") << QStringList{"", "CODE", "", ""} << true
                                 << QStringList{"9", "100", "10", "2"};
   }
@@ -151,8 +152,10 @@ private slots:
     for (int i = 1; i <= 4; ++i) List(i)->setCurrentText(choices[i - 1]);
     for (int i = 1; i <= 4; ++i) QCOMPARE(List(i)->currentText(), choices[i - 1]);
     Radio(descending ? "RB2" : "RB1")->click();
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     SortButton()->click();
 
+    QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(NumColumn(w), order);
     QVERIFY(dialog_->isHidden());
     // The window shows what the file now holds.
@@ -181,6 +184,7 @@ private slots:
     ShowFor(w);
     List(1)->setCurrentText("NUM");
     bool hiddenBeforeTheBox = false;
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     f_.Modal->Expect([&](QWidget* box) {
       hiddenBeforeTheBox = dialog_->isHidden();
       f_.Modal->Press(QMessageBox::Ok)(box);
@@ -197,6 +201,49 @@ private slots:
     QVERIFY(dialog_->isHidden());
     QCOMPARE(ReadFileBytes(data), before);
     QCOMPARE(NumColumn(w), (QStringList{"8", "10", "100", "2"}));
+  }
+
+  // The sort rewrites the file: it asks first, naming the file, with No for Enter.
+  // No (or Enter) leaves the file and the window as they were, the dialog shown.
+  void AsksBeforeRewritingTheFileAndNoIsTheDefault_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("No") << false;
+  }
+
+  void AsksBeforeRewritingTheFileAndNoIsTheDefault() {
+    QFETCH(bool, byEnter);
+    TTableWindow* w = OpenFourRecords();
+    const std::string data = w->BasePath().toStdString() + ".dbf";
+    const std::string before = ReadFileBytes(data);
+    ShowFor(w);
+    List(1)->setCurrentText("NUM");
+    QString text;
+    bool noIsDefault = false;
+    f_.Modal->Expect([&](QWidget* widget) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      QVERIFY(box);
+      text = box->text();
+      noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+      if (byEnter)
+        QTest::keyClick(box, Qt::Key_Return);
+      else
+        box->button(QMessageBox::No)->click();
+    });
+    SortButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(text, QString("Записи будут переставлены в файле table.dbf. Продолжить?"));
+    QVERIFY(noIsDefault);
+    QCOMPARE(ReadFileBytes(data), before);
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(NumColumn(w), (QStringList{"9", "10", "100", "2"}));
+
+    // Yes sorts.
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    SortButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(NumColumn(w), (QStringList{"2", "9", "10", "100"}));
+    QVERIFY(dialog_->isHidden());
   }
 
   void ClosedTableWindowHidesDialogAndIsNeverSorted() {
@@ -220,8 +267,7 @@ private slots:
     TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TTableWindow>(nullptr);
-    second->setWindowTitle(QString::fromStdString(otherBase));
+    auto second = std::make_unique<TTableWindow>(QString::fromStdString(otherBase), nullptr);
     second->LoadTable(0);
     ShowFor(first);
     QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
@@ -246,8 +292,7 @@ private slots:
     TTableWindow* first = OpenFourRecords();
     const std::string otherBase = f_.Path("other");
     WriteFileBytes(otherBase + ".dbf", OtherTable());
-    auto second = std::make_unique<TTableWindow>(nullptr);
-    second->setWindowTitle(QString::fromStdString(otherBase));
+    auto second = std::make_unique<TTableWindow>(QString::fromStdString(otherBase), nullptr);
     second->LoadTable(0);
     ShowFor(first);
     List(1)->setCurrentText("NAME");
@@ -260,7 +305,9 @@ private slots:
     QCOMPARE(Items(List(1)), (QStringList{"", "CITY"}));
 
     List(1)->setCurrentText("CITY");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     SortButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
     QVERIFY(dialog_->isHidden());
     QCOMPARE(second->DataGrid()->Cell(2, 1), QString("Азов    "));
     QCOMPARE(second->DataGrid()->Cell(2, 2), QString("Тверь   "));

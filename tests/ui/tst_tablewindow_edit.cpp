@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/DBF_File.h"
@@ -78,6 +79,96 @@ private slots:
     QCOMPARE(RecordBytes(FileNow(), 1), RecordBytes(ThreeRecords(), 1));
   }
 
+  // The typed character starts the text with the caret behind it: the keys after it
+  // add to it instead of replacing it ("Жуков" became "уков").
+  void KeysTypedAfterTheFirstCharacterFollowIt() {
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 3);
+    f_.Modal->Expect(f_.Modal->KeyIn("уков"));
+    TypeCharacter(w->DataGrid(), "Ж");
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"Ж"});
+    QCOMPARE(w->DataGrid()->Cell(2, 3), QString("Жуков     "));
+    QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Жуков") + "     ");
+    // Enter starts from the cell's text, all of it selected: a key replaces it.
+    f_.Modal->Expect(f_.Modal->KeyIn("Ли"));
+    QTest::keyClick(w->DataGrid(), Qt::Key_Return);
+    QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Ли") + "        ");
+  }
+
+  void MarkQuestionOnAnUnmarkedRowSaysItMarks() {
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(1, 1);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    QTest::keyClick(w->DataGrid(), Qt::Key_Left);
+    QCOMPARE(f_.Modal->Messages, QStringList{"Пометить строку как удаленную?"});
+    QCOMPARE(RecordBytes(FileNow(), 1)[0], '*');
+  }
+
+  // A value the field cannot hold as typed is refused with what it takes; nothing
+  // is written and the cell keeps its text.
+  void RefusedValueSaysWhatTheFieldTakes_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a number") << 3 << "abc"
+        << "«abc» — не число. В поле AMOUNT (N 8,2) вводится число: цифры, знак «-» и "
+           "десятичный знак «,» или «.», например 1 234,56.";
+    QTest::newRow("number too wide") << 3 << "123456789"
+        << "Число «123456789» не помещается в поле AMOUNT (N 8,2): оно вмещает числа от "
+           "-9999,99 до 99999,99.";
+    QTest::newRow("not a logical") << 4 << "может"
+        << "«может» — не логическое значение. В поле FLAG (L) вводится Д или Н, да или нет, "
+           "T или F, Y или N, 1 или 0; пустое значение тоже допустимо.";
+    QTest::newRow("not a date") << 5 << "1990-03-15"
+        << "«1990-03-15» — не дата. В поле BORN (D) вводится значение в формате дд.мм.гггг.";
+  }
+
+  void RefusedValueSaysWhatTheFieldTakes() {
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TTableWindow* w = OpenThree();
+    const std::string before = FileNow();
+    const QString cell = w->DataGrid()->Cell(col, 1);
+    f_.Modal->Expect(f_.Modal->Type(typed));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(col, 1, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{message});
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(w->DataGrid()->Cell(col, 1), cell);
+  }
+
+  // Text longer than its field is never cut silently: the question shows the cut
+  // text, and only Yes stores it. Enter answers No.
+  void TooLongTextIsStoredCutOnlyAfterYes_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes stores the cut text") << int(QMessageBox::Yes);
+    QTest::newRow("No stores nothing") << int(QMessageBox::No);
+  }
+
+  void TooLongTextIsStoredCutOnlyAfterYes() {
+    QFETCH(int, answer);
+    TTableWindow* w = OpenThree();
+    const std::string before = FileNow();
+    f_.Modal->Expect(f_.Modal->Type("Жуковский-Задунайский"));
+    f_.Modal->Expect(f_.Modal->Press(static_cast<QMessageBox::StandardButton>(answer)));
+    w->EditCell(2, 1, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->DefaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
+    QCOMPARE(f_.Modal->Messages,
+             QStringList{"Текст длиной 21 симв. не помещается в поле NAME (C 10): оно вмещает не "
+                         "более 10 симв.\n\nСохранить текст, обрезанный по ширине поля: "
+                         "«Жуковский-»?"});
+    if (answer == QMessageBox::Yes) {
+      QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), Dos("Жуковский-"));
+      QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Жуковский-"));
+    } else {
+      QCOMPARE(FileNow(), before);
+    }
+  }
+
   void CharactersOutsideTheCodePageStartNothing() {
     TTableWindow* w = OpenThree();
     const std::string before = FileNow();
@@ -90,22 +181,23 @@ private slots:
     QCOMPARE(FileNow(), before);
   }
 
-  void MemoColumnsEditInTheMultiLineBox_data() {
+  void OnlyMemoFieldsEditInTheMultiLineBox_data() {
     QTest::addColumn<int>("col");
     QTest::addColumn<bool>("multiLine");
+    // The field's type decides, not its name.
     QTest::newRow("memo field") << 3 << true;
-    QTest::newRow("name containing memo") << 4 << true;
+    QTest::newRow("character field named MEMOTEXT") << 4 << false;
     QTest::newRow("plain character field") << 2 << false;
   }
 
-  void MemoColumnsEditInTheMultiLineBox() {
+  void OnlyMemoFieldsEditInTheMultiLineBox() {
     QFETCH(int, col);
     QFETCH(bool, multiLine);
     base_ = f_.Path("notes");
     TDBF_Fields list;
     AddField(list, "NAME", 'C', 10, 0, false);
     AddField(list, "NOTES", 'M', 10, 0, false);
-    AddField(list, "MyMemo", 'C', 20, 0, false);
+    AddField(list, "MEMOTEXT", 'C', 20, 0, false);
     CreateTableFile(base_, list, false);
     TTableWindow* w = f_.Open(base_);
     w->AppendBlankRecord();
@@ -168,8 +260,10 @@ private slots:
     QTest::addColumn<QString>("shown");
     QTest::newRow("date as shown") << 5 << "15.03.1990" << QByteArray("19900315") << "15.03.1990";
     QTest::newRow("date as stored") << 5 << "19900315" << QByteArray("19900315") << "15.03.1990";
-    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "True";
-    QTest::newRow("logical word") << 4 << "no" << QByteArray("F") << "False";
+    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "Да";
+    QTest::newRow("logical word") << 4 << "нет" << QByteArray("F") << "Нет";
+    QTest::newRow("number with digit groups") << 3 << "1 234,5" << QByteArray(" 1234.50") << "1234,50";
+    QTest::newRow("number rounded half up") << 3 << "2,345" << QByteArray("    2.35") << "2,35";
     QTest::newRow("number with a point") << 3 << "1.5" << QByteArray("    1.50") << "1,50";
   }
 
@@ -217,7 +311,8 @@ private slots:
     w->DataGrid()->SetCurrentCell(5, 1);
     QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     QVERIFY(f_.Modal->AllAnswered());
-    QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
+    QCOMPARE(f_.Modal->Messages,
+             QStringList{"«20241399» — не дата. В поле BORN (D) вводится значение в формате дд.мм.гггг."});
     QCOMPARE(FileNow(), before);
     QCOMPARE(w->DataGrid()->Cell(5, 1), QString("09.03.2024"));
   }
@@ -238,13 +333,40 @@ private slots:
     QVERIFY(f_.Modal->InitialTexts.isEmpty());
   }
 
+  // A cleared value shows as a reload shows it, whatever the field stores for it; a
+  // date stored as blanks is an empty cell, not 01.01.1900.
+  void ClearedValueShowsAsAReloadShowsIt_data() {
+    QTest::addColumn<int>("col");
+    QTest::newRow("number") << 3;
+    QTest::newRow("logical") << 4;
+    QTest::newRow("date") << 5;
+  }
+
+  void ClearedValueShowsAsAReloadShowsIt() {
+    QFETCH(int, col);
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(col, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete);
+    const QString shown = w->DataGrid()->Cell(col, 1);
+    w->LoadTable(1);
+    QCOMPARE(w->DataGrid()->Cell(col, 1), shown);
+  }
+
+  void ClearedDateShowsAsAnEmptyCell() {
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(5, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete);
+    QCOMPARE(RecordBytes(FileNow(), 1).substr(BornAt, 8), std::string(8, ' '));
+    QCOMPARE(w->DataGrid()->Cell(5, 1), QString());
+  }
+
   void CtrlDeleteTurnsDeletionMarkOverInAnyColumn() {
     TTableWindow* w = OpenThree();
     w->DataGrid()->SetCurrentCell(4, 1);
     QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], '*');
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString("*"));
-    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("True"));
+    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("Да"));
     QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], ' ');
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
@@ -298,7 +420,8 @@ private slots:
     w->DataGrid()->SetCurrentCell(1, 2);
     f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
     QTest::keyClick(w->DataGrid(), Qt::Key_Left);
-    QCOMPARE(f_.Modal->Messages, QStringList{"Пометить строку как удаленную?"});
+    // Row 2 carries the mark: the question says that Yes takes it away.
+    QCOMPARE(f_.Modal->Messages, QStringList{"Снять пометку удаления со строки?"});
     QCOMPARE(RecordBytes(FileNow(), 2)[0], yes ? ' ' : '*');
     QCOMPARE(w->DataGrid()->Cell(1, 2), yes ? QString() : QString("*"));
   }
@@ -348,7 +471,7 @@ private slots:
     QCOMPARE(record.substr(FlagAt, 1), std::string("F"));
     QCOMPARE(record.substr(BornAt, 8).find_first_not_of("0123456789"), std::string::npos);
     QCOMPARE(w->DataGrid()->Cell(3, 4), QString("0,00"));
-    QCOMPARE(w->DataGrid()->Cell(4, 4), QString("False"));
+    QCOMPARE(w->DataGrid()->Cell(4, 4), QString("Нет"));
   }
 
   void DuplicateCopiesTheRecordWithItsMark() {
@@ -386,6 +509,29 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(0, 1), QString("1"));
   }
 
+  // The counts of the pack messages agree with their nouns: 1 запись, 1533 байта.
+  void PackMessageCountsAgreeWithTheirNouns() {
+    const std::vector<TFieldSpec> fields = {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 10, 0}};
+    base_ = f_.Path("notes");
+    WriteFileBytes(Data(), TableImage(0x83, fields,
+                                      {RecordImage(fields, false, {"keep", "         1"}),
+                                       RecordImage(fields, true, {"drop", "         2"})}));
+    // Block 0 the header (next free block 4), block 1 the kept memo, blocks 2 and 3
+    // the memo of the deleted record.
+    std::string memo(512, '\0');
+    memo[0] = 4;
+    std::string kept = "ok\x1A\x1A";
+    kept.resize(512, '\0');
+    std::string dropped = std::string(600, 'x') + "\x1A\x1A";
+    dropped.resize(1024, '\0');
+    WriteFileBytes(base_ + ".dbt", memo + kept + dropped);
+    TTableWindow* w = f_.Open(base_);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->PackAll();
+    QCOMPARE(f_.Modal->Messages, QStringList{"Было удалено: 1 запись\nОчистка DBT составила: 1533 байта"});
+    QCOMPARE(w->DataGrid()->RowCount(), 2);
+  }
+
   void PackReportsRemovedRecordsAfterReload() {
     TTableWindow* w = OpenThree();
     w->DataGrid()->SetCurrentCell(2, 1);
@@ -393,7 +539,7 @@ private slots:
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     w->PackAll();
     QCOMPARE(f_.Modal->Messages,
-             QStringList{"Было удалено: 2 записей\nОчистка DBT составила: 0 байт"});
+             QStringList{"Было удалено: 2 записи\nОчистка DBT составила: 0 байт"});
     QCOMPARE(RecordCountOf(FileNow()), 1u);
     QCOMPARE(w->DataGrid()->RowCount(), 2);
     QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Smith     "));
@@ -473,21 +619,48 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(2, 3), QString("Smith     "));
   }
 
-  void LockedTableCannotBeEdited() {
+  // A table another program holds open says so, with a warning, before the edit box
+  // opens: nothing is typed in vain.
+  void LockedTableSaysSoBeforeTheEditBoxOpens() {
     TTableWindow* w = OpenThree();
     const std::string before = FileNow();
     TDBF_Data holder(base_, "r", 0, true, true);
     QVERIFY(holder.IsOpen());
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->EditCell(2, 1, ClearMarker());
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->EditCell(1, 1, QString());
-    QCOMPARE(f_.Modal->Messages, (QStringList{"БД не доступна для редактирования",
-                                              "БД не доступна для редактирования"}));
+    const QString locked = "БД не доступна для редактирования: таблица открыта другой программой";
+    for (int i = 0; i < 4; ++i) f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(2, 1, QString());                  // Enter or a double click
+    w->EditCell(2, 1, QStringLiteral("Ж"));        // a typed letter
+    w->EditCell(2, 1, ClearMarker());              // Delete
+    w->EditCell(1, 1, QString());                  // the deletion mark
+    QVERIFY(f_.Modal->AllAnswered());
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());     // no edit box was opened
+    QCOMPARE(f_.Modal->Messages, (QStringList{locked, locked, locked, locked}));
+    QCOMPARE(f_.Modal->Icons, (QList<QMessageBox::Icon>(4, QMessageBox::Warning)));
     holder.Close();
     QCOMPARE(FileNow(), before);
     QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Иванов    "));
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
+  }
+
+  // A file the system lets nobody write (here: every open fails as for a file without
+  // write permission, which root could write) says so before the edit box opens.
+  void ReadOnlyFileSaysSoBeforeTheEditBoxOpens() {
+    TTableWindow* w = OpenThree();
+    const std::string before = FileNow();
+    TFailingFileClass failing(*FileClass);
+    TFailRule rule;
+    rule.calls = TFileCall::Open;
+    rule.sticky = true;
+    rule.errorNumber = EACCES;
+    failing.AddRule(rule);
+    const TFileClassGuard guard(failing);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(3, 2, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());
+    QCOMPARE(f_.Modal->Messages, QStringList{"БД не доступна для редактирования: файл только для чтения"});
+    QCOMPARE(f_.Modal->Icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    QCOMPARE(FileNow(), before);
   }
 
   void AppendToMissingTableSaysNotEditable() {

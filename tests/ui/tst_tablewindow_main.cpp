@@ -95,6 +95,27 @@ private slots:
     dialog->hide();
   }
 
+  // F3 before any search text was entered opens the search dialog on the window; once
+  // a text is there it searches on, the dialog hidden or not.
+  void F3OpensTheSearchDialogUntilASearchIsEntered() {
+    const std::string base = f_.Path("first");
+    WriteFileBytes(base + ".dbf", TwoRecords());
+    TMainWindow* m = OpenMain({});
+    m->OpenTableWindow(QString::fromStdString(base));
+    TTableWindow* w = m->TableWindows().first();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    w->findChild<QAction*>("N14")->trigger();
+    QCOMPARE(m->SearchDialog()->TableWindow, w);
+    QVERIFY(m->SearchDialog()->isVisible());
+    QCOMPARE(w->DataGrid()->Row(), 1);
+
+    PrepareSearch(m->SearchDialog(), "b");
+    m->SearchDialog()->hide();
+    w->findChild<QAction*>("N14")->trigger();
+    QVERIFY(m->SearchDialog()->isHidden());
+    QCOMPARE(w->DataGrid()->Row(), 2);
+  }
+
   // Each way a box or a dialog of the window closes; the grid had the focus before.
   void TheGridHasTheFocusAgainWhenABoxOrDialogCloses_data() {
     QTest::addColumn<QString>("way");
@@ -136,10 +157,16 @@ private slots:
       QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     } else if (way == "sort dialog") {
       command("N2");
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
       press(m->SortDialog(), "Button1");
     } else if (way == "replace dialog") {
       command("N4");
       m->ReplaceDialog()->findChild<QComboBox*>("CB")->setCurrentIndex(0);
+      m->ReplaceDialog()->findChild<QLineEdit*>("E1")->setText("a");
+      m->ReplaceDialog()->findChild<QLineEdit*>("E2")->setText("c");
+      // The question with the counts, then what was replaced.
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
       press(m->ReplaceDialog(), "Button1");
     } else if (way == "row view closed") {
       command("N22");
@@ -156,6 +183,45 @@ private slots:
     QVERIFY(f_.Modal->AllAnswered());
     QTRY_COMPARE(QApplication::focusWidget(), w->DataGrid());
     QCOMPARE(QApplication::activeWindow(), m);
+  }
+
+  // The caption only shows the path: a window whose caption names another table still
+  // reloads, sorts and packs its own.
+  void RenamedCaptionKeepsTheWindowOnItsTable() {
+    const std::string base = f_.Path("first");
+    const std::string other = f_.Path("other");
+    WriteFileBytes(base + ".dbf", TableImage(0x03, Fields,
+                                             {RecordImage(Fields, false, {"b", "2"}),
+                                              RecordImage(Fields, true, {"a", "1"}),
+                                              RecordImage(Fields, false, {"c", "3"})}));
+    const std::string otherBytes =
+        TableImage(0x03, Fields, {RecordImage(Fields, false, {"x", "9"})});
+    WriteFileBytes(other + ".dbf", otherBytes);
+    TMainWindow* m = OpenMain({});
+    m->OpenTableWindow(QString::fromStdString(base));
+    TTableWindow* w = m->TableWindows().first();
+    w->setWindowTitle(QString::fromStdString(other));
+    w->parentWidget()->setWindowTitle(QString::fromStdString(other));
+
+    w->LoadTable(1);
+    QCOMPARE(w->DataGrid()->RowCount(), 4);
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("b"));
+
+    w->ShowSortDialog();
+    m->SortDialog()->findChild<QComboBox*>("CB1")->setCurrentIndex(1);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    m->SortDialog()->findChild<QPushButton*>("Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("a"));
+
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->PackRecords();
+    QCOMPARE(f_.Modal->Messages,
+             (QStringList{"Записи будут переставлены в файле first.dbf. Продолжить?",
+                          "Было удалено: 1 запись"}));
+    QCOMPARE(RecordCountOf(ReadFileBytes(base + ".dbf")), 2u);
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("b"));
+    QCOMPARE(ReadFileBytes(other + ".dbf"), otherBytes);
   }
 
   void ClickRepointsOnlyAVisibleRowView() {

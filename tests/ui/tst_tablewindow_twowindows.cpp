@@ -35,8 +35,7 @@ class TTwoWindowsTest : public QObject {
     base_ = f_.Path("shared");
     WriteFileBytes(base_ + ".dbf", FourRecords());
     first = f_.Open(base_);
-    auto second = std::make_unique<TTableWindow>(nullptr);
-    second->setWindowTitle(QString::fromStdString(base_));
+    auto second = std::make_unique<TTableWindow>(QString::fromStdString(base_), nullptr);
     second->show();
     second->LoadTable(0);
     return second;

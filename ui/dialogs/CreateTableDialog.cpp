@@ -1,20 +1,21 @@
 // The create-table dialog TCreateTableDialog: the field rows and the creation of the table.
 #include "ui/dialogs/CreateTableDialog.h"
 
+#include "engine/FieldDesign.h"
 #include "engine/TableLayout.h"
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/TableFileDialog.h"
 #include "ui/FocusReturn.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
-#include "ui/MainWindow.h"
-#include "ui/TableWindow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -42,25 +43,17 @@ struct TTypeItem {
   int Size;
   int Decimals;
 };
-constexpr std::array<TTypeItem, 5> TypeItems = {{
+constexpr std::array<TTypeItem, 6> TypeItems = {{
     {"(C) Char", true, false, 10, 0},
     {"(N) Number", true, true, 12, 2},
     {"(L) Logical", false, false, 1, 0},
     {"(D) Data", false, false, 8, 0},
     {"(M) Memo", false, false, 10, 0},
+    {"(F) Float", true, true, 15, 4},
 }};
 
 QString DefaultSaveDialog(QWidget* parent) {
-  return QFileDialog::getSaveFileName(parent, QString(), QStringLiteral("."),
-                                      QStringLiteral("DBF (*.dbf);;All (*)"), nullptr,
-                                      QFileDialog::DontConfirmOverwrite);
-}
-
-// A number cell as AddField takes it: 0 when the text is not a number that fits.
-uint16_t CellNumber(const QString& text) {
-  bool ok = false;
-  const ushort value = text.toUShort(&ok);
-  return ok ? value : 0;
+  return AskTableToSave(parent, QStringLiteral("."), QStringLiteral("DBF (*.dbf);;All (*)"));
 }
 
 // The field name as the table stores it: 1251 bytes with only a to z upper-cased, so
@@ -95,6 +88,8 @@ void TCreateTableDialog::SetSaveDialog(TSaveDialog saveDialog) {
   saveDialog_ = std::move(saveDialog);
 }
 
+void TCreateTableDialog::SetOpenTable(TOpenTable openTable) { openTable_ = std::move(openTable); }
+
 void TCreateTableDialog::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   fieldsGrid_ = new TStringGrid(this);
@@ -105,6 +100,10 @@ void TCreateTableDialog::BuildControls() {
   // One block of rows at a time, as Delete removes the rows from top to bottom.
   fieldsGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   fieldsGrid_->SetRowsMovable(true);
+  // No row is current until the user selects one: taking the focus alone (when the
+  // mouse leaves the name input) would make the first row current, and its values
+  // would replace what the user is typing.
+  fieldsGrid_->setCurrentIndex(QModelIndex());
   layout->addWidget(fieldsGrid_, 1);
 
   auto* panel = new QFrame(this);
@@ -113,7 +112,7 @@ void TCreateTableDialog::BuildControls() {
   auto* form = new QFormLayout(panel);
   nameEdit_ = new QLineEdit(panel);
   nameEdit_->setObjectName(QStringLiteral("E"));
-  nameEdit_->setMaxLength(10);
+  // No length limit: a name longer than a field name can be is said, not cut.
   form->addRow(QStringLiteral("Имя поля:"), nameEdit_);
   typeList_ = new QComboBox(panel);
   typeList_->setObjectName(QStringLiteral("CB"));
@@ -200,13 +199,13 @@ bool TCreateTableDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TCreateTableDialog::UpdateButtons() {
-  const bool any = fieldCount_ > 0;
+  const bool any = !fields_.empty();
   for (QPushButton* b : {changeButton_, deleteButton_, createButton_}) b->setEnabled(any);
   UpdateAddButton();
 }
 
 void TCreateTableDialog::UpdateAddButton() {
-  addButton_->setEnabled(!nameEdit_->text().isEmpty() && fieldCount_ < MaxFieldCount);
+  addButton_->setEnabled(!nameEdit_->text().isEmpty() && fields_.size() < MaxFieldCount);
 }
 
 void TCreateTableDialog::ApplyTypePresets() {
@@ -223,19 +222,49 @@ void TCreateTableDialog::ApplyTypePresets() {
 void TCreateTableDialog::FillRow(int row) {
   sizeEdit_->interpretText();
   decimalsEdit_->interpretText();
+  fields_[static_cast<std::size_t>(row - 1)] = {nameEdit_->text(), typeList_->currentIndex(),
+                                                sizeEdit_->value(), decimalsEdit_->value()};
+  ShowRow(row);
+}
+
+void TCreateTableDialog::ShowRow(int row) {
+  const bool designed = row >= 1 && row <= static_cast<int>(fields_.size());
+  const TDesignedField field =
+      designed ? fields_[static_cast<std::size_t>(row - 1)] : TDesignedField{};
   fieldsGrid_->SetCell(0, row, QString());
-  fieldsGrid_->SetCell(1, row, nameEdit_->text());
-  fieldsGrid_->SetCell(2, row, typeList_->currentText());
-  fieldsGrid_->SetCell(3, row, QString::number(sizeEdit_->value()));
-  fieldsGrid_->SetCell(4, row, QString::number(decimalsEdit_->value()));
+  fieldsGrid_->SetCell(1, row, field.Name);
+  fieldsGrid_->SetCell(2, row, designed ? typeList_->itemText(field.TypeItem) : QString());
+  fieldsGrid_->SetCell(3, row, designed ? QString::number(field.Size) : QString());
+  fieldsGrid_->SetCell(4, row, designed ? QString::number(field.Decimals) : QString());
+}
+
+void TCreateTableDialog::ShowRows() {
+  fieldsGrid_->SetRowCount(std::max(static_cast<int>(fields_.size()) + 1, 2));
+  for (int row = 1; row < fieldsGrid_->RowCount(); ++row) ShowRow(row);
+}
+
+QString TCreateTableDialog::NameProblem(const QString& name, int ownRow) const {
+  std::vector<std::string> others;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (static_cast<int>(i) + 1 != ownRow) others.push_back(ToCp1251(fields_[i].Name));
+  // A character 1251 lacks becomes "?", which no name takes either.
+  return FromCp1251(FieldNameProblem(ToCp1251(name), others));
+}
+
+bool TCreateTableDialog::NameAccepted(int ownRow) {
+  const QString problem = NameProblem(nameEdit_->text(), ownRow);
+  if (problem.isEmpty()) return true;
+  ShowMessage(this, problem);
+  return false;
 }
 
 void TCreateTableDialog::AddFieldRow() {
   GuardedCall(this, [this] {
-    if (fieldCount_ == MaxFieldCount) return;
-    ++fieldCount_;
-    fieldsGrid_->SetRowCount(fieldCount_ + 1);
-    FillRow(fieldCount_);
+    if (fields_.size() == MaxFieldCount) return;
+    if (!NameAccepted(0)) return;
+    fields_.emplace_back();
+    fieldsGrid_->SetRowCount(static_cast<int>(fields_.size()) + 1);
+    FillRow(static_cast<int>(fields_.size()));
     UpdateButtons();
   });
 }
@@ -243,7 +272,7 @@ void TCreateTableDialog::AddFieldRow() {
 void TCreateTableDialog::ChangeFieldRow() {
   GuardedCall(this, [this] {
     const int row = fieldsGrid_->Row();
-    if (row >= 1 && row <= fieldCount_) FillRow(row);
+    if (row >= 1 && row <= static_cast<int>(fields_.size()) && NameAccepted(row)) FillRow(row);
   });
 }
 
@@ -251,58 +280,54 @@ void TCreateTableDialog::DeleteFieldRows() {
   GuardedCall(this, [this] {
     const TGridRect range = fieldsGrid_->Selection();
     const int top = std::max(range.Top, 1);
-    const int n = std::min(range.Bottom - top + 1, static_cast<int>(fieldCount_));
-    if (n <= 0) return;
-    const int rowCount = fieldsGrid_->RowCount();
-    for (int r = top; r <= rowCount - n; ++r)
-      for (int c = 0; c < GridColumns; ++c) fieldsGrid_->SetCell(c, r, fieldsGrid_->Cell(c, r + n));
-    fieldCount_ = static_cast<uint8_t>(fieldCount_ - n);
-    fieldsGrid_->SetRowCount(std::max(fieldCount_ + 1, 2));
+    const int last = std::min(range.Bottom, static_cast<int>(fields_.size()));
+    if (last < top) return;
+    fields_.erase(fields_.begin() + (top - 1), fields_.begin() + last);
+    ShowRows();
     UpdateButtons();
   });
 }
 
 void TCreateTableDialog::ShowFieldRow(int, int row) {
   GuardedCall(this, [this, row] {
-    editMode_ = fieldCount_ > 0;
-    if (!editMode_) return;
-    nameEdit_->setText(fieldsGrid_->Cell(1, row));
-    typeList_->setCurrentIndex(typeList_->findText(fieldsGrid_->Cell(2, row)));
+    editMode_ = !fields_.empty();
+    if (!editMode_ || row < 1 || row > static_cast<int>(fields_.size())) return;
+    const TDesignedField& field = fields_[static_cast<std::size_t>(row - 1)];
+    nameEdit_->setText(field.Name);
+    typeList_->setCurrentIndex(field.TypeItem);
     ApplyTypePresets();
     // After the type's presets, so that the row's own values win.
-    sizeEdit_->setValue(fieldsGrid_->Cell(3, row).toInt());
-    decimalsEdit_->setValue(fieldsGrid_->Cell(4, row).toInt());
+    sizeEdit_->setValue(field.Size);
+    decimalsEdit_->setValue(field.Decimals);
   });
 }
 
 void TCreateTableDialog::KeepRowsInShownOrder(int, int, int newVisualIndex) {
   if (movingRows_) return;
   GuardedCall(this, [this, newVisualIndex] {
-    // The rows are written back in the order shown and the header's own order is
-    // undone, so that grid row r is always the r-th row the user sees: Change,
+    // The fields take the order shown and the header's own order is undone, so that
+    // grid row r is always the r-th row the user sees and field r - 1: Change,
     // Delete and Create all address rows by that number.
-    std::vector<std::array<QString, GridColumns>> rows;
+    std::vector<TDesignedField> shown;
     for (int visual = 1; visual < fieldsGrid_->RowCount(); ++visual) {
       const int logical = fieldsGrid_->LogicalRow(visual);
-      std::array<QString, GridColumns>& cells = rows.emplace_back();
-      for (int c = 0; c < GridColumns; ++c)
-        cells[static_cast<std::size_t>(c)] = fieldsGrid_->Cell(c, logical);
+      if (logical >= 1 && logical <= static_cast<int>(fields_.size()))
+        shown.push_back(fields_[static_cast<std::size_t>(logical - 1)]);
     }
+    fields_ = std::move(shown);
     QHeaderView* header = fieldsGrid_->verticalHeader();
     movingRows_ = true;
     for (int logical = 0; logical < header->count(); ++logical)
       header->moveSection(header->visualIndex(logical), logical);
     movingRows_ = false;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      for (int c = 0; c < GridColumns; ++c)
-        fieldsGrid_->SetCell(c, static_cast<int>(i) + 1, rows[i][static_cast<std::size_t>(c)]);
+    ShowRows();
     fieldsGrid_->SetRow(newVisualIndex + 1);
   });
 }
 
 void TCreateTableDialog::AddOrChangeField() {
   // Change needs a field row to work on; with none left, Enter adds.
-  if (editMode_ && fieldCount_ > 0)
+  if (editMode_ && !fields_.empty())
     ChangeFieldRow();
   else
     AddFieldRow();
@@ -311,12 +336,13 @@ void TCreateTableDialog::AddOrChangeField() {
 TDBF_Fields TCreateTableDialog::FieldList() const {
   TDBF_Fields list;
   ClearFieldList(list);
-  for (int r = 1; r <= fieldCount_; ++r) {
-    const QString type = fieldsGrid_->Cell(2, r);
-    AddField(list, FieldName(fieldsGrid_->Cell(1, r)),
-             type.size() > 1 ? type.at(1).toLatin1() : ' ', CellNumber(fieldsGrid_->Cell(3, r)),
-             static_cast<uint8_t>(std::min<uint16_t>(CellNumber(fieldsGrid_->Cell(4, r)), 255)),
-             false);
+  for (const TDesignedField& field : fields_) {
+    // The type letter stands second in the item's text: "(C) Char".
+    const char type = field.TypeItem >= 0 && field.TypeItem < static_cast<int>(TypeItems.size())
+                          ? TypeItems[static_cast<std::size_t>(field.TypeItem)].Text[1]
+                          : ' ';
+    AddField(list, FieldName(field.Name), type, static_cast<uint16_t>(field.Size),
+             static_cast<uint8_t>(std::clamp(field.Decimals, 0, 255)), false);
   }
   return list;
 }
@@ -331,8 +357,14 @@ bool TCreateTableDialog::MayReplace(const QString& basePath, const TDBF_Fields& 
     return TFileHandle::Exists(
         QFile::encodeName(basePath + QLatin1String(extension)).toStdString());
   };
-  const bool replaces = exists(".dbf") || (hasMemo && exists(".dbt"));
-  return !replaces || AskYesNo(this, QStringLiteral("Файл уже существует. Заменить?"));
+  // A table without memo fields takes the old memo file away (CreateTableFile).
+  const bool removesMemo = !hasMemo && exists(".dbt");
+  if (!exists(".dbf") && !(hasMemo && exists(".dbt")) && !removesMemo) return true;
+  QString question = QStringLiteral("Файл уже существует. Заменить?");
+  if (removesMemo)
+    question += QStringLiteral("\n\nМемо-файл ") + QFileInfo(basePath).fileName() +
+                QStringLiteral(".dbt прежней таблицы будет удален: в новой таблице нет мемо-полей.");
+  return AskYesNo(this, question, TDefaultAnswer::No);
 }
 
 QString TCreateTableDialog::ChooseFileName() {
@@ -343,7 +375,12 @@ QString TCreateTableDialog::ChooseFileName() {
 
 void TCreateTableDialog::CreateTable() {
   GuardedCall(this, [this] {
-    if (fieldCount_ > 0) {
+    if (!fields_.empty()) {
+      // Rows kept from before are checked as well: the table gets sound names only.
+      for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const QString problem = NameProblem(fields_[i].Name, static_cast<int>(i) + 1);
+        if (!problem.isEmpty()) return ShowMessage(this, problem);
+      }
       const QString fileName = ChooseFileName();
       if (!fileName.isEmpty()) {
         const QString basePath = fileName.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)
@@ -354,12 +391,12 @@ void TCreateTableDialog::CreateTable() {
         if (!MayReplace(basePath, list)) return;
         AlwaysCreateLog = false;
         CreateTableFile(QFile::encodeName(basePath).toStdString(), list, false);
-        // The main window, the dialog's parent, shows the new table; its grid takes
-        // the focus from this dialog, which goes.
-        if (auto* main = qobject_cast<TMainWindow*>(parentWidget())) {
-          main->OpenTableWindow(basePath);
+        // The main window shows the new table; its grid takes the focus from this
+        // dialog, which goes.
+        if (openTable_) {
+          QWidget* focus = openTable_(basePath);
           hide();
-          return GiveFocus(main->TableWindows().last()->DataGrid());
+          return GiveFocus(focus);
         }
       }
     }

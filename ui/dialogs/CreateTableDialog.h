@@ -1,8 +1,10 @@
 // The create-table dialog TCreateTableDialog.
 //
 // The user defines the fields of a new table row by row in the fields grid (name,
-// type item, size, decimals), then picks a file name; Create writes an empty text-format
-// table through CreateTableFile and opens it in a table window of the main window.
+// type item, size, decimals; names are checked as they are added or changed and again
+// at Create: Latin letters, digits and "_", at most 10, none twice), then picks a file
+// name; Create writes an empty text-format table through CreateTableFile and opens it
+// through SetOpenTable (the main window opens it in a table window).
 // Created once with the main window as parent and shown modeless; nothing clears the
 // field rows, not even a successful creation. Every handler runs through GuardedCall:
 // an engine error is shown in the general error box and the dialog stays shown.
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/DBF_File.h"
 
@@ -33,13 +36,17 @@ public:
   // dialog asks its own question about the data file that would be replaced).
   using TSaveDialog = std::function<QString(QWidget* parent)>;
   void SetSaveDialog(TSaveDialog saveDialog);
+  // What Create does with the table it wrote (its base path): opens it and returns the
+  // widget that takes the focus. None by default: the dialog only hides.
+  using TOpenTable = std::function<QWidget*(const QString& basePath)>;
+  void SetOpenTable(TOpenTable openTable);
 
-  // The field list that Create writes: grid rows 1 to FieldCount() in the order they
-  // are shown; names with a-z upper-cased, the type letter from the item text, size
-  // and decimals from their cells (0 when not a number, so AddField takes its default).
+  // The field list that Create writes: the fields designed, in the order the grid
+  // shows them (grid rows 1 to FieldCount()); names with a-z upper-cased, the type
+  // letter of the chosen type item, size and decimals as they were put in.
   TDBF_Fields FieldList() const;
 
-  uint8_t FieldCount() const { return fieldCount_; }
+  uint8_t FieldCount() const { return static_cast<uint8_t>(fields_.size()); }
   bool EditMode() const { return editMode_; }
 
   TStringGrid* FieldsGrid() const { return fieldsGrid_; }
@@ -72,15 +79,26 @@ private:
   void BuildControls();
   void ConnectHandlers();
   void UpdateButtons();
-  // Grid row row gets the name, type item, size and decimals shown in the inputs.
+  // Field row - 1 (grid row row) takes the name, type item, size and decimals shown in
+  // the inputs.
   void FillRow(int row);
+  // Grid row row shows field row - 1 (empty cells past the fields).
+  void ShowRow(int row);
+  // The grid shows every field, and one empty row when there is none.
+  void ShowRows();
   // Enter in the name, type, size or decimals input: Change in EditMode, else Add.
   void AddOrChangeField();
   // The file name from the file chooser, empty when cancelled; the focus is back in
   // this dialog afterwards.
   QString ChooseFileName();
-  // True when base path's files may be written: nothing there would be replaced, or
-  // the user agreed to replace it.
+  // Why name cannot name a field beside the other rows (ownRow is the row it would
+  // replace, 0 for a new one), for the user; empty when it can (FieldNameProblem).
+  QString NameProblem(const QString& name, int ownRow) const;
+  // The name input checked for a row: a refusal is shown, and false.
+  bool NameAccepted(int ownRow);
+  // True when base path's files may be written: nothing there would be replaced or
+  // removed (the old memo file, when the new table has no memo field), or the user
+  // agreed to it ("Нет" the default answer).
   bool MayReplace(const QString& basePath, const TDBF_Fields& list);
 
   TStringGrid* fieldsGrid_ = nullptr;
@@ -94,8 +112,17 @@ private:
   QPushButton* changeButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
   QLabel* sizeLabel_ = nullptr;  // shown with sizeEdit_
-  uint8_t fieldCount_ = 0;
+  // A field as the user designed it: the name as typed, the type item chosen, the
+  // size and the decimals.
+  struct TDesignedField {
+    QString Name;
+    int TypeItem = -1;
+    int Size = 0;
+    int Decimals = 0;
+  };
+  std::vector<TDesignedField> fields_;  // the grid's rows 1 .. size, in the order shown
   bool editMode_ = false;
   bool movingRows_ = false;
   TSaveDialog saveDialog_;
+  TOpenTable openTable_;
 };

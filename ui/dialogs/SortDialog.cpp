@@ -2,6 +2,8 @@
 #include "ui/dialogs/SortDialog.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,8 +13,8 @@
 
 #include <exception>
 
+#include "foundation/PathCase.h"
 #include "ui/ErrorGuard.h"
-#include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
 #include "operations/BufSortProgress.h"
@@ -83,8 +85,8 @@ void TSortDialog::FormShow() {
   watch_.Watch();
   QStringList items{QString()};
   if (TableWindow)
-    for (int row = 1; row < TableWindow->FieldsGrid()->RowCount(); ++row)
-      items << TableWindow->FieldsGrid()->Cell(1, row);
+    for (const TDBF_Field& field : TableWindow->Session().Fields().Items)
+      items << FromCp1251(field.Name);
   for (QComboBox* list : fieldLists_) {
     list->clear();
     list->addItems(items);
@@ -104,6 +106,14 @@ void TSortDialog::SortTable() {
     }
     if (!TableWindow->MayChangeIndexedTable(true)) return;
     const std::string basePath = TableWindow->EngineBasePath();
+    // The sort rewrites the data file in the new order: the user says so first.
+    const QString fileName =
+        QFileInfo(QFile::decodeName(ResolveExistingName(basePath + ".dbf").c_str())).fileName();
+    if (!AskYesNo(this,
+                  QStringLiteral("Записи будут переставлены в файле %1. Продолжить?")
+                      .arg(fileName),
+                  TDefaultAnswer::No))
+      return;
     sort_.CodePage = TableWindow->TextCodePage();
     // The gauge covers the whole command: load, sort, write-back, reload.
     TPhasedProgress progress(gauge_, 4);

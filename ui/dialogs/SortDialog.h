@@ -1,6 +1,7 @@
 // The sort dialog TSortDialog. Sorts the table of a table window in place by up to
 // four fields (the lists "CB1".."CB4", in that priority; an empty choice is skipped),
-// ascending ("<") or descending (">"), with the pie gauge showing the progress of the
+// ascending ("<") or descending (">"), after a question that says the file's records
+// will be rearranged (No, the default, sorts nothing), with the pie gauge showing the progress of the
 // whole command (load, sort, write-back, reload), then reloads the window and
 // hides, also when the sort failed (the error is shown afterwards).
 //
@@ -35,9 +36,10 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private slots:
-  // Sorts TableWindow's table by the chosen fields and direction, reloads the window
-  // and hides the dialog. Refuses (only hides) when the window is gone; when the
-  // lists show another window's fields, refills them and sorts nothing.
+  // Asks, then sorts TableWindow's table by the chosen fields and direction, reloads
+  // the window and hides the dialog; answered No, does nothing and stays shown.
+  // Refuses (only hides) when the window is gone; when the lists show another
+  // window's fields, refills them, asks nothing and sorts nothing.
   void SortTable();
 
 private:
