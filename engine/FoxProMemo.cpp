@@ -9,23 +9,13 @@
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
 #include "engine/FileSteps.h"
+#include "engine/MemoFileSteps.h"
 
 namespace {
 
 // Header block size 0 is the files' way of saying one byte per block.
 uint32_t BlockBytesOf(const uint8_t* header) {
   return std::max<uint32_t>(1, uint32_t(LoadBigEndian(header + FoxMemoBlockSizeAt, 2)));
-}
-
-[[noreturn]] void RaiseMemoError(const std::string& operation, const TFileHandle& file) {
-  throw EInOutError(operation, file.Path, SystemErrorText(errno != 0 ? errno : EIO));
-}
-
-void WriteAt(TFileHandle& file, uint64_t offset, const void* bytes, size_t count) {
-  errno = 0;
-  if (file.Seek64(int64_t(offset), SeekFromStart) != int64_t(offset) ||
-      file.Write(bytes, int32_t(count)) != int32_t(count))
-    throw EInOutError("write memo", file.Path, SystemErrorText(errno != 0 ? errno : ENOSPC));
 }
 
 }  // namespace
@@ -114,18 +104,13 @@ uint32_t TDBF_Data::WriteFoxProMemo(uint32_t kind, const std::string& bytes) {
   if (Log_) Log_->Write(RecordPrefix() + "MemoWrite :> {[" + bytes + "]}\r\n");
 
   StoreBigEndian(header + FoxMemoNextFreeAt, 4, next);
-  WriteAt(*MemoFile_, 0, header, 4);
+  WriteMemoBytesAt(*MemoFile_, 0, header, 4);
   std::string memo(size_t((next - start) * blockBytes), '\0');
   StoreBigEndian(reinterpret_cast<uint8_t*>(memo.data()), 4, kind);
   StoreBigEndian(reinterpret_cast<uint8_t*>(memo.data()) + 4, 4, bytes.size());
   std::memcpy(memo.data() + FoxMemoBlockHeaderBytes, bytes.data(), bytes.size());
-  WriteAt(*MemoFile_, start * blockBytes, memo.data(), memo.size());
-  errno = 0;
-  if (FlushMemoWrites) {
-    if (!MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
-  } else if (MemoFile_->Size() < 0) {
-    RaiseMemoError("measure memo file", *MemoFile_);
-  }
+  WriteMemoBytesAt(*MemoFile_, start * blockBytes, memo.data(), memo.size());
+  FinishMemoWrite(*MemoFile_, FlushMemoWrites);
   return uint32_t(start);
 }
 

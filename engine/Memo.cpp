@@ -7,15 +7,8 @@
 
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
+#include "engine/MemoFileSteps.h"
 #include "engine/MemoLayout.h"
-
-namespace {
-
-[[noreturn]] void RaiseMemoError(const std::string& operation, const TFileHandle& file) {
-  throw EInOutError(operation, file.Path, SystemErrorText(errno != 0 ? errno : EIO));
-}
-
-}  // namespace
 
 // A LastBlock that could not be read is never guessed: a memo written behind a
 // guessed 0 would land on block 1, over another record's text.
@@ -155,13 +148,6 @@ uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
     WriteChainedMemo(uint32_t(start), text);
   else
     WritePlainMemo(uint32_t(start), text);
-  errno = 0;
-  if (FlushMemoWrites) {
-    if (!MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
-  } else {
-    // Without the fsync the text still reaches the file here, and a failure of it
-    // raises here: measuring the file writes what the file object holds back.
-    MemoFileBlocks();
-  }
+  FinishMemoWrite(*MemoFile_, FlushMemoWrites);
   return uint32_t(start);
 }

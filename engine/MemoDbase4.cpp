@@ -9,6 +9,7 @@
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
 #include "engine/FileSteps.h"
+#include "engine/MemoFileSteps.h"
 #include "engine/MemoLayout.h"
 
 namespace {
@@ -17,10 +18,6 @@ constexpr size_t BlockSizeAt = 20;
 constexpr uint32_t MemoHeaderBytes = 8;
 // Behind the text, for readers that look for an end mark instead of the length.
 constexpr char TextEnd[2] = {0x1F, 0x1A};
-
-[[noreturn]] void RaiseMemoError(const std::string& operation, const TFileHandle& file) {
-  throw EInOutError(operation, file.Path, SystemErrorText(errno != 0 ? errno : EIO));
-}
 
 }  // namespace
 
@@ -111,15 +108,7 @@ uint32_t TDBF_Data::WriteDbase4Memo(const std::string& text) {
   StoreLittleEndian(reinterpret_cast<uint8_t*>(memo.data()) + 4, 4, MemoHeaderBytes + text.size());
   std::memcpy(memo.data() + MemoHeaderBytes, text.data(), text.size());
   std::memcpy(memo.data() + MemoHeaderBytes + text.size(), TextEnd, sizeof TextEnd);
-  errno = 0;
-  if (MemoFile_->Seek64(int64_t(start * blockBytes), SeekFromStart) != int64_t(start * blockBytes) ||
-      MemoFile_->Write(memo.data(), int32_t(memo.size())) != int32_t(memo.size()))
-    throw EInOutError("write memo", MemoFile_->Path, SystemErrorText(errno != 0 ? errno : ENOSPC));
-  errno = 0;
-  if (FlushMemoWrites) {
-    if (!MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
-  } else if (MemoFile_->Size() < 0) {
-    RaiseMemoError("measure memo file", *MemoFile_);
-  }
+  WriteMemoBytesAt(*MemoFile_, start * blockBytes, memo.data(), memo.size());
+  FinishMemoWrite(*MemoFile_, FlushMemoWrites);
   return uint32_t(start);
 }
