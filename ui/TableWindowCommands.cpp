@@ -8,6 +8,7 @@
 #include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
 #include "ui/TableDialogs.h"
+#include "ui/TableWindowText.h"
 
 namespace {
 
@@ -26,7 +27,14 @@ QString MemoShrunkText(int32_t bytes) {
 
 }  // namespace
 
+bool TTableWindow::RefusedAsReadOnly() {
+  if (session_.DamageReason().empty()) return false;
+  ShowMessage(this, ReadOnlyTableText(session_.DamageReason()));
+  return true;
+}
+
 void TTableWindow::PackAll() {
+  if (RefusedAsReadOnly()) return;
   if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   int32_t shrunk = 0;
@@ -39,6 +47,7 @@ void TTableWindow::PackAll() {
 }
 
 void TTableWindow::PackRecords() {
+  if (RefusedAsReadOnly()) return;
   if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
@@ -46,6 +55,9 @@ void TTableWindow::PackRecords() {
 }
 
 void TTableWindow::PackMemo() {
+  // A damaged table without a memo file would have nothing to pack, which must not
+  // read as a pack done.
+  if (RefusedAsReadOnly()) return;
   if (!MayChangeIndexedTable(true)) return;
   int32_t shrunk = 0;
   ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });
