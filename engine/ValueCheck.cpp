@@ -30,14 +30,8 @@ bool IsNumberField(const TDBF_Field& field, bool binary) {
 std::string FieldTitle(const TDBF_Field& field, bool binary) {
   std::string size;
   if (!binary && (field.FieldType == 'N' || field.FieldType == 'F' || field.FieldType == 'C')) {
-    // Appended piece by piece: a literal joined to a string makes GCC 12 report a
-    // false -Wrestrict where this is inlined.
-    size.push_back(' ');
-    size += std::to_string(field.Length);
-    if (field.FieldType != 'C' && field.Decimals > 0) {
-      size.push_back(',');
-      size += std::to_string(field.Decimals);
-    }
+    size = std::string(" ") + std::to_string(field.Length);
+    if (field.FieldType != 'C' && field.Decimals > 0) size += std::string(",") + std::to_string(field.Decimals);
   }
   return Ru("поле ") + field.Name + " (" + std::string(1, field.FieldType) + size + ")";
 }
@@ -76,10 +70,7 @@ std::string Range(const std::string& smallest, const std::string& largest) {
 // "9…9,9…9" with whole (at least 1) and decimals digits (decimals 0: no decimal sign).
 std::string Nines(size_t whole, uint8_t decimals) {
   std::string text(whole, '9');
-  if (decimals > 0) {
-    text.push_back(',');
-    text.append(decimals, '9');
-  }
+  if (decimals > 0) text += std::string(",") + std::string(decimals, '9');
   return text;
 }
 
@@ -97,11 +88,7 @@ TCheckedValue CheckStoredNumber(const TDBF_Field& field, const std::string& type
                    Ru("Число ") + Quoted(typed) + Ru(" не помещается в ") + FieldTitle(field, false) +
                        Ru(": в его ширине нет места для цифр целой части."));
   const std::string largest = Nines(size_t(room), decimals);
-  std::string smallest = "0";
-  if (room > 1) {
-    smallest = "-";
-    smallest += Nines(size_t(room - 1), decimals);
-  }
+  const std::string smallest = room > 1 ? std::string("-") + Nines(size_t(room - 1), decimals) : "0";
   return TooWide(field, false, typed, Range(smallest, largest));
 }
 
@@ -137,7 +124,7 @@ TCheckedValue CheckBinaryFloat(const TDBF_Field& field, const std::string& typed
   const double limit = field.BinarySize == 4 ? double(FLT_MAX) : field.BinarySize == 6 ? 1.7e38 : DBL_MAX;
   if (error != std::errc() || end != text.data() + text.size() || !(std::fabs(value) <= limit)) {
     const std::string bound = field.BinarySize == 4 ? "3,4E38" : field.BinarySize == 6 ? "1,7E38" : "1,7E308";
-    return TooWide(field, true, typed, Range("-" + bound, bound));
+    return TooWide(field, true, typed, Range(std::string("-") + bound, bound));
   }
   return Taken(Variant(FixedText(number, DecimalSeparator)));
 }
