@@ -230,7 +230,7 @@ struct TSweep {
   // With mustStayOld, the run may not change the table at all (its files could not
   // be written).
   void Check(const std::string& what, const TChildRun& run, bool fault, bool mustStayOld = false) {
-    Judge(what, run, ReadTableState(Target(), operation.StateHasMemoSize), fault, mustStayOld);
+    Judge(what, run, OperationState(operation, runFolder), fault, mustStayOld);
   }
 
   // Judges what the next open saw, seen, after a broken run.
@@ -271,7 +271,7 @@ struct TSweep {
   // What an interrupted run left behind must not stop the next run from finishing.
   void CheckRerun(const std::string& what) {
     const TChildRun rerun = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
-    const TTableState seen = ReadTableState(Target(), operation.StateHasMemoSize);
+    const TTableState seen = OperationState(operation, runFolder);
     if (rerun.Outcome != TOutcome::Done || !(seen == now)) {
       ++counts.Mixed;
       Fail(what + ": the next run " + (rerun.Outcome == TOutcome::Done ? "said done" : "failed (" + rerun.Detail + ")") +
@@ -313,8 +313,7 @@ struct TSweep {
       TTableState seen;
       {
         const TWorkingFolder there(sweepFolder + "/" + place.OpenFrom);
-        seen = ReadTableState(PlaceFolder(place.OpenFolder, place.Moved ? moved : runFolder) + "/" + operation.Target,
-                              operation.StateHasMemoSize);
+        seen = OperationState(operation, PlaceFolder(place.OpenFolder, place.Moved ? moved : runFolder));
       }
       if (place.Moved) std::filesystem::rename(moved, runFolder);
       if (const std::string changed = FirstChange(outsideImage, OutsideOf(sweepFolder, runFolder)); !changed.empty()) {
@@ -373,6 +372,8 @@ struct TSweep {
       SetMode(".dbf", allReadOnly ? 0444 : 0666);
       SetMode(".log", allReadOnly ? 0444 : 0666);
       SetMode(".dbt", 0444);
+      // An export must not replace a read-only output either.
+      if (operation.Output && allReadOnly) chmod((runFolder + "/" + operation.Output).c_str(), 0444);
       const TChildRun run = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0, -1, true);
       RestoreModes();
       ++counts.Faults;
@@ -417,13 +418,13 @@ uint64_t ImageBytes(const TFolderImage& image) {
 // The starting table and the state before and after an uninterrupted run; false
 // (with a failure) when the operation does not run.
 bool PrepareSweep(TSweep& sweep, const std::string& startFolder) {
-  sweep.old = ReadTableState(startFolder + "/" + sweep.operation.Target, sweep.operation.StateHasMemoSize);
+  sweep.old = OperationState(sweep.operation, startFolder);
   WriteFolder(sweep.runFolder, sweep.start);
   if (RunChild(sweep.operation, sweep.runFolder, sweep.binary, CallsOff, 0, 0, 0).Outcome != TOutcome::Done) {
     sweep.Fail("the uninterrupted run did not complete");
     return false;
   }
-  sweep.now = ReadTableState(sweep.Target(), sweep.operation.StateHasMemoSize);
+  sweep.now = OperationState(sweep.operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   return true;
 }
@@ -434,11 +435,12 @@ void PreferMemoryTempFolder() {
   if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
 }
 
-// The folder "start" in dir with the crash table "t" that every run begins from.
-std::string MakeStartFolder(const TTempDir& dir, bool binary) {
+// The folder "start" in dir with the crash table "t" that every run begins from, and
+// the earlier output of an export.
+std::string MakeStartFolder(const TTempDir& dir, const TCrashOperation& operation, bool binary) {
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
-  MakeCrashTable(startFolder + "/t", binary);
+  MakeOperationFolder(operation, startFolder, binary);
   return startFolder;
 }
 
@@ -454,9 +456,9 @@ TSweepLimits SweepLimitsFromEnvironment() {
 TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, binary);
+  const std::string startFolder = MakeStartFolder(dir, operation, binary);
   TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
-  sweep.old = ReadTableState(startFolder + "/" + operation.Target, operation.StateHasMemoSize);
+  sweep.old = OperationState(operation, startFolder);
 
   struct TPass {
     unsigned kinds;
@@ -472,7 +474,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
       return sweep.counts;
     }
   }
-  sweep.now = ReadTableState(sweep.Target(), operation.StateHasMemoSize);
+  sweep.now = OperationState(operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   if (sweep.old.Status.empty() && sweep.now.Layout != sweep.old.Layout)
     sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +
@@ -512,7 +514,7 @@ TSweepCounts SweepRecoveryPlace(const TCrashOperation& operation, bool binary, c
   PreferMemoryTempFolder();
   TTempDir dir;
   const std::string sweepFolder = dir.Dir().string();
-  const std::string startFolder = MakeStartFolder(dir, binary);
+  const std::string startFolder = MakeStartFolder(dir, operation, binary);
   TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
   std::filesystem::create_directory(std::filesystem::path(dir.Path(MovedFolder)).parent_path());
   // Files under the names of the table's own set, where a name resolved from the
@@ -520,8 +522,9 @@ TSweepCounts SweepRecoveryPlace(const TCrashOperation& operation, bool binary, c
   // working folder.
   for (const std::string& folder : {sweepFolder, dir.Path("elsewhere")}) {
     std::filesystem::create_directories(folder);
-    for (const char* name : {"sentinel", "t.dbf", "t.dbt", "t_tmp.dbf", "t_tmp.dbt", "new.dbf", "new_tmp.dbf"})
-      WriteFileBytes(folder + "/" + name, std::string("not the table's: ") + name);
+    std::vector<std::string> names = {"sentinel", "t.dbf", "t.dbt", "t_tmp.dbf", "t_tmp.dbt", "new.dbf", "new_tmp.dbf"};
+    if (operation.Output) names.push_back(operation.Output);
+    for (const std::string& name : names) WriteFileBytes(folder + "/" + name, "not the table's: " + name);
   }
   if (!PrepareSweep(sweep, startFolder)) return sweep.counts;
   WriteFolder(sweep.runFolder, sweep.start);
@@ -529,7 +532,7 @@ TSweepCounts SweepRecoveryPlace(const TCrashOperation& operation, bool binary, c
   const std::vector<std::string> calls =
       CountCalls(operation, PlaceFolder(place.KillFolder, sweep.runFolder), binary, KillKinds,
                  dir.Path("calls.txt"), run, dir.Path(place.KillFrom));
-  if (run.Outcome != TOutcome::Done || !(ReadTableState(sweep.Target(), operation.StateHasMemoSize) == sweep.now)) {
+  if (run.Outcome != TOutcome::Done || !(OperationState(operation, sweep.runFolder) == sweep.now)) {
     sweep.Fail("the uninterrupted run from " + std::string(place.KillFrom) + " did not complete");
     return sweep.counts;
   }
@@ -543,7 +546,7 @@ TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const 
                            unsigned levels) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, binary);
+  const std::string startFolder = MakeStartFolder(dir, operation, binary);
   TSweep sweep{operation, binary, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
   const std::string filler = folder + "/filler";
   std::filesystem::remove(filler);
