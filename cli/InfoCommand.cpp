@@ -154,22 +154,6 @@ std::string DateText(const TTableFacts& facts) {
   return text;
 }
 
-std::string JsonText(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (uint8_t(c) < 32) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(uint8_t(c)));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 void PrintText(const TTableFacts& facts, const TTextEncoder& names) {
   std::string out;

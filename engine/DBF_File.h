@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/BinaryNumbers.h"
+#include "engine/TableDamage.h"
 #include "engine/TableLayout.h"
 #include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
@@ -144,7 +145,9 @@ void AddField(TDBF_Fields& list, const std::string& name, char type,
 // the "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
 // With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
 // The log line is written once the table is complete. Throws EDbfError for more
-// than 255 fields (nothing is written) and EInOutError when a file cannot be
+// than 255 fields (nothing is written), ETableRefusedError when the data file there
+// is no table or a damaged one (TDBF_Data::RefusalReason, DamageReason: a file of
+// records that only a repair brings back), and EInOutError when a file cannot be
 // created or written, after removing the files that did not exist before the call.
 void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary);
 // True at program start; when false, creation writes its log line only where the
@@ -202,8 +205,26 @@ public:
   // size 0 or one that cannot hold the fields. A log or record buffer of an earlier
   // open is released first; without makeBuffer the buffer stays empty. Throws
   // EInOutError when the existing log cannot be opened for appending.
+  // A table whose header does not fit its file (DamageReason) opens only for
+  // reading: an open for writing fails with the damage as RefusalReason, unless
+  // AllowDamaged is set.
   bool Open(const std::string& basePath, const std::string& mode, uint8_t retryKind,
             bool makeBuffer, bool readFields);
+  // Why the last Open failed, for the user (1251): the file is not there, is no
+  // dBase table, has a header that cannot be read, or (an open for writing) is
+  // damaged. Empty after a successful open, and when the file itself could not be
+  // opened (held by another program, no access: errno tells).
+  const std::string& RefusalReason() const { return Refusal_; }
+  // What is wrong with the open table's header against its file, a line per fault
+  // (engine/TableDamage.h); empty for a sound table. Reads show what the file holds.
+  const std::string& DamageReason() const { return Damage_; }
+  bool IsDamaged() const { return !Damage_.empty(); }
+  // The header as the file stores it, before the record count is fitted to the file.
+  const TLayoutFacts& LayoutFacts() const { return Layout_; }
+  // A table with memo fields whose memo file is not there: what the open found
+  // (1251), else empty. Its memo fields that refer to a text then read as
+  // MissingMemoCellText(), and a memo write raises ETableRefusedError with it.
+  const std::string& MemoProblem() const { return MemoProblem_; }
   void Close();
   // Writes the header back when Writable (stamping today's date when stampDate);
   // with release, closes the files and the log (dropping queued text) and empties the
@@ -302,6 +323,8 @@ public:
   // the file holds (the old text stays whole) and flushes it before it returns.
   // Both throw EInOutError when the memo file cannot be read or written, and a
   // write also when a memo file exists that could not be opened with the table.
+  // Where the memo file is missing (MemoProblem), a read gives MissingMemoCellText()
+  // and a write raises ETableRefusedError.
   std::string ReadMemo(uint32_t block);
   uint32_t WriteMemo(uint32_t block, const std::string& text);
 
@@ -354,6 +377,14 @@ public:
   // whatever else lies before record 1. The file stays at record Current. Raises
   // EInOutError when it cannot be read.
   std::vector<uint8_t> ReadHeaderArea();
+  // Raw reads for the check and the repair of a damaged table, whose header cannot
+  // say where its records are: count bytes of the data (memo) file at offset into
+  // destination; the bytes read, fewer at the end of the file, -1 on failure (or
+  // without a memo file). The cursor stays where it was. MemoFileSize: -1 without
+  // an open memo file.
+  int32_t ReadDataFileAt(int64_t offset, void* destination, int32_t count);
+  int32_t ReadMemoFileAt(int64_t offset, void* destination, int32_t count);
+  int64_t MemoFileSize();
   // Closes the files and the log (queued text dropped) and empties the buffer
   // without writing the header: for a table whose files were replaced by new ones.
   void ReleaseFiles();
@@ -386,6 +417,9 @@ public:
   uint32_t RetryCount = 0;
   uint16_t CacheBlock = 0;
   std::string LogTag;
+  // Opens a damaged table in the mode asked for: for the repair, which writes it
+  // only through the replace step.
+  bool AllowDamaged = false;
   // Milliseconds that retry kind 1 keeps attempting before the open fails.
   uint32_t WaitLimit = 3000;
   // WriteMemo hands every text to the storage (fsync) before it returns, so that a
@@ -399,7 +433,13 @@ private:
   void Reset();
   bool AttemptOpen(const std::string& dataPath, int openMode, uint8_t retryKind);
   bool ReadDescriptors();
-  bool FieldsFitRecord() const;
+  // The refusal of a descriptor or field that no table has; empty when all fit.
+  std::string FieldRefusal() const;
+  // Fills Layout_ and Damage_ from the header and the file (engine/TableDamage.cpp);
+  // false when the file could not be measured or read.
+  bool AssessLayout(bool fieldsRead);
+  // Whether a field reads its text from the memo file.
+  bool MemoFileNeeded() const;
   void FitRecordCountToFile();
   // Writes the record (and with withEndByte the 0x1A behind it) at the position;
   // throws EInOutError unless the record was written whole.
@@ -472,4 +512,8 @@ private:
   // there is none.
   int MemoOpenError_ = 0;
   std::string LeftAloneMarker_;
+  std::string Refusal_;
+  std::string Damage_;
+  std::string MemoProblem_;
+  TLayoutFacts Layout_;
 };

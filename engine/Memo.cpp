@@ -57,7 +57,12 @@ void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
 // fewer than their texts use), and a text is taken from the blocks the record
 // points at as far as the file goes. The next memo write repairs the count.
 std::string TDBF_Data::ReadMemo(uint32_t block) {
-  if (!MemoFile_ || !MemoFile_->IsOpen()) return std::to_string(block);
+  if (!MemoFile_ || !MemoFile_->IsOpen()) {
+    // A memo file that the last open missed is said so, not shown as the number of
+    // a block; also after the close, where the window reads its records' memos.
+    if (!MemoProblem_.empty()) return ToFileCodePage(MissingMemoCellText());
+    return std::to_string(block);
+  }
   const uint64_t fileBlocks = MemoFileBlocks();
   // Block 0 is the header: a read of it starts behind the last block in use.
   const uint64_t current = block == 0 ? uint64_t(ReadLastBlock()) + 1 : block;
@@ -126,6 +131,8 @@ int32_t TDBF_Data::ReadMemoBlock(uint8_t* block) {
 // which the memo pack gives back.
 uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
   if (!MemoFile_->IsOpen()) {
+    // The text would be lost: the record keeps only a block number.
+    if (!MemoProblem_.empty()) throw ETableRefusedError(MemoProblem_);
     // Only a table without a memo file keeps its block numbers silently. A memo file
     // that is there but could not be opened (read-only, held by another program)
     // would drop the text while the caller believes it stored.

@@ -134,8 +134,12 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   // under way is left alone, and the claim below refuses), or, for a table that is
   // not there, by the creation itself, as nothing else would.
   if (TFileHandle::Exists(dataPath)) {
+    // A file there that is no table, or a damaged one, is not the user's table to
+    // replace: it may hold records that only a repair brings back.
     TDBF_Data previous;
-    previous.Open(basePath, "r", 0, false, false);
+    previous.Open(basePath, "r", 0, false, true);
+    if (!previous.RefusalReason().empty()) throw ETableRefusedError(previous.RefusalReason());
+    if (previous.IsDamaged()) throw ETableRefusedError(previous.DamageReason());
   } else {
     FinishInterruptedSwitch(basePath);
   }

@@ -1,7 +1,8 @@
 // libFuzzer target: the input becomes a table (data and memo file) in the in-memory
 // file class, and its first bytes choose what is done to it: the read-only walk over
 // every field, a field and a memo written, a record appended, a deletion mark
-// toggled, both packs and the sort. Errors the engine raises are expected; a crash,
+// toggled, both packs, the sort, the check and the repair. Errors the engine raises
+// are expected; a crash,
 // a sanitizer report, a hang or a pack or sort that reports success but changed
 // what the records hold are findings.
 //
@@ -19,10 +20,14 @@
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
 #include "operations/BufSort.h"
+#include "operations/TableRepair.h"
 
 namespace {
 
-enum : uint8_t { DoEdit = 1, DoMemo = 2, DoAppend = 4, DoToggle = 8, DoPackRecords = 16, DoPackMemo = 32, DoSort = 64 };
+enum : uint8_t {
+  DoEdit = 1, DoMemo = 2, DoAppend = 4, DoToggle = 8, DoPackRecords = 16, DoPackMemo = 32, DoSort = 64,
+  DoCheckRepair = 128
+};
 
 // No such folder exists, so the change log (plain operating system files) is never
 // found or made.
@@ -187,6 +192,25 @@ void SortAndCheck() {
   RequireSame(after, before, "the sort keeps every record");
 }
 
+// The check and the repair (without the copies of the originals, which are files of
+// the disk): both end and raise nothing but the engine's errors, and a table the
+// repair wrote opens.
+void CheckAndRepair() {
+  try {
+    CheckTable(BasePath);
+    TRepairOptions options;
+    options.Backup = false;
+    if (!RepairTable(BasePath, options).Written) return;
+  } catch (const EDbfError&) {
+    return;
+  }
+  TDBF_Data table;
+  if (!table.Open(BasePath, "r", 0, true, true)) {
+    std::fprintf(stderr, "the repaired table does not open\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -208,5 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (input.operations & DoPackRecords) PackAndCheck(true);
   if (input.operations & DoPackMemo) PackAndCheck(false);
   if (input.operations & DoSort) SortAndCheck();
+  if (input.operations & DoCheckRepair) CheckAndRepair();
   return 0;
 }

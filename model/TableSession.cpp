@@ -24,7 +24,13 @@ TTableSession::TTableSession(std::string basePath) : basePath_(std::move(basePat
 bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened) {
   // The memo file is read whole at the open; the closed table reads its memos there.
   std::unique_ptr<TDBF_Data> db = NewTableReadingMemosAhead();
-  if (!db->Open(basePath_, "r", retryKind, true, true)) return false;
+  if (!db->Open(basePath_, "r", retryKind, true, true)) {
+    refusal_ = db->RefusalReason();
+    return false;
+  }
+  refusal_.clear();
+  damage_ = db->DamageReason();
+  memoProblem_ = db->MemoProblem();
 
   db->GetHeader(header_.data());
   if (!codePageChosen_) codePage_ = DetectTableCodePage(header_.data(), basePath_);
@@ -94,6 +100,7 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
   {
     TDBF_Data db(basePath_, "rw", 0, true, true);
     db.CodePage = codePage_.CodePage;
+    refusal_ = db.RefusalReason();
     if (!db.IsOpen()) return TWriteResult::NotOpen;
     if (!HoldsRecord(db, n)) return TWriteResult::NoRecord;
     db.GoToRecord(n);
@@ -110,6 +117,7 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
 
 bool TTableSession::AppendRecord(bool blanks) {
   TDBF_Data db(basePath_, "rw", 1, true, true);
+  refusal_ = db.RefusalReason();
   if (!db.IsOpen()) return false;
   db.Append(true);
   if (blanks) db.ClearRecord(true);
@@ -122,6 +130,7 @@ TWriteResult TTableSession::DuplicateRecord(int row, bool& appended) {
   appended = false;
   TDBF_Data db(basePath_, "rw", 1, true, true);
   const uint32_t n = RecordOfRow(row);
+  refusal_ = db.RefusalReason();
   if (!db.IsOpen()) return TWriteResult::NotOpen;
   // Nothing to copy in a table without records: nothing is appended.
   if (db.RecordCount() == 0) return TWriteResult::Written;

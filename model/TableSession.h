@@ -110,6 +110,16 @@ public:
   // when nothing was appended because the table holds no records.
   TWriteResult DuplicateRecord(int row, bool& appended);
 
+  // What the last load found wrong with the table's header against its file
+  // (TDBF_Data::DamageReason: the table is read-only then) and a memo file that is
+  // missing (TDBF_Data::MemoProblem); code page 1251, empty for a sound table.
+  const std::string& DamageReason() const { return damage_; }
+  const std::string& MemoProblem() const { return memoProblem_; }
+  // Why the last open of a load or a write failed (TDBF_Data::RefusalReason: the file
+  // is not there, is no table, or is damaged and was opened for writing); empty when
+  // it did not fail, or failed only because another program holds the table.
+  const std::string& RefusalReason() const { return refusal_; }
+
 private:
   // The loaded bytes of the record behind row, null when it stands for none.
   const uint8_t* LoadedRecord(int row) const;
@@ -123,4 +133,7 @@ private:
   bool noRecords_ = false;
   uint32_t recordCount_ = 0;
   std::shared_ptr<TTableRows> rows_;
+  std::string damage_;
+  std::string memoProblem_;
+  std::string refusal_;
 };

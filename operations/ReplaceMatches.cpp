@@ -166,6 +166,11 @@ bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request,
       LogStoredChanges(logPath, logText);
       return true;
     }
+  } catch (const ETableRefusedError&) {
+    // The table refuses the new values as it is (its memo file is missing): it is
+    // left as it was, its header too.
+    db.ReleaseFiles();
+    throw;
   } catch (...) {
     // Nothing is changed: the records stay as they were, and the header gets its
     // date as after any replace. A failure of that write must not hide the error

@@ -50,6 +50,12 @@ TTableWindow::TTableWindow(const QString& basePath, TTableDialogs* dialogs, QWid
   pages_->setObjectName(QStringLiteral("PageControl1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  notice_ = new QLabel(this);
+  notice_->setObjectName(QStringLiteral("DamageNotice"));
+  notice_->setWordWrap(true);
+  notice_->setStyleSheet(QStringLiteral("QLabel { color: #a00000; padding: 4px; }"));
+  notice_->hide();
+  layout->addWidget(notice_);
   layout->addWidget(pages_);
 
   const char* const pageNames[3] = {"TabSheet1", "TabSheet2", "TabSheet3"};

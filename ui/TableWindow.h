@@ -50,11 +50,17 @@ public:
   ~TTableWindow() override;
 
   // Refills the three pages from the table at BasePath(), opened read-only with the
-  // retry kind. When the open fails nothing changes and nothing is shown. Keeps the
-  // current cell and the scroll position unless the grid became smaller.
+  // retry kind. When the open fails nothing changes and nothing is shown (the
+  // session's RefusalReason says why). Keeps the current cell and the scroll position
+  // unless the grid became smaller. A damaged table (read-only) and a missing memo
+  // file are said above the pages (objectName "DamageNotice").
   void LoadTable(uint8_t retryKind);
   // The table's base path as the window was given it.
   QString BasePath() const;
+  // The message of a write that the table refused to open for: that it is damaged
+  // and read-only, the engine's reason, or "БД не доступна для редактирования" when
+  // another program holds it.
+  QString NotWritableText() const;
   // BasePath() as the engine takes it: the file name bytes of the system.
   const std::string& EngineBasePath() const { return session_.BasePath(); }
   // The model of the table the window shows.
@@ -167,12 +173,19 @@ private:
   // reloaded and says so. Reports a failed open or a missing record. True when written.
   bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
   void AppendRecord(bool blanks);
+  void ReportFailure(TWriteResult result);
+  // Shows or hides the notice of a damaged table or a missing memo file.
+  void ShowTableNotice();
+  // True, having said that the table is damaged and read-only, when the last load
+  // found it so: for the commands that would otherwise find nothing to write.
+  bool RefusedAsReadOnly();
 
   TTableSession session_;
   TTableDialogs* dialogs_;
   // Whether Ctrl was held as Delete went down; empty while Delete is not down.
   std::optional<bool> deleteWithCtrl_;
   QTabWidget* pages_ = nullptr;
+  QLabel* notice_ = nullptr;
   TStringGrid* dataGrid_ = nullptr;
   TStringGrid* fieldsGrid_ = nullptr;
   QPlainTextEdit* statusLine_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
 #include "ui/TableDialogs.h"
+#include "ui/TableWindowText.h"
 
 namespace {
 
@@ -26,7 +27,14 @@ QString MemoShrunkText(int32_t bytes) {
 
 }  // namespace
 
+bool TTableWindow::RefusedAsReadOnly() {
+  if (session_.DamageReason().empty()) return false;
+  ShowMessage(this, ReadOnlyTableText(session_.DamageReason()));
+  return true;
+}
+
 void TTableWindow::PackAll() {
+  if (RefusedAsReadOnly()) return;
   uint32_t removed = 0;
   int32_t shrunk = 0;
   ReloadAfter(*this, [&] {
@@ -38,12 +46,16 @@ void TTableWindow::PackAll() {
 }
 
 void TTableWindow::PackRecords() {
+  if (RefusedAsReadOnly()) return;
   uint32_t removed = 0;
   ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
   ShowMessage(this, RecordsRemovedText(removed));
 }
 
 void TTableWindow::PackMemo() {
+  // A damaged table without a memo file would have nothing to pack, which must not
+  // read as a pack done.
+  if (RefusedAsReadOnly()) return;
   int32_t shrunk = 0;
   ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });
   ShowMessage(this, MemoShrunkText(shrunk));

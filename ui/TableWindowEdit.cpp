@@ -42,12 +42,20 @@ QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
 
-void ReportFailure(QWidget* parent, TWriteResult result, const std::string& basePath) {
-  if (result == TWriteResult::NotOpen) ShowWarning(parent, NotEditableText(RefusalCause(basePath)));
-  if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
+}  // namespace
+
+QString TTableWindow::NotWritableText() const {
+  if (!session_.DamageReason().empty()) return ReadOnlyTableText(session_.DamageReason());
+  // A table that went away since the load is the failed open it always was.
+  if (!session_.RefusalReason().empty() && session_.RefusalReason() != FileNotFoundText())
+    return FromCp1251(session_.RefusalReason());
+  return NotEditableText(RefusalCause(session_.BasePath()));
 }
 
-}  // namespace
+void TTableWindow::ReportFailure(TWriteResult result) {
+  if (result == TWriteResult::NotOpen) ShowWarning(this, NotWritableText());
+  if (result == TWriteResult::NoRecord) ShowMessage(this, RecordMissingText());
+}
 
 bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
   // The session frees its table object before anything is reported or reloaded.
@@ -57,7 +65,7 @@ bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& chan
     LoadTable(1);
     ShowMessage(this, RecordChangedText());
   } else {
-    ReportFailure(this, result, session_.BasePath());
+    ReportFailure(result);
   }
   return false;
 }
@@ -137,8 +145,7 @@ std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::stri
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
-  if (!session_.AppendRecord(blanks))
-    return ShowWarning(this, NotEditableText(RefusalCause(session_.BasePath())));
+  if (!session_.AppendRecord(blanks)) return ShowWarning(this, NotWritableText());
   LoadTable(1);
 }
 
@@ -149,7 +156,7 @@ void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 void TTableWindow::DuplicateRecord() {
   bool appended = false;
   const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
-  if (result != TWriteResult::Written) return ReportFailure(this, result, session_.BasePath());
+  if (result != TWriteResult::Written) return ReportFailure(result);
   if (appended) LoadTable(1);
 }
 

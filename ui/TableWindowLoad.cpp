@@ -166,6 +166,7 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
     FillFieldRows();
   });
   if (!opened) return;
+  ShowTableNotice();
   int lastRow = 0;
   if (session_.Rows()) {
     dataGrid_->SetRowSource(session_.Rows());
@@ -175,6 +176,16 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   // hold no record number.
   const int rowCount = GridRowCount(session_);
   for (int row = lastRow + 1; row < rowCount; ++row) dataGrid_->SetCellBytes(0, row, {});
+}
+
+void TTableWindow::ShowTableNotice() {
+  QString text;
+  if (!session_.DamageReason().empty())
+    text = ReadOnlyTableText(session_.DamageReason());
+  else if (!session_.MemoProblem().empty())
+    text = FromCp1251(session_.MemoProblem());
+  notice_->setText(text);
+  notice_->setVisible(!text.isEmpty());
 }
 
 QString TTableWindow::CellText(int col, int row) const {

@@ -3,9 +3,11 @@
 #include <filesystem>
 
 #include "engine/DBF_File.h"
+#include "engine/MemoBlockField.h"
 #include "engine/MemoReadWindow.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
+#include "operations/TableRepair.h"
 #include "operations/export/TableExport.h"
 #include "tests/support/TempDir.h"
 
@@ -115,6 +117,32 @@ bool CreateTable(const std::string& folder, bool binary) {
   return true;
 }
 
+// A copy broken off in the middle of the last record, and record 10 referring to a
+// memo block far past the memo file's end: the repair drops the cut record, blanks
+// the reference and adds the end byte.
+void DamageForRepair(const std::string& basePath, bool) {
+  TDBF_Fields fields;
+  uint32_t recordOffset10 = 0, recordSize = 0, lastRecord = 0;
+  bool binary = false;
+  {
+    TDBF_Data table(basePath, "r", 0, true, true);
+    table.GetFieldList(fields);
+    recordSize = table.RecordSize();
+    recordOffset10 = table.HeaderSize() + 9 * recordSize;
+    lastRecord = table.HeaderSize() + (table.RecordCount() - 1) * recordSize;
+    binary = table.IsBinaryFormat();
+  }
+  std::string bytes = ReadFileBytes(basePath + ".dbf");
+  StoreMemoBlockIn(reinterpret_cast<uint8_t*>(bytes.data()) + recordOffset10, recordSize, fields.Items[NoteField],
+                   binary, 999999);
+  bytes.resize(lastRecord + recordSize / 2);
+  WriteFileBytes(basePath + ".dbf", bytes);
+}
+
+bool RepairDamagedTable(const std::string& folder, bool) {
+  return RepairTable(TableOf(folder), TRepairOptions()).Written;
+}
+
 }  // namespace
 
 const std::vector<TCrashOperation>& CrashOperations() {
@@ -131,12 +159,14 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"Create", "new", CreateTable},
       {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
+      {"Repair", "t", RepairDamagedTable, false, nullptr, DamageForRepair},
   };
   return operations;
 }
 
 void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, bool binary) {
   MakeCrashTable(folder + "/t", binary);
+  if (operation.Prepare) operation.Prepare(folder + "/t", binary);
   if (operation.Output) WriteFileBytes(folder + "/" + operation.Output, OldOutputBytes);
 }
 

@@ -23,6 +23,9 @@ struct TCrashOperation {
   // operations that change the table): it exists before with other bytes, and its
   // bytes belong to the state; the table must not change.
   const char* Output = nullptr;
+  // Changes the crash table at basePath before a sweep starts from it (the repair
+  // needs a damaged table); none when null.
+  void (*Prepare)(const std::string& basePath, bool binary) = nullptr;
 };
 
 // The bytes an export's output file holds before the export.

@@ -14,6 +14,7 @@
 #include "tests/engine/MaintenanceTables.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -307,6 +308,9 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
            std::filesystem::exists(dir.Path("t_tmp.switch"));
   };
   const std::string newMemo(512, '\0');
+  // The table that a creation replaces: a table (a file there that is no table is
+  // refused, see RefusesToReplaceAFileThatIsNoTableOrIsDamaged).
+  const std::string oldTable = TTableImage().Field("OLD", 'C', 3).Record("abc").Bytes();
   for (bool tableExisted : {false, true}) {
     for (const auto& [call, count] : calls) {
       for (uint32_t n = 1; n <= count; ++n) {
@@ -314,7 +318,7 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
                                         << tableExisted);
         for (const char* extension : {".dbf", ".dbt", ".log"}) std::filesystem::remove(base + extension);
         if (tableExisted) {
-          WriteFileBytes(base + ".dbf", "old table");
+          WriteFileBytes(base + ".dbf", oldTable);
           WriteFileBytes(base + ".dbt", "old memo");
           WriteFileBytes(base + ".log", "kept\r\n");
         }
@@ -338,7 +342,7 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
             EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
           }
         } else if (tableExisted) {
-          EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
+          EXPECT_EQ(ReadFileBytes(base + ".dbf"), oldTable);
           EXPECT_EQ(ReadFileBytes(base + ".dbt"), "old memo");
           EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
         } else {
@@ -386,6 +390,24 @@ TEST_F(TTableCreateTest, CreatedFilesFollowTheUmask) {
   for (const char* extension : {".dbf", ".dbt", ".log"}) {
     const auto perms = std::filesystem::status(base + extension).permissions();
     EXPECT_EQ(int(perms & std::filesystem::perms::all), 0664) << extension;
+  }
+}
+
+// A creation over a file that is no table, or over a damaged table, would destroy
+// what only a look at its bytes or a repair brings back: it is refused, and the
+// files stay as they were.
+TEST(TTableCreateRefusal, RefusesToReplaceAFileThatIsNoTableOrIsDamaged) {
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 5, 0, false);
+  const std::string notATable = "This is a letter, not a table.\r\n" + std::string(200, 'x');
+  const std::string damaged = TTableImage().Field("OLD", 'C', 3).Record("abc").SetRecordCount(9).Bytes();
+  for (const std::string& bytes : {std::string(), notATable, damaged}) {
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    WriteFileBytes(base + ".dbf", bytes);
+    EXPECT_THROW(CreateTableFile(base, list, false), ETableRefusedError);
+    EXPECT_EQ(ReadFileBytes(base + ".dbf"), bytes);
+    EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
   }
 }
 
