@@ -121,7 +121,7 @@ void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t le
   }
 }
 
-void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary) {
+void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary, TTableCodePage codePage) {
   RefuseFieldCount(list.Items.size());
   const std::string dataPath = basePath + ".dbf";
   const std::string memoPath = basePath + ".dbt";
@@ -159,7 +159,7 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   {
     TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
     WriteDataFile(change.TemporaryName(0), dataPath, list, binary,
-                  binary ? BinaryFormatVersion : TextFormatVersion, 0);
+                  binary ? BinaryFormatVersion : TextFormatVersion, LanguageDriverOf(codePage));
     if (memo) CreateEmptyMemoFile(change.TemporaryName(1));
     change.Commit();
   }
@@ -228,7 +228,7 @@ void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_F
 
 void TDBF_Data::CreateTable(const std::string& basePath, bool binary) {
   if (binary) ComputeOffsets(Fields_);
-  CreateTableFile(basePath, Fields_, binary);
+  CreateTableFile(basePath, Fields_, binary, CodePage == 0 ? TableCodePage1251 : TableCodePage866);
 }
 
 void TDBF_Data::SetFieldList(const TDBF_Fields& list) {
