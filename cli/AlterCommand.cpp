@@ -111,7 +111,7 @@ void PrintLosses(const TLossPreview& losses) {
   PrintMessage("Значений, которые будут обрезаны или потеряны: " + std::to_string(losses.Count));
 }
 
-int RunAlter(const TAlterRequest& request) {
+int AlterAsRequested(const TAlterRequest& request) {
   const std::string basePath = TableBasePath(request.Table);
   if (!request.DryRun) CheckTableWritable(basePath);
   const TAlterPlan plan = PlanOfRequest(request, basePath);
@@ -124,6 +124,17 @@ int RunAlter(const TAlterRequest& request) {
   AlterTable(basePath, plan);
   if (!QuietOutput()) PrintMessage("Структура таблицы изменена: полей " + std::to_string(plan.Fields.size()));
   return ExitDone;
+}
+
+// The structure change's own refusals are code page 1251 texts.
+int RunAlter(const TAlterRequest& request) {
+  try {
+    return AlterAsRequested(request);
+  } catch (const EInOutError&) {
+    throw;
+  } catch (const EDbfError& e) {
+    throw TCliFailure{Utf8Of1251(e.what())};
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/TableCreate.h"
 #include "engine/TypedNumber.h"
 #include "engine/ValueCheck.h"
+#include "foundation/Cp1251Text.h"
 #include "foundation/PathCase.h"
 
 void TLossPreview::Note(TValueLoss loss) {
@@ -38,7 +39,18 @@ void OpenInItsCodePage(TDBF_Data& table, const std::string& basePath, const std:
   OpenTableOrRaise(table, basePath, mode);
   uint8_t header[TableHeaderBytes];
   table.GetHeader(header);
-  table.CodePage = DetectTableCodePage(header, basePath).CodePage;
+  // The structure change writes this program's own layouts and .dbt memo files:
+  // a table of another family (FoxPro's .fpt memos and binary fields, dBase IV and
+  // 7 memos and descriptors) is refused before anything is read, never rewritten
+  // into another format.
+  if (table.Family() != TTableFamily::DBase)
+    throw EDbfError(Utf8ToCp1251("Структуру таблицы этого формата (байт версии ") + std::to_string(header[0]) +
+                    Utf8ToCp1251(") изменить нельзя: меняется структура таблиц dBase III и двух форматов окна "
+                                 "создания таблицы."));
+  // Texts of a code page other than 866 and 1251 go over byte for byte: the
+  // program's 1251 would not hold all their characters.
+  const TTableCodePage codePage = DetectTableCodePage(header, basePath).CodePage;
+  table.CodePage = IsOtherCodePage(codePage) ? uint8_t(TableCodePage1251) : uint8_t(codePage);
   // The open passes over a memo file it cannot open (another program holds it, no
   // rights): its memo reads would then give block numbers for the texts.
   TDBF_Fields list;

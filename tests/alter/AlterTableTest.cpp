@@ -403,6 +403,21 @@ TEST(AlterTableFilesTest, FieldOfAStoredLengthNoEditOffersKeepsItsBytes) {
   EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[32 + 32 + 16]), 0);
 }
 
+// A table of another family is refused, not rewritten into this program's layout.
+TEST(AlterTableFilesTest, TableOfAnotherFamilyIsRefusedAndLeftAlone) {
+  TTempDir dir;
+  const std::string base = dir.Path("fox");
+  for (const char* extension : {".dbf", ".fpt"})
+    std::filesystem::copy_file(std::string(DBF_CORPUS_DIR) + "/foxpro/foxpro2_memo" + extension, base + extension);
+  const std::string data = ReadFileBytes(base + ".dbf");
+  TAlterPlan plan = PlanOfTable(base);
+  AddPlanField(plan, "EXTRA", 'C', 3, 0);
+  EXPECT_THROW(PreviewAlter(base, plan), EDbfError);
+  EXPECT_THROW(AlterTable(base, plan), EDbfError);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+}
+
 const std::string DbfreadScript = PeerScript(
     "dbfread",
     "t = dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict')\n"

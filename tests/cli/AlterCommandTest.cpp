@@ -2,6 +2,8 @@
 // a lossy change refused without --force, and the table after each change.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/DBF_File.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/TempDir.h"
@@ -60,6 +62,17 @@ const std::vector<TAlterCliCase> Cases = {
     {"TextToNumberLosesWhatIsNoNumber", {"--retype", "NAME:N:5", "--dry-run"}, 0,
      "Запись 1, поле NAME: «delta» → пусто (не преобразуется)", nullptr},
 };
+
+TEST(AlterCommandFamilyTest, TableOfAnotherFamilyIsRefusedInRussian) {
+  TTempDir dir;
+  const std::string base = dir.Path("fox");
+  for (const char* extension : {".dbf", ".fpt"})
+    std::filesystem::copy_file(std::string(DBF_CORPUS_DIR) + "/foxpro/foxpro2_memo" + extension, base + extension);
+  const TProgramResult run = RunCli({"alter", base, "--add", "X:C:3"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_NE(run.Errors.find("Структуру таблицы этого формата (байт версии 245) изменить нельзя"), std::string::npos)
+      << run.Errors;
+}
 
 class TAlterCommandTest : public ::testing::TestWithParam<TAlterCliCase> {};
 
