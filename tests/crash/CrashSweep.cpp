@@ -153,6 +153,7 @@ struct TSweep {
       ++counts.Crashed;
       Fail(what + ": the child crashed (" + run.Detail + ")");
     }
+    CheckCopies(what);
     const TTableState seen = OperationState(operation, runFolder);
     if (seen == old) {
       ++counts.OldStates;
@@ -179,6 +180,21 @@ struct TSweep {
            (run.Outcome == TOutcome::Done      ? std::string(" (said done)")
             : run.Outcome == TOutcome::Refused ? " (reported: " + run.Detail + ")"
                                                : std::string()));
+    }
+  }
+
+  // A copy the repair keeps (t.orig.dbf, t.orig.2.dbt, ...) is whole under its final
+  // name: the table's file as the run found it, never cut short.
+  void CheckCopies(const std::string& what) {
+    for (const auto& entry : std::filesystem::directory_iterator(runFolder)) {
+      const std::string name = entry.path().filename().string();
+      const std::string extension = entry.path().extension().string();
+      if (name.rfind("t.orig.", 0) != 0 || (extension != ".dbf" && extension != ".dbt")) continue;
+      const auto original = start.find("t" + extension);
+      if (original == start.end() || ReadFileBytes(entry.path().string()) != original->second.Bytes) {
+        ++counts.Mixed;
+        Fail(what + ": the copy " + name + " is not the whole file it copies");
+      }
     }
   }
 
