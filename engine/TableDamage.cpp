@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/DBF_File.h"
+#include "engine/Dbase7Numbers.h"
 #include "foundation/Utf8Text.h"
 
 namespace {
@@ -120,10 +121,12 @@ std::string MemoFileMissingText(const std::string& memoPath) {
 
 std::string MissingMemoCellText() { return Text("[нет текста: не найден файл memo]"); }
 
-// The text format keeps memo texts for M fields only; the binary format for M and B.
+// The text format keeps memo texts for M fields only; the binary format for M and B;
+// the FoxPro families also pictures, objects and blobs, dBase 7 also B and G.
 bool TDBF_Data::MemoFileNeeded() const {
   return std::any_of(Fields_.Items.begin(), Fields_.Items.end(), [this](const TDBF_Field& f) {
-    return f.FieldType == 'M' || (BinaryFormat_ && f.FieldType == 'B');
+    return f.FieldType == 'M' || (BinaryFormat_ && f.FieldType == 'B') || IsFoxProBlobType(Family_, f.FieldType) ||
+           (Family_ == TTableFamily::DBase7 && (f.FieldType == 'B' || f.FieldType == 'G'));
   });
 }
 
@@ -154,7 +157,13 @@ bool TDBF_Data::AssessLayout(bool fieldsRead) {
   facts.FieldBytes = 1;
   for (const TDBF_Field& field : Fields_.Items)
     facts.FieldBytes = std::max<uint32_t>(facts.FieldBytes, uint32_t(field.Offset) + StoredWidth(field, BinaryFormat_));
-  const int64_t terminatorAt = int64_t(DescriptorOffset(Fields_.Count));
+  // Visual FoxPro's hidden _NullFlags field takes its bytes and a descriptor too;
+  // dBase 7 descriptors are 48 bytes from byte 68.
+  facts.FieldBytes = std::max<uint32_t>(facts.FieldBytes, uint32_t(NullFlagsOffset_) + NullFlagsWidth_);
+  const int64_t terminatorAt =
+      Family_ == TTableFamily::DBase7
+          ? int64_t(Dbase7DescriptorsAt + Dbase7DescriptorBytes * Fields_.Count)
+          : int64_t(DescriptorOffset(Fields_.Count + (NullFlagsWidth_ > 0 ? 1 : 0)));
   if (facts.FieldsKnown && terminatorAt < facts.HeaderSize && terminatorAt < facts.FileSize) {
     facts.TerminatorByte = byteAt(terminatorAt);
     if (facts.TerminatorByte == -1) return false;

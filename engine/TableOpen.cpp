@@ -62,6 +62,10 @@ void TDBF_Data::Init() {
 
 void TDBF_Data::Reset() {
   ClearFieldList(Fields_);
+  FoxNextOffset_ = 1;
+  FoxBits_ = 0;
+  NullFlagsOffset_ = NullFlagsWidth_ = 0;
+  AutoIncrements_.clear();
   LastName_.clear();
   LastIndex_ = 255;
   DataFile_->Close();
@@ -107,14 +111,6 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   if (FinishInterruptedSwitch(basePath, &LeftAloneMarker_) && !AttemptOpen(dataPath, openMode, 0))
     return fail();
 
-  const std::string memoPath = basePath + ".dbt";
-  // A memo file that cannot be opened does not fail the open: memo reads find it
-  // closed. Its error is kept, as a memo write must then fail, not drop the text.
-  MemoOpenError_ = 0;
-  errno = 0;
-  const bool memoThere = TFileHandle::Exists(memoPath);
-  if (memoThere && !MemoFile_->Open(memoPath, openMode)) MemoOpenError_ = errno != 0 ? errno : EIO;
-
   DataFile_->Seek64(0, SeekFromStart);
   // A file shorter than the header, or one opened write-only, gives no header to
   // trust; writing a guessed one back at close would destroy the table.
@@ -123,6 +119,16 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   if (headerRead < 0) return fail();
   if (headerRead != TableHeaderBytes) return refuse(FileShorterThanHeaderText(DataFile_->Size()));
   BinaryFormat_ = (Header_[HeaderVersionAt] & BinaryFormatVersion) == BinaryFormatVersion;
+  Family_ = TableFamilyOf(Header_[HeaderVersionAt]);
+
+  const std::string memoPath = MemoPath();
+  // A memo file that cannot be opened does not fail the open: memo reads find it
+  // closed. Its error is kept, as a memo write must then fail, not drop the text.
+  MemoOpenError_ = 0;
+  errno = 0;
+  const bool memoThere = TFileHandle::Exists(memoPath);
+  if (memoThere && !MemoFile_->Open(memoPath, openMode)) MemoOpenError_ = errno != 0 ? errno : EIO;
+  if (MemoFile_->IsOpen()) ReadMemoHeader();
   // Records cannot begin inside the header, and a record holds at least its mark.
   if (HeaderSize() <= TableHeaderBytes) return refuse(HeaderSizeTooSmallText(HeaderSize()));
   if (RecordSize() == 0) return refuse(RecordSizeZeroText());
@@ -190,6 +196,7 @@ bool TDBF_Data::AttemptOpen(const std::string& dataPath, int openMode, uint8_t r
 }
 
 bool TDBF_Data::ReadDescriptors() {
+  if (Family_ == TTableFamily::DBase7) return ReadDbase7Descriptors();
   ClearFieldList(Fields_);
   std::memset(Descriptor_, 0, DescriptorNameBytes);
   DataFile_->Seek64(TableHeaderBytes, SeekFromStart);
@@ -203,7 +210,9 @@ bool TDBF_Data::ReadDescriptors() {
     if (got != DescriptorBytes) return false;
     // More than 255 descriptors (written by programs without the byte-wide limit):
     // the first 255 fields are read, the record size still spans the rest.
-    if (!AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_)) return true;
+    const bool added = IsFoxProFamily(Family_) ? AddFoxProDescriptor(Descriptor_, size_t(at))
+                                               : AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_);
+    if (!added) return true;
   }
   return true;
 }

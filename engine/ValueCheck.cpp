@@ -203,9 +203,12 @@ TCheckedValue CheckText(const TDBF_Field& field, bool binary, const std::string&
 
 }  // namespace
 
-TCheckedValue CheckFieldValue(const TDBF_Field& field, bool binaryFormat, const std::string& text) {
+TCheckedValue CheckFieldValue(const TDBF_Field& field, bool binaryFormat, const std::string& text,
+                              TTableFamily family) {
   const std::string typed = TrimControlRight(text);
   const char type = field.FieldType;
+  if (IsFoxProBinaryType(family, type) || IsDbase7BinaryType(family, type) || (IsFoxProFamily(family) && type == 'V'))
+    return Taken(Variant(type == 'M' || type == 'V' ? text : typed));
   if (type == 'M' || type == 'B') return Taken(Variant(text));
   if (TrimControl(typed).empty()) return Taken(Variant(std::string()));
   if (IsNumberField(field, binaryFormat)) return CheckNumber(field, binaryFormat, typed);

@@ -8,7 +8,8 @@
 //
 // Input: byte 0 the operations (bits below), byte 1 the record and byte 2 the field
 // to change, bytes 3-4 the data file's length L (little-endian, cut to what there
-// is), then L bytes of data file; the rest, when not empty, is the memo file.
+// is), then L bytes of data file; the rest, when not empty, is the memo file (.dbt,
+// or .fpt when the version byte is one of the FoxPro family's).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -69,14 +70,15 @@ std::vector<std::string> Walk(bool& opened, bool bFields = true) {
     for (uint8_t i = 0; i < table.FieldCount(); ++i) {
       const TDBF_Field& field = list.Items[i];
       if (field.FieldType == 'B' && !bFields) continue;
-      if ((field.FieldType == 'M' || field.FieldType == 'B') && table.MemoBlockOf(field) == 0) {
+      const bool memo = field.FieldType == 'M' || field.FieldType == 'B' || IsFoxProBlobType(table.Family(), field.FieldType);
+      if (memo && table.MemoBlockOf(field) == 0) {
         record += "\x1F-";
         continue;
       }
       table.GetFieldByIndex(i, value);
       std::string text = VariantToText(value);
       text.erase(text.find_last_not_of(' ') + 1);
-      if (text.empty() && (field.FieldType == 'M' || field.FieldType == 'B')) text = "-";
+      if (text.empty() && memo) text = "-";
       record += '\x1F' + text;
     }
     records.push_back(std::move(record));
@@ -220,7 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   TMemoryFileClass files;
   TFileClassGuard guard(files);
   files.SetFile(BasePath + ".dbf", input.data);
-  if (!input.memo.empty()) files.SetFile(BasePath + ".dbt", input.memo);
+  // The memo file of the version byte's family: .fpt for FoxPro tables.
+  if (!input.memo.empty())
+    files.SetFile(BasePath + MemoExtensionOf(TableFamilyOf(uint8_t(input.data[0]))), input.memo);
   bool opened = false;
   try {
     Walk(opened);

@@ -36,6 +36,7 @@ bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened)
   if (!codePageChosen_) codePage_ = DetectTableCodePage(header_.data(), basePath_);
   db->CodePage = codePage_.CodePage;
   db->GetFieldList(fields_);
+  family_ = db->Family();
   columnDecimals_.assign(fields_.Items.size() + 2, -1);
   for (int i = 0; i < FieldCount(); ++i)
     columnDecimals_[static_cast<std::size_t>(i) + 2] = NumericDecimals(i);

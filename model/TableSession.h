@@ -62,8 +62,10 @@ public:
   // From now on the table is read and written in codePage, at every later load too.
   void ChooseCodePage(TTableCodePage codePage);
 
-  // The field list as the engine reported it at the last load.
+  // The field list as the engine reported it at the last load, and the writer family
+  // of the table's version byte.
   const TDBF_Fields& Fields() const { return fields_; }
+  TTableFamily Family() const { return family_; }
   int FieldCount() const { return static_cast<int>(fields_.Items.size()); }
   // Field index (from 0) of the last load; requires 0 <= index < FieldCount().
   const TDBF_Field& Field(int index) const {
@@ -129,6 +131,7 @@ private:
   TDetectedCodePage codePage_;
   bool codePageChosen_ = false;
   TDBF_Fields fields_;
+  TTableFamily family_ = TTableFamily::DBase;
   std::vector<int> columnDecimals_;
   bool noRecords_ = false;
   uint32_t recordCount_ = 0;

@@ -60,7 +60,7 @@ void WalkReplacements(TDBF_Data& db, const TReplaceRequest& request, TReplaceOut
         ReplacedValue(value, compared, pattern, request.NewText, request.Options, replaced);
     // The blanks that fill a field on the right are no part of its value.
     if (TrimControlRight(newValue) != TrimControlRight(value)) {
-      const TCheckedValue check = CheckFieldValue(field, db.IsBinaryFormat(), newValue);
+      const TCheckedValue check = CheckFieldValue(field, db.IsBinaryFormat(), newValue, db.Family());
       if (check.Problem != TValueProblem::None) {
         outcome.Problems.push_back({n, newValue, check.Message});
       } else {

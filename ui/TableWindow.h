@@ -25,6 +25,8 @@
 #include <string>
 
 #include "engine/TableCodePage.h"
+#include "engine/TableFamily.h"
+#include "engine/TableIndexes.h"
 #include "model/TableSession.h"
 
 class QAction;
@@ -83,10 +85,19 @@ public:
   // True when the last load found a table whose header gives 0 records.
   bool NoRecords() const { return session_.NoRecords(); }
 
+  // The index files of the table found at the last load (engine/TableIndexes.h),
+  // which this program does not update. MayChangeIndexedTable asks, when there are
+  // any, whether to go on although they will be out of date (naming them): once per
+  // window before its first change, and every time with always (packs, sorts). True
+  // to go on: no indexes, asked before, or Yes.
+  const std::vector<TTableIndex>& TableIndexes() const { return indexes_; }
+  bool MayChangeIndexedTable(bool always);
+
   // The code page of the table's text, which every table object of this window and of
   // the dialogs working on it uses (TDBF_Data::CodePage) and dataGrid_ shows: found at each
   // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
-  // with UseCodePage866 or UseCodePage1251; the choice then lasts for this window.
+  // with UseCodePage866, UseCodePage1251 or, for a table of another code page (437,
+  // 1252, KOI8-R, UTF-8, ...), UseTableCodePage; the choice then lasts for this window.
   TTableCodePage TextCodePage() const { return session_.CodePage(); }
   // The text of shown cell (col, row) as the session gives it, in the table's code page.
   QString CellText(int col, int row) const;
@@ -125,6 +136,7 @@ public:
   void ShowRowView();        // "Построчный просмотр"
   void UseCodePage866();     // "866 (DOS)", reload
   void UseCodePage1251();    // "1251 (Windows)", reload
+  void UseTableCodePage();   // the other code page the table names, reload
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -190,9 +202,14 @@ private:
   TStringGrid* fieldsGrid_ = nullptr;
   QPlainTextEdit* statusLine_ = nullptr;
   QCheckBox* fullTextBox_ = nullptr;
-  QLabel* infoValues_[9] = {};
+  QLabel* infoValues_[10] = {};
+  std::vector<TTableIndex> indexes_;
+  bool indexQuestionAnswered_ = false;
   QAction* codePage866Item_ = nullptr;
   QAction* codePage1251Item_ = nullptr;
+  // Shown for a table whose header or .cpg names another code page: that one.
+  QAction* tableCodePageItem_ = nullptr;
+  TTableCodePage tableCodePage_ = TableCodePage866;
   QMenu* editMenu_ = nullptr;
   QMenu* navigationMenu_ = nullptr;
 };

@@ -35,6 +35,7 @@ bool TTableWindow::RefusedAsReadOnly() {
 
 void TTableWindow::PackAll() {
   if (RefusedAsReadOnly()) return;
+  if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   int32_t shrunk = 0;
   ReloadAfter(*this, [&] {
@@ -47,6 +48,7 @@ void TTableWindow::PackAll() {
 
 void TTableWindow::PackRecords() {
   if (RefusedAsReadOnly()) return;
+  if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
   ShowMessage(this, RecordsRemovedText(removed));
@@ -56,6 +58,7 @@ void TTableWindow::PackMemo() {
   // A damaged table without a memo file would have nothing to pack, which must not
   // read as a pack done.
   if (RefusedAsReadOnly()) return;
+  if (!MayChangeIndexedTable(true)) return;
   int32_t shrunk = 0;
   ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });
   ShowMessage(this, MemoShrunkText(shrunk));

@@ -58,6 +58,7 @@ void TTableWindow::ReportFailure(TWriteResult result) {
 }
 
 bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
+  if (!MayChangeIndexedTable(false)) return false;
   // The session frees its table object before anything is reported or reloaded.
   const TWriteResult result = session_.ChangeRecord(row, change);
   if (result == TWriteResult::Written) return true;
@@ -76,6 +77,8 @@ void TTableWindow::EditCell(int col, int row, const QString& text) {
   // file or a table another program holds open.
   if (const QString cause = RefusalCause(session_.BasePath()); !cause.isEmpty())
     return ShowWarning(this, NotEditableText(cause));
+  // Asked before the input dialog, not after the text was typed.
+  if (col >= 1 && !MayChangeIndexedTable(false)) return;
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
@@ -92,6 +95,13 @@ void TTableWindow::ToggleDeletionMark(int row) {
 void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   const int field = session_.FieldOfColumn(col);
   const QString current = TrimRightBlanks(CellText(col, row));
+  // Pictures, objects, blobs and varbinary of FoxPro and dBase 7 tables are shown by
+  // their size.
+  const char letter = field >= 0 && field < session_.FieldCount() ? session_.Field(field).FieldType : ' ';
+  const TTableFamily family = session_.Family();
+  if (IsFoxProBlobType(family, letter) || (IsFoxProFamily(family) && letter == 'Q') ||
+      (family == TTableFamily::DBase7 && (letter == 'B' || letter == 'G')))
+    return ShowMessage(this, QStringLiteral("Двоичные данные не редактируются как текст"));
   const QString start = text.isEmpty() ? current : text;
   QString value;
   if (!IsClearMarker(start)) {
@@ -131,7 +141,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
 std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {
   if (field < 0 || field >= session_.FieldCount() || !session_.Rows()) return std::nullopt;
   const TCheckedValue check =
-      CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(), text);
+      CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(), text, session_.Family());
   if (check.Problem == TValueProblem::None) return check.Value;
   const QString message = FromCp1251(check.Message);
   if (check.Problem != TValueProblem::TextTooLong) {
@@ -145,6 +155,7 @@ std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::stri
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
+  if (!MayChangeIndexedTable(false)) return;
   if (!session_.AppendRecord(blanks)) return ShowWarning(this, NotWritableText());
   LoadTable(1);
 }
@@ -154,6 +165,7 @@ void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
 void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 
 void TTableWindow::DuplicateRecord() {
+  if (!MayChangeIndexedTable(false)) return;
   bool appended = false;
   const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
   if (result != TWriteResult::Written) return ReportFailure(result);

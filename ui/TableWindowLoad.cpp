@@ -98,6 +98,15 @@ int GridRowCount(const TTableSession& session) {
   return static_cast<int>(std::min<uint64_t>(uint64_t(session.RecordCount()) + 1, INT_MAX));
 }
 
+// "T.MDX (производственный), T.NDX": the file names, the production index marked.
+QString IndexNames(const std::vector<TTableIndex>& indexes) {
+  QStringList names;
+  for (const TTableIndex& index : indexes)
+    names << QFileInfo(QFile::decodeName(QByteArray::fromStdString(index.Path))).fileName() +
+                 (index.Production ? QStringLiteral(" (производственный)") : QString());
+  return names.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString TTableWindow::BasePath() const { return QFile::decodeName(session_.BasePath().c_str()); }
@@ -118,6 +127,8 @@ void TTableWindow::FillInfoPage() {
   const uint8_t* date = header + HeaderDateAt;
   infoValues_[6]->setText(QString::fromStdString(FormatShortDate(HeaderYear(date[0]), date[1], date[2])));
   infoValues_[7]->setText(TableTypeText(header[HeaderVersionAt]));
+  indexes_ = ListTableIndexes(EngineBasePath(), header);
+  infoValues_[9]->setText(indexes_.empty() ? QStringLiteral("нет") : IndexNames(indexes_));
 }
 
 int TTableWindow::ColumnDecimals(int col) const {

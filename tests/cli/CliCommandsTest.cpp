@@ -233,6 +233,7 @@ TEST(CliInfoTest, TellsWhatTheHeaderHidesAsTextAndJson) {
   MakeCliTable(base);
   std::string bytes = ReadFileBytes(base + ".dbf");
   bytes[RecordCountAt] = 9;  // more than the five records the file holds
+  bytes[LanguageDriverAt] = 0;  // the code page is the .cpg file's, as other programs write it
   WriteFileBytes(base + ".dbf", bytes);
   WriteFileBytes(base + ".cpg", "1251\n");
   WriteFileBytes(dir.Path("T.MDX"), "");

@@ -54,7 +54,7 @@ std::string ReadAllFrom(int fd) {
 // A child that does not end within a minute is stopped by its alarm (a hang).
 // With asNobody a child of root runs with the rights of the user nobody, for whom
 // read-only files are read-only.
-TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, bool binary,
+TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, TCrashFormat format,
                    TCallMode mode, unsigned kinds, unsigned nth, int errorNumber, int describeFd = -1,
                    bool asNobody = false) {
   std::fflush(stdout);
@@ -74,7 +74,7 @@ TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, 
     int code = RefusedCode;
     std::string error = "refused";
     try {
-      code = operation.Run(folder, binary) ? DoneCode : RefusedCode;
+      code = operation.Run(folder, format) ? DoneCode : RefusedCode;
     } catch (const std::exception& e) {
       error = e.what();
     } catch (...) {
@@ -105,11 +105,11 @@ TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, 
 }
 
 // The calls of an uninterrupted run, one description each.
-std::vector<std::string> CountCalls(const TCrashOperation& operation, const std::string& folder, bool binary,
+std::vector<std::string> CountCalls(const TCrashOperation& operation, const std::string& folder, TCrashFormat format,
                                     unsigned kinds, const std::string& listPath, TChildRun& run) {
   const int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) throw std::runtime_error("cannot write " + listPath);
-  run = RunChild(operation, folder, binary, CallsCount, kinds, 0, 0, fd);
+  run = RunChild(operation, folder, format, CallsCount, kinds, 0, 0, fd);
   ::close(fd);
   std::vector<std::string> calls;
   std::ifstream list(listPath);
@@ -133,7 +133,7 @@ std::vector<unsigned> ChosenCalls(unsigned count, const TSweepLimits& limits) {
 
 struct TSweep {
   const TCrashOperation& operation;
-  bool binary;
+  TCrashFormat format;
   std::string runFolder;
   TFolderImage start;
   TTableState old, now;
@@ -200,7 +200,7 @@ struct TSweep {
 
   // What an interrupted run left behind must not stop the next run from finishing.
   void CheckRerun(const std::string& what) {
-    const TChildRun rerun = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
+    const TChildRun rerun = RunChild(operation, runFolder, format, CallsOff, 0, 0, 0);
     const TTableState seen = OperationState(operation, runFolder);
     if (rerun.Outcome != TOutcome::Done || !(seen == now)) {
       ++counts.Mixed;
@@ -212,7 +212,7 @@ struct TSweep {
   void KillPass(const std::vector<std::string>& calls, const TSweepLimits& limits) {
     for (unsigned n : ChosenCalls(unsigned(calls.size()), limits)) {
       WriteFolder(runFolder, start);
-      const TChildRun run = RunChild(operation, runFolder, binary, CallsKill, KillKinds, n, 0);
+      const TChildRun run = RunChild(operation, runFolder, format, CallsKill, KillKinds, n, 0);
       ++counts.Kills;
       const std::string what = "kill at call " + std::to_string(n) + "/" + std::to_string(calls.size()) + " (" +
                                calls[n - 1] + ")";
@@ -235,13 +235,14 @@ struct TSweep {
   void ForeignPass() {
     if (std::string(operation.Target) != "t") return;
     WriteFolder(runFolder, start);
-    const int fd = ::open((runFolder + "/t.dbt").c_str(), O_RDWR | O_CLOEXEC);
+    const std::string memo = MemoExtensionOf(format);
+    const int fd = ::open((runFolder + "/t" + memo).c_str(), O_RDWR | O_CLOEXEC);
     struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fcntl(fd, F_OFD_SETLK, &range) != 0)
       throw std::runtime_error("cannot lock the memo file");
-    const TChildRun locked = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
+    const TChildRun locked = RunChild(operation, runFolder, format, CallsOff, 0, 0, 0);
     ::close(fd);
     ++counts.Faults;
     Check("memo file locked by another program", locked, true);
@@ -251,13 +252,13 @@ struct TSweep {
     WriteFolder(runFolder, start);
     const std::string linked = runFolder + "/linked";
     std::filesystem::create_directory(linked);
-    for (const char* extension : {".dbf", ".dbt"}) {
+    for (const std::string& extension : {std::string(".dbf"), memo}) {
       std::filesystem::rename(runFolder + "/t" + extension, linked + "/t" + extension);
       std::filesystem::create_symlink(std::string("linked/t") + extension, runFolder + "/t" + extension);
     }
-    const TChildRun throughLinks = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
+    const TChildRun throughLinks = RunChild(operation, runFolder, format, CallsOff, 0, 0, 0);
     ++counts.Faults;
-    for (const char* extension : {".dbf", ".dbt"})
+    for (const std::string& extension : {std::string(".dbf"), memo})
       if (!std::filesystem::is_symlink(runFolder + "/t" + extension)) {
         ++counts.Mixed;
         Fail(std::string("symbolic link t") + extension + " to linked/t" + extension + ": replaced by a regular file");
@@ -269,10 +270,10 @@ struct TSweep {
       chmod(runFolder.c_str(), 0777);
       SetMode(".dbf", allReadOnly ? 0444 : 0666);
       SetMode(".log", allReadOnly ? 0444 : 0666);
-      SetMode(".dbt", 0444);
+      SetMode(memo, 0444);
       // An export must not replace a read-only output either.
       if (operation.Output && allReadOnly) chmod((runFolder + "/" + operation.Output).c_str(), 0444);
-      const TChildRun run = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0, -1, true);
+      const TChildRun run = RunChild(operation, runFolder, format, CallsOff, 0, 0, 0, -1, true);
       RestoreModes();
       ++counts.Faults;
       Check(allReadOnly ? "all files read-only" : "memo file read-only", run, true, allReadOnly);
@@ -282,7 +283,7 @@ struct TSweep {
   void FaultPass(const std::vector<std::string>& calls, unsigned kinds, int errorNumber, const TSweepLimits& limits) {
     for (unsigned n : ChosenCalls(unsigned(calls.size()), limits)) {
       WriteFolder(runFolder, start);
-      const TChildRun run = RunChild(operation, runFolder, binary, CallsFail, kinds, n, errorNumber);
+      const TChildRun run = RunChild(operation, runFolder, format, CallsFail, kinds, n, errorNumber);
       ++counts.Faults;
       Check(std::string(strerrorname_np(errorNumber)) + " at call " + std::to_string(n) + "/" +
                 std::to_string(calls.size()) + " (" + calls[n - 1] + ")",
@@ -318,7 +319,7 @@ uint64_t ImageBytes(const TFolderImage& image) {
 bool PrepareSweep(TSweep& sweep, const std::string& startFolder) {
   sweep.old = OperationState(sweep.operation, startFolder);
   WriteFolder(sweep.runFolder, sweep.start);
-  if (RunChild(sweep.operation, sweep.runFolder, sweep.binary, CallsOff, 0, 0, 0).Outcome != TOutcome::Done) {
+  if (RunChild(sweep.operation, sweep.runFolder, sweep.format, CallsOff, 0, 0, 0).Outcome != TOutcome::Done) {
     sweep.Fail("the uninterrupted run did not complete");
     return false;
   }
@@ -335,10 +336,10 @@ void PreferMemoryTempFolder() {
 
 // The folder "start" in dir with the crash table "t" that every run begins from, and
 // the earlier output of an export.
-std::string MakeStartFolder(const TTempDir& dir, const TCrashOperation& operation, bool binary) {
+std::string MakeStartFolder(const TTempDir& dir, const TCrashOperation& operation, TCrashFormat format) {
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
-  MakeOperationFolder(operation, startFolder, binary);
+  MakeOperationFolder(operation, startFolder, format);
   return startFolder;
 }
 
@@ -351,11 +352,11 @@ TSweepLimits SweepLimitsFromEnvironment() {
   return limits;
 }
 
-TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits) {
+TSweepCounts SweepOperation(const TCrashOperation& operation, TCrashFormat format, const TSweepLimits& limits) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, operation, binary);
-  TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
+  const std::string startFolder = MakeStartFolder(dir, operation, format);
+  TSweep sweep{operation, format, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
   sweep.old = OperationState(operation, startFolder);
 
   struct TPass {
@@ -366,7 +367,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
   for (const TPass pass : {TPass{KillKinds, 0}, TPass{NoSpaceKinds, ENOSPC}, TPass{IoErrorKinds, EIO}}) {
     WriteFolder(sweep.runFolder, sweep.start);
     TChildRun run;
-    lists.push_back(CountCalls(operation, sweep.runFolder, binary, pass.kinds, dir.Path("calls.txt"), run));
+    lists.push_back(CountCalls(operation, sweep.runFolder, format, pass.kinds, dir.Path("calls.txt"), run));
     if (run.Outcome != TOutcome::Done) {
       sweep.Fail("the uninterrupted run did not complete");
       return sweep.counts;
@@ -394,12 +395,12 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
   return sweep.counts;
 }
 
-TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const std::string& folder,
+TSweepCounts SweepFullDisk(const TCrashOperation& operation, TCrashFormat format, const std::string& folder,
                            unsigned levels) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, operation, binary);
-  TSweep sweep{operation, binary, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
+  const std::string startFolder = MakeStartFolder(dir, operation, format);
+  TSweep sweep{operation, format, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
   const std::string filler = folder + "/filler";
   std::filesystem::remove(filler);
   if (!PrepareSweep(sweep, startFolder)) return sweep.counts;
@@ -410,7 +411,7 @@ TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const 
     std::filesystem::remove(filler);
     WriteFolder(sweep.runFolder, sweep.start);
     FillDisk(filler, free);
-    const TChildRun run = RunChild(operation, sweep.runFolder, binary, CallsOff, 0, 0, 0);
+    const TChildRun run = RunChild(operation, sweep.runFolder, format, CallsOff, 0, 0, 0);
     ++sweep.counts.Faults;
     // The filler goes first: reading the table back must not fail for lack of space.
     std::filesystem::remove(filler);

@@ -36,13 +36,13 @@ struct TSweepLimits {
 // bounded sweep of CI.
 TSweepLimits SweepLimitsFromEnvironment();
 
-TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits);
+TSweepCounts SweepOperation(const TCrashOperation& operation, TCrashFormat format, const TSweepLimits& limits);
 
 // Runs the operation on a copy of the crash table in folder, a folder of a small file
 // system (a tmpfs of a few MB), with the disk filled by a filler file so that only so
 // many bytes stay free: levels from none to more than the table's size, one page
 // apart at the low end. Each run counts as a fault run.
-TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const std::string& folder, unsigned levels);
+TSweepCounts SweepFullDisk(const TCrashOperation& operation, TCrashFormat format, const std::string& folder, unsigned levels);
 
 // One line of counts.
 std::string CountsLine(const TSweepCounts& counts);

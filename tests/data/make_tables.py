@@ -27,6 +27,8 @@ import warnings
 warnings.simplefilter('ignore')  # python-dbf's own SyntaxWarnings
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
+import dbase_tables  # noqa: E402
+import foxpro_tables  # noqa: E402
 
 HEADER_DATE = (124, 3, 5)  # 2024-03-05, the year byte counting from 1900
 OEM, ANSI = 'cp866', 'cp1251'
@@ -395,6 +397,8 @@ def main():
     for source, name, edit, memo in DAMAGED_TABLES:
         patch(folder, source, name, edit, damaged, memo)
     write_readings(folder)
+    foxpro_tables.write_tables(os.path.join(folder, 'foxpro'))
+    dbase_tables.write_tables(os.path.join(folder, 'dbase'))
 
 
 if __name__ == '__main__':

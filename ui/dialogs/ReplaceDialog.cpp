@@ -152,6 +152,7 @@ void TReplaceDialog::ReplaceAll() {
     if (!TableWindow) return hide();
     if (!watch_.Follows()) FollowTableWindow();
     if (fieldList_->currentIndex() < 0) return;
+    if (!TableWindow->MayChangeIndexedTable(false)) return;
     const TReplaceRequest request = Request();
     const std::string basePath = TableWindow->EngineBasePath();
     // First what the replace would do, read only: refused values are named and

@@ -97,6 +97,7 @@ void TSortDialog::FormShow() {
 void TSortDialog::SortTable() {
   GuardedCall(this, [this] {
     if (!watch_.ReadyForCommand([this] { FormShow(); })) return;
+    if (!TableWindow->MayChangeIndexedTable(true)) return;
     const std::string basePath = TableWindow->EngineBasePath();
     // The sort rewrites the data file in the new order: the user says so first.
     const QString fileName =
