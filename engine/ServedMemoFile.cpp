@@ -8,16 +8,16 @@ TServedMemoFile::TServedMemoFile(std::unique_ptr<TFileHandle> inner) : inner_(st
 TServedMemoFile::~TServedMemoFile() { inner_->Close(); }
 
 bool TServedMemoFile::CreateNew(const std::string& fileName) {
-  StopServing();
-  const bool created = inner_->CreateNew(fileName);
-  Path = inner_->Path;
-  Name = inner_->Name;
-  return created;
+  return CreateThrough(&TFileHandle::CreateNew, fileName);
 }
 
 bool TServedMemoFile::CreateExclusive(const std::string& fileName) {
+  return CreateThrough(&TFileHandle::CreateExclusive, fileName);
+}
+
+bool TServedMemoFile::CreateThrough(bool (TFileHandle::*create)(const std::string&), const std::string& fileName) {
   StopServing();
-  const bool created = inner_->CreateExclusive(fileName);
+  const bool created = ((*inner_).*create)(fileName);
   Path = inner_->Path;
   Name = inner_->Name;
   return created;

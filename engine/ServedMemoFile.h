@@ -33,4 +33,8 @@ protected:
   bool served_ = false;
   int64_t size_ = 0;
   int64_t position_ = 0;
+
+private:
+  // Creates fileName by create of the inner object, once serving has ended.
+  bool CreateThrough(bool (TFileHandle::*create)(const std::string&), const std::string& fileName);
 };
