@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "operations/export/ExportWriter.h"
+#include "operations/export/RecordFilter.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool Wanted(bool deleted, TDeletedRecords choice) {
   return true;
 }
 
-uint64_t WriteRecords(TDBF_Data& table, TRecordValues& values, TExportWriter& writer,
+uint64_t WriteRecords(TDBF_Data& table, TRecordValues& values, TRecordFilter* filter, TExportWriter& writer,
                       const TExportOptions& options, TProgressGauge* gauge) {
   const uint32_t recordCount = table.RecordCount();
   const size_t recordSize = table.RecordSize();
@@ -44,6 +45,7 @@ uint64_t WriteRecords(TDBF_Data& table, TRecordValues& values, TExportWriter& wr
       const uint8_t* record = block.data() + size_t(i) * recordSize;
       const bool deleted = record[0] == DeletedMark;
       if (!Wanted(deleted, options.Deleted)) continue;
+      if (filter && !filter->Matches(record, read + i + 1)) continue;
       writer.Row(values.Read(record), deleted);
       ++written;
     }
@@ -66,6 +68,8 @@ TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExpo
   const TExportEncoding encoding = AllowsEncoding(options.Format) ? options.Encoding : TExportEncoding::Utf8;
   const TTextEncoder encoder(codePage, encoding);
   TRecordValues values(table, codePage, options.Fields);
+  std::optional<TRecordFilter> filter;
+  if (!options.Where.empty()) filter.emplace(table, codePage, options.Where);
   const TWriterSetting setting{options, encoder, TableNameOf(table.BasePath())};
 
   std::optional<TReplacingFile> file;
@@ -81,7 +85,7 @@ TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExpo
   }
   writer->Begin(values.Columns(), options.Deleted == TDeletedRecords::Include);
   TExportResult result;
-  result.Records = WriteRecords(table, values, *writer, options, gauge);
+  result.Records = WriteRecords(table, values, filter ? &*filter : nullptr, *writer, options, gauge);
   writer->Finish();
   result.Cut = writer->CutTexts();
   writer.reset();
