@@ -126,9 +126,10 @@ uint8_t BinaryWidthOf(char type, uint8_t length, uint8_t decimals);
 // Stored width of an entry: BinarySize in a binary table, Length otherwise.
 uint16_t StoredWidth(const TDBF_Field& field, bool binary);
 
-// Appends an entry designed by the user: name cut to 10 characters; N takes the
-// low byte of length and decimals; other types put the 16-bit length into Length
-// (low byte) and Decimals (high byte); length 0 takes the type's default size.
+// Appends an entry designed by the user: name cut to 10 characters (FieldNameProblem,
+// engine/FieldDesign.h, says so first); N and F take the low byte of length and
+// decimals; other types put the 16-bit length into Length (low byte) and Decimals
+// (high byte); length 0 takes the type's default size.
 // Throws EDbfError, adding nothing, when the list already holds 255 fields.
 void AddField(TDBF_Fields& list, const std::string& name, char type,
               uint16_t length, uint8_t decimals, bool binary);
@@ -138,8 +139,9 @@ void AddField(TDBF_Fields& list, const std::string& name, char type,
 // ---------------------------------------------------------------------------
 
 // Writes base path + ".dbf" with header and descriptors and no records, and an empty
-// memo file base path + ".dbt" when the list has a B or M field; appends the
-// "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
+// memo file base path + ".dbt" when the list has a B or M field; without one, the memo
+// file of a table it replaces is removed once the new data file is in place. Appends
+// the "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
 // With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
 // The log line is written once the table is complete. Throws EDbfError for more
 // than 255 fields (nothing is written) and EInOutError when a file cannot be
@@ -373,6 +375,9 @@ public:
                            MatchOptions options);
   static bool TextMatches(const std::string& pattern, const std::string& value,
                           MatchOptions options);
+  // The pattern FindValue compares for a search text: without characters of codes up
+  // to 32 at its ends, upper-cased (as the match texts are) with IgnoreCase.
+  std::string MatchPattern(const std::string& text, MatchOptions options) const;
 
   // Public settings, set between construction and Open.
   uint8_t CodePage = 1;

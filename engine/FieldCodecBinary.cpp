@@ -153,8 +153,14 @@ void TDBF_Data::SetBinaryFormatValue(const Variant& value, const TDBF_Field& fie
     case 'D':
     case 'T':
     case 'd': {
+      const std::string text = TrimControl(VariantToText(value));
+      // A blank text clears the field like a blank record (zero bytes), not today.
+      if (text.empty()) {
+        std::fill(p, p + size, uint8_t(0));
+        break;
+      }
       double dateTime = 0;
-      if (!TryTextToDateTime(TrimControl(VariantToText(value)), dateTime)) dateTime = NowDateTime();
+      if (!TryTextToDateTime(text, dateTime)) dateTime = NowDateTime();
       if (field.FieldType == 'd') {
         StoreDouble(p, dateTime);
         break;

@@ -8,6 +8,7 @@
 #include "engine/FastNumberText.h"
 #include "engine/FieldBytes.h"
 #include "engine/StoredFieldText.h"
+#include "engine/TypedNumber.h"
 #include "engine/ValueParse.h"
 #include "foundation/RussianLocale.h"
 
@@ -157,18 +158,40 @@ std::string TDBF_Data::ValueToText(const Variant& value, char type, uint8_t leng
         throw EConvertError("\"" + text + "\" is not a valid date (YYYYMMDD)");
       return IntToZeroPadded(4, year) + IntToZeroPadded(2, month) + IntToZeroPadded(2, day);
     }
-    case 'L': return !text.empty() && IsTrueLetter(text[0]) ? "T" : "F";
-    case 'N': {
-      const long double x = TextToFloat(text);
+    // A blank text leaves the value blank (as a blank record has it), not false.
+    case 'L': return IsBlank(text) ? " " : IsTrueLetter(text[0]) ? "T" : "F";
+    case 'N':
+    case 'F': {
+      // Right-aligned with "." as the format has it (other programs read nothing
+      // else in F fields too); a blank text leaves the value blank, not 0.
+      if (IsBlank(text)) return std::string();
       std::string fixed;
-      try {
-        fixed = decimals == 0
-                    ? FloatToFixed(length, 0, x)
-                    : FloatToFixed(uint8_t(std::max(0, int(length) - int(decimals) - 1)),
-                                   decimals, x);
-      } catch (const EInvalidOp&) {
-        throw EConvertError("The number \"" + text + "\" is too large for a numeric field");
+      TTypedNumber number;
+      if (IsStoredFixedText(text, decimals)) {
+        // Already the field's fixed form (a checked value): stored digit for digit,
+        // at any width, without a trip through binary floating point.
+        fixed = TrimControl(text);
+      } else if (ReadTypedNumber(text, number)) {
+        // Rounded half away from zero as decimal digits: 12,555 is 12.56, not the
+        // 12.55 that a binary fraction cut at two places gives.
+        RoundToDecimals(number, decimals);
+        fixed = FixedText(number, '.');
+      } else {
+        // Not a number: formatted from 0, as the format has always done.
+        const long double x = TextToFloat(text);
+        try {
+          fixed = decimals == 0
+                      ? FloatToFixed(length, 0, x)
+                      : FloatToFixed(uint8_t(std::max(0, int(length) - int(decimals) - 1)),
+                                     decimals, x);
+        } catch (const EInvalidOp&) {
+          throw EConvertError("The number \"" + text + "\" is too large for a numeric field");
+        }
       }
+      // Cut, the number would read as another one.
+      if (fixed.size() > length)
+        throw EConvertError("The number \"" + text + "\" does not fit a numeric field of width " +
+                            std::to_string(length));
       if (fixed.size() < length) fixed.insert(0, length - fixed.size(), ' ');
       return fixed;
     }
@@ -202,7 +225,7 @@ void TDBF_Data::SetTextFormatValue(const Variant& value, const TDBF_Field& field
   } else {
     fieldText = ToFileCodePage(text);
     if (fieldText.size() < width) {
-      if (field.FieldType == 'N')
+      if (field.FieldType == 'N' || field.FieldType == 'F')
         fieldText.insert(0, width - fieldText.size(), ' ');
       else
         fieldText.append(width - fieldText.size(), ' ');

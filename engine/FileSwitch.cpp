@@ -155,7 +155,9 @@ bool SwitchStepsAreTableOwn(std::vector<TSwitchStep>& steps, const std::string& 
   const std::string canonicalFolder = CanonicalFolder(folder);
   std::vector<std::string> targets;
   for (TSwitchStep& step : steps) {
+    const bool removal = step.Temporary.empty();
     for (std::string* name : {&step.Temporary, &step.Target}) {
+      if (removal && name == &step.Temporary) continue;
       const std::string file = NameInFolder(*name, canonicalFolder);
       if (file.empty() || file == "." || file == "..") {
         why = "it names " + *name + ", outside the table's folder";
@@ -163,7 +165,8 @@ bool SwitchStepsAreTableOwn(std::vector<TSwitchStep>& steps, const std::string& 
       }
       *name = file;
     }
-    if (!IsTableFile(folder, dataName, step.Target) || step.Temporary != TemporaryNameOf(step.Target)) {
+    const bool ownTemporary = removal ? step.Target != dataName : step.Temporary == TemporaryNameOf(step.Target);
+    if (!IsTableFile(folder, dataName, step.Target) || !ownTemporary) {
       why = "it names " + step.Temporary + " and " + step.Target + ", not files of the table " + dataName;
       return false;
     }
@@ -173,7 +176,7 @@ bool SwitchStepsAreTableOwn(std::vector<TSwitchStep>& steps, const std::string& 
     }
     targets.push_back(step.Target);
     for (const std::string& name : {step.Temporary, step.Target}) {
-      if (TFileHandle::EntryKind(PathIn(folder, name)) == TEntryKind::Other) {
+      if (!name.empty() && TFileHandle::EntryKind(PathIn(folder, name)) == TEntryKind::Other) {
         why = PathIn(folder, name) + " is not a regular file";
         return false;
       }
@@ -189,6 +192,16 @@ void FinishSwitchSteps(const std::string& folder, const std::vector<TSwitchStep>
   for (const TSwitchStep& step : steps) {
     const std::string temporary = PathIn(folder, step.Temporary);
     const std::string target = PathIn(folder, step.Target);
+    if (step.Temporary.empty()) {
+      // A removal, behind the renames: gone already, or removed now.
+      if (TFileHandle::EntryKind(target) == TEntryKind::None) continue;
+      errno = 0;
+      if (!TFileHandle::DeleteExactly(target))
+        RaiseFileError("remove (" + firstTarget + " is replaced already)", target);
+      ++renamed;
+      SyncFolderOf(target);
+      continue;
+    }
     // Renamed before the interruption.
     if (TFileHandle::EntryKind(temporary) != TEntryKind::File) continue;
     errno = 0;
@@ -210,6 +223,7 @@ void FinishSwitchSteps(const std::string& folder, const std::vector<TSwitchStep>
 bool UndoSwitchSteps(const std::string& folder, const std::vector<TSwitchStep>& steps) {
   bool removed = true;
   for (const TSwitchStep& step : steps) {
+    if (step.Temporary.empty()) continue;  // a removal: nothing was made for it
     const std::string temporary = PathIn(folder, step.Temporary);
     if (TFileHandle::EntryKind(temporary) == TEntryKind::File && !TFileHandle::DeleteExactly(temporary))
       removed = false;
@@ -222,7 +236,8 @@ bool RemoveSwitchMarker(const std::string& marker) {
   return TFileHandle::DeleteExactly(marker) || TFileHandle::EntryKind(marker) == TEntryKind::None;
 }
 
-TFileSwitch::TFileSwitch(std::string marker, const std::vector<std::string>& targets)
+TFileSwitch::TFileSwitch(std::string marker, const std::vector<std::string>& targets,
+                         const std::vector<std::string>& removals)
     : marker_(std::move(marker)), folder_(FolderOf(marker_)) {
   const std::string markerName = FileNameOf(marker_);
   const std::string stem = markerName.substr(0, markerName.size() - std::string("_tmp.switch").size());
@@ -240,6 +255,14 @@ TFileSwitch::TFileSwitch(std::string marker, const std::vector<std::string>& tar
                             " in that folder (a link leads elsewhere)");
     steps_.push_back({TemporaryNameOf(FileNameOf(target)), FileNameOf(target)});
     temporaryPaths_.push_back(PathIn(folder_, steps_.back().Temporary));
+  }
+  for (const std::string& removal : removals) {
+    const std::string name = FileNameOf(removal);
+    if (CanonicalFolder(FolderOf(removal)) != canonicalFolder || name == dataName ||
+        !IsTableFile(folder_, dataName, name))
+      throw EInOutError("remove " + removal, removal,
+                        "it is not the memo file of the table " + PathIn(folder_, dataName));
+    steps_.push_back({std::string(), name});
   }
   // The next open of the table has carried every switch of this program through, so
   // a marker found here now is someone else's, and so is anything but a regular file.

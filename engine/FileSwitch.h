@@ -28,7 +28,8 @@ std::string TemporaryNameOf(const std::string& path);
 std::string SwitchMarkerOf(const std::string& dataPath);
 
 // One switch: temporary file and target, file names in the table's folder, in the
-// order of the renames.
+// order of the renames. A step without a temporary name removes its target, the
+// table's memo file, once the renames before it are done.
 struct TSwitchStep {
   std::string Temporary;
   std::string Target;
@@ -43,10 +44,13 @@ struct TSwitchStep {
 // error names it), or when the marker cannot be written. The caller then writes and
 // flushes every temporary file (created with CreateExclusive) and calls Commit.
 // Destroyed before Commit has renamed a file, the switch is undone: the temporary
-// files and the marker are removed.
+// files and the marker are removed. A removal (the memo file of a table replaced by
+// one without memo fields) is taken after every rename; it must be the table's memo
+// file in the marker's folder, as a target must.
 class TFileSwitch {
 public:
-  TFileSwitch(std::string marker, const std::vector<std::string>& targets);
+  TFileSwitch(std::string marker, const std::vector<std::string>& targets,
+              const std::vector<std::string>& removals = {});
   ~TFileSwitch();
   TFileSwitch(const TFileSwitch&) = delete;
   TFileSwitch& operator=(const TFileSwitch&) = delete;
@@ -78,15 +82,17 @@ bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps,
 // True when the steps concern only the table whose data file is dataName in folder:
 // each target is the data file itself or the table's memo file (the name under which
 // the engine finds it, in its letter case), each temporary file is its target's
-// temporary name, no target comes twice, and nothing under these names is anything
+// temporary name (none for a removal, which only the memo file may be), no target
+// comes twice, and nothing under these names is anything
 // but a regular file. Names given with a folder (markers of earlier versions) count
 // when the folder is the table's folder; they are made file names. Otherwise why
 // says what the steps name that is not the table's own.
 bool SwitchStepsAreTableOwn(std::vector<TSwitchStep>& steps, const std::string& folder,
                             const std::string& dataName, std::string& why);
 // Renames the temporary files in folder that are still there over their targets, in
-// order, and flushes the folder; renamed counts the files renamed so far. Raises
-// EInOutError when one cannot be renamed.
+// order, and removes the targets of removal steps that are still there, flushing the
+// folder; renamed counts the files renamed or removed so far. Raises EInOutError
+// when one cannot be renamed or removed.
 void FinishSwitchSteps(const std::string& folder, const std::vector<TSwitchStep>& steps,
                        size_t& renamed);
 // Removes the temporary files that are there; false when one could not be removed.

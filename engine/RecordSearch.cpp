@@ -181,6 +181,11 @@ std::string TDBF_Data::MatchUpperCase(const std::string& text) const {
   return upper;
 }
 
+std::string TDBF_Data::MatchPattern(const std::string& text, MatchOptions options) const {
+  const std::string pattern = TrimControl(text);
+  return options & IgnoreCase ? MatchUpperCase(pattern) : pattern;
+}
+
 std::string TDBF_Data::MatchTextOf(int fieldIndex, MatchOptions options) {
   Variant value;
   std::string text;
@@ -205,8 +210,7 @@ bool TDBF_Data::TextMatches(const std::string& pattern, const std::string& value
 bool TDBF_Data::FindValue(const std::string& fieldName, const std::string& text, uint32_t start,
                           MatchOptions options) {
   if (Buffer_.empty()) return false;
-  std::string pattern = TrimControl(text);
-  if (options & IgnoreCase) pattern = MatchUpperCase(pattern);
+  const std::string pattern = MatchPattern(text, options);
 
   const uint32_t count = RecordCount();
   if (start >= 1 && start <= count) {

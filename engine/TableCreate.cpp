@@ -102,7 +102,7 @@ void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t le
     const TDefaultSize size = DefaultSizeOf(type);
     field.Length = size.Length;
     field.Decimals = size.Decimals;
-  } else if (type == 'N') {
+  } else if (type == 'N' || type == 'F') {
     field.Length = static_cast<uint8_t>(length);
     field.Decimals = decimals;
   } else {
@@ -149,8 +149,18 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   TNewFiles made;
   made.NoteTableFile(dataPath);
   if (memo) made.NoteTableFile(memoPath);
+  // A table replaced by one without memo fields takes its memo file away in the same
+  // switch: left behind, the old texts would pass for the new table's.
+  // Only a regular file beside the data file: a switch acts in that folder alone.
+  std::vector<std::string> removals;
+  if (!memo && TFileHandle::Exists(memoPath)) {
+    const std::string memoFile = ResolveExistingName(memoPath);
+    if (TFileHandle::EntryKind(memoFile) == TEntryKind::File &&
+        CanonicalFolder(FolderOf(memoFile)) == CanonicalFolder(FolderOf(dataFile)))
+      removals.push_back(memoFile);
+  }
   {
-    TFileSwitch change(SwitchMarkerOf(dataFile), targets);
+    TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
     WriteDataFile(change.TemporaryName(0), dataPath, list, binary);
     if (memo) CreateEmptyMemoFile(change.TemporaryName(1));
     change.Commit();

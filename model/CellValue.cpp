@@ -1,16 +1,8 @@
-// Between a table window's cell texts and field values.
+// The text of a table window's cells for field values.
 #include "model/CellValue.h"
 
 #include "foundation/RussianLocale.h"
 #include "model/NumericText.h"
-
-Variant CellEditValue(char fieldType, const std::string& text) {
-  // A date alone: the short date form also reads a time of day.
-  double date = 0;
-  if (fieldType == 'D' && text.find(':') == std::string::npos && TryTextToDateTime(text, date))
-    return Variant::FromDateTime(date);
-  return Variant(text);
-}
 
 std::string_view CellTextOf(const Variant& value, int decimals, std::string& scratch) {
   if (value.IsString() && decimals <= 0) return value.StringValue();

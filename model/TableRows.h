@@ -44,6 +44,8 @@ public:
     return image_.Data() + std::size_t(row - 1) * recordSize_;
   }
   uint16_t RecordSize() const { return recordSize_; }
+  // Whether the table is in the binary format: typed values are checked for it.
+  bool IsBinaryFormat() const { return table_->IsBinaryFormat(); }
   // Takes the bytes this window wrote into the record as what it was loaded with.
   void StoreRecordBytes(int row, const uint8_t* bytes);
 

@@ -3,11 +3,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/ChangeLog.h"
 #include "engine/FileSteps.h"
 #include "engine/TableReplace.h"
+#include "engine/ValueCheck.h"
+#include "foundation/RussianLocale.h"
 
 namespace {
 
@@ -30,14 +33,90 @@ void LogStoredChanges(const std::string& logPath, const std::string& text) {
   }
 }
 
+// Finds every record to change from record 1 on and hands each, with the checked new
+// value, to change(record number, value); refusals go to outcome. Each
+// record is visited once: a new value that still matches is not visited again.
+template <typename TChange>
+void WalkReplacements(TDBF_Data& db, const TReplaceRequest& request, TReplaceOutcome& outcome,
+                      TChange&& change) {
+  const int fieldIndex = db.FindField(request.FieldName);
+  if (fieldIndex < 0) return;
+  TDBF_Fields fields;
+  db.GetFieldList(fields);
+  const TDBF_Field field = fields.Items[size_t(fieldIndex)];
+  const std::vector<std::string> names = {request.FieldName};
+  const std::string pattern = db.MatchPattern(request.SearchText, request.Options);
+  uint32_t start = 1;
+  while (db.FindValue(request.FieldName, request.SearchText, start, request.Options)) {
+    const uint32_t n = db.RecNo();
+    // The value as the search compared it, in the table's stored text form.
+    const bool savedRawText = db.RawText;
+    db.RawText = true;
+    const std::string value = db.GetMatchText(names, 0, 0);
+    const std::string compared = db.GetMatchText(names, 0, request.Options & IgnoreCase);
+    db.RawText = savedRawText;
+    uint32_t replaced = 0;
+    const std::string newValue =
+        ReplacedValue(value, compared, pattern, request.NewText, request.Options, replaced);
+    // The blanks that fill a field on the right are no part of its value.
+    if (TrimControlRight(newValue) != TrimControlRight(value)) {
+      const TCheckedValue check = CheckFieldValue(field, db.IsBinaryFormat(), newValue);
+      if (check.Problem != TValueProblem::None) {
+        outcome.Problems.push_back({n, newValue, check.Message});
+      } else {
+        outcome.Values += replaced;
+        ++outcome.Records;
+        change(n, check.Value);
+      }
+    }
+    if (n >= db.RecordCount()) break;
+    start = n + 1;
+  }
+}
+
 }  // namespace
 
-bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request) {
+std::string ReplacedValue(const std::string& value, const std::string& compared,
+                          const std::string& pattern, const std::string& newText,
+                          MatchOptions options, uint32_t& replaced) {
+  replaced = 0;
+  if (!(options & Context)) {
+    replaced = 1;
+    return newText;
+  }
+  if (pattern.empty()) return value;
+  std::string result;
+  size_t from = 0;
+  for (size_t at = compared.find(pattern); at != std::string::npos && at + pattern.size() <= value.size();
+       at = compared.find(pattern, from)) {
+    result.append(value, from, at - from);
+    result += newText;
+    from = at + pattern.size();
+    ++replaced;
+  }
+  result.append(value, from, std::string::npos);
+  return result;
+}
+
+bool PlanReplace(const std::string& basePath, const TReplaceRequest& request,
+                 TReplaceOutcome& outcome) {
+  outcome = TReplaceOutcome();
+  TDBF_Data db(basePath, "r", 0, true, true);
+  if (!db.IsOpen()) return false;
+  db.CodePage = request.CodePage;
+  WalkReplacements(db, request, outcome, [](uint32_t, const Variant&) {});
+  db.Close();
+  return true;
+}
+
+bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request,
+                    TReplaceOutcome* outcome) {
+  TReplaceOutcome own;
+  TReplaceOutcome& result = outcome ? *outcome : own;
+  result = TReplaceOutcome();
   TDBF_Data db(basePath, "rw", 1, true, true);
   if (!db.IsOpen()) return false;
   db.CodePage = request.CodePage;
-  const Variant field(request.FieldName);
-  const Variant value(request.NewText);
   std::vector<TChangedRecord> changed;
   std::string logText;
   try {
@@ -45,15 +124,26 @@ bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request)
     // refers to yet; the memo file is flushed once, before the records that refer
     // to them take the table's place.
     db.FlushMemoWrites = false;
-    uint32_t start = 1;
-    while (db.FindValue(request.FieldName, request.SearchText, start, request.Options)) {
-      const uint32_t n = db.RecNo();
-      db.SetField(field, value);
+    // Every new value is checked before the first is stored, so that a refused one
+    // leaves the files as they are, the memo file too.
+    std::vector<std::pair<uint32_t, Variant>> values;
+    WalkReplacements(db, request, result, [&](uint32_t n, const Variant& value) {
+      values.emplace_back(n, value);
+    });
+    if (!result.Problems.empty()) {
+      // No new date in the header either: nothing was replaced.
+      db.CloseFiles(false, true);
+      return true;
+    }
+    // The search that found no more matches queued an append's log line: no record
+    // is appended.
+    db.TakeRecordLogText();
+    const Variant id(request.FieldName);
+    for (const auto& [n, value] : values) {
+      db.GoToRecord(n);
+      db.SetField(id, value);
       changed.push_back({n, std::vector<uint8_t>(db.RecordBuffer().begin(), db.RecordBuffer().end())});
       logText += db.TakeRecordLogText();
-      // Each record once: a new value that still matches is not visited again.
-      if (n >= db.RecordCount()) break;
-      start = n + 1;
     }
     if (!changed.empty()) {
       errno = 0;

@@ -1,8 +1,10 @@
-// ReplaceMatches: the replace of the replace dialog (TReplaceDialog) on a table, free of Qt
-// so that it builds with the engine alone.
+// ReplaceMatches: the replace of the replace dialog on a table, free of Qt so that it
+// builds with the engine alone.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/DBF_File.h"
 #include "engine/TableCodePage.h"
@@ -18,9 +20,41 @@ struct TReplaceRequest {
   TTableCodePage CodePage = TableCodePage866;
 };
 
+// A new value that its field does not take (CheckFieldValue, engine/ValueCheck.h).
+struct TReplaceProblem {
+  uint32_t Record = 0;
+  std::string NewValue;  // the value as the replace made it (1251)
+  std::string Message;   // what the field takes (1251)
+};
+
+// What a replace changes, or would change.
+struct TReplaceOutcome {
+  uint32_t Values = 0;   // the parts replaced (with Context) or the whole values
+  uint32_t Records = 0;  // the records whose value changes
+  // New values the field does not take; with any, nothing is written.
+  std::vector<TReplaceProblem> Problems;
+};
+
+// The value a matched value becomes. With Context, each place where the pattern
+// (TDBF_Data::MatchPattern) occurs in compared, the value's match text before
+// trimming (upper-cased with IgnoreCase, so of value's length), from the left and
+// without overlaps, is replaced in value by newText, the rest kept as it is;
+// replaced counts the places. Without Context the whole value becomes newText
+// (replaced 1).
+std::string ReplacedValue(const std::string& value, const std::string& compared,
+                          const std::string& pattern, const std::string& newText,
+                          MatchOptions options, uint32_t& replaced);
+
+// What ReplaceMatches would do, without changing anything: the table is opened for
+// reading. False when it cannot be opened.
+bool PlanReplace(const std::string& basePath, const TReplaceRequest& request,
+                 TReplaceOutcome& outcome);
+
 // Opens the table at basePath for writing (retry kind 1) and, from record 1 on, gives
-// every record that FindValue finds the new text in the field (stored by SetField with
-// the field type's conversion); each record is visited once. The changes are all or
+// every record that FindValue finds its new value in the field (ReplacedValue, checked
+// by CheckFieldValue and stored by SetField); each record is visited once, and a
+// record whose value stays the same is not written. When a new value is refused,
+// nothing is written and outcome lists every refusal. The changes are all or
 // nothing: new memo texts go to fresh blocks of the memo file, which is flushed, and
 // the whole data file with the changed records replaces the table's at once
 // (ReplaceTableFile); the change log gets each changed record's lines after that.
@@ -28,4 +62,5 @@ struct TReplaceRequest {
 // of a store or a write (EConvertError, EInOutError) ends the replace with no record
 // changed: the table is closed with its header written, and the error passes on. The
 // table is never left open.
-bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request);
+bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request,
+                    TReplaceOutcome* outcome = nullptr);

@@ -56,7 +56,7 @@ void PutText(uint8_t* key, size_t width, const uint8_t* text, size_t size,
   size = std::min(size, width);
   if (table) {
     for (size_t k = 0; k < size; ++k) key[k] = (*table)[text[k]];
-  } else {
+  } else if (size > 0) {
     std::memcpy(key, text, size);
   }
   std::memset(key + size, 0, width - size);
@@ -254,6 +254,7 @@ void TSortKeyCodec::FitTextWidths(const uint8_t* records, uint32_t count, unsign
 
 void TSortKeyCodec::Encode(const uint8_t* record, uint8_t* key) const {
   for (const TPart& part : parts_) {
+    if (part.KeyWidth == 0) continue;  // no bytes (and key may be null then)
     uint8_t* out = key + part.KeyOffset;
     const uint8_t* data = record + part.Offset;
     switch (part.Kind) {

@@ -75,7 +75,8 @@ TInputLayout InputDialogLayout(int x, int y, int promptHeight, int inputHeight) 
   return l;
 }
 
-bool InputTextQuery(const QString& caption, const QString& prompt, QString& value, bool multiLine) {
+bool InputTextQuery(const QString& caption, const QString& prompt, QString& value, bool multiLine,
+                    bool caretAtEnd) {
   // Declared first, so that it acts once the window below has gone.
   const TFocusReturn focusReturn;
   // Owned here, so the window goes away however the call ends.
@@ -132,6 +133,16 @@ bool InputTextQuery(const QString& caption, const QString& prompt, QString& valu
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     window->move(screen->availableGeometry().center() - window->rect().center());
   input->setFocus();
+  if (caretAtEnd) {
+    // Once shown: the window's first focus selects a line edit's whole text.
+    QMetaObject::invokeMethod(
+        window.get(),
+        [line, memo] {
+          if (line) line->end(false);
+          if (memo) memo->moveCursor(QTextCursor::End);
+        },
+        Qt::QueuedConnection);
+  }
 
   if (window->exec() != QDialog::Accepted) return false;
   value = multiLine ? MemoText(BoxText(memo), value) : line->text();

@@ -29,12 +29,15 @@ struct TInputLayout {
 };
 TInputLayout InputDialogLayout(int x, int y, int promptHeight, int inputHeight);
 
-// Shows the dialog with value as the initial text, all of it selected. True after
+// Shows the dialog with value as the initial text, all of it selected (with
+// caretAtEnd nothing selected and the caret behind the text, for a text begun by a
+// typed character, so that the next key adds to it). True after
 // "ОК", with value the edited text (line breaks of the multi-line box included, as
 // "\r\n" unless the initial text used bare "\n");
 // false after "Отмена", Escape or closing the window, with value unchanged. In the
 // multi-line box (200 px high) Enter starts a new line. The focus goes back where it was.
-bool InputTextQuery(const QString& caption, const QString& prompt, QString& value, bool multiLine);
+bool InputTextQuery(const QString& caption, const QString& prompt, QString& value, bool multiLine,
+                    bool caretAtEnd = false);
 
 // InputTextQuery on a copy of defaultText: the edited text after "ОК", else defaultText.
 QString InputText(const QString& caption, const QString& prompt, const QString& defaultText,

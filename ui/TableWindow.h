@@ -38,6 +38,7 @@ class QRect;
 class QTabWidget;
 class TStringGrid;
 class TTableDialogs;
+class Variant;
 
 class TTableWindow : public QWidget {
   Q_OBJECT
@@ -154,6 +155,10 @@ private:
   // Editing (TableWindowEdit.cpp).
   void ToggleDeletionMark(int row);
   void EditFieldCell(int col, int row, const QString& text);
+  // The value to store for text (the table's bytes) typed into field, checked
+  // against it (CheckFieldValue): a refused value is said and gives nothing; a text
+  // too long for its field is stored cut only when the user says so.
+  std::optional<Variant> CheckedEditValue(int field, const std::string& text);
   // Applies change to the record of row and writes it, unless the record no longer
   // holds what the window loaded for it: then nothing is written and the window is
   // reloaded and says so. Reports a failed open or a missing record. True when written.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/DBF_File.h"
+#include "engine/ValueCheck.h"
 #include "model/CellValue.h"
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
@@ -72,15 +73,18 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
     const bool multiLine = session_.IsMemoField(field);
     value = start;
     // A cancelled dialog writes nothing, also when it was opened by a typed character.
+    // That character begins the text with the caret behind it: the keys that follow
+    // add to it ("Жуков" stays "Жуков").
     if (!InputTextQuery(QStringLiteral("Изменение данных"), QStringLiteral("Введите текст"), value,
-                        multiLine))
+                        multiLine, !text.isEmpty()))
       return;
     value = TrimRightBlanks(value);
   }
   if (value == current) return;
 
-  const char type = field < session_.FieldCount() ? session_.Field(field).FieldType : ' ';
-  const Variant newValue = CellEditValue(type, ToTableText(value, TextCodePage()));
+  const std::optional<Variant> checked = CheckedEditValue(field, ToTableText(value, TextCodePage()));
+  if (!checked) return;
+  const Variant& newValue = *checked;
   std::string shown;
   if (!WriteRow(row, [this, col, field, &newValue, &shown](TDBF_Data& db) {
         db.SetFieldByIndex(static_cast<uint8_t>(field), newValue);
@@ -92,6 +96,22 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
       }))
     return;
   dataGrid_->SetCellBytes(col, row, shown);
+}
+
+std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {
+  if (field < 0 || field >= session_.FieldCount() || !session_.Rows()) return std::nullopt;
+  const TCheckedValue check =
+      CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(), text);
+  if (check.Problem == TValueProblem::None) return check.Value;
+  const QString message = FromCp1251(check.Message);
+  if (check.Problem != TValueProblem::TextTooLong) {
+    ShowMessage(this, message);
+    return std::nullopt;
+  }
+  const QString question = message + QStringLiteral("\n\nСохранить текст, обрезанный по ширине поля: «") +
+                           FromTableText(check.CutText, TextCodePage()) + QStringLiteral("»?");
+  if (!AskYesNo(this, question, TDefaultAnswer::No)) return std::nullopt;
+  return Variant(check.CutText);
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
@@ -118,7 +138,10 @@ void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
       // The grid then moves down as usual: onto the new row after Yes.
       if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();
     } else if (event->key() == Qt::Key_Left && dataGrid_->Col() == 1) {
-      if (AskYesNo(this, QStringLiteral("Пометить строку как удаленную?")))
+      // The question names what Yes does to this row: mark it or take the mark away.
+      const bool marked = session_.IsMarkedDeleted(dataGrid_->Row());
+      if (AskYesNo(this, marked ? QStringLiteral("Снять пометку удаления со строки?")
+                                : QStringLiteral("Пометить строку как удаленную?")))
         EditCell(1, dataGrid_->Row(), QString());
     }
   });

@@ -1,7 +1,7 @@
 // Code page 1251 bytes <-> Unicode, for 1251 text and for 866 text carried in 1251
-// bytes. Bytes below 0x80 are ASCII in both; the upper halves come from the tables
-// below. 0x98 has no character in 1251 and is carried as U+0098 so that every byte
-// survives a round trip.
+// bytes. Bytes below 0x80 are ASCII in both; the upper halves come from
+// foundation/Cp1251Text.h (0x98, which has no character in 1251, is carried as U+0098
+// so that every byte survives a round trip) and the 866 table below.
 #include "ui/TextCodec.h"
 
 #include <algorithm>
@@ -10,30 +10,11 @@
 #include <utility>
 
 #include "foundation/CodePage.h"
+#include "foundation/Cp1251Text.h"
 
 namespace {
 
 using THalf = std::array<char16_t, 128>;
-
-// Characters of 1251 bytes 0x80-0xFF.
-constexpr THalf Win1251Upper = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-};
 
 // Characters of 866 bytes 0xB0-0xDF (box drawing, shades, blocks): 1251 has none.
 constexpr std::array<char16_t, 48> Dos866Drawing = {
@@ -78,7 +59,7 @@ struct TCodec {
 // 866 text in 1251 bytes: the pairing gives each 866 character that 1251 has its own
 // 1251 byte, and the others the bytes of 1251 characters that 866 lacks.
 THalf Dos866In1251Bytes() {
-  THalf half = Win1251Upper;
+  THalf half = Cp1251UpperHalf;
   for (int b = 0x80; b < 0x100; ++b)
     if (const char16_t only = Dos866Only(Win1251ToDos866Char(static_cast<unsigned char>(b))))
       half[static_cast<std::size_t>(b - 0x80)] = only;
@@ -86,7 +67,7 @@ THalf Dos866In1251Bytes() {
 }
 
 const TCodec& CodecOf(TTableCodePage codePage) {
-  static const TCodec win1251(Win1251Upper);
+  static const TCodec win1251(Cp1251UpperHalf);
   static const TCodec dos866(Dos866In1251Bytes());
   return codePage == TableCodePage866 ? dos866 : win1251;
 }

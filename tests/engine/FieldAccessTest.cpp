@@ -127,8 +127,8 @@ TEST(VariantText, BooleanAndIntegerConversions) {
 // Every field type, both formats: set, write, reopen, read.
 TEST(FieldRoundTrip, EveryTypeReadsBackAfterReopening) {
   const std::vector<TFieldDef> fields = {
-      {"C", 'C', 8},  {"N", 'N', 8, 2}, {"NI", 'N', 6}, {"F", 'F', 15, 3}, {"FS", 'F', 5},
-      {"F6", 'F', 9}, {"FX", 'F', 16},  {"I", 'I', 9},  {"L", 'L', 1},     {"D", 'D', 8},
+      {"C", 'C', 8},  {"N", 'N', 8, 2}, {"NI", 'N', 6}, {"F", 'F', 15, 3}, {"FS", 'F', 5, 1},
+      {"F6", 'F', 9, 2}, {"FX", 'F', 16, 3},  {"I", 'I', 9},  {"L", 'L', 1},     {"D", 'D', 8},
       {"T", 'T', 4},  {"DT", 'd', 8},   {"P", 'P', 6},  {"M", 'M', 10},    {"X", 'X', 2}};
   struct TValue {
     Variant text, binary;  // written value for the text / binary format
@@ -138,10 +138,10 @@ TEST(FieldRoundTrip, EveryTypeReadsBackAfterReopening) {
       {Variant(Utf8To1251("Ёлка")), Variant(Utf8To1251("Ёлка")), Utf8To1251("Ёлка    "), Utf8To1251("Ёлка")},
       {Variant("-12,5"), Variant("-12,5"), "-12,5", "-12,5"},
       {Variant(4321), Variant(4321), "4321", "4321"},
-      {Variant("1,25"), Variant("1,25"), "1,25           ", "1,25"},
-      {Variant("0,5"), Variant("0,5"), "0,5  ", "0,5"},
-      {Variant("2,75"), Variant("2,75"), "2,75     ", "2,75"},
-      {Variant("-0,125"), Variant("-0,125"), "-0,125          ", "-0,125"},
+      {Variant("1,25"), Variant("1,25"), "          1.250", "1,25"},
+      {Variant("0,5"), Variant("0,5"), "  0.5", "0,5"},
+      {Variant("2,75"), Variant("2,75"), "     2.75", "2,75"},
+      {Variant("-0,125"), Variant("-0,125"), "          -0.125", "-0,125"},
       {Variant("77"), Variant("77"), "77       ", "77"},
       {Variant(true), Variant(true), "True", "True"},
       {Variant("20240305"), Variant("05.03.2024"), "05.03.2024", "05.03.2024"},

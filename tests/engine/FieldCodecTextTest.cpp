@@ -75,20 +75,47 @@ TEST(TextCodec, WritesValuesAsStoredText) {
       {{"N", 'N', 8, 2}, Variant("abc"), "    0.00"},
       {{"N", 'N', 8, 2}, Variant(2.5), "    2.50"},
       {{"N", 'N', 8, 2}, Variant(7), "    7.00"},
-      {{"N", 'N', 4}, Variant("12.7"), "  12"},
-      {{"N", 'N', 2, 2}, Variant("0,5"), "0."},  // cut, never blanks
+      {{"N", 'N', 4}, Variant("12.7"), "  13"},  // half away from zero, not cut
+      {{"N", 'N', 8, 2}, Variant("12,555"), "   12.56"},
+      {{"N", 'N', 8, 2}, Variant("-12,555"), "  -12.56"},
       {{"D", 'D', 8}, Date(2024, 3, 5), "20240305"},
       {{"D", 'D', 8}, Variant("20240305"), "20240305"},
       {{"D", 'D', 8}, Variant(""), "        "},  // clears the date
       {{"L", 'L', 1}, Variant(true), "T"},
       {{"L", 'L', 1}, Variant("y"), "T"},
       {{"L", 'L', 1}, Variant("no"), "F"},
-      {{"L", 'L', 1}, Variant(""), "F"},
-      {{"F", 'F', 6}, Variant(1.5), "1,5   "},
+      {{"L", 'L', 1}, Variant(""), " "},
+      {{"F", 'F', 6, 1}, Variant(1.5), "   1.5"},  // right-aligned, "." as in N
+      {{"F", 'F', 8, 3}, Variant("12,345"), "  12.345"},
+      {{"N", 'N', 6, 2}, Variant(""), "      "},  // a blank stays blank, not 0
+      {{"F", 'F', 6, 2}, Variant(""), "      "},
+      {{"L", 'L', 1}, Variant(" "), " "},
+      {{"N", 'N', 25, 2}, Variant("1234567890123456789012.34"), "1234567890123456789012.34"},
       {{"M", 'M', 10}, Variant(""), std::string(10, ' ')},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(Written(c.def, c.value), c.stored) << c.def.Type << " " << VariantToText(c.value);
+}
+
+// Cut to its width, a number reads as another one: 123456789 in N(8) read 12345678.
+TEST(TextCodec, NumberThatDoesNotFitFailsBeforeTheFieldChanges) {
+  struct TCase {
+    TFieldDef def;
+    Variant value;
+  };
+  const std::vector<TCase> cases = {
+      {{"N", 'N', 8}, Variant("123456789")},
+      {{"N", 'N', 10, 2}, Variant("99999999,99")},
+      {{"N", 'N', 2, 2}, Variant("0,5")},
+      {{"N", 'N', 4}, Variant(-12345.0)},
+      {{"F", 'F', 5, 2}, Variant("123.45")},
+  };
+  for (const TCase& c : cases) {
+    TOneField t(c.def, std::string(c.def.Length, '#'));
+    EXPECT_THROW(t.data.SetFieldByIndex(0, c.value), EConvertError) << VariantToText(c.value);
+    EXPECT_EQ(std::string(t.data.RecordBuffer().begin() + 1, t.data.RecordBuffer().begin() + 1 + c.def.Length),
+              std::string(c.def.Length, '#'));
+  }
 }
 
 TEST(TextCodec, DateThatDoesNotExistFailsBeforeTheFieldOrTheLogChanges) {

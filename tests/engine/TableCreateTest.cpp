@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/FieldDesign.h"
+#include "foundation/Cp1251Text.h"
 #include "foundation/Clock.h"
 #include "tests/engine/MaintenanceTables.h"
 #include "tests/support/FailingFileClass.h"
@@ -97,7 +99,8 @@ TEST_F(TTableCreateTest, AddFieldPacksLengthsAndTakesDefaults) {
       {'C', 300, 7, 44, 1}, {'N', 12, 2, 12, 2},  {'N', 300, 2, 44, 2}, {'D', 0, 3, 8, 0},
       {'B', 0, 0, 10, 0},   {'C', 0, 0, 10, 0},   {'M', 0, 0, 10, 0},   {'P', 0, 0, 10, 0},
       {'d', 0, 0, 8, 0},    {'F', 0, 0, 15, 4},   {'I', 0, 0, 10, 0},   {'L', 0, 0, 1, 0},
-      {'N', 0, 5, 11, 1},   {'T', 0, 0, 4, 0},    {'X', 0, 0, 0, 0},    {'F', 20, 5, 20, 0},
+      {'N', 0, 5, 11, 1},   {'T', 0, 0, 4, 0},    {'X', 0, 0, 0, 0},    {'F', 20, 5, 20, 5},
+      {'F', 300, 2, 44, 2},
   };
   for (const TCase& c : cases) {
     TDBF_Fields list;
@@ -123,6 +126,98 @@ TEST_F(TTableCreateTest, AddFieldComputesOffsetsOfBothFormats) {
   EXPECT_EQ(binary.Items[1].Offset, 21);
   EXPECT_EQ(binary.Items[2].Offset, 27);
   EXPECT_EQ(binary.Items[2].BinarySize, 4);
+}
+
+TEST_F(TTableCreateTest, OverwritingRemovesTheOldMemoFileOnlyWhenTheNewTableHasNoMemo) {
+  MakeTable(base, {{"NOTE", 'M', 10, 0}});
+  WriteFileBytes(base + ".dbt", std::string(1024, 'x'));  // the old table's texts
+  MakeTable(base, {{"NOTE", 'M', 10, 0}, {"NAME", 'C', 5, 0}});
+  EXPECT_EQ(ReadFileBytes(base + ".dbt"), std::string(512, '\0'));
+
+  WriteFileBytes(base + ".dbt", std::string(1024, 'x'));
+  MakeTable(base, {{"NAME", 'C', 5, 0}});
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  EXPECT_EQ(table.FieldName(0), "NAME");
+}
+
+// Replacing a memo table by one without memo fields, failed at any file call: once
+// the table is opened again, it is the old one with its memo file, or the new one
+// without any; never the new table with the old texts beside it. The removal comes
+// after the data file's rename and is finished by the next open when it failed.
+TEST_F(TTableCreateTest, FailedReplaceOfAMemoTableLeavesTheOldTableOrTheNewWithoutMemo) {
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 5, 0, false);
+  const auto makeOld = [&] {
+    MakeTable(base, {{"NOTE", 'M', 10, 0}});
+    WriteFileBytes(base + ".dbt", std::string(1024, 'x'));
+  };
+  makeOld();
+  const std::string oldData = ReadFileBytes(base + ".dbf");
+  TFailingFileClass failing(PosixFileClass());
+  std::vector<std::pair<TFileCall, uint32_t>> calls;
+  {
+    TFileClassGuard guard(failing);
+    CreateTableFile(base, list, false);
+    for (TFileCall call : {TFileCall::CreateNew, TFileCall::Write, TFileCall::Flush, TFileCall::Rename,
+                           TFileCall::Delete})
+      calls.emplace_back(call, failing.CallCount(call));
+  }
+  ASSERT_FALSE(std::filesystem::exists(base + ".dbt"));
+  ASSERT_GE(calls.back().second, 1u);  // the old memo file's removal
+  for (const auto& [call, count] : calls) {
+    for (uint32_t n = 1; n <= count; ++n) {
+      SCOPED_TRACE(testing::Message() << "call kind " << int(call) << " number " << n);
+      makeOld();
+      failing.Reset();
+      failing.FailNth(call, n);
+      // A failure is reported, except the final removal of the switch marker, which
+      // the next open takes care of.
+      bool reported = false;
+      {
+        TFileClassGuard guard(failing);
+        try {
+          CreateTableFile(base, list, false);
+        } catch (const EInOutError&) {
+          reported = true;
+        }
+      }
+      TDBF_Data opened(base, "r", 0, true, true);
+      ASSERT_TRUE(opened.IsOpen());
+      if (opened.FieldName(0) == "NOTE") {
+        EXPECT_TRUE(reported) << "said done, but the old table is there";
+        EXPECT_EQ(ReadFileBytes(base + ".dbf"), oldData);
+        EXPECT_EQ(ReadFileBytes(base + ".dbt"), std::string(1024, 'x'));
+      } else {
+        EXPECT_EQ(opened.FieldName(0), "NAME");
+        EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+      }
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("t_tmp.switch")));
+    }
+  }
+}
+
+TEST_F(TTableCreateTest, FieldNamesAreCheckedNotCut) {
+  struct TCase {
+    const char* name;
+    std::vector<std::string> others;
+    const char* problem;  // UTF-8; empty when the name is taken
+  };
+  const std::vector<TCase> cases = {
+      {"NAME", {"SUM"}, ""},
+      {"name_2", {}, ""},
+      {"ABCDEFGHIJ", {}, ""},
+      {"VERYLONGFIELD", {}, "Имя поля «VERYLONGFIELD» длиннее 10 символов (в нём 13): сократите его."},
+      {"name", {"SUM", "NAME"}, "Поле «name» уже есть в таблице: имена полей не повторяются."},
+      {"Имя", {}, "Имя поля «Имя» не годится: в имени поля допустимы только латинские буквы, "
+                  "цифры и знак «_», другие программы не читают иных имён."},
+      {"MY NAME", {}, "Имя поля «MY NAME» не годится: в имени поля допустимы только латинские "
+                      "буквы, цифры и знак «_», другие программы не читают иных имён."},
+      {"", {}, "Введите имя поля."},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(FieldNameProblem(Utf8ToCp1251(c.name), c.others), Utf8ToCp1251(c.problem)) << c.name;
 }
 
 // A character field longer than 255 keeps its length's high byte in the decimals

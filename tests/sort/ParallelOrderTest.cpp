@@ -58,7 +58,8 @@ TEST_P(ParallelOrder, MatchesStableSortOverTheSameKeys) {
     std::vector<uint32_t> expected(c.Records);
     for (uint32_t p = 0; p < c.Records; ++p) expected[p] = p;
     std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-      const int cmp = std::memcmp(keys.data() + size_t(a) * c.Width, keys.data() + size_t(b) * c.Width, c.Width);
+      const int cmp =
+          c.Width == 0 ? 0 : std::memcmp(keys.data() + size_t(a) * c.Width, keys.data() + size_t(b) * c.Width, c.Width);
       return descending ? cmp > 0 : cmp < 0;
     });
     uint32_t last = 0;

@@ -6,6 +6,7 @@
 #include "engine/DBF_File.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/FocusReturn.h"
 #include "ui/MainWindow.h"
 
 #include <QComboBox>
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum TTypeIndex { Char, Number, Logical, Date, Memo };
+enum TTypeIndex { Char, Number, Logical, Date, Memo, Float };
 
 struct TFieldRead {
   QString Name;  // decoded from 1251
@@ -108,8 +109,10 @@ private slots:
     for (int c = 0; c < 5; ++c) QCOMPARE(d->FieldsGrid()->Cell(c, 0), header[c]);
     QCOMPARE(d->FieldCount(), 0);
     QVERIFY(!d->EditMode());
-    QCOMPARE(d->NameEdit()->maxLength(), 10);
-    QCOMPARE(d->TypeList()->count(), 5);
+    // No limit: a longer name is said, not cut while it is typed.
+    QCOMPARE(d->NameEdit()->maxLength(), 32767);
+    QCOMPARE(d->TypeList()->count(), 6);
+    QCOMPARE(d->TypeList()->itemText(Float), QStringLiteral("(F) Float"));
     QCOMPARE(d->TypeList()->currentText(), QStringLiteral("(C) Char"));
     QCOMPARE(d->SizeEdit()->value(), 10);
     QCOMPARE(d->SizeEdit()->minimum(), 1);
@@ -207,8 +210,8 @@ private slots:
 
   void CreatesFieldsAsDefined() {
     Add("name1", Char, 20);
-    Add("имя", Number, 9, 3);
-    Add("Sumя", Char, 5);
+    Add("amount", Number, 9, 3);
+    Add("Sum_2", Char, 5);
     // Sizes the type fixes, whatever SE1 showed before the type was chosen.
     for (auto [name, type] : {std::pair{"flag", Logical}, {"day", Date}, {"note", Memo}}) {
       Dialog()->TypeList()->setCurrentIndex(Char);
@@ -217,7 +220,7 @@ private slots:
     }
     Create(InDir("fields.dbf"));
     const QList<TFieldRead> fields = TableFields(f_.Path("fields"));
-    QCOMPARE(Names(fields), (QStringList{"NAME1", "имя", "SUMя", "FLAG", "DAY", "NOTE"}));
+    QCOMPARE(Names(fields), (QStringList{"NAME1", "AMOUNT", "SUM_2", "FLAG", "DAY", "NOTE"}));
     const QList<std::tuple<char, int, int>> expected = {
         {'C', 20, 0}, {'N', 9, 3}, {'C', 5, 0}, {'L', 1, 0}, {'D', 8, 0}, {'M', 10, 0}};
     for (int i = 0; i < fields.size(); ++i) {
@@ -229,6 +232,96 @@ private slots:
     QCOMPARE(static_cast<uint8_t>(data[0]), uint8_t{0x83});
     QCOMPARE(Word16At(data, 10), uint16_t{1 + 20 + 9 + 5 + 1 + 8 + 10});
     QCOMPARE(ReadFileBytes(f_.Path("fields.dbt")).size(), std::size_t{512});
+  }
+
+  // A name no other program would read, or read as the one typed, is refused when
+  // it is added, with the reason; the rows stay as they were.
+  void NamesAreCheckedAsTheyAreAdded_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("longer than 10") << "VERYLONGFIELD"
+        << "Имя поля «VERYLONGFIELD» длиннее 10 символов (в нём 13): сократите его.";
+    QTest::newRow("the same in another case") << "name"
+        << "Поле «name» уже есть в таблице: имена полей не повторяются.";
+    QTest::newRow("Cyrillic") << "имя"
+        << "Имя поля «имя» не годится: в имени поля допустимы только латинские буквы, цифры и "
+           "знак «_», другие программы не читают иных имён.";
+  }
+
+  void NamesAreCheckedAsTheyAreAdded() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    TCreateTableDialog* d = Dialog();
+    Add("NAME");
+    // Where the user types the name; the focus comes back there after the box.
+    GiveFocus(d->NameEdit());
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    Add(name);
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{message});
+    QCOMPARE(GridNames(*d), QStringList{"NAME"});
+    // Typed whole into the input: nothing was cut from it.
+    QCOMPARE(d->NameEdit()->text(), name);
+  }
+
+  void ChangeRefusesTheNameOfAnotherRowButKeepsItsOwn() {
+    TCreateTableDialog* d = Dialog();
+    Add("A");
+    Add("B");
+    d->FieldsGrid()->SetRow(2);
+    d->NameEdit()->setText("a");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    d->ChangeButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(GridNames(*d), (QStringList{"A", "B"}));
+    d->NameEdit()->setText("b");
+    d->ChangeButton()->click();
+    QCOMPARE(GridNames(*d), (QStringList{"A", "b"}));
+  }
+
+  void FloatFieldIsCreatedWithItsDecimals() {
+    Add("RATE", Float);
+    QCOMPARE(Dialog()->FieldsGrid()->Cell(2, 1), QStringLiteral("(F) Float"));
+    QVERIFY(Dialog()->DecimalsEdit()->isVisible());
+    Dialog()->FieldsGrid()->SetRow(1);
+    Dialog()->SizeEdit()->setValue(12);
+    Dialog()->DecimalsEdit()->setValue(3);
+    Dialog()->ChangeButton()->click();
+    Create(InDir("rates"));
+    const QList<TFieldRead> fields = TableFields(f_.Path("rates"));
+    QCOMPARE(fields.size(), 1);
+    QCOMPARE(fields[0].Type, 'F');
+    QCOMPARE(fields[0].Length, 12);
+    QCOMPARE(fields[0].Decimals, 3);
+  }
+
+  // Replacing a memo table by one without memo fields takes its memo file away, and
+  // the question says so; Enter answers No.
+  void ReplacingAMemoTableByOneWithoutMemoRemovesItsMemoFileAfterYes_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes removes it") << true;
+    QTest::newRow("no keeps both") << false;
+  }
+
+  void ReplacingAMemoTableByOneWithoutMemoRemovesItsMemoFileAfterYes() {
+    QFETCH(bool, yes);
+    const std::vector<TFieldSpec> old = {{"NOTE", 'M', 10, 0}};
+    const std::string image = TableImage(0x83, old, {RecordImage(old, false, {"         1"})});
+    WriteFileBytes(f_.Path("memo.dbf"), image);
+    WriteFileBytes(f_.Path("memo.dbt"), std::string(1024, 'x'));
+    Add("NAME", Char, 6);
+    f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
+    Create(InDir("memo.dbf"));
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->DefaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
+    QCOMPARE(f_.Modal->Messages,
+             QStringList{"Файл уже существует. Заменить?\n\nМемо-файл memo.dbt прежней таблицы "
+                         "будет удален: в новой таблице нет мемо-полей."});
+    QCOMPARE(QFileInfo::exists(InDir("memo.dbt")), !yes);
+    if (yes)
+      QCOMPARE(Names(TableFields(f_.Path("memo"))), QStringList{"NAME"});
+    else
+      QCOMPARE(ReadFileBytes(f_.Path("memo.dbf")), image);
   }
 
   void SelectingRowShowsItsOwnValues() {
@@ -270,9 +363,12 @@ private slots:
     TCreateTableDialog* d = Dialog();
     auto* control = d->findChild<QWidget*>(input);
     QVERIFY(control);
-    d->NameEdit()->setText("F");
     d->TypeList()->setCurrentIndex(Number);
-    for (int i = 0; i < 3; ++i) QTest::keyClick(control, Qt::Key_Return);
+    // A name once each: a field name is never taken twice.
+    for (int i = 0; i < 3; ++i) {
+      d->NameEdit()->setText(QStringLiteral("F%1").arg(i));
+      QTest::keyClick(control, Qt::Key_Return);
+    }
     QCOMPARE(d->FieldCount(), 3);
     QCOMPARE(d->FieldsGrid()->Cell(3, 3), QStringLiteral("12"));
     d->FieldsGrid()->SetRow(2);
@@ -280,7 +376,7 @@ private slots:
     QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(control, Qt::Key_Return);
     QCOMPARE(d->FieldCount(), 3);
-    QCOMPARE(GridNames(*d), (QStringList{"F", "G", "F"}));
+    QCOMPARE(GridNames(*d), (QStringList{"F0", "G", "F2"}));
     QVERIFY(d->isVisible());
   }
 

@@ -79,6 +79,13 @@ private:
     Control<QLineEdit>("E2")->setText(replacement);
     Control<QPushButton>("Button1")->click();
   }
+  // Replace, answering Yes to the question with the counts and OK to the result.
+  void ReplaceConfirmed(const QString& field, const QString& search, const QString& replacement) {
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    Replace(field, search, replacement);
+    QVERIFY(f_.Modal->AllAnswered());
+  }
   std::string FileNow() const { return ReadFileBytes(base_ + ".dbf"); }
 
   TTableWindowFixture f_;
@@ -122,7 +129,7 @@ private slots:
     QVERIFY(Control<QCheckBox>("CB4")->isChecked());
   }
 
-  void ReplacesTheWholeValueOfEveryMatch_data() {
+  void ReplacesWhatMatchesInEveryRecord_data() {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("replacement");
@@ -139,9 +146,12 @@ private slots:
         << QStringList{"abc", "NEW", "def"};
     QTest::newRow("empty text without trim meets the padding")
         << withBlank << "" << "NEW" << false << false << true << false << withBlank;
-    QTest::newRow("partial match replaces the whole value")
+    QTest::newRow("partial match replaces the matched part only")
         << QStringList{"ab", "xaby", "c"} << "ab" << "abab" << true << true << true << false
-        << QStringList{"abab", "abab", "c"};
+        << QStringList{"abab", "xababy", "c"};
+    QTest::newRow("every match in a value, the rest kept")
+        << QStringList{"Иванов Ив", "Петров"} << "Ив" << "Ян" << true << true << true << false
+        << QStringList{"Янанов Ян", "Петров"};
     QTest::newRow("same text ends")
         << QStringList{"ab", "ab"} << "ab" << "ab" << true << true << true << false
         << QStringList{"ab", "ab"};
@@ -168,7 +178,7 @@ private slots:
         << QStringList{"ab", "abc"};
   }
 
-  void ReplacesTheWholeValueOfEveryMatch() {
+  void ReplacesWhatMatchesInEveryRecord() {
     QFETCH(QStringList, names);
     QFETCH(QString, search);
     QFETCH(QString, replacement);
@@ -183,7 +193,18 @@ private slots:
     Control<QCheckBox>("CB2")->setChecked(context);
     Control<QCheckBox>("CB3")->setChecked(ignoreCase);
     Control<QCheckBox>("CB4")->setChecked(inDeleted);
-    Replace("NAME", search, replacement);
+    const std::string before = FileNow();
+    if (expected == names) {
+      // Nothing would change: said so, nothing written, the dialog stays.
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+      Replace("NAME", search, replacement);
+      QCOMPARE(f_.Modal->Messages,
+               QStringList{"Замена ничего не изменит: совпадений нет или значения остаются прежними."});
+      QCOMPARE(FileNow(), before);
+      QVERIFY(dialog_->isVisible());
+      return;
+    }
+    ReplaceConfirmed("NAME", search, replacement);
     QCOMPARE(Names(base_), expected);
     QCOMPARE(RecordCountOf(FileNow()), static_cast<uint32_t>(names.size()));
     // The window was reloaded and the dialog hid.
@@ -199,7 +220,9 @@ private slots:
     TTableWindow* w = Open({"ab", "x", "ab"});
     WriteFileBytes(base_ + ".log", "");
     ShowFor(w);
-    Replace("NAME", "ab", "NEW");
+    ReplaceConfirmed("NAME", "ab", "NEW");
+    QCOMPARE(f_.Modal->Messages, (QStringList{"Будет заменено значений: 2, в записях: 2. Заменить?",
+                                              "Заменено значений: 2, в записях: 2."}));
     const QStringList lines =
         QString::fromStdString(ReadFileBytes(base_ + ".log")).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.filter("Edit NAME{[NEW]} => {[ab]}").size(), 2);
@@ -219,35 +242,37 @@ private slots:
     QVERIFY(dialog_->isVisible());
   }
 
-  void ADateTheFieldCannotTakeIsShownAndTheTableIsReleased() {
+  // A new value its field does not take is named with what the field takes, and no
+  // byte of the table changes (the header keeps its date too).
+  void AValueTheFieldCannotTakeIsNamedAndNothingIsWritten() {
     TTableWindow* w = Open({"ab", "cd"});
     const std::string before = FileNow();
     ShowFor(w);
-    // Whether the window reloads shows in a cell that the file does not hold.
-    w->DataGrid()->SetCell(2, 1, "marker");
-    // The engine rejects the text with its own message; the box words it in Russian.
-    QString engineText;
-    try {
-      TDBF_Data probe;
-      probe.ValueToText(Variant("05.03.2024"), 'D', 8, 0);
-    } catch (const EConvertError& e) {
-      engineText = FromCp1251(e.what());
-    }
-    QVERIFY(!engineText.isEmpty());
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     Replace("BORN", "2024", "05.03.2024");
-    QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
+    QCOMPARE(f_.Modal->Messages,
+             QStringList{"Замена не выполнена: новые значения не подходят к полю.\n\n"
+                         "Запись 1: «05.03.20240101». «05.03.20240101» — не дата. В поле BORN (D) "
+                         "вводится значение в формате дд.мм.гггг.\n\n"
+                         "Запись 2: «05.03.20240101». «05.03.20240101» — не дата. В поле BORN (D) "
+                         "вводится значение в формате дд.мм.гггг."});
     QVERIFY(dialog_->isVisible());
-    // The window was reloaded before the error was shown.
-    QCOMPARE(w->DataGrid()->Cell(2, 1), QString("ab").leftJustified(10));
     QVERIFY(OpensForWriting(base_));
-    // No record changed; the header was written back when the table was closed.
-    const std::string after = FileNow();
-    QCOMPARE(after.substr(32), before.substr(32));
-    const QDate today = QDate::currentDate();
-    QCOMPARE(static_cast<int>(static_cast<uint8_t>(after[1])), today.year() % 100);
-    QCOMPARE(static_cast<int>(after[2]), today.month());
-    QCOMPARE(static_cast<int>(after[3]), today.day());
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(TrimRightBlanks(w->DataGrid()->Cell(2, 1)), QString("ab"));
+  }
+
+  // Answered No, the question changes nothing.
+  void NoToTheQuestionReplacesNothing() {
+    TTableWindow* w = Open({"ab", "ab"});
+    const std::string before = FileNow();
+    ShowFor(w);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::No));
+    Replace("NAME", "a", "x");
+    QCOMPARE(f_.Modal->DefaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
+    QCOMPARE(f_.Modal->Messages, QStringList{"Будет заменено значений: 2, в записях: 2. Заменить?"});
+    QCOMPARE(FileNow(), before);
+    QVERIFY(dialog_->isVisible());
   }
 
   // All or nothing: a write that fails part way through leaves every record as it
@@ -257,6 +282,7 @@ private slots:
     TTableWindow* w = Open({"ab", "ab", "ab"});
     ShowFor(w);
     QString gridWhenShown;
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     f_.Modal->Expect([&](QWidget* box) {
       gridWhenShown = w->DataGrid()->Cell(2, 1);
       f_.Modal->Press(QMessageBox::Ok)(box);
@@ -268,8 +294,8 @@ private slots:
       Replace("NAME", "ab", "NEW");
       QCOMPARE(failing.FailureCount(), 1u);
     }
-    QCOMPARE(f_.Modal->Messages.size(), 1);
-    QVERIFY2(f_.Modal->Messages.at(0).contains("people_tmp.dbf"), qPrintable(f_.Modal->Messages.at(0)));
+    QCOMPARE(f_.Modal->Messages.size(), 2);
+    QVERIFY2(f_.Modal->Messages.at(1).contains("people_tmp.dbf"), qPrintable(f_.Modal->Messages.at(1)));
     QVERIFY(dialog_->isVisible());
     QVERIFY(OpensForWriting(base_));
     QCOMPARE(Names(base_), (QStringList{"ab", "ab", "ab"}));
@@ -344,7 +370,10 @@ private slots:
       QCOMPARE(Control<QLineEdit>("E1")->text(), QString("ab"));
       QCOMPARE(Control<QLineEdit>("E2")->text(), QString("NEW"));
     }
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     Control<QPushButton>("Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
     QVERIFY(dialog_->isHidden());
     QCOMPARE(second.DataGrid()->Cell(3, 1).trimmed(), QString("NEW"));
     QCOMPARE(second.DataGrid()->Cell(2, 1).trimmed(), QString("ab"));

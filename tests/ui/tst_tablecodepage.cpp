@@ -277,7 +277,10 @@ private slots:
     ControlOf<QComboBox>(&replace, "CB")->setCurrentIndex(0);
     ControlOf<QLineEdit>(&replace, "E1")->setText(QString::fromUtf8("иванов"));
     ControlOf<QLineEdit>(&replace, "E2")->setText(QString::fromUtf8("Сидоров"));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     ControlOf<QPushButton>(&replace, "Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
     const std::string image = ReadFileBytes(base + ".dbf");
     QCOMPARE(RecordBytes(image, 1).substr(1, 4), Win("Смит"));
     QCOMPARE(RecordBytes(image, 2).substr(1, 7), Win("Сидоров"));
@@ -344,7 +347,10 @@ private slots:
     ControlOf<QComboBox>(&replace, "CB")->setCurrentIndex(0);
     ControlOf<QLineEdit>(&replace, "E1")->setText(QString::fromUtf8("░"));
     ControlOf<QLineEdit>(&replace, "E2")->setText("x");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     ControlOf<QPushButton>(&replace, "Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
     const std::string image = ReadFileBytes(base + ".dbf");
     QCOMPARE(RecordBytes(image, 1).substr(1, 1), Dos("└"));
     QCOMPARE(RecordBytes(image, 2).substr(1, 1), std::string("x"));

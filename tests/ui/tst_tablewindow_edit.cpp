@@ -78,6 +78,96 @@ private slots:
     QCOMPARE(RecordBytes(FileNow(), 1), RecordBytes(ThreeRecords(), 1));
   }
 
+  // The typed character starts the text with the caret behind it: the keys after it
+  // add to it instead of replacing it ("Жуков" became "уков").
+  void KeysTypedAfterTheFirstCharacterFollowIt() {
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(2, 3);
+    f_.Modal->Expect(f_.Modal->KeyIn("уков"));
+    TypeCharacter(w->DataGrid(), "Ж");
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"Ж"});
+    QCOMPARE(w->DataGrid()->Cell(2, 3), QString("Жуков     "));
+    QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Жуков") + "     ");
+    // Enter starts from the cell's text, all of it selected: a key replaces it.
+    f_.Modal->Expect(f_.Modal->KeyIn("Ли"));
+    QTest::keyClick(w->DataGrid(), Qt::Key_Return);
+    QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 10), Dos("Ли") + "        ");
+  }
+
+  void MarkQuestionOnAnUnmarkedRowSaysItMarks() {
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(1, 1);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    QTest::keyClick(w->DataGrid(), Qt::Key_Left);
+    QCOMPARE(f_.Modal->Messages, QStringList{"Пометить строку как удаленную?"});
+    QCOMPARE(RecordBytes(FileNow(), 1)[0], '*');
+  }
+
+  // A value the field cannot hold as typed is refused with what it takes; nothing
+  // is written and the cell keeps its text.
+  void RefusedValueSaysWhatTheFieldTakes_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a number") << 3 << "abc"
+        << "«abc» — не число. В поле AMOUNT (N 8,2) вводится число: цифры, знак «-» и "
+           "десятичный знак «,» или «.», например 1 234,56.";
+    QTest::newRow("number too wide") << 3 << "123456789"
+        << "Число «123456789» не помещается в поле AMOUNT (N 8,2): оно вмещает числа от "
+           "-9999,99 до 99999,99.";
+    QTest::newRow("not a logical") << 4 << "может"
+        << "«может» — не логическое значение. В поле FLAG (L) вводится Д или Н, да или нет, "
+           "T или F, Y или N, 1 или 0; пустое значение тоже допустимо.";
+    QTest::newRow("not a date") << 5 << "1990-03-15"
+        << "«1990-03-15» — не дата. В поле BORN (D) вводится значение в формате дд.мм.гггг.";
+  }
+
+  void RefusedValueSaysWhatTheFieldTakes() {
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TTableWindow* w = OpenThree();
+    const std::string before = FileNow();
+    const QString cell = w->DataGrid()->Cell(col, 1);
+    f_.Modal->Expect(f_.Modal->Type(typed));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(col, 1, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{message});
+    QCOMPARE(FileNow(), before);
+    QCOMPARE(w->DataGrid()->Cell(col, 1), cell);
+  }
+
+  // Text longer than its field is never cut silently: the question shows the cut
+  // text, and only Yes stores it. Enter answers No.
+  void TooLongTextIsStoredCutOnlyAfterYes_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes stores the cut text") << int(QMessageBox::Yes);
+    QTest::newRow("No stores nothing") << int(QMessageBox::No);
+  }
+
+  void TooLongTextIsStoredCutOnlyAfterYes() {
+    QFETCH(int, answer);
+    TTableWindow* w = OpenThree();
+    const std::string before = FileNow();
+    f_.Modal->Expect(f_.Modal->Type("Жуковский-Задунайский"));
+    f_.Modal->Expect(f_.Modal->Press(static_cast<QMessageBox::StandardButton>(answer)));
+    w->EditCell(2, 1, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->DefaultButtons, QList<QMessageBox::StandardButton>{QMessageBox::No});
+    QCOMPARE(f_.Modal->Messages,
+             QStringList{"Текст длиной 21 симв. не помещается в поле NAME (C 10): оно вмещает не "
+                         "более 10 симв.\n\nСохранить текст, обрезанный по ширине поля: "
+                         "«Жуковский-»?"});
+    if (answer == QMessageBox::Yes) {
+      QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 10), Dos("Жуковский-"));
+      QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Жуковский-"));
+    } else {
+      QCOMPARE(FileNow(), before);
+    }
+  }
+
   void CharactersOutsideTheCodePageStartNothing() {
     TTableWindow* w = OpenThree();
     const std::string before = FileNow();
@@ -170,7 +260,9 @@ private slots:
     QTest::newRow("date as shown") << 5 << "15.03.1990" << QByteArray("19900315") << "15.03.1990";
     QTest::newRow("date as stored") << 5 << "19900315" << QByteArray("19900315") << "15.03.1990";
     QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "True";
-    QTest::newRow("logical word") << 4 << "no" << QByteArray("F") << "False";
+    QTest::newRow("logical word") << 4 << "нет" << QByteArray("F") << "False";
+    QTest::newRow("number with digit groups") << 3 << "1 234,5" << QByteArray(" 1234.50") << "1234,50";
+    QTest::newRow("number rounded half up") << 3 << "2,345" << QByteArray("    2.35") << "2,35";
     QTest::newRow("number with a point") << 3 << "1.5" << QByteArray("    1.50") << "1,50";
   }
 
@@ -218,7 +310,8 @@ private slots:
     w->DataGrid()->SetCurrentCell(5, 1);
     QTest::keyClick(w->DataGrid(), Qt::Key_Return);
     QVERIFY(f_.Modal->AllAnswered());
-    QCOMPARE(f_.Modal->Messages, QStringList{"Недопустимое значение: оно не подходит к типу поля"});
+    QCOMPARE(f_.Modal->Messages,
+             QStringList{"«20241399» — не дата. В поле BORN (D) вводится значение в формате дд.мм.гггг."});
     QCOMPARE(FileNow(), before);
     QCOMPARE(w->DataGrid()->Cell(5, 1), QString("09.03.2024"));
   }
@@ -299,7 +392,8 @@ private slots:
     w->DataGrid()->SetCurrentCell(1, 2);
     f_.Modal->Expect(f_.Modal->Press(yes ? QMessageBox::Yes : QMessageBox::No));
     QTest::keyClick(w->DataGrid(), Qt::Key_Left);
-    QCOMPARE(f_.Modal->Messages, QStringList{"Пометить строку как удаленную?"});
+    // Row 2 carries the mark: the question says that Yes takes it away.
+    QCOMPARE(f_.Modal->Messages, QStringList{"Снять пометку удаления со строки?"});
     QCOMPARE(RecordBytes(FileNow(), 2)[0], yes ? ' ' : '*');
     QCOMPARE(w->DataGrid()->Cell(1, 2), yes ? QString() : QString("*"));
   }

@@ -141,6 +141,11 @@ private slots:
     } else if (way == "replace dialog") {
       command("N4");
       m->ReplaceDialog()->findChild<QComboBox*>("CB")->setCurrentIndex(0);
+      m->ReplaceDialog()->findChild<QLineEdit*>("E1")->setText("a");
+      m->ReplaceDialog()->findChild<QLineEdit*>("E2")->setText("c");
+      // The question with the counts, then what was replaced.
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
       press(m->ReplaceDialog(), "Button1");
     } else if (way == "row view closed") {
       command("N22");

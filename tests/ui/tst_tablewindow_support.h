@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <deque>
@@ -43,6 +44,8 @@ public:
   bool AllAnswered() const { return answers_.empty(); }
 
   QStringList Messages;      // texts of the message boxes, in order
+  // the button Enter presses in each message box (NoButton: none), in order
+  QList<QMessageBox::StandardButton> DefaultButtons;
   QStringList InitialTexts;  // initial texts of the input dialogs
   QList<bool> MultiLine;     // whether each input dialog had the multi-line box
   QStringList Unexpected;
@@ -53,6 +56,7 @@ public:
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box) return Reject(w);
       Messages << box->text();
+      DefaultButtons << box->standardButton(box->defaultButton());
       if (QAbstractButton* b = box->button(button)) b->click();
     };
   }
@@ -71,6 +75,22 @@ public:
         memo->setPlainText(text);
       }
       if (auto* dialog = qobject_cast<QDialog*>(w)) confirm ? dialog->accept() : dialog->reject();
+    };
+  }
+
+  // The text input dialog: keys typed where its caret stands, then confirm; records
+  // the text it opened with.
+  TAnswer KeyIn(const QString& keys) {
+    return [this, keys](QWidget* w) {
+      auto* line = w->findChild<QLineEdit*>();
+      if (line) {
+        InitialTexts << line->text();
+        for (const QChar c : keys) {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+          QApplication::sendEvent(line, &press);
+        }
+      }
+      if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->accept();
     };
   }
 

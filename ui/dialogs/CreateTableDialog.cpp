@@ -1,6 +1,7 @@
 // The create-table dialog TCreateTableDialog: the field rows and the creation of the table.
 #include "ui/dialogs/CreateTableDialog.h"
 
+#include "engine/FieldDesign.h"
 #include "engine/TableLayout.h"
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
@@ -13,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,12 +42,13 @@ struct TTypeItem {
   int Size;
   int Decimals;
 };
-constexpr std::array<TTypeItem, 5> TypeItems = {{
+constexpr std::array<TTypeItem, 6> TypeItems = {{
     {"(C) Char", true, false, 10, 0},
     {"(N) Number", true, true, 12, 2},
     {"(L) Logical", false, false, 1, 0},
     {"(D) Data", false, false, 8, 0},
     {"(M) Memo", false, false, 10, 0},
+    {"(F) Float", true, true, 15, 4},
 }};
 
 QString DefaultSaveDialog(QWidget* parent) {
@@ -106,7 +109,7 @@ void TCreateTableDialog::BuildControls() {
   auto* form = new QFormLayout(panel);
   nameEdit_ = new QLineEdit(panel);
   nameEdit_->setObjectName(QStringLiteral("E"));
-  nameEdit_->setMaxLength(10);
+  // No length limit: a name longer than a field name can be is said, not cut.
   form->addRow(QStringLiteral("Имя поля:"), nameEdit_);
   typeList_ = new QComboBox(panel);
   typeList_->setObjectName(QStringLiteral("CB"));
@@ -237,9 +240,25 @@ void TCreateTableDialog::ShowRows() {
   for (int row = 1; row < fieldsGrid_->RowCount(); ++row) ShowRow(row);
 }
 
+QString TCreateTableDialog::NameProblem(const QString& name, int ownRow) const {
+  std::vector<std::string> others;
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (static_cast<int>(i) + 1 != ownRow) others.push_back(ToCp1251(fields_[i].Name));
+  // A character 1251 lacks becomes "?", which no name takes either.
+  return FromCp1251(FieldNameProblem(ToCp1251(name), others));
+}
+
+bool TCreateTableDialog::NameAccepted(int ownRow) {
+  const QString problem = NameProblem(nameEdit_->text(), ownRow);
+  if (problem.isEmpty()) return true;
+  ShowMessage(this, problem);
+  return false;
+}
+
 void TCreateTableDialog::AddFieldRow() {
   GuardedCall(this, [this] {
     if (fields_.size() == MaxFieldCount) return;
+    if (!NameAccepted(0)) return;
     fields_.emplace_back();
     fieldsGrid_->SetRowCount(static_cast<int>(fields_.size()) + 1);
     FillRow(static_cast<int>(fields_.size()));
@@ -250,7 +269,7 @@ void TCreateTableDialog::AddFieldRow() {
 void TCreateTableDialog::ChangeFieldRow() {
   GuardedCall(this, [this] {
     const int row = fieldsGrid_->Row();
-    if (row >= 1 && row <= static_cast<int>(fields_.size())) FillRow(row);
+    if (row >= 1 && row <= static_cast<int>(fields_.size()) && NameAccepted(row)) FillRow(row);
   });
 }
 
@@ -335,8 +354,14 @@ bool TCreateTableDialog::MayReplace(const QString& basePath, const TDBF_Fields& 
     return TFileHandle::Exists(
         QFile::encodeName(basePath + QLatin1String(extension)).toStdString());
   };
-  const bool replaces = exists(".dbf") || (hasMemo && exists(".dbt"));
-  return !replaces || AskYesNo(this, QStringLiteral("Файл уже существует. Заменить?"));
+  // A table without memo fields takes the old memo file away (CreateTableFile).
+  const bool removesMemo = !hasMemo && exists(".dbt");
+  if (!exists(".dbf") && !(hasMemo && exists(".dbt")) && !removesMemo) return true;
+  QString question = QStringLiteral("Файл уже существует. Заменить?");
+  if (removesMemo)
+    question += QStringLiteral("\n\nМемо-файл ") + QFileInfo(basePath).fileName() +
+                QStringLiteral(".dbt прежней таблицы будет удален: в новой таблице нет мемо-полей.");
+  return AskYesNo(this, question, TDefaultAnswer::No);
 }
 
 QString TCreateTableDialog::ChooseFileName() {
@@ -348,6 +373,11 @@ QString TCreateTableDialog::ChooseFileName() {
 void TCreateTableDialog::CreateTable() {
   GuardedCall(this, [this] {
     if (!fields_.empty()) {
+      // Rows kept from before are checked as well: the table gets sound names only.
+      for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const QString problem = NameProblem(fields_[i].Name, static_cast<int>(i) + 1);
+        if (!problem.isEmpty()) return ShowMessage(this, problem);
+      }
       const QString fileName = ChooseFileName();
       if (!fileName.isEmpty()) {
         const QString basePath = fileName.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)

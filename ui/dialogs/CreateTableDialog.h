@@ -1,9 +1,10 @@
 // The create-table dialog TCreateTableDialog.
 //
 // The user defines the fields of a new table row by row in the fields grid (name,
-// type item, size, decimals), then picks a file name; Create writes an empty text-format
-// table through CreateTableFile and opens it through SetOpenTable (the main window
-// opens it in a table window).
+// type item, size, decimals; names are checked as they are added or changed and again
+// at Create: Latin letters, digits and "_", at most 10, none twice), then picks a file
+// name; Create writes an empty text-format table through CreateTableFile and opens it
+// through SetOpenTable (the main window opens it in a table window).
 // Created once with the main window as parent and shown modeless; nothing clears the
 // field rows, not even a successful creation. Every handler runs through GuardedCall:
 // an engine error is shown in the general error box and the dialog stays shown.
@@ -90,8 +91,14 @@ private:
   // The file name from the file chooser, empty when cancelled; the focus is back in
   // this dialog afterwards.
   QString ChooseFileName();
-  // True when base path's files may be written: nothing there would be replaced, or
-  // the user agreed to replace it.
+  // Why name cannot name a field beside the other rows (ownRow is the row it would
+  // replace, 0 for a new one), for the user; empty when it can (FieldNameProblem).
+  QString NameProblem(const QString& name, int ownRow) const;
+  // The name input checked for a row: a refusal is shown, and false.
+  bool NameAccepted(int ownRow);
+  // True when base path's files may be written: nothing there would be replaced or
+  // removed (the old memo file, when the new table has no memo field), or the user
+  // agreed to it ("Нет" the default answer).
   bool MayReplace(const QString& basePath, const TDBF_Fields& list);
 
   TStringGrid* fieldsGrid_ = nullptr;

@@ -1,6 +1,8 @@
 // The replace dialog TReplaceDialog: its controls and the replace command.
 #include "ui/dialogs/ReplaceDialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -107,19 +109,62 @@ void TReplaceDialog::FollowTableWindow() {
   FillFields(fieldList_->currentIndex() >= 0 ? fieldList_->currentText() : QString());
 }
 
+namespace {
+
+// The new values a replace would give that their field does not take: nothing is
+// replaced. At most ten are named; the table's text through its code page.
+QString RefusedText(const TReplaceOutcome& outcome, TTableCodePage codePage) {
+  QString text = QStringLiteral("Замена не выполнена: новые значения не подходят к полю.");
+  const std::size_t shown = std::min<std::size_t>(outcome.Problems.size(), 10);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const TReplaceProblem& problem = outcome.Problems[i];
+    text += QStringLiteral("\n\nЗапись ") + QString::number(problem.Record) + QStringLiteral(": «") +
+            FromTableText(problem.NewValue, codePage) + QStringLiteral("». ") +
+            FromCp1251(problem.Message);
+  }
+  if (outcome.Problems.size() > shown)
+    text += QStringLiteral("\n\nИ ещё записей: ") + QString::number(outcome.Problems.size() - shown) +
+            QStringLiteral(".");
+  return text;
+}
+
+QString CountsText(const TReplaceOutcome& outcome) {
+  return QStringLiteral("значений: ") + QString::number(outcome.Values) + QStringLiteral(", в записях: ") +
+         QString::number(outcome.Records);
+}
+
+}  // namespace
+
 void TReplaceDialog::ReplaceAll() {
   GuardedCall(this, [this] {
     if (!TableWindow) return hide();
     if (!watch_.Follows()) FollowTableWindow();
     if (fieldList_->currentIndex() < 0) return;
-    // A replace that fails part way has changed the records before the failing one;
-    // a table that did not open is left as it was (and reloading it would wait for
-    // whoever holds it).
+    const TReplaceRequest request = Request();
+    const std::string basePath = TableWindow->EngineBasePath();
+    // First what the replace would do, read only: refused values are named and
+    // nothing is replaced; otherwise the counts are put as a question.
+    TReplaceOutcome plan;
+    if (!PlanReplace(basePath, request, plan))
+      return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    if (!plan.Problems.empty()) return ShowMessage(this, RefusedText(plan, request.CodePage));
+    if (plan.Records == 0)
+      return ShowMessage(
+          this, QStringLiteral("Замена ничего не изменит: совпадений нет или значения остаются прежними."));
+    if (!AskYesNo(this, QStringLiteral("Будет заменено ") + CountsText(plan) + QStringLiteral(". Заменить?"),
+                  TDefaultAnswer::No))
+      return;
+    // A replace that fails part way has changed no record, but the window reloads
+    // before the error is shown; a table that did not open is left as it was (and
+    // reloading it would wait for whoever holds it).
     bool opened = false;
-    ReloadOnFailure(*TableWindow,
-                    [&] { opened = ReplaceMatches(TableWindow->EngineBasePath(), Request()); });
+    TReplaceOutcome done;
+    ReloadOnFailure(*TableWindow, [&] { opened = ReplaceMatches(basePath, request, &done); });
     if (!opened) return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    // The table may have changed since the question: what the replace itself found.
+    if (!done.Problems.empty()) return ShowMessage(this, RefusedText(done, request.CodePage));
     TableWindow->LoadTable(1);
     hide();
+    ShowMessage(TableWindow, QStringLiteral("Заменено ") + CountsText(done) + QStringLiteral("."));
   });
 }

@@ -1,6 +1,7 @@
 // The replace dialog TReplaceDialog. Replaces, in every record of a table window's
-// table, the whole value of one chosen field wherever it matches a search text, then
-// reloads that window and hides.
+// table, what matches a search text in one chosen field (the matched parts, or the
+// whole value without "Контекстный поиск"), after a question with the counts, then
+// reloads that window, hides and says how many values changed.
 //
 // Created once, hidden, with the main window as parent; a resizable tool window. The
 // table window's "Замена" sets TableWindow and shows the dialog. At each showing the
@@ -41,12 +42,13 @@ protected:
 
 private slots:
   // "Найти и заменить": follows TableWindow when the list is another window's; then,
-  // with a field chosen, ReplaceMatches on TableWindow's table, TableWindow reloads
-  // and the dialog hides. A table that cannot be opened says
-  // "БД не доступна для редактирования" and the window is not reloaded. An error of
-  // the replace (shown by the general error display) comes after the window has
-  // reloaded, since the records before the failing one are changed. After either,
-  // the dialog stays.
+  // with a field chosen: PlanReplace names the new values the field would not take
+  // (nothing is replaced) or asks whether to replace, with the counts of values and
+  // records ("Нет" the default); after Yes, ReplaceMatches on TableWindow's table,
+  // TableWindow reloads, the dialog hides and says how many values changed. A table
+  // that cannot be opened says "БД не доступна для редактирования" and the window
+  // is not reloaded. An error of the replace (shown by the general error display)
+  // comes after the window has reloaded. After either, the dialog stays.
   void ReplaceAll();
 
 private:
