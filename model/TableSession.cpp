@@ -35,7 +35,9 @@ bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened)
     columnDecimals_[static_cast<std::size_t>(i) + 2] = NumericDecimals(i);
   recordCount_ = db->RecordCount();
   noRecords_ = recordCount_ == 0;
+  view_.reset();
   rows_.reset();
+  wroteSinceLoad_ = false;
   if (opened) opened();
 
   if (noRecords_) {
@@ -45,6 +47,7 @@ bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened)
     rows_ = std::make_shared<TTableRows>(
         std::move(db), columnDecimals_,
         static_cast<int>(std::min<uint32_t>(recordCount_, ShownRowLimit)));
+    view_ = std::make_shared<TTableView>(rows_);
   }
   return true;
 }
@@ -63,8 +66,14 @@ int TTableSession::NumericDecimals(int index) const {
                                                                              : -1;
 }
 
-uint32_t TTableSession::RecordOfRow(int row) const {
-  return row >= 1 && row <= ShownRows() ? static_cast<uint32_t>(row) : 0;
+uint32_t TTableSession::RecordOfRow(int row) const { return view_ ? view_->RecordOfRow(row) : 0; }
+
+void TTableSession::ShowRecords(std::vector<uint32_t> records) {
+  if (view_) view_->ShowRecords(std::move(records));
+}
+
+void TTableSession::ShowAllRecords() {
+  if (view_) view_->ShowAll();
 }
 
 // The loaded rows hold the records in their order: record n is loaded row n.
@@ -103,6 +112,7 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
     db.Close();
   }
   rows_->StoreRecordBytes(static_cast<int>(n), written.data());
+  wroteSinceLoad_ = true;
   return TWriteResult::Written;
 }
 

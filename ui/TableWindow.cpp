@@ -212,6 +212,7 @@ void TTableWindow::BuildMenus() {
           &TTableWindow::GoToLastRow);
   command(navigationMenu_, "N22", QStringLiteral("Построчный просмотр"), QKeySequence(Qt::Key_F4),
           &TTableWindow::ShowRowView);
+  BuildViewCommands(navigationMenu_);
 }
 
 QList<QMenu*> TTableWindow::Menus() const { return {editMenu_, navigationMenu_}; }

@@ -26,6 +26,8 @@
 
 #include "engine/TableCodePage.h"
 #include "model/TableSession.h"
+#include "model/ViewOrder.h"
+#include "ui/dialogs/FilterDialog.h"
 
 class QAction;
 class QCheckBox;
@@ -117,6 +119,32 @@ public:
   void UseCodePage866();     // "866 (DOS)", reload
   void UseCodePage1251();    // "1251 (Windows)", reload
 
+  // The view (TableWindowView.cpp). The grid shows the records the view's filter
+  // holds for, in its order; column 0 keeps their record numbers, and every command
+  // acts on the shown rows' records. A change of the view keeps the current record
+  // (or the shown one nearest to it); "Показано N из M" below the grid while filtered.
+  // A reload shows the view again.
+  void ShowFilterDialog();  // "Фильтр…"
+  void ClearFilter();       // "Снять фильтр"
+  void ShowFileOrder();     // "Исходный порядок"
+  // Filters the view by expression (empty: every record); a wrong one changes nothing
+  // and is returned with its message and position.
+  std::optional<TFilterProblem> SetFilter(const QString& expression);
+  // The quick filters of a cell's context menu, on the cell's value, added to the
+  // view's filter with .AND.: its field equal to it, containing it (text and memo
+  // fields), not equal to it.
+  enum class TQuickFilter { Equal, Contains, NotEqual };
+  void QuickFilter(int col, int row, TQuickFilter kind);
+  // A header click: orders the view by col's field, the reverse on a second click;
+  // addKey (Ctrl held) adds it as a further key, or reverses it when it is one.
+  void SortByColumn(int col, bool addKey);
+  const TViewChoice& ViewChoice() const { return viewChoice_; }
+  // The records a filter shows, ascending, for the commands that act on them alone
+  // (replace); none without a filter.
+  std::optional<std::vector<uint32_t>> FilteredRecords() const;
+  // "Показано N из M": shown rows and loaded records.
+  QString ViewStatusText() const;
+
 protected:
   void showEvent(QShowEvent* event) override;
 
@@ -129,6 +157,8 @@ private slots:
   void EditOnReleasedKey(QKeyEvent* event);
   void FocusGridUnderMouse();
   void ShowFullText(bool checked);
+  void ShowCellMenu(const QPoint& at);
+  void SortByClickedHeader(int section);
 
 private:
   void FormShow();
@@ -165,6 +195,19 @@ private:
   bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
   void AppendRecord(bool blanks);
 
+  // The view (TableWindowView.cpp).
+  void BuildViewCommands(QMenu* menu);
+  // The expression of a quick filter; none where it does not apply.
+  std::optional<std::string> QuickFilterText(int col, int row, TQuickFilter kind) const;
+  // Shows choice at the current record; a wrong filter (TFilterError) changes nothing.
+  void ChooseView(const TViewChoice& choice);
+  // Shows viewChoice_ over the loaded rows and refills the grid; false when the
+  // table does not open.
+  bool ShowChosenView();
+  void ShowViewStatus();
+  // After a load: viewChoice_ shown again over the new rows.
+  void ShowViewAgain();
+
   TTableSession session_;
   TTableDialogs* dialogs_;
   // Whether Ctrl was held as Delete went down; empty while Delete is not down.
@@ -179,4 +222,6 @@ private:
   QAction* codePage1251Item_ = nullptr;
   QMenu* editMenu_ = nullptr;
   QMenu* navigationMenu_ = nullptr;
+  TViewChoice viewChoice_;
+  QLabel* viewStatus_ = nullptr;
 };

@@ -126,14 +126,16 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   });
   if (!opened) return;
   int lastRow = 0;
-  if (session_.Rows()) {
-    dataGrid_->SetRowSource(session_.Rows());
+  if (session_.View()) {
+    dataGrid_->SetRowSource(session_.View());
     lastRow = session_.ShownRows();
   }
   // Rows the read did not reach (and the empty row of a table without records)
   // hold no record number.
   const int rowCount = GridRowCount(session_);
   for (int row = lastRow + 1; row < rowCount; ++row) dataGrid_->SetCellBytes(0, row, {});
+  dataFill.reset();
+  ShowViewAgain();
 }
 
 QString TTableWindow::CellText(int col, int row) const {

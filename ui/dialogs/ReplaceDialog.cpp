@@ -80,6 +80,7 @@ TReplaceRequest TReplaceDialog::Request() const {
   if (contextBox_->isChecked()) request.Options |= Context;
   if (ignoreCaseBox_->isChecked()) request.Options |= IgnoreCase;
   if (!inDeletedBox_->isChecked()) request.Options |= SkipDeleted;
+  if (TableWindow) request.OnlyRecords = TableWindow->FilteredRecords();
   return request;
 }
 
@@ -151,7 +152,11 @@ void TReplaceDialog::ReplaceAll() {
     if (plan.Records == 0)
       return ShowMessage(
           this, QStringLiteral("Замена ничего не изменит: совпадений нет или значения остаются прежними."));
-    if (!AskYesNo(this, QStringLiteral("Будет заменено ") + CountsText(plan) + QStringLiteral(". Заменить?"),
+    // In a filtered view only the shown records are replaced, and the question says so.
+    const QString only = request.OnlyRecords ? QStringLiteral(" только в записях, показанных фильтром (") +
+                                                   TableWindow->ViewStatusText() + QStringLiteral(")")
+                                             : QString();
+    if (!AskYesNo(this, QStringLiteral("Будет заменено ") + CountsText(plan) + only + QStringLiteral(". Заменить?"),
                   TDefaultAnswer::No))
       return;
     // A replace that fails part way has changed no record, but the window reloads
