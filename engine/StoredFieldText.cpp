@@ -196,4 +196,10 @@ bool TStoredFieldTexts::StoredTextBytes(size_t field, const uint8_t* record, std
   return true;
 }
 
+std::string_view TStoredFieldTexts::FieldBytes(size_t field, const uint8_t* record) const {
+  if (field >= places_.size()) return {};
+  const TPlace& place = places_[field];
+  return std::string_view(reinterpret_cast<const char*>(record + place.Offset), place.Width);
+}
+
 const TByteTable* TStoredFieldTexts::TextMap() const { return FileToProgramTable(table_.CodePage); }

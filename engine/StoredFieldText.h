@@ -52,6 +52,10 @@ public:
   // The byte conversion of such texts by CodePage at this moment; null: none.
   const TByteTable* TextMap() const;
 
+  // The stored bytes of field i of record (RecordSize() bytes), cut to the record as
+  // the record buffer cuts a field that reaches past it; empty beyond the list.
+  std::string_view FieldBytes(size_t i, const uint8_t* record) const;
+
   // The kind of field i; Read beyond the list.
   TKind KindOf(size_t i) const { return i < places_.size() ? places_[i].Kind : TKind::Read; }
 

@@ -8,8 +8,9 @@
 
 #include "engine/DBF_File.h"
 
-// The text a cell shows for value: a string as it is, any other value in its text
-// form (VariantToText: 15.03.1990, True, 7); with decimals > 0 (a number field) the
-// text is brought to that many decimals (NormaliseNumericText). The result views
+// The text a cell shows for value: an empty value as an empty text (also in a number
+// field), a logical as "Да" or "Нет", a string as it is, any other value in its text
+// form (VariantToText: 15.03.1990, 7); with decimals > 0 (a number field) the text is
+// brought to that many decimals (NormaliseNumericText). The result views
 // value's string or scratch, which it may overwrite.
 std::string_view CellTextOf(const Variant& value, int decimals, std::string& scratch);

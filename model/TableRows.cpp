@@ -14,8 +14,28 @@ TTableRows::TTableRows(std::unique_ptr<TDBF_Data> table, std::vector<int> decima
       texts_(*table_),
       fields_(std::min<int>(table_->FieldCount(), static_cast<int>(decimals_.size()) - 2)),
       recordSize_(table_->RecordSize()) {
+  TakeShownFields();
   ReadImage(std::min<uint32_t>(table_->RecordCount(), static_cast<uint32_t>(std::max(rowLimit, 0))));
   table_->Close();
+}
+
+void TTableRows::TakeShownFields() {
+  TDBF_Fields fields;
+  table_->GetFieldList(fields);
+  shown_.assign(static_cast<std::size_t>(fields_), TShownField());
+  for (std::size_t i = 0; i < shown_.size(); ++i) {
+    switch (texts_.KindOf(i)) {
+      case TStoredFieldTexts::TKind::Number: shown_[i].Kind = TShownKind::Number; break;
+      case TStoredFieldTexts::TKind::Date: shown_[i].Kind = TShownKind::Date; break;
+      case TStoredFieldTexts::TKind::Logical: shown_[i].Kind = TShownKind::Logical; break;
+      case TStoredFieldTexts::TKind::Text:
+        // F numbers are read as their stored text; shown as numbers of the N fields.
+        if (!table_->RawText && i < fields.Items.size() && fields.Items[i].FieldType == 'F')
+          shown_[i] = {TShownKind::Number, true};
+        break;
+      default: break;
+    }
+  }
 }
 
 void TTableRows::ReadImage(uint32_t recordCount) {
@@ -61,7 +81,7 @@ const TGridByteSet* TTableRows::ColumnBytes(int col) const {
   // The number texts: NumberText's and FloatToText's, then NormaliseNumericText's.
   static const TGridByteSet number =
       ByteSetOf(std::string("0123456789-EINFA") + DecimalSeparator + GridDecimalComma);
-  static const TGridByteSet logical = ByteSetOf("TrueFalse");
+  static const TGridByteSet logical = ByteSetOf(std::string(ShownTrue) + std::string(ShownFalse));
   const int field = col - 2;
   if (field < 0 || field >= fields_) return nullptr;
   switch (texts_.KindOf(static_cast<std::size_t>(field))) {
@@ -82,8 +102,11 @@ void TTableRows::RowCells(int row, std::span<const int> columns, std::span<TGrid
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const int field = columns[i] - 2;
     std::string_view bytes;
-    // A numeric rule would rewrite the text (RawText shows N fields as stored).
-    if (record && field >= 0 && field < fields_ && decimals_[static_cast<std::size_t>(field) + 2] <= 0 &&
+    // Fields with a rule of their own (numbers, F numbers as text) are not shown as
+    // stored (RawText shows N fields so).
+    if (record && field >= 0 && field < fields_ &&
+        shown_[static_cast<std::size_t>(field)].Kind == TShownKind::Text &&
+        decimals_[static_cast<std::size_t>(field) + 2] <= 0 &&
         texts_.StoredTextBytes(static_cast<std::size_t>(field), record, bytes))
       cells[i] = {bytes, map};
     else
@@ -96,6 +119,19 @@ std::string_view TTableRows::FieldText(int field, int row, const uint8_t* record
   const int decimals = decimals_[static_cast<std::size_t>(field) + 2];
   // A text that cannot be made (no memory) shows empty, as painting must not throw.
   try {
+    const TShownField& shown = shown_[static_cast<std::size_t>(field)];
+    if (shown.Kind != TShownKind::Text) {
+      // The window's own rules, made where the cell's text is made: a blank value is
+      // an empty cell (no 0, 0,00, False or 01.01.1900), a logical a word.
+      const std::string_view stored = texts_.FieldBytes(static_cast<std::size_t>(field), record);
+      if (IsBlankStoredValue(shown.Kind, stored)) return {};
+      if (shown.Kind == TShownKind::Logical) return ShownLogical(IsTrueLetter(stored[0]));
+      if (shown.FloatText) {
+        ShownFloatText(stored, scratch);
+        if (decimals > 0) NormaliseNumericText(scratch, decimals);
+        return scratch;
+      }
+    }
     // The text form of the value that the read gives, brought to the numeric rule
     // as CellTextOf brings it.
     if (texts_.TextOf(static_cast<std::size_t>(field), record, scratch)) {

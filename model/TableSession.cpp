@@ -62,8 +62,10 @@ bool TTableSession::IsMemoField(int index) const {
 }
 
 int TTableSession::NumericDecimals(int index) const {
-  return index >= 0 && index < FieldCount() && Field(index).FieldType == 'N' ? Field(index).Decimals
-                                                                             : -1;
+  // F numbers have the rule of N numbers: decimals, the comma, the right edge.
+  if (index < 0 || index >= FieldCount()) return -1;
+  const char type = Field(index).FieldType;
+  return type == 'N' || type == 'F' ? Field(index).Decimals : -1;
 }
 
 uint32_t TTableSession::RecordOfRow(int row) const { return view_ ? view_->RecordOfRow(row) : 0; }

@@ -72,8 +72,8 @@ public:
   }
   // A memo field (type M), which is edited as text of several lines.
   bool IsMemoField(int index) const;
-  // The decimals of an N field (its numeric rule), -1 for every other type and for
-  // an index outside the list.
+  // The decimals of an N or F field (its numeric rule), -1 for every other type and
+  // for an index outside the list.
   int NumericDecimals(int index) const;
   // The shown columns: 0 the record number, 1 the deletion mark, i + 2 field i.
   int FieldOfColumn(int col) const { return col - 2; }

@@ -220,6 +220,13 @@ size_t TSortKeyCodec::UsedWidth(const TPart& part, const uint8_t* record) const 
   }
 }
 
+// True when the bytes [from, size) of data are blanks: a record whose text ends
+// before the widest one so far needs no closer look. Compared by words.
+bool BlanksFrom(const uint8_t* data, size_t from, size_t size) {
+  static const std::string blanks(256, ' ');
+  return from >= size || std::memcmp(data + from, blanks.data(), size - from) == 0;
+}
+
 void TSortKeyCodec::FitTextWidths(const uint8_t* records, uint32_t count, unsigned threads) {
   constexpr uint32_t BlockRecords = 16384;
   const size_t blocks = (size_t(count) + BlockRecords - 1) / BlockRecords;
@@ -233,8 +240,14 @@ void TSortKeyCodec::FitTextWidths(const uint8_t* records, uint32_t count, unsign
           part.Kind != TKind::BinaryShortString)
         continue;
       size_t most = 0;
-      for (uint32_t r = first; r < last && most < part.KeyWidth; ++r)
-        most = std::max(most, UsedWidth(part, records + size_t(r) * recordSize_));
+      for (uint32_t r = first; r < last && most < part.KeyWidth; ++r) {
+        const uint8_t* record = records + size_t(r) * recordSize_;
+        // Most texts end before the widest one: blanks behind it and no zero byte.
+        if (part.Kind == TKind::Text && BlanksFrom(record + part.Offset, most, part.Size) &&
+            TextLength(record + part.Offset, part.Size) == part.Size)
+          continue;
+        most = std::max(most, UsedWidth(part, record));
+      }
       used[block][k] = most;
     }
   });

@@ -6,14 +6,15 @@ set -euo pipefail
 # dpkg-dev: CPack's dpkg-shlibdeps for the Debian package; qt6-translations-l10n: Qt's
 # Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
 # the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh;
-# graphviz: scripts/architecture-diagram.sh.
+# graphviz: scripts/architecture-diagram.sh; qt6-svg-dev: the windows draw the
+# program's SVG icon; openbox frames the windows of scripts/screenshot-rowview.sh.
 packages=(
   cmake g++ make pkg-config dpkg-dev
-  qt6-base-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev strace
   gdal-bin python3 python3-dbf python3-dbfread
   clang libclang-rt-dev
-  xvfb xauth fonts-dejavu-core xdotool imagemagick
+  xvfb xauth fonts-dejavu-core xdotool imagemagick openbox
   desktop-file-utils appstream groff-base
   graphviz
 )

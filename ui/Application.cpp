@@ -2,6 +2,8 @@
 #include "ui/Application.h"
 
 #include "ui/ErrorGuard.h"
+#include "ui/ProgramArguments.h"
+#include "ui/ProgramIcon.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,8 +20,9 @@ bool InstallQtRussian(QTranslator& translator) {
 TApplication::TApplication(int argc, char** argv)
     : TQtCommandLine(argv[0]), QApplication(TQtCommandLine::Argc, TQtCommandLine::Argv) {
   // Decoded as Qt decodes its own arguments.
-  for (int i = 1; i < argc; ++i) tablePaths_ << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) tablePaths_ << QString::fromLocal8Bit(TablePathOf(argv[i]));
   if (InstallQtRussian(qtRussian_)) QCoreApplication::installTranslator(&cyrillicOk_);
+  setWindowIcon(ProgramIcon());
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,7 +1,8 @@
 // The program's application object.
 //
 // Qt is given only the program name of the command line: every argument is a table
-// path, also one that Qt would take as its own option (-reverse, -style X, -session X).
+// path, also one that Qt would take as its own option (-reverse, -style X, -session X),
+// which names the table ./-reverse. Its windows carry the program's icon.
 // Qt's own texts (the buttons of the message boxes, the file dialogs) are Russian, with
 // "ОК" in Cyrillic letters, and an exception that escapes an event handler is shown in
 // the general error box.
@@ -33,7 +34,8 @@ public:
   // argc and argv as main gets them; argv[0] must be present.
   TApplication(int argc, char** argv);
 
-  // The arguments after the program name, unchanged and in order.
+  // The arguments after the program name, in order, each as the table path it names
+  // (TablePathOf: "-name" is ./-name).
   const QStringList& TablePaths() const { return tablePaths_; }
 
   bool notify(QObject* receiver, QEvent* event) override;

@@ -26,6 +26,11 @@ void ShowMessage(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, MessageCaption(), text, QMessageBox::Ok);
 }
 
+void ShowWarning(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
+  QMessageBox::warning(parent, MessageCaption(), text, QMessageBox::Ok);
+}
+
 bool AskYesNo(QWidget* parent, const QString& text) {
   const TFocusReturn focusReturn;
   return QMessageBox::question(parent, MessageCaption(), text,

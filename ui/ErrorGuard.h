@@ -31,6 +31,8 @@ void GuardedCall(QWidget* parent, F&& body) {
 
 // An information box with the button OK.
 void ShowMessage(QWidget* parent, const QString& text);
+// A warning box with the button OK: what the user wanted cannot be done now.
+void ShowWarning(QWidget* parent, const QString& text);
 
 // A question box with the question icon and the buttons Yes and No; true only for Yes.
 bool AskYesNo(QWidget* parent, const QString& text);

@@ -26,7 +26,7 @@ const TReason Reasons[] = {
     {ENOENT, "файл или папка не найдены"},
     {EIO, "ошибка устройства"},
     {EFBIG, "файл слишком велик"},
-    {EWOULDBLOCK, "файл занят другой программой"},
+    {EWOULDBLOCK, "файл открыт другой программой"},
 };
 
 QString ReasonText(const std::string& systemText) {

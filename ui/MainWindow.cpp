@@ -1,11 +1,16 @@
 // The main window TMainWindow: its menus, the table windows it opens and the dialogs it owns.
 #include "ui/MainWindow.h"
 
+#include "foundation/unitUtils.h"
+
 #include "ui/ErrorGuard.h"
 #include "ui/FocusReturn.h"
 #include "ui/MenuCommand.h"
-#include "ui/ShowModeless.h"
+#include "ui/ProgramIcon.h"
+#include "ui/ScreenFit.h"
 #include "ui/StringGrid.h"
+#include "ui/ShowModeless.h"
+#include "ui/TableFileDialog.h"
 #include "ui/TableWindow.h"
 #include "ui/RowView.h"
 #include "ui/dialogs/SortDialog.h"
@@ -17,12 +22,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 
 QStringList DroppedTables(const QList<QUrl>& urls) {
   QStringList tables;
@@ -33,11 +39,42 @@ QStringList DroppedTables(const QList<QUrl>& urls) {
   return tables;
 }
 
+namespace {
+
+// The settings file of the program: $XDG_CONFIG_HOME/dbf-derbalon/dbf-derbalon.conf.
+const QString SettingsName = QStringLiteral("dbf-derbalon");
+const QString GeometryKey = QStringLiteral("MainWindow/Geometry");
+
+// A dropped table is taken as a copy, whatever the source proposes: a file manager
+// that is told "moved" removes the file.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (!event->possibleActions().testFlag(Qt::CopyAction)) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
 QString RemoveExtension(const QString& fileName) {
   const qsizetype separator = std::max(
       {fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u':')});
   const qsizetype dot = fileName.lastIndexOf(u'.');
   return dot > separator ? fileName.left(dot) : fileName;
+}
+
+QStringList MissingTables(const QStringList& tablePaths) {
+  QStringList missing;
+  for (const QString& path : tablePaths)
+    if (!TFileHandle::Exists(QFile::encodeName(RemoveExtension(path) + QStringLiteral(".dbf")).toStdString()))
+      missing << path;
+  return missing;
+}
+
+QString MissingTablesText(const QStringList& missing) {
+  QStringList lines;
+  for (const QString& path : missing) lines << QStringLiteral("Таблица не найдена: ") + path;
+  return lines.join(u'\n');
 }
 
 TMainWindow::TMainWindow(const QStringList& tablePaths, QWidget* parent)
@@ -52,6 +89,7 @@ TMainWindow::TMainWindow(const QStringList& tablePaths, QWidget* parent)
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TMainWindow::MergeMenus);
   // The client area below the menu bar.
   resize(662, 563 + menuBar()->sizeHint().height());
+  setWindowIcon(ProgramIcon());
 
   sortDialog_ = new TSortDialog(this);
   replaceDialog_ = new TReplaceDialog(this);
@@ -72,26 +110,30 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::BuildMenus() {
-  QMenu* n1 = menuBar()->addMenu(QStringLiteral("Файл"));
+  QMenu* n1 = menuBar()->addMenu(QStringLiteral("&Файл"));
   n1->setObjectName(QStringLiteral("N1"));
-  AddCommand(this, n1, "N2", QStringLiteral("Создать"), {}, &TMainWindow::CreateTable);
-  AddCommand(this, n1, "N3", QStringLiteral("Открыть"), {}, &TMainWindow::OpenTable);
+  AddCommand(this, n1, "N2", QStringLiteral("&Создать"), QKeySequence(Qt::CTRL | Qt::Key_N),
+             &TMainWindow::CreateTable);
+  AddCommand(this, n1, "N3", QStringLiteral("&Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O),
+             &TMainWindow::OpenTable);
   n1->addSeparator()->setObjectName(QStringLiteral("N5"));
-  AddCommand(this, n1, "N6", QStringLiteral("Выход"), {}, &TMainWindow::Quit);
+  AddCommand(this, n1, "N6", QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+             &TMainWindow::Quit);
 
-  windowMenu_ = menuBar()->addMenu(QStringLiteral("Окна"));
+  windowMenu_ = menuBar()->addMenu(QStringLiteral("&Окна"));
   windowMenu_->setObjectName(QStringLiteral("win"));
-  AddCommand(this, windowMenu_, "N7", QStringLiteral("каскад"), {}, &TMainWindow::CascadeWindows);
+  AddCommand(this, windowMenu_, "N7", QStringLiteral("&каскад"), {}, &TMainWindow::CascadeWindows);
+  // Ctrl+F4 is the key of the table window's own frame; the menu names it.
+  AddCommand(this, windowMenu_, "CloseWindow", QStringLiteral("&Закрыть окно\tCtrl+F4"), {},
+             &TMainWindow::CloseTableWindow);
   // "Макросы" is not shown in the menu; on the window itself its F8 still works.
   AddCommand(this, nullptr, "Script1", QStringLiteral("Макросы"), Qt::Key_F8,
              &TMainWindow::ShowMacros);
+  // F10 goes to the menu bar, as on other desktops.
+  AddCommand(this, nullptr, "MenuKey", QStringLiteral("Меню"), Qt::Key_F10, &TMainWindow::EnterMenuBar);
   windowListSeparator_ = windowMenu_->addSeparator();
   windowListSeparator_->setObjectName(QStringLiteral("N8"));
   connect(windowMenu_, &QMenu::aboutToShow, this, &TMainWindow::RebuildWindowList);
-
-  QAction* n9 = menuBar()->addAction(QStringLiteral("|"));
-  n9->setObjectName(QStringLiteral("N9"));
-  n9->setEnabled(false);
 }
 
 void TMainWindow::RebuildWindowList() {
@@ -145,13 +187,31 @@ void TMainWindow::OpenTableWindow(const QString& basePath) {
                                        Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowTitle(basePath);
+  sub->setWindowIcon(ProgramIcon());
   sub->showMaximized();
   form->LoadTable(0);
+  // The new table comes to the front, its grid ready for the keyboard.
+  mdiArea_->setActiveSubWindow(sub);
+  GiveFocus(form->DataGrid());
 }
 
 void TMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // Inside the screen it opens on, at any scale (its frame is known once shown).
+  if (firstShow_) FitIntoScreenOnShow(this);
   FormShow();
+}
+
+void TMainWindow::RestoreGeometry() {
+  QSettings settings(SettingsName, SettingsName);
+  restoreGeometry(settings.value(GeometryKey).toByteArray());
+  // A place of another screen, or of a larger one than this run has, is brought back.
+  FitIntoScreen(this);
+}
+
+void TMainWindow::SaveGeometry() const {
+  QSettings settings(SettingsName, SettingsName);
+  settings.setValue(GeometryKey, saveGeometry());
 }
 
 void TMainWindow::FormShow() {
@@ -170,13 +230,12 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedTables(event->mimeData()->urls()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedTables(event->mimeData()->urls()).isEmpty()) AcceptAsCopy(event);
 }
 
 void TMainWindow::dropEvent(QDropEvent* event) {
   const QStringList tables = DroppedTables(event->mimeData()->urls());
-  if (tables.isEmpty()) return;
-  event->acceptProposedAction();
+  if (tables.isEmpty() || !AcceptAsCopy(event)) return;
   for (const QString& path : tables)
     GuardedCall(this, [&] { OpenTableWindow(RemoveExtension(path)); });
 }
@@ -184,11 +243,21 @@ void TMainWindow::dropEvent(QDropEvent* event) {
 void TMainWindow::CreateTable() { ShowModeless(createTableDialog_); }
 
 void TMainWindow::OpenTable() {
-  const TFocusReturn focusReturn;
-  const QString fileName =
-      QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("DBF (*.dbf)"));
+  QString fileName;
+  {
+    // A cancelled dialog gives the focus back; a chosen table takes it below.
+    const TFocusReturn focusReturn;
+    fileName = AskTableToOpen(this);
+  }
   if (fileName.isEmpty()) return;
   OpenTableWindow(RemoveExtension(fileName));
+}
+
+void TMainWindow::CloseTableWindow() { mdiArea_->closeActiveSubWindow(); }
+
+void TMainWindow::EnterMenuBar() {
+  const QList<QAction*> menus = menuBar()->actions();
+  if (!menus.isEmpty()) menuBar()->setActiveAction(menus.first());
 }
 
 void TMainWindow::Quit() { close(); }
@@ -216,8 +285,11 @@ void TMainWindow::ShowSearchDialog(TTableWindow* window) { ShowForWindow(searchD
 
 void TMainWindow::ShowRowView(TTableWindow* window) { ShowForWindow(rowView_, window); }
 
-void TMainWindow::FindNext() {
-  if (searchDialog_->TableWindow) searchDialog_->FindNext();
+void TMainWindow::FindNext(TTableWindow* window) {
+  if (searchDialog_->TableWindow && searchDialog_->HasSearchText())
+    searchDialog_->FindNext();
+  else
+    ShowSearchDialog(window);
 }
 
 void TMainWindow::CellShown(TTableWindow* window, int col) {

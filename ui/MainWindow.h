@@ -4,9 +4,11 @@
 // It owns the MDI area and, created once and hidden, the dialogs: sort (TSortDialog),
 // replace (TReplaceDialog), search (TSearchDialog), macro manager (TMacroManager),
 // create table (TCreateTableDialog) and row view (TRowView). The menus of the active table window
-// are merged into its menu bar after N9 and taken away when no table window is active. At its first
-// showing it opens the tables given on the command line, each with its extension removed. A .dbf
-// file dropped on it opens in its own table window.
+// are merged into its menu bar after its own and taken away when no table window is active. At its
+// first showing it opens the tables given on the command line, each with its extension removed, and
+// keeps inside its screen. A .dbf file dropped on it, taken as a copy, opens in its own table
+// window. A table it opens comes to the front with the keyboard focus in its grid. Its windows
+// carry the program's icon.
 #pragma once
 
 #include <QList>
@@ -36,6 +38,12 @@ QStringList DroppedTables(const QList<QUrl>& urls);
 // and ":", the "." included. A name without such a "." is returned unchanged.
 QString RemoveExtension(const QString& fileName);
 
+// The paths among tablePaths whose table has no data file (extension removed, ".dbf"
+// added, found letter case aside as the engine finds it), in order.
+QStringList MissingTables(const QStringList& tablePaths);
+// The message naming them, one line each: "Таблица не найдена: <path>".
+QString MissingTablesText(const QStringList& missing);
+
 // It gives each table window the dialogs through TTableDialogs.
 class TMainWindow : public QMainWindow, private TTableDialogs {
   Q_OBJECT
@@ -60,12 +68,20 @@ public:
   // The open table windows, in the order they were opened.
   QList<TTableWindow*> TableWindows() const;
 
+  // The size and place the main window had when SaveGeometry was last called (in an
+  // earlier run), kept inside the screen; the default size the first time.
+  void RestoreGeometry();
+  // Keeps the size and place for the next run, in the program's settings file.
+  void SaveGeometry() const;
+
   // Menu commands.
-  void CreateTable();     // "Создать": the create-table dialog, modeless
-  void OpenTable();       // "Открыть": a table chosen in the open dialog
-  void Quit();            // "Выход"
-  void CascadeWindows();  // "каскад"
-  void ShowMacros();      // "Макросы" (F8, not shown in the menu)
+  void CreateTable();       // "Создать" (Ctrl+N): the create-table dialog, modeless
+  void OpenTable();         // "Открыть" (Ctrl+O): a table chosen in the open dialog
+  void Quit();              // "Выход" (Ctrl+Q)
+  void CascadeWindows();    // "каскад"
+  void CloseTableWindow();  // "Закрыть окно", listed with the frame's Ctrl+F4
+  void ShowMacros();        // "Макросы" (F8, not shown in the menu)
+  void EnterMenuBar();      // F10: the first menu of the menu bar
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -79,7 +95,7 @@ private:
   void ShowReplaceDialog(TTableWindow* window) override;
   void ShowSearchDialog(TTableWindow* window) override;
   void ShowRowView(TTableWindow* window) override;
-  void FindNext() override;
+  void FindNext(TTableWindow* window) override;
   void CellShown(TTableWindow* window, int col) override;
 
   void FormShow();

@@ -9,13 +9,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "ui/ErrorGuard.h"
+#include "ui/ScreenFit.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
@@ -26,12 +31,41 @@ QString ViewCaption() { return QStringLiteral("Построчный просмо
 QString DeletedSuffix() { return QStringLiteral(" (удалена)"); }
 constexpr int SideMargin = 5;
 
-// The height of a field's line in text heights h: long character fields get three
-// lines of text, memo fields six.
-int LineHeight(const TDBF_Field& field, int h) {
-  if (field.FieldType == 'M') return 6 * h;
-  if (field.FieldType == 'C') return field.Length > 30 ? 3 * h : h;
-  return h;
+// The number of text lines a field's line has at least: long character fields three,
+// memo fields six, all others one.
+int LineCount(const TDBF_Field& field) {
+  if (field.FieldType == 'M') return 6;
+  if (field.FieldType == 'C') return field.Length > 30 ? 3 : 1;
+  return 1;
+}
+
+// A value as it is drawn: line breaks of every kind as one, wrapped at word boundaries
+// or, for words longer than the line, anywhere, so that no part of it is cut off.
+QString ValueLines(const QString& text) {
+  QString lines = text;
+  return lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+QTextOption ValueOption(Qt::Alignment alignment) {
+  QTextOption option(Qt::AlignTop | alignment);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  return option;
+}
+
+// The height the value's lines take in font, wrapped at width, as drawText lays them out.
+int WrappedHeight(const QString& lines, const QFont& font, qreal width) {
+  // drawText lays the lines out with a line separator for each line break.
+  QString text = lines;
+  QTextLayout layout(text.replace(u'\n', QChar::LineSeparator), font);
+  layout.setTextOption(ValueOption(Qt::AlignLeft));
+  qreal height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    height += line.height();
+  }
+  layout.endLayout();
+  return static_cast<int>(std::ceil(height));
 }
 
 }  // namespace
@@ -50,8 +84,10 @@ TRowView::TRowView(QWidget* parent) : QDialog(parent), watch_(this, TableWindow)
   linesGrid_->SetColWidth(0, 104);
   linesGrid_->SetColWidth(1, 362);
   linesGrid_->SetRangeSelect(true);
-  // Field names start at the top of their line, as the values do.
+  // Field names start at the top of their line, as the values do, and a value taller
+  // than the view scrolls.
   linesGrid_->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
+  linesGrid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   linesGrid_->SetDrawCell([this](QPainter& painter, const QRect& rect, int col, int row,
                                  const QString& text,
                                  bool) { DrawLineCell(painter, rect, col, row, text); });
@@ -87,6 +123,11 @@ TRowView::TRowView(QWidget* parent) : QDialog(parent), watch_(this, TableWindow)
   connect(linesGrid_->verticalHeader(), &QHeaderView::sectionClicked, this,
           [this](int section) { GoToFieldOfLine(0, section + 1); });
   connect(linesGrid_, &TStringGrid::MouseEntered, this, &TRowView::FocusLines);
+  // A wider or narrower value column wraps the values anew.
+  connect(linesGrid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section) {
+            if (section == 0) GuardedCall(this, [this] { FitLineHeights(); });
+          });
 }
 
 TRowView::~TRowView() = default;
@@ -102,6 +143,8 @@ void TRowView::showEvent(QShowEvent* event) {
       frame.moveCenter(owner->window()->frameGeometry().center());
       move(frame.topLeft());
     }
+    // Within the screen it opens on, at any scale: its buttons must be reachable.
+    FitIntoScreen(this);
   }
   QDialog::showEvent(event);
   GuardedCall(this, [this] {
@@ -138,12 +181,11 @@ void TRowView::FormShow() {
   }
   shownPath_ = TableWindow->BasePath();
   const TTableSession& session = TableWindow->Session();
-  const int h =
-      QFontMetrics(linesGrid_->font()).size(Qt::TextSingleLine, QStringLiteral("T")).height();
   linesGrid_->BeginFill(2, session.FieldCount() + 1);
+  lineCounts_.assign(static_cast<std::size_t>(session.FieldCount()) + 1, 1);
   for (int i = 0; i < session.FieldCount(); ++i) {
     linesGrid_->SetCell(0, i + 1, FromCp1251(session.Field(i).Name));
-    linesGrid_->SetRowHeight(i + 1, LineHeight(session.Field(i), h));
+    lineCounts_[static_cast<std::size_t>(i) + 1] = LineCount(session.Field(i));
   }
   linesGrid_->EndFill();
   const QSignalBlocker blocker(recordBar_);
@@ -167,7 +209,11 @@ void TRowView::ShowRecord() {
   std::string scratch;
   for (int r = 1; r < linesGrid_->RowCount(); ++r)
     linesGrid_->SetCellBytes(1, r, session.CellText(r + 1, row, scratch));
+  FitLineHeights();
+  // The record shown and how many there are; a table without records shows none.
   QString caption = ViewCaption();
+  if (!session.NoRecords())
+    caption += QStringLiteral(" — Запись %1 из %2").arg(row).arg(data->RowCount() - 1);
   if (session.IsMarkedDeleted(row)) caption += DeletedSuffix();
   setWindowTitle(caption);
   const int lastRow = data->RowCount() - 1;
@@ -178,6 +224,25 @@ void TRowView::ShowRecord() {
   const QSignalBlocker blocker(recordBar_);
   recordBar_->setMaximum(std::max(1, lastRow));
   recordBar_->setValue(row);
+}
+
+int TRowView::TextMargin() const {
+  return linesGrid_->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, linesGrid_->verticalHeader());
+}
+
+void TRowView::FitLineHeights() {
+  // Names and values are drawn from the top of their line at the margin the header
+  // gives its labels, so they stand on one baseline; a line holds its least number of
+  // text lines, or its whole wrapped value when that is taller.
+  const QFont font = linesGrid_->font();
+  const int lineHeight = QFontMetrics(font).height();
+  const int margin = TextMargin();
+  const qreal width = linesGrid_->ColWidth(1) - 2 * SideMargin;
+  for (int r = 1; r < linesGrid_->RowCount() && r < static_cast<int>(lineCounts_.size()); ++r) {
+    const int least = lineCounts_[static_cast<std::size_t>(r)] * lineHeight;
+    const int value = WrappedHeight(ValueLines(linesGrid_->Cell(1, r)), font, width);
+    linesGrid_->SetRowHeight(r, std::max(least, value) + 2 * margin);
+  }
 }
 
 void TRowView::SetCurrentLine(int line) {
@@ -223,13 +288,9 @@ void TRowView::FocusRecordBar() { recordBar_->setFocus(); }
 
 void TRowView::DrawLineCell(QPainter& painter, const QRect& rect, int col, int row,
                             const QString& text) {
-  const bool numeric = col == 1 && TableWindow && row >= 1 &&
-                       row <= TableWindow->Session().FieldCount() &&
-                       TableWindow->Session().Field(row - 1).FieldType == 'N';
-  QTextOption option(Qt::AlignTop | (numeric ? Qt::AlignRight : Qt::AlignLeft));
-  // Words longer than the line are broken too, so no part of a value is cut off.
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-  painter.drawText(QRectF(rect.adjusted(SideMargin, 0, -SideMargin, 0)), lines, option);
+  // Numbers (N and F fields) stand against the right edge.
+  const bool numeric = col == 1 && TableWindow &&
+                       TableWindow->Session().NumericDecimals(row - 1) >= 0;
+  painter.drawText(QRectF(rect.adjusted(SideMargin, TextMargin(), -SideMargin, 0)), ValueLines(text),
+                   ValueOption(numeric ? Qt::AlignRight : Qt::AlignLeft));
 }

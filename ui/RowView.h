@@ -7,11 +7,17 @@
 // command, or a click in a table window's grid while the view is visible, sets TableWindow; the
 // view is refreshed on activation, on its own moves and on those clicks. When its table window is
 // destroyed the view hides and touches it no more.
+//
+// Its title names the record shown, "Запись N из M". Names and values stand on one
+// baseline; a line is as tall as its wrapped value, so a long memo scrolls with the
+// lines. At its first showing it is centred over the main window, within the screen.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+
+#include <vector>
 
 #include "ui/TableWindowWatch.h"
 
@@ -60,8 +66,13 @@ private:
   // A wheel turn over the view: one record back (towards the user) or on.
   void FormMouseWheel(int delta);
   void DrawLineCell(QPainter& painter, const QRect& rect, int col, int row, const QString& text);
+  // Sets each line's height for the value it shows (FormShow's least lines, or more).
+  void FitLineHeights();
+  // The margin above names and values: the one the header gives its labels.
+  int TextMargin() const;
 
   QString shownPath_;
+  std::vector<int> lineCounts_;  // per line: the text lines it holds at least
   TTableWindowWatch watch_;  // the window whose record is shown
   bool placed_ = false;
   TStringGrid* linesGrid_ = nullptr;

@@ -527,7 +527,11 @@ bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
     QStyleOptionHeader option;
     option.initFrom(corner);
     option.rect = corner->rect();
-    option.position = QStyleOptionHeader::OnlyOneSection;
+    // The first of the horizontal header's sections: the style draws its divider
+    // towards the column headers (a section alone gets none), also when the first
+    // column header shown is cut at its left by a sideways scroll.
+    option.orientation = Qt::Horizontal;
+    option.position = QStyleOptionHeader::Beginning;
     option.text = Cell(0, 0);
     option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     painter.drawControl(QStyle::CE_Header, option);

@@ -12,9 +12,10 @@ public:
   virtual void ShowReplaceDialog(TTableWindow* window) = 0;
   virtual void ShowSearchDialog(TTableWindow* window) = 0;
   virtual void ShowRowView(TTableWindow* window) = 0;
-  // Searches on in the window the search dialog was last opened for; nothing when no
-  // search was opened yet or that window has been closed since.
-  virtual void FindNext() = 0;
+  // Searches on in the window the search dialog was last opened for; before any search
+  // text was entered, or when that window has been closed since, shows the search
+  // dialog on window instead.
+  virtual void FindNext(TTableWindow* window) = 0;
   // The user chose a cell in column col of window: a visible row view shows the
   // window's current record, at the line of that column's field.
   virtual void CellShown(TTableWindow* window, int col) = 0;

@@ -163,40 +163,43 @@ void TTableWindow::BuildMenus() {
     return ::AddCommand(this, menu, name, caption, shortcut, handler,
                         Qt::WidgetWithChildrenShortcut);
   };
-  editMenu_ = new QMenu(QStringLiteral("Правка БД"), this);
+  editMenu_ = new QMenu(QStringLiteral("&Правка БД"), this);
   editMenu_->setObjectName(QStringLiteral("N1"));
-  command(editMenu_, "N2", QStringLiteral("Сортировка"), QKeySequence(Qt::ALT | Qt::Key_S),
+  command(editMenu_, "N2", QStringLiteral("&Сортировка"), QKeySequence(Qt::ALT | Qt::Key_S),
           &TTableWindow::ShowSortDialog);
-  command(editMenu_, "N4", QStringLiteral("Замена"), QKeySequence(Qt::CTRL | Qt::Key_R),
+  command(editMenu_, "N4", QStringLiteral("&Замена"), QKeySequence(Qt::CTRL | Qt::Key_R),
           &TTableWindow::ShowReplaceDialog);
-  command(editMenu_, "N13", QStringLiteral("Поиск"), QKeySequence(Qt::CTRL | Qt::Key_F),
+  command(editMenu_, "N13", QStringLiteral("П&оиск"), QKeySequence(Qt::CTRL | Qt::Key_F),
           &TTableWindow::ShowSearchDialog);
-  command(editMenu_, "N14", QStringLiteral("Искасть дальше"), QKeySequence(Qt::Key_F3),
+  command(editMenu_, "N14", QStringLiteral("Искать &далее"), QKeySequence(Qt::Key_F3),
           &TTableWindow::FindNext);
   separator(editMenu_, "N3");
-  QMenu* n5 = editMenu_->addMenu(QStringLiteral("Сжать"));
+  QMenu* n5 = editMenu_->addMenu(QStringLiteral("Сж&ать"));
   n5->setObjectName(QStringLiteral("N5"));
-  command(n5, "N6", QStringLiteral("Все пункты"), QKeySequence(Qt::ALT | Qt::Key_C),
+  command(n5, "N6", QStringLiteral("&Все пункты"), QKeySequence(Qt::ALT | Qt::Key_C),
           &TTableWindow::PackAll);
   separator(n5, "N9");
-  command(n5, "N7", QStringLiteral("Удалить помеченые поля"), QKeySequence(Qt::ALT | Qt::Key_R),
+  command(n5, "N7", QStringLiteral("Удалить &помеченные поля"), QKeySequence(Qt::ALT | Qt::Key_R),
           &TTableWindow::PackRecords);
-  command(n5, "N8", QStringLiteral("Удалить мусор в мемо-полях"), QKeySequence(Qt::ALT | Qt::Key_M),
+  command(n5, "N8", QStringLiteral("Удалить &мусор в мемо-полях"), QKeySequence(Qt::ALT | Qt::Key_M),
           &TTableWindow::PackMemo);
   separator(editMenu_, "N10");
-  command(editMenu_, "N11", QStringLiteral("Добавить строку (с нулевыми значениями)"),
+  command(editMenu_, "N11", QStringLiteral("Добавить строку (с &нулевыми значениями)"),
           QKeySequence(Qt::ALT | Qt::Key_I), &TTableWindow::AppendDefaultRecord);
-  command(editMenu_, "N12", QStringLiteral("Добавить строку"), QKeySequence(Qt::CTRL | Qt::Key_I),
+  command(editMenu_, "N12", QStringLiteral("Добавить с&троку"), QKeySequence(Qt::CTRL | Qt::Key_I),
           &TTableWindow::AppendBlankRecord);
-  command(editMenu_, "N21", QStringLiteral("Дублировать строку"),
+  command(editMenu_, "N21", QStringLiteral("Д&ублировать строку"),
           QKeySequence(Qt::CTRL | Qt::Key_D), &TTableWindow::DuplicateRecord);
+  // Ctrl+Delete is the grid's own key (taken as the key comes up); the menu names it.
+  command(editMenu_, "MarkRecord", QStringLiteral("&Пометка на удаление\tCtrl+Del"), QKeySequence(),
+          &TTableWindow::ToggleMarkOfCurrentRow);
   separator(editMenu_, "N19");
-  QMenu* n20 = editMenu_->addMenu(QStringLiteral("Кодовая страница"));
+  QMenu* n20 = editMenu_->addMenu(QStringLiteral("&Кодовая страница"));
   n20->setObjectName(QStringLiteral("N20"));
   auto* codePages = new QActionGroup(this);
-  codePage866Item_ = command(n20, "N23", QStringLiteral("866 (DOS)"), QKeySequence(),
+  codePage866Item_ = command(n20, "N23", QStringLiteral("&866 (DOS)"), QKeySequence(),
                              &TTableWindow::UseCodePage866);
-  codePage1251Item_ = command(n20, "N24", QStringLiteral("1251 (Windows)"), QKeySequence(),
+  codePage1251Item_ = command(n20, "N24", QStringLiteral("&1251 (Windows)"), QKeySequence(),
                               &TTableWindow::UseCodePage1251);
   for (QAction* action : {codePage866Item_, codePage1251Item_}) {
     action->setCheckable(true);
@@ -204,13 +207,13 @@ void TTableWindow::BuildMenus() {
   }
   codePage866Item_->setChecked(true);
 
-  navigationMenu_ = new QMenu(QStringLiteral("Навигация"), this);
+  navigationMenu_ = new QMenu(QStringLiteral("&Навигация"), this);
   navigationMenu_->setObjectName(QStringLiteral("N16"));
-  command(navigationMenu_, "N17", QStringLiteral("В начало"), QKeySequence(Qt::ALT | Qt::Key_Up),
+  command(navigationMenu_, "N17", QStringLiteral("В &начало"), QKeySequence(Qt::ALT | Qt::Key_Up),
           &TTableWindow::GoToFirstRow);
-  command(navigationMenu_, "N18", QStringLiteral("В конец"), QKeySequence(Qt::ALT | Qt::Key_Down),
+  command(navigationMenu_, "N18", QStringLiteral("В &конец"), QKeySequence(Qt::ALT | Qt::Key_Down),
           &TTableWindow::GoToLastRow);
-  command(navigationMenu_, "N22", QStringLiteral("Построчный просмотр"), QKeySequence(Qt::Key_F4),
+  command(navigationMenu_, "N22", QStringLiteral("Построчный &просмотр"), QKeySequence(Qt::Key_F4),
           &TTableWindow::ShowRowView);
   BuildViewCommands(navigationMenu_);
 }

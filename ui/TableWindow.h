@@ -95,8 +95,9 @@ public:
   // reach the caller; the window's menu actions and keys run them through GuardedCall.
   //
   // The Show...Dialog commands and ShowRowView: the dialog gets this window as
-  // TableWindow and is shown, modeless. FindNext: the search dialog searches on, only
-  // while the window it was last opened for still exists. AppendDefaultRecord,
+  // TableWindow and is shown, modeless. FindNext: the search dialog searches on while
+  // the window it was last opened for still exists and a search text was entered;
+  // otherwise the search dialog is shown on this window. AppendDefaultRecord,
   // AppendBlankRecord and DuplicateRecord append a record (default values, blanks, a
   // byte copy of the current row's record with its mark) and reload; their open
   // retries within the engine's WaitLimit and, failing, says "БД не доступна для
@@ -106,13 +107,14 @@ public:
   void ShowSortDialog();     // "Сортировка"
   void ShowReplaceDialog();  // "Замена"
   void ShowSearchDialog();   // "Поиск"
-  void FindNext();           // "Искасть дальше"
+  void FindNext();           // "Искать далее"
   void PackAll();            // "Все пункты": records, then memo
-  void PackRecords();        // "Удалить помеченые поля"
+  void PackRecords();        // "Удалить помеченные поля"
   void PackMemo();           // "Удалить мусор в мемо-полях"
   void AppendDefaultRecord();  // "Добавить строку (с нулевыми значениями)"
   void AppendBlankRecord();  // "Добавить строку"
   void DuplicateRecord();    // "Дублировать строку"
+  void ToggleMarkOfCurrentRow();  // "Пометка на удаление" (Ctrl+Delete on the grid)
   void GoToFirstRow();       // "В начало"
   void GoToLastRow();        // "В конец"
   void ShowRowView();        // "Построчный просмотр"

@@ -3,6 +3,7 @@
 #include "ui/TableWindow.h"
 
 #include "engine/DBF_File.h"
+#include "foundation/RussianPlural.h"
 #include "ui/ErrorGuard.h"
 #include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
@@ -10,12 +11,17 @@
 
 namespace {
 
+// The counts agree with their nouns: 1 запись, 3 записи, 5 записей; 16253 байта.
 QString RecordsRemovedText(uint32_t removed) {
-  return QStringLiteral("Было удалено: %1 записей").arg(removed);
+  return QStringLiteral("Было удалено: %1 ").arg(removed) +
+         RussianPlural<QString>(removed, QStringLiteral("запись"), QStringLiteral("записи"),
+                                QStringLiteral("записей"));
 }
 
 QString MemoShrunkText(int32_t bytes) {
-  return QStringLiteral("Очистка DBT составила: %1 байт").arg(bytes);
+  return QStringLiteral("Очистка DBT составила: %1 ").arg(bytes) +
+         RussianPlural<QString>(bytes, QStringLiteral("байт"), QStringLiteral("байта"),
+                                QStringLiteral("байт"));
 }
 
 }  // namespace
@@ -43,6 +49,8 @@ void TTableWindow::PackMemo() {
   ShowMessage(this, MemoShrunkText(shrunk));
 }
 
+void TTableWindow::ToggleMarkOfCurrentRow() { EditCell(1, dataGrid_->Row(), QString()); }
+
 void TTableWindow::GoToFirstRow() { dataGrid_->SetRow(1); }
 
 void TTableWindow::GoToLastRow() { dataGrid_->SetRow(dataGrid_->RowCount() - 1); }
@@ -64,5 +72,5 @@ void TTableWindow::ShowRowView() {
 }
 
 void TTableWindow::FindNext() {
-  if (dialogs_) dialogs_->FindNext();
+  if (dialogs_) dialogs_->FindNext(this);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/DBF_File.h"
+#include "foundation/WriteRefusal.h"
 #include "engine/ValueCheck.h"
 #include "model/CellValue.h"
 #include "ui/ErrorGuard.h"
@@ -21,15 +22,28 @@
 
 namespace {
 
-QString NotEditableText() { return QStringLiteral("БД не доступна для редактирования"); }
+// Why the table at basePath cannot be written now, as the window names it: a read-only
+// file, or a table another program holds open; empty for any other cause.
+QString RefusalCause(const std::string& basePath) {
+  switch (WriteRefusalOf(basePath + ".dbf")) {
+    case TWriteRefusal::ReadOnly: return QStringLiteral("файл только для чтения");
+    case TWriteRefusal::InUse: return QStringLiteral("таблица открыта другой программой");
+    default: return {};
+  }
+}
+
+QString NotEditableText(const QString& cause) {
+  const QString text = QStringLiteral("БД не доступна для редактирования");
+  return cause.isEmpty() ? text : text + QStringLiteral(": ") + cause;
+}
 // The table was shortened by another program since the window was loaded.
 QString RecordMissingText() { return QStringLiteral("Запись не найдена в таблице"); }
 QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
 
-void ReportFailure(QWidget* parent, TWriteResult result) {
-  if (result == TWriteResult::NotOpen) ShowMessage(parent, NotEditableText());
+void ReportFailure(QWidget* parent, TWriteResult result, const std::string& basePath) {
+  if (result == TWriteResult::NotOpen) ShowWarning(parent, NotEditableText(RefusalCause(basePath)));
   if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
 }
 
@@ -43,13 +57,17 @@ bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& chan
     LoadTable(1);
     ShowMessage(this, RecordChangedText());
   } else {
-    ReportFailure(this, result);
+    ReportFailure(this, result, session_.BasePath());
   }
   return false;
 }
 
 void TTableWindow::EditCell(int col, int row, const QString& text) {
   if (session_.NoRecords()) return;
+  // A table that cannot be written says why before anything is typed: a read-only
+  // file or a table another program holds open.
+  if (const QString cause = RefusalCause(session_.BasePath()); !cause.isEmpty())
+    return ShowWarning(this, NotEditableText(cause));
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
@@ -88,14 +106,18 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   std::string shown;
   if (!WriteRow(row, [this, col, field, &newValue, &shown](TDBF_Data& db) {
         db.SetFieldByIndex(static_cast<uint8_t>(field), newValue);
-        // The cell shows the value as stored, as a reload would show it.
         Variant stored;
         db.GetFieldByIndex(static_cast<uint8_t>(field), stored);
         std::string scratch;
         shown = CellTextOf(stored, ColumnDecimals(col), scratch);
       }))
     return;
-  dataGrid_->SetCellBytes(col, row, shown);
+  // The cell shows the value as stored, as a reload would show it: made from the
+  // record's new bytes where the window makes it so, else (memo texts, which are not
+  // in the loaded records) as read back.
+  std::string scratch;
+  const bool fromBytes = session_.Rows() && session_.Rows()->TextFromBytes(col);
+  dataGrid_->SetCellBytes(col, row, fromBytes ? session_.CellText(col, row, scratch) : shown);
 }
 
 std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {
@@ -115,7 +137,8 @@ std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::stri
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
-  if (!session_.AppendRecord(blanks)) return ShowMessage(this, NotEditableText());
+  if (!session_.AppendRecord(blanks))
+    return ShowWarning(this, NotEditableText(RefusalCause(session_.BasePath())));
   LoadTable(1);
 }
 
@@ -126,7 +149,7 @@ void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 void TTableWindow::DuplicateRecord() {
   bool appended = false;
   const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
-  if (result != TWriteResult::Written) return ReportFailure(this, result);
+  if (result != TWriteResult::Written) return ReportFailure(this, result, session_.BasePath());
   if (appended) LoadTable(1);
 }
 

@@ -17,6 +17,8 @@
 
 #include "engine/DBF_File.h"
 #include "ui/StringGrid.h"
+#include "foundation/RussianLocale.h"
+#include "model/ShownFieldText.h"
 #include "ui/TableDialogs.h"
 #include "ui/TableWindowText.h"
 #include "ui/TextCodec.h"
@@ -52,14 +54,40 @@ private:
   char* end_;
 };
 
+// The formats a version byte names, in words, beside the number the page shows.
+struct TTableType {
+  uint8_t Version;
+  const char* Words;
+};
+const TTableType TableTypes[] = {
+    {0x02, "FoxBASE"},
+    {0x03, "dBase III"},
+    {0x04, "dBase IV"},
+    {0x05, "dBase V"},
+    {0x30, "Visual FoxPro"},
+    {0x31, "Visual FoxPro"},
+    {0x32, "Visual FoxPro"},
+    {0x83, "dBase III с мемо-файлом"},
+    {0x8B, "dBase IV с мемо-файлом"},
+    {0xF5, "FoxPro с мемо-файлом"},
+    {0xFB, "FoxBASE"},
+};
+
+QString TableTypeText(uint8_t version) {
+  const QString number = QString::number(version & TableTypeBits);
+  if ((version & BinaryFormatVersion) == BinaryFormatVersion)
+    return number + QStringLiteral(" (двоичный формат программы)");
+  for (const TTableType& type : TableTypes)
+    if (type.Version == version) return number + QStringLiteral(" (") + QString::fromUtf8(type.Words) + u')';
+  return number + QStringLiteral(" (неизвестный формат)");
+}
+
 // The data grid's rows: the header and one per record (at most up to the largest
 // int), or the header and one empty row for a table without records.
 int GridRowCount(const TTableSession& session) {
   if (session.NoRecords()) return 2;
   return static_cast<int>(std::min<uint64_t>(uint64_t(session.RecordCount()) + 1, INT_MAX));
 }
-
-QString TwoDigits(unsigned value) { return QStringLiteral("%1").arg(value, 2, 10, QChar('0')); }
 
 }  // namespace
 
@@ -77,10 +105,10 @@ void TTableWindow::FillInfoPage() {
       QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
   infoValues_[5]->setText(
       QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
-  // Day, month and year, stored as year, month and day.
+  // Stored as years since 1900, month and day; shown as the program's dates are.
   const uint8_t* date = header + HeaderDateAt;
-  infoValues_[6]->setText(TwoDigits(date[2]) + "/" + TwoDigits(date[1]) + "/" + TwoDigits(date[0]));
-  infoValues_[7]->setText(QString::number(header[HeaderVersionAt] & TableTypeBits));
+  infoValues_[6]->setText(QString::fromStdString(FormatShortDate(1900 + date[0], date[1], date[2])));
+  infoValues_[7]->setText(TableTypeText(header[HeaderVersionAt]));
 }
 
 int TTableWindow::ColumnDecimals(int col) const {
@@ -96,6 +124,8 @@ void TTableWindow::FillFieldRows() {
   dataGrid_->BeginFill(fieldCount + 2, GridRowCount(session_));
   dataGrid_->SetCell(0, 0, QStringLiteral("№"));
   dataGrid_->SetCell(1, 0, QStringLiteral("Удалена"));
+  const int logicalWidth =
+      dataGrid_->fontMetrics().horizontalAdvance(FromCp1251(ShownFalse)) + 2 * TextMargin;
   for (int i = 0; i < fieldCount; ++i) {
     const TDBF_Field& field = session_.Field(i);
     const int row = i + 1;
@@ -106,8 +136,10 @@ void TTableWindow::FillFieldRows() {
     fieldsGrid_->SetCellBytes(4, row, TDecimal(field.Decimals));
     const std::string caption = field.FieldType == 'M' ? field.Name + MemoSuffix : field.Name;
     dataGrid_->SetCellBytes(i + 2, 0, caption);
-    dataGrid_->SetColWidth(
-        i + 2, PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length));
+    int width = PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length);
+    // Wide enough for the word of a logical value.
+    if (field.FieldType == 'L') width = std::max(width, logicalWidth);
+    dataGrid_->SetColWidth(i + 2, width);
   }
 }
 

@@ -164,6 +164,8 @@ TEST(ReplaceMatches, EveryModeChangesOnlyWhatWasFound) {
        {"Янов Ян", "иван", "Иван", "Петров"}, 2, 1},
       {"context, any case", "NAME", "иван", "Ян", Context | IgnoreCase | SkipDeleted,
        {"Янов Ян", "Ян", "Иван", "Петров"}, 3, 2},
+      {"context, trimmed, any case, deleted too", "NAME", " ИВАН ", "Ян", Context | TrimValue | IgnoreCase,
+       {"Янов Ян", "Ян", "Ян", "Петров"}, 4, 3},
       {"context in deleted records too", "NAME", "Иван", "Ян", Context,
        {"Янов Ян", "иван", "Ян", "Петров"}, 3, 2},
       {"whole value, as stored", "NAME", "Иван", "Ян", SkipDeleted,

@@ -182,6 +182,23 @@ TEST_F(StoredFieldText, CommonShapesAreMadeDirectly) {
   }
 }
 
+// The stored bytes of every field, zero bytes and blanks included, in place; none
+// beyond the list.
+TEST_F(StoredFieldText, FieldBytesAreEachFieldsStoredBytes) {
+  std::string record(recordSize_, ' ');
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>('A' + i % 26);
+  record[list_.Items[3].Offset + 1] = '\0';
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  const TStoredFieldTexts texts(table_);
+  for (size_t i = 0; i < list_.Items.size(); ++i) {
+    const TDBF_Field& field = list_.Items[i];
+    EXPECT_EQ(texts.FieldBytes(i, bytes), std::string_view(record).substr(field.Offset, field.Length))
+        << field.Name;
+    EXPECT_EQ(texts.FieldBytes(i, bytes).data(), record.data() + field.Offset) << field.Name;
+  }
+  EXPECT_TRUE(texts.FieldBytes(list_.Items.size(), bytes).empty());
+}
+
 TEST_F(StoredFieldText, LeavesMemoFieldsAndTheBinaryFormatToTheRead) {
   TTableImage image(BinaryFormatVersion);
   image.Fields({{"N", 'N', 8, 2}, {"D", 'D', 8, 0}, {"C", 'C', 4, 0}});

@@ -1,5 +1,6 @@
 // The application object: every command-line argument stays a table path, also the
-// ones Qt would take as its own options, and Qt's own texts are Russian.
+// ones Qt would take as its own options (then a table in the current folder), and
+// Qt's own texts are Russian.
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -41,8 +42,9 @@ private slots:
 
   void QtOptionsStayTablePathsAndTakeNoEffect() {
     auto* app = static_cast<TApplication*>(QCoreApplication::instance());
-    QCOMPARE(app->TablePaths(), (QStringList{"-reverse", "-style", "windows", "-session", "s1",
-                                             "-qwindowtitle", "T", "/data/a.dbf"}));
+    // A name starting with "-" is a table in the current folder.
+    QCOMPARE(app->TablePaths(), (QStringList{"./-reverse", "./-style", "windows", "./-session", "s1",
+                                             "./-qwindowtitle", "T", "/data/a.dbf"}));
     QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     QVERIFY(QApplication::style()->name() != QLatin1String("windows"));
     QVERIFY(!app->isSessionRestored());

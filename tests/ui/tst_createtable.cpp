@@ -264,6 +264,21 @@ private slots:
     QCOMPARE(d->NameEdit()->text(), name);
   }
 
+  // The grid takes the focus when the mouse leaves the name input for the buttons:
+  // what was typed there stays.
+  void TheTypedNameStaysWhenTheGridTakesTheFocus() {
+    TCreateTableDialog* d = Dialog();
+    Add("A");
+    GiveFocus(d->NameEdit());
+    d->NameEdit()->setText("B");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(d->NameEdit(), &leave);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->FieldsGrid()));
+    QCOMPARE(d->NameEdit()->text(), QString("B"));
+    d->AddButton()->click();
+    QCOMPARE(GridNames(*d), (QStringList{"A", "B"}));
+  }
+
   void ChangeRefusesTheNameOfAnotherRowButKeepsItsOwn() {
     TCreateTableDialog* d = Dialog();
     Add("A");

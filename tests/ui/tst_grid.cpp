@@ -294,6 +294,37 @@ private slots:
     QCOMPARE(drawn, (QSet<QString>{"1,1:", "2,1:5,5", "1,2:", "2,2:"}));
   }
 
+  // The fixed cell "№" keeps its divider towards the column headers, also when the
+  // grid is scrolled sideways and the first header shown is cut at its left.
+  void CornerKeepsItsDividerWhenScrolledSideways_data() {
+    QTest::addColumn<int>("scroll");
+    QTest::newRow("not scrolled") << 0;
+    QTest::newRow("scrolled into a column") << 37;
+    QTest::newRow("scrolled to a column's start") << 80;
+  }
+
+  void CornerKeepsItsDividerWhenScrolledSideways() {
+    QFETCH(int, scroll);
+    TStringGrid grid;
+    grid.SetColCount(8);
+    grid.SetRowCount(5);
+    grid.SetCell(0, 0, QStringLiteral("№"));
+    for (int c = 1; c < 8; ++c) grid.SetColWidth(c, 80);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.horizontalScrollBar()->setValue(scroll);
+    const QImage image = grid.grab().toImage();
+    // The column of pixels at the corner's right edge, over the header's height, differs
+    // from the header's face beside it in most of its rows: a line is drawn there.
+    const int edge = grid.frameWidth() + grid.verticalHeader()->width() - 1;
+    const int top = grid.frameWidth() + 2, bottom = grid.frameWidth() + grid.horizontalHeader()->height() - 3;
+    int lined = 0;
+    for (int y = top; y <= bottom; ++y)
+      if (image.pixel(edge, y) != image.pixel(edge - 3, y)) ++lined;
+    QVERIFY2(lined > (bottom - top + 1) / 2, qPrintable(QString("%1 of %2").arg(lined).arg(bottom - top + 1)));
+  }
+
   void ClicksReportGridCoordinates() {
     auto grid = MakeGrid(3, 4);
     grid->show();

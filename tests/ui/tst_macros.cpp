@@ -80,6 +80,34 @@ private slots:
     QTest::newRow("not writable, XDG_DATA_HOME set") << "/missing/bin" << true << "xdg/dbf-derbalon";
     QTest::newRow("not writable, no XDG_DATA_HOME")
         << "/missing/bin" << false << "home/.local/share/dbf-derbalon";
+    // The superuser may write there: a system folder is never the macro folder.
+    QTest::newRow("/usr/bin") << "/usr/bin" << true << "xdg/dbf-derbalon";
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin" << true << "xdg/dbf-derbalon";
+    QTest::newRow("/opt") << "/opt/dbf-derbalon/bin" << false << "home/.local/share/dbf-derbalon";
+    QTest::newRow("/bin") << "/bin" << true << "xdg/dbf-derbalon";
+  }
+
+  void SystemFoldersAreKnownThroughTheirLinks_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("/usr") << "/usr" << true;
+    QTest::newRow("/usr/bin") << "/usr/bin" << true;
+    QTest::newRow("/opt/x") << "/opt/x" << true;
+    QTest::newRow("/usr/../usr/bin") << "/usr/../usr/bin" << true;
+    QTest::newRow("/usrlocal") << "/usrlocal/bin" << false;
+    QTest::newRow("/home") << "/home/user/bin" << false;
+    QTest::newRow("temporary folder") << "" << false;
+  }
+
+  void SystemFoldersAreKnownThroughTheirLinks() {
+    QFETCH(QString, folder);
+    QFETCH(bool, system);
+    QCOMPARE(IsSystemFolder(folder.isEmpty() ? Folder() : folder), system);
+    // A link in the user's folder to a system folder is that folder.
+    if (folder == QStringLiteral("/usr/bin")) {
+      QVERIFY(QFile::link(folder, Folder() + "/bin"));
+      QVERIFY(IsSystemFolder(Folder() + "/bin"));
+    }
   }
 
   void MacroFolderIsTheProgramsOwnOnlyWhileWritable() {
@@ -156,15 +184,15 @@ private slots:
     form_->NewButton()->click();
     QCOMPARE(title, QStringLiteral("Создание нового скрипта"));
     QCOMPARE(prompt, QStringLiteral("Введите имя скрипта"));
-    QCOMPARE(f_.Modal->InitialTexts, QStringList{"NoName"});
-    QCOMPARE(ReadFileBytes(Path("NoName.script")), std::string());
-    WriteFileBytes(Path("NoName.script"), "old text\r\n");
+    QCOMPARE(f_.Modal->InitialTexts, QStringList{"Новый макрос"});
+    QCOMPARE(ReadFileBytes(Path("Новый макрос.script")), std::string());
+    WriteFileBytes(Path("Новый макрос.script"), "old text\r\n");
     form_->MacroList()->setCurrentRow(0);
     f_.Modal->Expect(f_.Modal->Confirm());
     form_->NewButton()->click();
     QCOMPARE(Items(form_->MacroList()),
-             (QStringList{"first.script", "NoName.script", "NoName.script"}));
-    QCOMPARE(ReadFileBytes(Path("NoName.script")), std::string());
+             (QStringList{"first.script", "Новый макрос.script", "Новый макрос.script"}));
+    QCOMPARE(ReadFileBytes(Path("Новый макрос.script")), std::string());
     // The selection and the editor stay as they were.
     QCOMPARE(form_->MacroList()->currentRow(), 0);
     QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("1"));
@@ -270,7 +298,9 @@ private slots:
     form_->MacroList()->setCurrentRow(0);
     Type(" more");
     QVERIFY(form_->ModifiedMark()->isVisible());
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     form_->DeleteButton()->click();
+    QCOMPARE(f_.Modal->Messages, QStringList{"Удалить макрос «only.script»?"});
     QVERIFY(!QFileInfo::exists(QString::fromStdString(Path("only.script"))));
     QCOMPARE(form_->MacroList()->count(), 0);
     QCOMPARE(form_->Editor()->toPlainText(), QString());
@@ -279,12 +309,36 @@ private slots:
     QVERIFY(form_->ModifiedMark()->isVisible());
   }
 
+  // No deletes the file nor the entry, and the editor keeps its text and marker.
+  void DeleteAsksFirstAndNoKeepsTheMacro() {
+    WriteFileBytes(Path("keep.script"), "text\r\n");
+    Show();
+    form_->MacroList()->setCurrentRow(0);
+    Type(" more");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::No));
+    form_->DeleteButton()->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{"Удалить макрос «keep.script»?"});
+    QCOMPARE(ReadFileBytes(Path("keep.script")), std::string("text\r\n"));
+    QCOMPARE(Items(form_->MacroList()), QStringList{"keep.script"});
+    QCOMPARE(form_->Editor()->toPlainText(), QStringLiteral("text more"));
+    QVERIFY(form_->ModifiedMark()->isVisible());
+  }
+
+  // Nothing runs a macro: the button is shown disabled and says why.
+  void RunButtonIsDisabledAndSaysMacrosAreNotRun() {
+    Show();
+    QVERIFY(!form_->RunButton()->isEnabled());
+    QCOMPARE(form_->RunButton()->toolTip(), QStringLiteral("Макросы хранятся как текст и не выполняются"));
+  }
+
   void DeletingEntryLoadsTheOneSelectedNext() {
     for (const char* name : {"a.script", "b.script", "c.script"})
       WriteFileBytes(Path(name), std::string(name, 1) + "\r\n");
     Show();
     form_->MacroList()->setCurrentRow(1);
     const QString deleted = form_->MacroList()->item(1)->text();
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     form_->DeleteButton()->click();
     QVERIFY(!QFileInfo::exists(Folder() + "/" + deleted));
     QCOMPARE(form_->MacroList()->count(), 2);

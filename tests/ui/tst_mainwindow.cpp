@@ -2,6 +2,9 @@
 // command line and the open dialog, the window list and the merged table menus.
 #include "ui/MainWindow.h"
 
+#include "ui/ProgramIcon.h"
+#include "ui/TableFileDialog.h"
+
 #include "tests/support/TempDir.h"
 #include "tests/ui/WindowLeakCheck.h"
 #include "ui/StringGrid.h"
@@ -14,6 +17,10 @@
 #include "ui/dialogs/CreateTableDialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +29,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -61,9 +69,15 @@ void ShowAndActivate(TMainWindow& form) {
 class TMainWindowTest : public QObject {
   Q_OBJECT
   std::unique_ptr<TWindowLeakCheck> leaks_;
+  std::unique_ptr<TTempDir> settings_;
 
 private slots:
-  void init() { leaks_ = std::make_unique<TWindowLeakCheck>(); }
+  void init() {
+    leaks_ = std::make_unique<TWindowLeakCheck>();
+    // Each test keeps the main window's settings apart.
+    settings_ = std::make_unique<TTempDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settings_->Dir().string()));
+  }
   void cleanup() { DBF_CHECK_NO_LEAKED_WINDOWS(*leaks_); }
 
   void RemoveExtensionCutsFromLastDotAfterSeparators_data() {
@@ -89,15 +103,18 @@ private slots:
   void HasCaptionMenusAndClientSize() {
     TMainWindow form({});
     QCOMPARE(form.windowTitle(), QStringLiteral("DBF-Дербалон"));
-    QCOMPARE(MenuBarTexts(form), (QStringList{"Файл", "Окна", "|"}));
+    // Mnemonics on every menu and item; no stray "|" in the bar.
+    QCOMPARE(MenuBarTexts(form), (QStringList{"&Файл", "&Окна"}));
     auto* n1 = form.menuBar()->findChild<QMenu*>("N1");
     auto* win = form.menuBar()->findChild<QMenu*>("win");
     QVERIFY(n1 && win);
-    QCOMPARE(MenuTexts(n1), (QStringList{"Создать", "Открыть", "-", "Выход"}));
-    QCOMPARE(MenuTexts(win), (QStringList{"каскад", "-"}));
-    for (const char* name : {"N2", "N3", "N5", "N6", "N7", "N8", "N9"}) QVERIFY2(Item(form, name), name);
-    QAction* n9 = Item(form, "N9");
-    QVERIFY(!n9->isEnabled());
+    QCOMPARE(MenuTexts(n1), (QStringList{"&Создать", "&Открыть", "-", "В&ыход"}));
+    QCOMPARE(MenuTexts(win), (QStringList{"&каскад", "&Закрыть окно\tCtrl+F4", "-"}));
+    for (const char* name : {"N2", "N3", "N5", "N6", "N7", "N8", "CloseWindow"}) QVERIFY2(Item(form, name), name);
+    QVERIFY(!Item(form, "N9"));
+    QCOMPARE(Item(form, "N2")->shortcut(), QKeySequence("Ctrl+N"));
+    QCOMPARE(Item(form, "N3")->shortcut(), QKeySequence("Ctrl+O"));
+    QCOMPARE(Item(form, "N6")->shortcut(), QKeySequence("Ctrl+Q"));
     QAction* script1 = form.findChild<QAction*>("Script1", Qt::FindDirectChildrenOnly);
     QVERIFY(script1);
     QCOMPARE(script1->text(), QStringLiteral("Макросы"));
@@ -236,7 +253,7 @@ private slots:
     QCOMPARE(tables.size(), 2);
     auto barAfterN9 = [&form] {
       QList<QAction*> actions = form.menuBar()->actions();
-      return actions.mid(actions.indexOf(Item(form, "N9")) + 1);
+      return actions.mid(actions.indexOf(form.menuBar()->findChild<QMenu*>("win")->menuAction()) + 1);
     };
     auto menuActions = [](TTableWindow* t) {
       QList<QAction*> actions;
@@ -253,7 +270,7 @@ private slots:
     area->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(form.TableWindows().isEmpty());
-    QCOMPARE(MenuBarTexts(form), (QStringList{"Файл", "Окна", "|"}));
+    QCOMPARE(MenuBarTexts(form), (QStringList{"&Файл", "&Окна"}));
   }
 
   void WindowMenuListsTablesAndActivatesChosen() {
@@ -261,11 +278,194 @@ private slots:
     ShowAndActivate(form);
     auto* win = form.menuBar()->findChild<QMenu*>("win");
     for (int round = 0; round < 2; ++round) emit win->aboutToShow();
-    QCOMPARE(MenuTexts(win), (QStringList{"каскад", "-", "/data/a", "/data/b"}));
+    QCOMPARE(MenuTexts(win), (QStringList{"&каскад", "&Закрыть окно\tCtrl+F4", "-", "/data/a", "/data/b"}));
     win->actions().at(win->actions().size() - 2)->trigger();
     QCOMPARE(form.MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("/data/a"));
     Item(form, "N7")->trigger();
     QCOMPARE(form.MdiArea()->subWindowList().size(), 2);
+  }
+
+  // F10 goes to the menu bar's first menu.
+  void F10EntersTheMenuBar() {
+    TMainWindow form({});
+    ShowAndActivate(form);
+    QVERIFY(!form.menuBar()->activeAction());
+    QTest::keyClick(&form, Qt::Key_F10);
+    QCOMPARE(form.menuBar()->activeAction(), form.menuBar()->findChild<QMenu*>("N1")->menuAction());
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : &form, Qt::Key_Escape);
+  }
+
+  // Ctrl+F4 (the table window's frame) and the menu item it is listed with close the
+  // active table window.
+  void CtrlF4AndItsItemCloseTheActiveTableWindow() {
+    TMainWindow form({"/data/a", "/data/b", "/data/c"});
+    ShowAndActivate(form);
+    QCOMPARE(form.TableWindows().size(), 3);
+    Item(form, "CloseWindow")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Captions(form), (QStringList{"/data/a", "/data/b"}));
+    TTableWindow* b = form.TableWindows().last();
+    form.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(b->parentWidget()));
+    QTest::keyClick(b->DataGrid(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(Captions(form), QStringList{"/data/a"});
+  }
+
+  // A file manager that proposes a move is answered with a copy, so it never removes
+  // the source; a source that allows no copy is refused.
+  void DropsAreTakenAsCopies_data() {
+    QTest::addColumn<int>("possible");
+    QTest::addColumn<int>("proposed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("copy proposed") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::CopyAction) << true;
+    QTest::newRow("move proposed") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::MoveAction) << true;
+    QTest::newRow("move only") << int(Qt::MoveAction) << int(Qt::MoveAction) << false;
+  }
+
+  void DropsAreTakenAsCopies() {
+    QFETCH(int, possible);
+    QFETCH(int, proposed);
+    QFETCH(bool, accepted);
+    TMainWindow form({});
+    ShowAndActivate(form);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/data/a.dbf")});
+    const QPoint centre = form.rect().center();
+    const auto actions = Qt::DropActions(possible);
+    QDragEnterEvent enter(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(Qt::DropAction(proposed));
+    enter.setAccepted(false);
+    QApplication::sendEvent(&form, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QDropEvent drop(QPointF(centre), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::DropAction(proposed));
+    drop.setAccepted(false);
+    QApplication::sendEvent(&form, &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    if (accepted) {
+      QCOMPARE(enter.dropAction(), Qt::CopyAction);
+      QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    }
+    QCOMPARE(form.TableWindows().size(), accepted ? 1 : 0);
+  }
+
+  // The main window and every table window carry the program's icon, not the toolkit's.
+  void WindowsCarryTheProgramsIcon() {
+    TMainWindow form({"/data/a"});
+    ShowAndActivate(form);
+    const QImage icon = ProgramIcon().pixmap(32).toImage();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(form.windowIcon().pixmap(32).toImage(), icon);
+    for (QMdiSubWindow* sub : form.MdiArea()->subWindowList())
+      QCOMPARE(sub->windowIcon().pixmap(32).toImage(), icon);
+  }
+
+  // The size and place of the last run come back, kept inside the screen.
+  void SizeAndPlaceAreRememberedBetweenRuns() {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect kept(available.topLeft() + QPoint(30, 20), QSize(500, 400));
+    {
+      TMainWindow first({});
+      first.RestoreGeometry();  // nothing kept yet: the default size
+      QCOMPARE(first.width(), 662);
+      first.setGeometry(kept);
+      first.SaveGeometry();
+    }
+    TMainWindow second({});
+    second.RestoreGeometry();
+    QCOMPARE(second.geometry(), kept);
+    // A place off the screen (a screen since removed) is brought back onto this one.
+    second.setGeometry(QRect(available.bottomRight() + QPoint(100, 100), QSize(300, 200)));
+    second.SaveGeometry();
+    TMainWindow third({});
+    third.RestoreGeometry();
+    QVERIFY2(available.contains(third.frameGeometry()),
+             qPrintable(QString("%1,%2 %3x%4").arg(third.x()).arg(third.y()).arg(third.width()).arg(third.height())));
+  }
+
+  // A table chosen in the open dialog comes to the front with the keyboard focus,
+  // also when another table window had it.
+  void OpenedTableComesToTheFrontWithTheFocus() {
+    TTempDir dir;
+    const QString file = QString::fromStdString(dir.Path("clients.dbf"));
+    WriteFileBytes(file.toStdString(), std::string());
+    TMainWindow form({"/data/a", "/data/b"});
+    ShowAndActivate(form);
+    TTableWindow* before = form.TableWindows().first();
+    form.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(before->parentWidget()));
+    before->DataGrid()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(before->DataGrid()));
+    AnswerModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      QVERIFY(qobject_cast<TRussianFileListModel*>(dialog->proxyModel()));
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    form.OpenTable();
+    TTableWindow* opened = form.TableWindows().last();
+    QCOMPARE(opened->BasePath(), QString::fromStdString(dir.Path("clients")));
+    QCOMPARE(form.MdiArea()->activeSubWindow(), qobject_cast<QMdiSubWindow*>(opened->parentWidget()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(opened->DataGrid()));
+  }
+
+  // The file dialog's list in Russian: folders, sizes, dates.
+  void FileListOfTheDialogIsRussian() {
+    TTempDir dir;
+    std::filesystem::create_directory(dir.Path("folder"));
+    WriteFileBytes(dir.Path("big.dbf"), std::string(16253, ' '));
+    WriteFileBytes(dir.Path("small.dbf"), std::string(3, ' '));
+    QFileSystemModel files;
+    TRussianFileListModel list;
+    list.setSourceModel(&files);
+    const QModelIndex root = list.mapFromSource(files.setRootPath(QString::fromStdString(dir.Dir().string())));
+    QTRY_COMPARE(list.rowCount(root), 3);
+    QMap<QString, QStringList> rows;
+    for (int r = 0; r < list.rowCount(root); ++r) {
+      QStringList texts;
+      for (int c = 1; c < 4; ++c) texts << list.index(r, c, root).data().toString();
+      rows[list.index(r, 0, root).data().toString()] = texts;
+    }
+    QCOMPARE(rows["folder"].at(1), QString("Папка"));
+    QCOMPARE(rows["big.dbf"].at(0), QString("15,87 КиБ"));
+    QCOMPARE(rows["small.dbf"].at(0), QString("3 байта"));
+    const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
+    for (const QStringList& texts : std::as_const(rows)) QVERIFY2(date.match(texts.at(2)).hasMatch(), qPrintable(texts.at(2)));
+  }
+
+  void FileSizesAreRussian_data() {
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0 байт";
+    QTest::newRow("1") << qint64(1) << "1 байт";
+    QTest::newRow("2") << qint64(2) << "2 байта";
+    QTest::newRow("11") << qint64(11) << "11 байт";
+    QTest::newRow("1023") << qint64(1023) << "1023 байта";
+    QTest::newRow("1 KiB") << qint64(1024) << "1,00 КиБ";
+    QTest::newRow("1.5 MiB") << qint64(1536 * 1024) << "1,50 МиБ";
+    QTest::newRow("2 GiB") << qint64(2) * 1024 * 1024 * 1024 << "2,00 ГиБ";
+    QTest::newRow("3 TiB") << qint64(3) * 1024 * 1024 * 1024 * 1024 << "3,00 ТиБ";
+    QTest::newRow("2048 TiB") << qint64(2048) * 1024 * 1024 * 1024 * 1024 << QString("2\u00A0048,00 ТиБ");
+  }
+
+  void FileSizesAreRussian() {
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(RussianFileSize(bytes), text);
+  }
+
+  // Tables of the command line whose data file is missing are named, letter case of
+  // the file aside, with or without the extension.
+  void MissingTablesOfTheCommandLineAreNamed() {
+    TTempDir dir;
+    WriteFileBytes(dir.Path("here.dbf"), std::string());
+    WriteFileBytes(dir.Path("UPPER.DBF"), std::string());
+    const auto path = [&dir](const char* name) { return QString::fromStdString(dir.Path(name)); };
+    const QStringList given = {path("here.dbf"), path("absent.dbf"), path("here"), path("upper.dbf"),
+                               path("gone")};
+    QCOMPARE(MissingTables(given), (QStringList{path("absent.dbf"), path("gone")}));
+    QCOMPARE(MissingTablesText({path("absent.dbf"), path("gone")}),
+             "Таблица не найдена: " + path("absent.dbf") + "\nТаблица не найдена: " + path("gone"));
   }
 
   void ClosingMainWindowClosesEveryTableWindow() {

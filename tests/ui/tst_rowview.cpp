@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -153,28 +154,104 @@ private slots:
     View()->hide();
   }
 
-  void DeletedRecordIsNamedInCaption() {
+  // The title names the record shown and how many there are, and a deleted one.
+  void CaptionNamesTheRecordAndItsMark() {
     TTableWindow* w = OpenPeople();
     w->ShowRowView();
-    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр"));
+    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр — Запись 1 из 3"));
     Button("Button2")->click();
-    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр (удалена)"));
+    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр — Запись 2 из 3 (удалена)"));
     Button("Button2")->click();
+    QCOMPARE(View()->windowTitle(), QString("Построчный просмотр — Запись 3 из 3"));
+    View()->hide();
+  }
+
+  void TableWithoutRecordsNamesNoRecord() {
+    const std::string base = f_.Path("empty");
+    WriteFileBytes(base + ".dbf", TableImage(0x03, CityFields, {}));
+    TTableWindow* w = Open(base);
+    w->ShowRowView();
     QCOMPARE(View()->windowTitle(), QString("Построчный просмотр"));
     View()->hide();
   }
 
-  void LineHeightsFollowFieldTypes() {
+  // A line holds its least number of text lines (long character fields three, memo
+  // fields six), or its whole value when that wraps to more, with the header's label
+  // margin above and below.
+  void LineHeightsFollowFieldTypesAndValues() {
     TTableWindow* w = OpenPeople();
     w->ShowRowView();
     const int h = QFontMetrics(Lines()->font()).height();
+    const int m = Lines()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Lines()->verticalHeader());
     QCOMPARE(Lines()->RowHeight(0), 24);
-    QCOMPARE(Lines()->RowHeight(1), h);      // C30
-    QCOMPARE(Lines()->RowHeight(2), 3 * h);  // C31
-    QCOMPARE(Lines()->RowHeight(3), 6 * h);  // memo
-    QCOMPARE(Lines()->RowHeight(4), h);      // N
-    QCOMPARE(Lines()->RowHeight(5), h);      // L
-    QCOMPARE(Lines()->verticalHeader()->sectionSize(2), 6 * h);
+    QCOMPARE(Lines()->RowHeight(1), h + 2 * m);      // C30
+    QCOMPARE(Lines()->RowHeight(2), 3 * h + 2 * m);  // C31
+    QCOMPARE(Lines()->RowHeight(3), 6 * h + 2 * m);  // memo of four lines
+    QCOMPARE(Lines()->RowHeight(4), h + 2 * m);      // N
+    QCOMPARE(Lines()->RowHeight(5), h + 2 * m);      // L
+    QCOMPARE(Lines()->verticalHeader()->sectionSize(2), 6 * h + 2 * m);
+    View()->hide();
+  }
+
+  // A memo longer than the view is shown whole: its line grows to the text and the
+  // lines scroll, pixel by pixel, to its end; a narrower value column wraps it anew.
+  void LongMemoScrollsToItsEnd() {
+    const std::string base = f_.Path("long");
+    WritePeople(base, 1);
+    std::string memo(512, '\0');
+    memo[0] = 2;
+    for (int i = 1; i <= 80; ++i) memo += "line " + std::to_string(i) + "\r\n";
+    memo += "the end\x1A\x1A";
+    WriteFileBytes(base + ".dbt", memo);
+    TTableWindow* w = Open(base);
+    w->ShowRowView();
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    const int h = QFontMetrics(Lines()->font()).height();
+    QVERIFY2(Lines()->RowHeight(3) >= 81 * h, qPrintable(QString::number(Lines()->RowHeight(3))));
+    QCOMPARE(Lines()->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    QScrollBar* scroll = Lines()->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    scroll->setValue(scroll->maximum());
+    const QRect memoCell = Lines()->visualRect(Lines()->model()->index(2, 0));
+    QVERIFY2(memoCell.bottom() <= Lines()->viewport()->height() + 1 && memoCell.bottom() > 0,
+             qPrintable(QString::number(memoCell.bottom())));
+    const int wide = Lines()->RowHeight(2);
+    Lines()->SetColWidth(1, 30);  // "a long text of words" now wraps to five lines
+    QVERIFY2(Lines()->RowHeight(2) > wide, qPrintable(QString::number(Lines()->RowHeight(2))));
+    View()->hide();
+  }
+
+  // A field's name and its value, of the same text, are drawn on the same pixel rows:
+  // one baseline, and the name not clipped at the bottom ("QTY" read "OTY").
+  void NamesAndValuesStandOnOneBaseline() {
+    const std::vector<TFieldSpec> fields = {{"QTY", 'C', 5, 0}, {"GQ", 'C', 40, 0}};
+    const std::string base = f_.Path("qty");
+    WriteFileBytes(base + ".dbf", TableImage(0x03, fields, {RecordImage(fields, false, {"QTY", "GQ"})}));
+    TTableWindow* w = Open(base);
+    w->ShowRowView();
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    View()->SetCurrentLine(2);
+    View()->SetCurrentLine(1);
+    Lines()->clearSelection();
+    const QImage image = Lines()->grab().toImage();
+    const QHeaderView* names = Lines()->verticalHeader();
+    for (int line = 1; line <= 2; ++line) {
+      const int top = names->sectionViewportPosition(line - 1) + Lines()->horizontalHeader()->height();
+      const QRect nameArea(Lines()->frameWidth(), top + Lines()->frameWidth(), names->width(),
+                           names->sectionSize(line - 1) - 1);
+      const QRect valueArea(nameArea.right() + 1, nameArea.top(), Lines()->ColWidth(1) - 1, nameArea.height());
+      const auto ink = [&image](const QRect& area) {
+        QRect bounds;
+        for (int x = area.left(); x <= area.right(); ++x)
+          for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 100) bounds |= QRect(x, y, 1, 1);
+        return bounds;
+      };
+      const QRect name = ink(nameArea), value = ink(valueArea);
+      QVERIFY(!name.isEmpty() && !value.isEmpty());
+      QCOMPARE(name.top(), value.top());
+      QCOMPARE(name.height(), value.height());
+    }
     View()->hide();
   }
 
@@ -307,7 +384,10 @@ private slots:
     cities->ShowRowView();
     QTRY_COMPARE(Names(Lines()), (QStringList{"CITY", "SIZE"}));
     QCOMPARE(Values(Lines()), RecordValues(cities, 1));
-    QCOMPARE(Lines()->RowHeight(1), QFontMetrics(Lines()->font()).height());
+    // One text line and the margins: the city's line, not the three of people's LONG.
+    QCOMPARE(Lines()->RowHeight(1),
+             QFontMetrics(Lines()->font()).height() +
+                 2 * Lines()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Lines()->verticalHeader()));
     View()->hide();
   }
 

@@ -261,10 +261,42 @@ private slots:
     QCOMPARE(CurrentCell(w), std::make_pair(2, 3));
     ExpectMessage();
     Control<QPushButton>("Button2")->click();
-    QCOMPARE(f_.Modal->Messages, QStringList{"Поиск не дал результатов"});
+    // Past the last match: no more of them, not "nothing found".
+    QCOMPARE(f_.Modal->Messages, QStringList{"Больше совпадений нет"});
     QCOMPARE(CurrentCell(w), std::make_pair(2, 3));  // no wrap, the cell stays
     Control<QPushButton>("Button1")->click();
     QCOMPARE(CurrentCell(w), std::make_pair(2, 1));
+  }
+
+  // "Больше совпадений нет" when a cell up to the start of the search matches (the
+  // last match passed, or the user moved past every match), else "Поиск не дал
+  // результатов", also for a search from the start of a grid without a match.
+  void NoMatchAfterTheCellSaysWhetherThereWasOneBefore_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("match rows above") << 2 << 3 << "ab" << "Больше совпадений нет";
+    QTest::newRow("match earlier in the row") << 4 << 3 << "zz" << "Больше совпадений нет";
+    QTest::newRow("the current cell the only match") << 3 << 3 << "zz" << "Больше совпадений нет";
+    QTest::newRow("no match anywhere") << 2 << 2 << "qq" << "Поиск не дал результатов";
+    QTest::newRow("from the start, no match") << 1 << 1 << "qq" << "Поиск не дал результатов";
+  }
+
+  void NoMatchAfterTheCellSaysWhetherThereWasOneBefore() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TTableWindow* w = Open({{"ab", "x", "x"}, {"x", "x", "x"}, {"x", "zz", "x"}});
+    w->DataGrid()->SetCurrentCell(col, row);
+    ShowFor(w);
+    TickAll();
+    E()->setText(text);
+    ExpectMessage();
+    Control<QPushButton>("Button2")->click();
+    QCOMPARE(f_.Modal->Messages, QStringList{message});
+    QCOMPARE(CurrentCell(w), std::make_pair(col, row));
   }
 
   void EnterInTheSearchTextSearchesFromTheStart() {
@@ -347,26 +379,36 @@ private slots:
     TTableWindow* w = Open({{"xabx"}, {"abx"}, {"xab"}, {"ab"}});
     w->DataGrid()->SetCurrentCell(2, 1);
     ShowFor(w);
-    Control<QRadioButton>(button.toLatin1().constData())->click();
+    // A part choice chooses the part mode: the mode's button is clicked after it.
     Control<QGroupBox>("RG")->findChildren<QRadioButton*>().at(part)->click();
+    Control<QRadioButton>(button.toLatin1().constData())->click();
     E()->setText("ab");
     Control<QPushButton>("Button1")->click();
     QCOMPARE(CurrentCell(w), std::make_pair(2, row));
   }
 
-  void PartOfValueGroupIsEnabledOnlyWithItsButton() {
+  // The part choices are open from the start and named; a click on one of them also
+  // chooses the part mode, and the other modes leave them open.
+  void PartOfValueChoicesAreEnabledLabelledAndChooseTheirMode() {
     auto* rg = Control<QGroupBox>("RG");
+    auto* rb3 = Control<QRadioButton>("RB3");
     QVERIFY(Control<QRadioButton>("RB1")->isChecked());
-    QVERIFY(!rg->isEnabled());
-    QVERIFY(rg->findChildren<QRadioButton*>().at(0)->isChecked());
-    QCOMPARE(Control<QRadioButton>("RB3")->text(), QString());
-    Control<QRadioButton>("RB3")->click();
     QVERIFY(rg->isEnabled());
+    QCOMPARE(rb3->text(), QString("Часть значения:"));
+    const QList<QRadioButton*> items = rg->findChildren<QRadioButton*>();
+    QVERIFY(items.at(0)->isChecked());
+    for (QRadioButton* item : items) QVERIFY(item->isEnabled() && !item->text().isEmpty());
+    QCOMPARE(dialog_->Options().Mode, TGridMatchMode::Context);
+    items.at(1)->click();
+    QVERIFY(rb3->isChecked());
+    QCOMPARE(dialog_->Options().Mode, TGridMatchMode::Right);
     Control<QRadioButton>("RB2")->click();
-    QVERIFY(!rg->isEnabled());
-    Control<QRadioButton>("RB3")->click();
-    Control<QRadioButton>("RB1")->click();
-    QVERIFY(!rg->isEnabled());
+    QVERIFY(rg->isEnabled());
+    QCOMPARE(dialog_->Options().Mode, TGridMatchMode::Equal);
+    rb3->click();
+    QCOMPARE(dialog_->Options().Mode, TGridMatchMode::Right);
+    items.at(3)->click();
+    QCOMPARE(dialog_->Options().Mode, TGridMatchMode::LeftAndRight);
   }
 
   void NoTickedFieldSaysSo() {

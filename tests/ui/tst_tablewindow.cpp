@@ -2,6 +2,7 @@
 // numeric normalisation, the status line, the layout and the menu commands' keys.
 #include <QAction>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -69,8 +70,8 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(1, 3), QString());
     QCOMPARE(w->DataGrid()->Cell(2, 1), Padded("Иванов", 30));
     QCOMPARE(w->DataGrid()->Cell(2, 3), Padded("Smith", 30));
-    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("True"));
-    QCOMPARE(w->DataGrid()->Cell(4, 2), QString("False"));
+    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("Да"));
+    QCOMPARE(w->DataGrid()->Cell(4, 2), QString("Нет"));
     QCOMPARE(w->DataGrid()->Cell(5, 1), QString("09.03.2024"));
     QCOMPARE(w->DataGrid()->Cell(6, 1), QString(10, ' '));
     QVERIFY(!w->NoRecords());
@@ -102,9 +103,11 @@ private slots:
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("memo");
     QTest::addColumn<QString>("type");
-    QTest::newRow("memo flag, type 3") << 0x83 << "Есть" << "3";
-    QTest::newRow("type 3 without memo") << 0x03 << "Нет" << "3";
-    QTest::newRow("type 0") << 0x30 << "Нет" << "0";
+    QTest::newRow("memo flag, type 3") << 0x83 << "Есть" << "3 (dBase III с мемо-файлом)";
+    QTest::newRow("type 3 without memo") << 0x03 << "Нет" << "3 (dBase III)";
+    QTest::newRow("type 0") << 0x30 << "Нет" << "0 (Visual FoxPro)";
+    QTest::newRow("dBase IV with memo") << 0x8B << "Есть" << "3 (dBase IV с мемо-файлом)";
+    QTest::newRow("unknown") << 0x07 << "Нет" << "7 (неизвестный формат)";
   }
 
   void InfoPageReadsHeader() {
@@ -121,7 +124,7 @@ private slots:
     QCOMPARE(Value(4), memo);
     QCOMPARE(Value(5), QString("58"));
     QCOMPARE(Value(6), QString::number(32 + 5 * 32 + 1));
-    QCOMPARE(Value(7), QString("09/03/05"));
+    QCOMPARE(Value(7), QString("09.03.1905"));
     QCOMPARE(Value(8), type);
     const QStringList captions = {"Имя БД:",         "Кол-во полей:",
                                   "Кол-во записей:", "Наличие МЕМО-полей:",
@@ -129,6 +132,88 @@ private slots:
                                   "Дата последнего изменения:", "Тип БД:"};
     for (int i = 0; i < 8; ++i)
       QCOMPARE(f_.Window->findChild<QLabel*>(QString("Label%1").arg(i + 1))->text(), captions[i]);
+  }
+
+  // Year bytes count from 1900 (127 is 2027); the date shows as the program's dates.
+  void InfoPageShowsTheHeaderDateAsDayMonthYear_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("2027") << 127 << 1 << 2 << "02.01.2027";
+    QTest::newRow("1999") << 99 << 12 << 31 << "31.12.1999";
+    QTest::newRow("leap day") << 124 << 2 << 29 << "29.02.2024";
+    QTest::newRow("year byte 0") << 0 << 1 << 1 << "01.01.1900";
+  }
+
+  void InfoPageShowsTheHeaderDateAsDayMonthYear() {
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QString, shown);
+    const std::string base = f_.Path("dated");
+    WriteFileBytes(base + ".dbf", TableImage(0x03, PeopleFields, {},
+                                             static_cast<uint8_t>(year), static_cast<uint8_t>(month),
+                                             static_cast<uint8_t>(day)));
+    Open(base);
+    QCOMPARE(Value(7), shown);
+  }
+
+  // Nothing stored shows as nothing: a blank number, date or logical is an empty cell
+  // (not 0, 0,00, 01.01.1900 or Нет), as is the empty date 00000000 and the logical
+  // "?" of no value; logicals show as words, every number with the decimal comma.
+  void BlankValuesShowAsEmptyCellsAndValuesInRussian_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("blank N with decimals") << 2 << QByteArray("        ") << "";
+    QTest::newRow("N of zero bytes") << 2 << QByteArray(8, '\0') << "";
+    QTest::newRow("zero N") << 2 << QByteArray("    0.00") << "0,00";
+    QTest::newRow("negative N") << 2 << QByteArray("  -10.00") << "-10,00";
+    QTest::newRow("blank whole N") << 3 << QByteArray("     ") << "";
+    QTest::newRow("zero whole N") << 3 << QByteArray("    0") << "0";
+    QTest::newRow("blank F") << 4 << QByteArray("        ") << "";
+    QTest::newRow("F as other programs write it") << 4 << QByteArray("   0.000") << "0,000";
+    QTest::newRow("negative F") << 4 << QByteArray(" -10.500") << "-10,500";
+    QTest::newRow("F short of its decimals") << 4 << QByteArray("     1.5") << "1,500";
+    QTest::newRow("blank D") << 5 << QByteArray("        ") << "";
+    QTest::newRow("empty date of other programs") << 5 << QByteArray("00000000") << "";
+    QTest::newRow("date") << 5 << QByteArray("20240309") << "09.03.2024";
+    QTest::newRow("first day of 1900") << 5 << QByteArray("19000101") << "01.01.1900";
+    QTest::newRow("blank L") << 6 << QByteArray(" ") << "";
+    QTest::newRow("L not initialised") << 6 << QByteArray("?") << "";
+    QTest::newRow("L zero byte") << 6 << QByteArray(1, '\0') << "";
+    QTest::newRow("true") << 6 << QByteArray("T") << "Да";
+    QTest::newRow("yes") << 6 << QByteArray("y") << "Да";
+    QTest::newRow("false") << 6 << QByteArray("F") << "Нет";
+    QTest::newRow("no") << 6 << QByteArray("N") << "Нет";
+    QTest::newRow("text keeps its blanks") << 7 << QByteArray("    ") << "    ";
+  }
+
+  void BlankValuesShowAsEmptyCellsAndValuesInRussian() {
+    QFETCH(int, col);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    const std::vector<TFieldSpec> fields = {{"AMOUNT", 'N', 8, 2}, {"COUNT", 'N', 5, 0},
+                                            {"RATE", 'F', 8, 3},   {"BORN", 'D', 8, 0},
+                                            {"L", 'L', 1, 0},      {"CODE", 'C', 4, 0}};
+    std::string record = RecordImage(fields, false, {"1.00", "1", "1.000", "20000101", "T", "x"});
+    std::size_t at = 1;
+    for (int c = 2; c < col; ++c) at += fields[static_cast<std::size_t>(c - 2)].Length;
+    record.replace(at, static_cast<std::size_t>(stored.size()), stored.toStdString());
+    const std::string base = f_.Path("blanks");
+    WriteFileBytes(base + ".dbf", TableImage(0x03, fields, {record}));
+    TTableWindow* w = Open(base);
+    QCOMPARE(w->DataGrid()->Cell(col, 1), shown);
+    // The status line and a reload show the same.
+    w->ShowCellInfo(col, 1);
+    QCOMPARE(w->findChild<QPlainTextEdit*>("M")->toPlainText(), shown.trimmed());
+    w->LoadTable(1);
+    QCOMPARE(w->DataGrid()->Cell(col, 1), shown);
+    // The logical column takes the longer word although its name and field are one
+    // character wide.
+    const QFontMetrics metrics(w->DataGrid()->font());
+    QVERIFY(w->DataGrid()->ColWidth(6) >= metrics.horizontalAdvance(QStringLiteral("Нет")) + 5);
   }
 
   void NormalisesNumericText_data() {
@@ -299,20 +384,22 @@ private slots:
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("N2") << "N2" << "Сортировка" << QKeySequence("Alt+S");
-    QTest::newRow("N4") << "N4" << "Замена" << QKeySequence("Ctrl+R");
-    QTest::newRow("N13") << "N13" << "Поиск" << QKeySequence("Ctrl+F");
-    QTest::newRow("N14") << "N14" << "Искасть дальше" << QKeySequence("F3");
-    QTest::newRow("N6") << "N6" << "Все пункты" << QKeySequence("Alt+C");
-    QTest::newRow("N7") << "N7" << "Удалить помеченые поля" << QKeySequence("Alt+R");
-    QTest::newRow("N8") << "N8" << "Удалить мусор в мемо-полях" << QKeySequence("Alt+M");
-    QTest::newRow("N11") << "N11" << "Добавить строку (с нулевыми значениями)"
+    QTest::newRow("N2") << "N2" << "&Сортировка" << QKeySequence("Alt+S");
+    QTest::newRow("N4") << "N4" << "&Замена" << QKeySequence("Ctrl+R");
+    QTest::newRow("N13") << "N13" << "П&оиск" << QKeySequence("Ctrl+F");
+    QTest::newRow("N14") << "N14" << "Искать &далее" << QKeySequence("F3");
+    QTest::newRow("N6") << "N6" << "&Все пункты" << QKeySequence("Alt+C");
+    QTest::newRow("N7") << "N7" << "Удалить &помеченные поля" << QKeySequence("Alt+R");
+    QTest::newRow("N8") << "N8" << "Удалить &мусор в мемо-полях" << QKeySequence("Alt+M");
+    QTest::newRow("N11") << "N11" << "Добавить строку (с &нулевыми значениями)"
                          << QKeySequence("Alt+I");
-    QTest::newRow("N12") << "N12" << "Добавить строку" << QKeySequence("Ctrl+I");
-    QTest::newRow("N21") << "N21" << "Дублировать строку" << QKeySequence("Ctrl+D");
-    QTest::newRow("N17") << "N17" << "В начало" << QKeySequence("Alt+Up");
-    QTest::newRow("N18") << "N18" << "В конец" << QKeySequence("Alt+Down");
-    QTest::newRow("N22") << "N22" << "Построчный просмотр" << QKeySequence("F4");
+    QTest::newRow("N12") << "N12" << "Добавить с&троку" << QKeySequence("Ctrl+I");
+    QTest::newRow("N21") << "N21" << "Д&ублировать строку" << QKeySequence("Ctrl+D");
+    // Ctrl+Delete is taken by the grid as the key comes up: the menu lists it only.
+    QTest::newRow("mark") << "MarkRecord" << "&Пометка на удаление\tCtrl+Del" << QKeySequence();
+    QTest::newRow("N17") << "N17" << "В &начало" << QKeySequence("Alt+Up");
+    QTest::newRow("N18") << "N18" << "В &конец" << QKeySequence("Alt+Down");
+    QTest::newRow("N22") << "N22" << "Построчный &просмотр" << QKeySequence("F4");
   }
 
   void PagesAndMenusCarryTheirCaptions() {
@@ -327,14 +414,28 @@ private slots:
     QVERIFY(w->actions().contains(action));
     const QList<QMenu*> menus = w->Menus();
     QCOMPARE(menus.size(), 2);
-    QCOMPARE(menus[0]->title(), QString("Правка БД"));
-    QCOMPARE(menus[1]->title(), QString("Навигация"));
+    QCOMPARE(menus[0]->title(), QString("&Правка БД"));
+    QCOMPARE(menus[1]->title(), QString("&Навигация"));
     auto* pages = w->findChild<QTabWidget*>("PageControl1");
     QCOMPARE(pages->count(), 3);
     QCOMPARE(pages->tabText(0), QString("Данные"));
     QCOMPARE(pages->tabText(1), QString("Информация"));
     QCOMPARE(pages->tabText(2), QString("Поля"));
     QCOMPARE(pages->currentIndex(), 0);
+  }
+
+  // The menu's "Пометка на удаление" turns the mark of the current row over, as
+  // Ctrl+Delete does.
+  void MarkItemTurnsTheCurrentRowsMarkOver() {
+    const std::string base = f_.Path("people");
+    WriteFileBytes(base + ".dbf", PeopleImage());
+    TTableWindow* w = Open(base);
+    w->DataGrid()->SetCurrentCell(3, 1);
+    w->findChild<QAction*>("MarkRecord")->trigger();
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString("*"));
+    QCOMPARE(ReadFileBytes(base + ".dbf").at(32 + 5 * 32 + 1), '*');
+    w->findChild<QAction*>("MarkRecord")->trigger();
+    QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
   }
 
   void NavigationMovesToFirstAndLastRow() {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "engine/DBF_File.h"
@@ -259,8 +260,8 @@ private slots:
     QTest::addColumn<QString>("shown");
     QTest::newRow("date as shown") << 5 << "15.03.1990" << QByteArray("19900315") << "15.03.1990";
     QTest::newRow("date as stored") << 5 << "19900315" << QByteArray("19900315") << "15.03.1990";
-    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "True";
-    QTest::newRow("logical word") << 4 << "нет" << QByteArray("F") << "False";
+    QTest::newRow("logical letter") << 4 << "t" << QByteArray("T") << "Да";
+    QTest::newRow("logical word") << 4 << "нет" << QByteArray("F") << "Нет";
     QTest::newRow("number with digit groups") << 3 << "1 234,5" << QByteArray(" 1234.50") << "1234,50";
     QTest::newRow("number rounded half up") << 3 << "2,345" << QByteArray("    2.35") << "2,35";
     QTest::newRow("number with a point") << 3 << "1.5" << QByteArray("    1.50") << "1,50";
@@ -332,13 +333,40 @@ private slots:
     QVERIFY(f_.Modal->InitialTexts.isEmpty());
   }
 
+  // A cleared value shows as a reload shows it, whatever the field stores for it; a
+  // date stored as blanks is an empty cell, not 01.01.1900.
+  void ClearedValueShowsAsAReloadShowsIt_data() {
+    QTest::addColumn<int>("col");
+    QTest::newRow("number") << 3;
+    QTest::newRow("logical") << 4;
+    QTest::newRow("date") << 5;
+  }
+
+  void ClearedValueShowsAsAReloadShowsIt() {
+    QFETCH(int, col);
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(col, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete);
+    const QString shown = w->DataGrid()->Cell(col, 1);
+    w->LoadTable(1);
+    QCOMPARE(w->DataGrid()->Cell(col, 1), shown);
+  }
+
+  void ClearedDateShowsAsAnEmptyCell() {
+    TTableWindow* w = OpenThree();
+    w->DataGrid()->SetCurrentCell(5, 1);
+    QTest::keyClick(w->DataGrid(), Qt::Key_Delete);
+    QCOMPARE(RecordBytes(FileNow(), 1).substr(BornAt, 8), std::string(8, ' '));
+    QCOMPARE(w->DataGrid()->Cell(5, 1), QString());
+  }
+
   void CtrlDeleteTurnsDeletionMarkOverInAnyColumn() {
     TTableWindow* w = OpenThree();
     w->DataGrid()->SetCurrentCell(4, 1);
     QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], '*');
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString("*"));
-    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("True"));
+    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("Да"));
     QTest::keyClick(w->DataGrid(), Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(RecordBytes(FileNow(), 1)[0], ' ');
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
@@ -443,7 +471,7 @@ private slots:
     QCOMPARE(record.substr(FlagAt, 1), std::string("F"));
     QCOMPARE(record.substr(BornAt, 8).find_first_not_of("0123456789"), std::string::npos);
     QCOMPARE(w->DataGrid()->Cell(3, 4), QString("0,00"));
-    QCOMPARE(w->DataGrid()->Cell(4, 4), QString("False"));
+    QCOMPARE(w->DataGrid()->Cell(4, 4), QString("Нет"));
   }
 
   void DuplicateCopiesTheRecordWithItsMark() {
@@ -488,7 +516,7 @@ private slots:
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
     w->PackAll();
     QCOMPARE(f_.Modal->Messages,
-             QStringList{"Было удалено: 2 записей\nОчистка DBT составила: 0 байт"});
+             QStringList{"Было удалено: 2 записи\nОчистка DBT составила: 0 байт"});
     QCOMPARE(RecordCountOf(FileNow()), 1u);
     QCOMPARE(w->DataGrid()->RowCount(), 2);
     QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Smith     "));
@@ -568,21 +596,48 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(2, 3), QString("Smith     "));
   }
 
-  void LockedTableCannotBeEdited() {
+  // A table another program holds open says so, with a warning, before the edit box
+  // opens: nothing is typed in vain.
+  void LockedTableSaysSoBeforeTheEditBoxOpens() {
     TTableWindow* w = OpenThree();
     const std::string before = FileNow();
     TDBF_Data holder(base_, "r", 0, true, true);
     QVERIFY(holder.IsOpen());
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->EditCell(2, 1, ClearMarker());
-    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
-    w->EditCell(1, 1, QString());
-    QCOMPARE(f_.Modal->Messages, (QStringList{"БД не доступна для редактирования",
-                                              "БД не доступна для редактирования"}));
+    const QString locked = "БД не доступна для редактирования: таблица открыта другой программой";
+    for (int i = 0; i < 4; ++i) f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(2, 1, QString());                  // Enter or a double click
+    w->EditCell(2, 1, QStringLiteral("Ж"));        // a typed letter
+    w->EditCell(2, 1, ClearMarker());              // Delete
+    w->EditCell(1, 1, QString());                  // the deletion mark
+    QVERIFY(f_.Modal->AllAnswered());
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());     // no edit box was opened
+    QCOMPARE(f_.Modal->Messages, (QStringList{locked, locked, locked, locked}));
+    QCOMPARE(f_.Modal->Icons, (QList<QMessageBox::Icon>(4, QMessageBox::Warning)));
     holder.Close();
     QCOMPARE(FileNow(), before);
     QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Иванов    "));
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString());
+  }
+
+  // A file the system lets nobody write (here: every open fails as for a file without
+  // write permission, which root could write) says so before the edit box opens.
+  void ReadOnlyFileSaysSoBeforeTheEditBoxOpens() {
+    TTableWindow* w = OpenThree();
+    const std::string before = FileNow();
+    TFailingFileClass failing(*FileClass);
+    TFailRule rule;
+    rule.calls = TFileCall::Open;
+    rule.sticky = true;
+    rule.errorNumber = EACCES;
+    failing.AddRule(rule);
+    const TFileClassGuard guard(failing);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->EditCell(3, 2, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QVERIFY(f_.Modal->InitialTexts.isEmpty());
+    QCOMPARE(f_.Modal->Messages, QStringList{"БД не доступна для редактирования: файл только для чтения"});
+    QCOMPARE(f_.Modal->Icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    QCOMPARE(FileNow(), before);
   }
 
   void AppendToMissingTableSaysNotEditable() {

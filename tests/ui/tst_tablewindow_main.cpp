@@ -95,6 +95,27 @@ private slots:
     dialog->hide();
   }
 
+  // F3 before any search text was entered opens the search dialog on the window; once
+  // a text is there it searches on, the dialog hidden or not.
+  void F3OpensTheSearchDialogUntilASearchIsEntered() {
+    const std::string base = f_.Path("first");
+    WriteFileBytes(base + ".dbf", TwoRecords());
+    TMainWindow* m = OpenMain({});
+    m->OpenTableWindow(QString::fromStdString(base));
+    TTableWindow* w = m->TableWindows().first();
+    w->DataGrid()->SetCurrentCell(2, 1);
+    w->findChild<QAction*>("N14")->trigger();
+    QCOMPARE(m->SearchDialog()->TableWindow, w);
+    QVERIFY(m->SearchDialog()->isVisible());
+    QCOMPARE(w->DataGrid()->Row(), 1);
+
+    PrepareSearch(m->SearchDialog(), "b");
+    m->SearchDialog()->hide();
+    w->findChild<QAction*>("N14")->trigger();
+    QVERIFY(m->SearchDialog()->isHidden());
+    QCOMPARE(w->DataGrid()->Row(), 2);
+  }
+
   // Each way a box or a dialog of the window closes; the grid had the focus before.
   void TheGridHasTheFocusAgainWhenABoxOrDialogCloses_data() {
     QTest::addColumn<QString>("way");
@@ -197,7 +218,7 @@ private slots:
     w->PackRecords();
     QCOMPARE(f_.Modal->Messages,
              (QStringList{"Записи будут переставлены в файле first.dbf. Продолжить?",
-                          "Было удалено: 1 записей"}));
+                          "Было удалено: 1 запись"}));
     QCOMPARE(RecordCountOf(ReadFileBytes(base + ".dbf")), 2u);
     QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("b"));
     QCOMPARE(ReadFileBytes(other + ".dbf"), otherBytes);

@@ -44,6 +44,7 @@ public:
   bool AllAnswered() const { return answers_.empty(); }
 
   QStringList Messages;      // texts of the message boxes, in order
+  QList<QMessageBox::Icon> Icons;  // and their icons
   // the button Enter presses in each message box (NoButton: none), in order
   QList<QMessageBox::StandardButton> DefaultButtons;
   QStringList InitialTexts;  // initial texts of the input dialogs
@@ -56,6 +57,7 @@ public:
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box) return Reject(w);
       Messages << box->text();
+      Icons << box->icon();
       DefaultButtons << box->standardButton(box->defaultButton());
       if (QAbstractButton* b = box->button(button)) b->click();
     };

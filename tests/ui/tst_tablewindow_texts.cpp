@@ -1,10 +1,12 @@
 // The table window's cell texts against the texts of a record walk: every cell of
 // every table of the corpus and the samples, and of tables with every field type and
 // odd values, as the grid shows it, equals the text of GetFieldByIndex of the record
-// read by the cursor, through the grid's text rules.
+// read by the cursor, through the window's rules for numbers, blanks and logicals.
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/DBF_File.h"
 #include "engine/TableCodePage.h"
@@ -12,6 +14,7 @@
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
+#include "ui/TextCodec.h"
 
 namespace {
 
@@ -28,6 +31,33 @@ QStringList TablesIn(const std::string& folder) {
   }
   bases.sort();
   return bases;
+}
+
+// The text the window shows for a value the walk read, by the window's rules: a number,
+// date or logical of the text format whose stored bytes hold no value is an empty cell,
+// as is an empty value; logicals are "Да" and "Нет"; numbers of F fields stored as
+// text have "," for "."; numbers of N and F fields have their decimals.
+std::string ShownText(const TDBF_Field& field, bool binary, const Variant& value, std::string_view stored) {
+  const auto blank = [&](std::string_view also) {
+    return std::all_of(stored.begin(), stored.end(),
+                       [&](char c) { return c == ' ' || c == '\0' || also.find(c) != std::string_view::npos; });
+  };
+  const char type = field.FieldType;
+  if (!binary && (type == 'N' || type == 'F') && blank("")) return {};
+  if (!binary && type == 'D' && blank("0")) return {};
+  if (!binary && type == 'L' && (stored.empty() || stored[0] == ' ' || stored[0] == '\0' || stored[0] == '?'))
+    return {};
+  if (value.IsEmpty()) return {};
+  if (value.Kind() == Variant::TKind::Boolean) return ToCp1251(value.BooleanValue() ? QStringLiteral("Да") : QStringLiteral("Нет"));
+  std::string text;
+  VariantToText(value, text);
+  if (!binary && type == 'F') {
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    text.erase(text.find_last_not_of(' ') + 1);
+    std::replace(text.begin(), text.end(), '.', ',');
+  }
+  if (type == 'N' || type == 'F') NormaliseNumericText(text, field.Decimals);
+  return text;
 }
 
 // The first cell of the window's grid that differs from the walk, or an empty text.
@@ -59,9 +89,12 @@ QString FirstDifference(TTableWindow& w, const std::string& base) {
       } catch (const EConvertError&) {
         value = Variant();
       }
-      VariantToText(value, text);
       const TDBF_Field& field = fields.Items[j];
-      if (field.FieldType == 'N') NormaliseNumericText(text, field.Decimals);
+      const ar_buf& record = db.RecordBuffer();
+      const std::size_t first = std::min<std::size_t>(field.Offset, db.RecordSize());
+      const std::string_view stored(reinterpret_cast<const char*>(record.data()) + first,
+                                    std::min<std::size_t>(field.Length, db.RecordSize() - first));
+      text = ShownText(field, db.IsBinaryFormat(), value, stored);
       const std::string shown = w.DataGrid()->CellBytes(j + 2, static_cast<int>(n));
       if (shown != text)
         return QString("\"%1\" shown, \"%2\" read")

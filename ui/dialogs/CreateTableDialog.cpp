@@ -5,6 +5,7 @@
 #include "engine/TableLayout.h"
 #include "ui/ButtonRow.h"
 #include "ui/ErrorGuard.h"
+#include "ui/TableFileDialog.h"
 #include "ui/FocusReturn.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
@@ -52,9 +53,7 @@ constexpr std::array<TTypeItem, 6> TypeItems = {{
 }};
 
 QString DefaultSaveDialog(QWidget* parent) {
-  return QFileDialog::getSaveFileName(parent, QString(), QStringLiteral("."),
-                                      QStringLiteral("DBF (*.dbf);;All (*)"), nullptr,
-                                      QFileDialog::DontConfirmOverwrite);
+  return AskTableToSave(parent, QStringLiteral("."), QStringLiteral("DBF (*.dbf);;All (*)"));
 }
 
 // The field name as the table stores it: 1251 bytes with only a to z upper-cased, so
@@ -101,6 +100,10 @@ void TCreateTableDialog::BuildControls() {
   // One block of rows at a time, as Delete removes the rows from top to bottom.
   fieldsGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
   fieldsGrid_->SetRowsMovable(true);
+  // No row is current until the user selects one: taking the focus alone (when the
+  // mouse leaves the name input) would make the first row current, and its values
+  // would replace what the user is typing.
+  fieldsGrid_->setCurrentIndex(QModelIndex());
   layout->addWidget(fieldsGrid_, 1);
 
   auto* panel = new QFrame(this);

@@ -61,8 +61,21 @@ bool IsPlainName(const QString& name) {
 
 }  // namespace
 
+bool IsSystemFolder(const QString& folder) {
+  // Through its links: /bin is /usr/bin on most systems.
+  const QFileInfo info(folder);
+  const QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+  for (const char* system : {"/usr", "/opt", "/bin", "/sbin", "/lib"}) {
+    const QString top = QString::fromLatin1(system);
+    if (path == top || path.startsWith(top + u'/')) return true;
+  }
+  return false;
+}
+
 QString MacroFolderFor(const QString& programFolder) {
-  if (QFileInfo(programFolder).isWritable()) return programFolder;
+  // A program installed with the system keeps no macros beside itself, also when the
+  // superuser runs it, who may write there.
+  if (!IsSystemFolder(programFolder) && QFileInfo(programFolder).isWritable()) return programFolder;
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
          QStringLiteral("/dbf-derbalon");
 }
@@ -111,6 +124,9 @@ void TMacroManager::BuildControls() {
   saveButton_ = buttons.Add("Button3", QStringLiteral("Сохранить"));
   buttons.AddStretch();
   runButton_ = buttons.Add("Button4", QStringLiteral("Выполнить"));
+  // Macros are text that nothing runs: the button says so instead of doing nothing.
+  runButton_->setEnabled(false);
+  runButton_->setToolTip(QStringLiteral("Макросы хранятся как текст и не выполняются"));
   layout->addLayout(buttons.Layout(), 2, 0, 1, 2);
   folderLabel_ = new QLabel(this);
   folderLabel_->setObjectName(QStringLiteral("LPath"));
@@ -169,7 +185,7 @@ void TMacroManager::NewMacro() {
     const TFocusReturn focusReturn;
     const QString name = QInputDialog::getText(this, QStringLiteral("Создание нового скрипта"),
                                                QStringLiteral("Введите имя скрипта"),
-                                               QLineEdit::Normal, QStringLiteral("NoName"), &ok);
+                                               QLineEdit::Normal, QStringLiteral("Новый макрос"), &ok);
     if (!ok) return;
     if (!IsPlainName(name)) {
       ShowMessage(this, QStringLiteral("Недопустимое имя скрипта: \"%1\".").arg(name));
@@ -187,6 +203,9 @@ void TMacroManager::DeleteMacro() {
   GuardedCall(this, [this] {
     const int row = SelectedRow();
     if (row < 0) return;
+    if (!AskYesNo(this, QStringLiteral("Удалить макрос «%1»?").arg(macroList_->item(row)->text()),
+                  TDefaultAnswer::No))
+      return;
     QFile::remove(EntryPath(row));  // a failure is passed over; the entry goes anyway
     {
       // The list moves the selection on by itself; that entry is loaded below.

@@ -1,8 +1,9 @@
 // The macro manager TMacroManager.
 //
 // Keeps macro text files "<name>.script" in the macro folder (MacroFolderFor): lists them,
-// shows the selected one in the editor, creates empty ones, saves the edited text
-// and deletes files. Nothing runs a macro ("Выполнить" has no action). A macro file
+// shows the selected one in the editor, creates empty ones (named "Новый макрос"
+// unless the user names them), saves the edited text and deletes files after asking.
+// Nothing runs a macro: "Выполнить" is disabled and its tooltip says so. A macro file
 // is text in code page 1251, every line (the last one too) followed by CR LF; an
 // empty text is an empty file; reading splits lines at CR LF, CR or LF.
 // A label names the folder. Created once with the main window as parent and shown
@@ -18,10 +19,14 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
+// Whether folder (followed through its links) is a folder of the system: /usr, /opt,
+// /bin, /sbin, /lib or one inside them.
+bool IsSystemFolder(const QString& folder);
+
 // The folder of the macros of a program in programFolder: that folder while it can be
-// written (a program built or unpacked by the user), else the user's data folder
-// $XDG_DATA_HOME/dbf-derbalon, or ~/.local/share/dbf-derbalon without XDG_DATA_HOME
-// (a program installed under /usr).
+// written and is no system folder (a program built or unpacked by the user), else the
+// user's data folder $XDG_DATA_HOME/dbf-derbalon, or ~/.local/share/dbf-derbalon
+// without XDG_DATA_HOME (a program installed under /usr or /opt, whoever runs it).
 QString MacroFolderFor(const QString& programFolder);
 
 class TMacroManager : public QDialog {

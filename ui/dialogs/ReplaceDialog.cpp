@@ -62,7 +62,7 @@ TReplaceDialog::TReplaceDialog(QWidget* parent)
   layout->addWidget(fieldList_);
   layout->addWidget(new QLabel(QStringLiteral("Искать"), this));
   layout->addWidget(searchEdit_);
-  layout->addWidget(new QLabel(QStringLiteral("Заменить найденое на"), this));
+  layout->addWidget(new QLabel(QStringLiteral("Заменить найденное на"), this));
   layout->addWidget(replacementEdit_);
   layout->addWidget(options);
   layout->addStretch(1);

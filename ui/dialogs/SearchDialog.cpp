@@ -58,12 +58,14 @@ TSearchDialog::TSearchDialog(QWidget* parent)
   ignoreCaseBox_ = CheckedBox(this, "CB2", "Игнорировать регистр букв");
   contextButton_ = Named(new QRadioButton(QStringLiteral("Контекстный поиск"), this), "RB1");
   equalButton_ = Named(new QRadioButton(QStringLiteral("Равное значение"), this), "RB2");
-  partButton_ = Named(new QRadioButton(this), "RB3");
+  partButton_ = Named(new QRadioButton(QStringLiteral("Часть значения:"), this), "RB3");
   contextButton_->setChecked(true);
   auto* modes = new QButtonGroup(this);
   for (QRadioButton* rb : {contextButton_, equalButton_, partButton_}) modes->addButton(rb);
 
-  partGroup_ = Named(new QGroupBox(QStringLiteral("Часть значения"), this), "RG");
+  // The choices of the part are always open to a click, which also chooses the part
+  // mode; partButton_ names them.
+  partGroup_ = Named(new QGroupBox(this), "RG");
   auto* rgLayout = new QVBoxLayout(partGroup_);
   partItems_ = new QButtonGroup(partGroup_);
   const char* const items[] = {"Слева", "Справа", "В середине", "Слева и справа"};
@@ -73,10 +75,7 @@ TSearchDialog::TSearchDialog(QWidget* parent)
     rgLayout->addWidget(item);
   }
   partItems_->button(0)->setChecked(true);
-  partGroup_->setEnabled(false);
-  // contextButton_ and equalButton_ disable the group, partButton_ enables it: partButton_ is
-  // toggled off by either.
-  connect(partButton_, &QAbstractButton::toggled, partGroup_, &QWidget::setEnabled);
+  connect(partItems_, &QButtonGroup::buttonClicked, partButton_, [this] { partButton_->setChecked(true); });
 
   findButton_ = Named(new QPushButton(QStringLiteral("Искать"), this), "Button1");
   findNextButton_ = Named(new QPushButton(QStringLiteral("Искать далее"), this), "Button2");
@@ -175,6 +174,8 @@ void TSearchDialog::FindFirst() {
   });
 }
 
+bool TSearchDialog::HasSearchText() const { return !searchEdit_->text().isEmpty(); }
+
 void TSearchDialog::FindNext() {
   GuardedCall(this, [this] { SearchFurther(); });
 }
@@ -194,9 +195,9 @@ QStringList TSearchDialog::TickedNames() const {
 }
 
 std::optional<TGridCell> FindNextGridCell(const TGridSearch& search, const TStringGrid& grid,
-                                          int currentCol, int currentRow) {
+                                          int currentCol, int currentRow, int rowCount) {
   return FindNextCell(
-      search, currentCol, currentRow, grid.RowCount(),
+      search, currentCol, currentRow, rowCount < 0 ? grid.RowCount() : std::min(rowCount, grid.RowCount()),
       [&grid](int row, std::span<const int> columns, std::span<TGridCellBytes> cells) {
         grid.RowCells(row, columns, cells);
       },
@@ -219,8 +220,16 @@ void TSearchDialog::SearchFurther() {
   if (std::find(search.Ticked.begin(), search.Ticked.end(), true) == search.Ticked.end())
     return ShowMessage(owner, QStringLiteral("Не выбрано(ы) поле(я) для поиска"));
   TStringGrid* grid = TableWindow->DataGrid();
-  const auto found = FindNextGridCell(search, *grid, grid->Col(), grid->Row());
-  if (!found) return ShowMessage(owner, QStringLiteral("Поиск не дал результатов"));
+  const int startCol = grid->Col(), startRow = grid->Row();
+  const auto found = FindNextGridCell(search, *grid, startCol, startRow);
+  if (!found) {
+    // A match up to the cell the search went on from (in the rows up to it) means the
+    // last one has been passed; a search from the start found none at all.
+    const bool fromStart = startRow <= 1 && startCol <= 1;
+    const bool passed = !fromStart && FindNextGridCell(search, *grid, 1, 1, startRow + 1);
+    return ShowMessage(owner, passed ? QStringLiteral("Больше совпадений нет")
+                                     : QStringLiteral("Поиск не дал результатов"));
+  }
   grid->SetCurrentCell(found->Col, found->Row);
   if (isVisible()) MoveClearOfCell(grid, found->Col, found->Row);
 }

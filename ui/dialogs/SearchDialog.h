@@ -3,15 +3,16 @@
 // first match after it; it never reads the table files.
 //
 // Created once, hidden, with the main window as parent; an ordinary resizable window.
-// The table window's "Поиск" sets TableWindow and shows the dialog; its "Искасть
-// дальше" (F3) calls FindNext directly, also while the dialog is hidden. At each
+// The table window's "Поиск" sets TableWindow and shows the dialog; its "Искать
+// далее" (F3) calls FindNext directly, also while the dialog is hidden. At each
 // showing the field list is refilled from TableWindow's fields (item k stands for data
 // grid column k + 2), the field of the current column ticked and its text put into the
 // search text.
 // When the window the list came from is destroyed the dialog hides. Activated (or
 // searching) while pointed at another window, the dialog lists that window's fields
 // and keeps what the user typed and ticked: the fields of the same names stay ticked.
-// A shown dialog moves off the cell it has found.
+// A shown dialog moves off the cell it has found. The choices of "Часть значения:"
+// are always enabled; clicking one also chooses that mode.
 #pragma once
 
 #include <QDialog>
@@ -31,9 +32,10 @@ class TTableWindow;
 class TStringGrid;
 
 // FindNextCell over the cells of grid from (currentCol, currentRow), read a row at a
-// time (TStringGrid::RowCells, ColumnBytes): the walk of FindNext.
+// time (TStringGrid::RowCells, ColumnBytes): the walk of FindNext. It ends before row
+// rowCount when that is given (not negative), else at the grid's end.
 std::optional<TGridCell> FindNextGridCell(const TGridSearch& search, const TStringGrid& grid,
-                                          int currentCol, int currentRow);
+                                          int currentCol, int currentRow, int rowCount = -1);
 
 class TSearchDialog : public QDialog {
   Q_OBJECT
@@ -46,9 +48,12 @@ public:
   // "Искать далее": follows TableWindow when the list is another window's, then
   // searches from the cell right of TableWindow's current cell, row by row to the end
   // of the grid. An empty search text does nothing; no ticked field
-  // says "Не выбрано(ы) поле(я) для поиска", no match "Поиск не дал результатов".
+  // says "Не выбрано(ы) поле(я) для поиска"; no match after the cell "Больше
+  // совпадений нет" when a cell up to it matches, else "Поиск не дал результатов".
   // Does nothing without a table window. Errors go to the general error display.
   void FindNext();
+  // Whether a search text has been entered (F3 opens the dialog until then).
+  bool HasSearchText() const;
 
   // The options the controls choose (trimBox_, ignoreCaseBox_,
   // contextButton_/equalButton_/partButton_ with partGroup_).
