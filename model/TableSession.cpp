@@ -118,6 +118,33 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
   return TWriteResult::Written;
 }
 
+TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& changes) {
+  std::vector<std::vector<uint8_t>> written;
+  {
+    TDBF_Data db(basePath_, "rw", 0, true, true);
+    db.CodePage = codePage_.CodePage;
+    if (!db.IsOpen()) return TWriteResult::NotOpen;
+    // Every record is checked before any is written: all of them or none.
+    for (const TRecordChange& change : changes) {
+      if (!HoldsRecord(db, change.Record)) return TWriteResult::NoRecord;
+      db.GoToRecord(change.Record);
+      if (!HoldsLoadedBytes(db, change.Expected.data(), change.Expected.size())) return TWriteResult::Changed;
+    }
+    for (const TRecordChange& change : changes) {
+      db.GoToRecord(change.Record);
+      change.Change(db);
+      written.emplace_back(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize());
+      db.WriteCurrent(true, false);
+    }
+    db.Close();
+  }
+  for (size_t i = 0; i < changes.size(); ++i)
+    if (rows_ && written[i].size() == rows_->RecordSize())
+      rows_->StoreRecordBytes(static_cast<int>(changes[i].Record), written[i].data());
+  wroteSinceLoad_ = true;
+  return TWriteResult::Written;
+}
+
 bool TTableSession::AppendRecord(bool blanks) {
   TDBF_Data db(basePath_, "rw", 1, true, true);
   if (!db.IsOpen()) return false;

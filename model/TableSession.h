@@ -23,6 +23,13 @@
 #include "model/TableRows.h"
 #include "model/TableView.h"
 
+// A change of one record, made only while the record holds Expected bytes.
+struct TRecordChange {
+  uint32_t Record = 0;
+  std::vector<uint8_t> Expected;  // RecordSize() bytes
+  std::function<void(TDBF_Data&)> Change;
+};
+
 // What a write of one record came to.
 enum class TWriteResult {
   Written,   // the record was changed and written
@@ -112,6 +119,11 @@ public:
   // table since: a record that differs is left as it is (Changed). Errors of the
   // engine (EConvertError of a value, EInOutError) reach the caller.
   TWriteResult ChangeRecord(int row, const std::function<void(TDBF_Data&)>& change);
+  // Opens the table for writing and, when every record of changes still holds its
+  // Expected bytes, applies each change (the table at that record) and writes the
+  // record; else writes nothing (Changed, or NoRecord for a record no longer there).
+  // The loaded rows take the written bytes. Errors as ChangeRecord's.
+  TWriteResult ChangeRecords(const std::vector<TRecordChange>& changes);
   // Appends a record of default values, or of blanks; false when the table does not
   // open for writing (within the engine's WaitLimit).
   bool AppendRecord(bool blanks);

@@ -165,6 +165,7 @@ void TTableWindow::BuildMenus() {
   };
   editMenu_ = new QMenu(QStringLiteral("&Правка БД"), this);
   editMenu_->setObjectName(QStringLiteral("N1"));
+  BuildUndoCommands(editMenu_);
   command(editMenu_, "N2", QStringLiteral("&Сортировка"), QKeySequence(Qt::ALT | Qt::Key_S),
           &TTableWindow::ShowSortDialog);
   command(editMenu_, "N4", QStringLiteral("&Замена"), QKeySequence(Qt::CTRL | Qt::Key_R),

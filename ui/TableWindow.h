@@ -27,6 +27,7 @@
 #include "engine/TableCodePage.h"
 #include "model/TableSession.h"
 #include "model/ViewOrder.h"
+#include "ui/UndoStack.h"
 #include "ui/dialogs/FilterDialog.h"
 
 class QAction;
@@ -144,6 +145,25 @@ public:
   // The records a filter shows, ascending, for the commands that act on them alone
   // (replace); none without a filter.
   std::optional<std::vector<uint32_t>> FilteredRecords() const;
+  // Undo and redo (TableWindowUndo.cpp) of this window's cell edits, memo edits,
+  // deletion marks and replaces, each written back through the checked write of an
+  // edit: refused whole with "Запись изменена…" (and a reload) when a record no longer
+  // holds what the step left in it, the step then kept. Appends, packs and in-file
+  // sorts are not undone; a pack or a sort forgets every step.
+  void Undo();  // "Отменить: изменение NAME в записи 17", Ctrl+Z
+  void Redo();  // "Повторить: ...", Ctrl+Y
+  // A step of many records that a command other than an edit wrote.
+  void RememberStep(TUndoStep step);
+  // The replace of field (code page 1251) that changed records records, after the
+  // window was reloaded: the step of the records whose bytes differ from before,
+  // when they are as many (else another program changed some too: no step).
+  void RememberReplace(const std::shared_ptr<const TTableRows>& before, const std::string& fieldName,
+                       uint32_t records);
+  // Forgets every step: the records were renumbered.
+  void ForgetSteps();
+  // The loaded bytes of row's record (empty for none).
+  std::vector<uint8_t> LoadedBytesOfRow(int row) const;
+
   // "Показано N из M": shown rows and loaded records.
   QString ViewStatusText() const;
 
@@ -195,6 +215,15 @@ private:
   // holds what the window loaded for it: then nothing is written and the window is
   // reloaded and says so. Reports a failed open or a missing record. True when written.
   bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
+  // True for Written; else reports the failure as WriteRow does (Changed: reload).
+  bool ReportWrite(TWriteResult result);
+  // Undo (TableWindowUndo.cpp).
+  void BuildUndoCommands(QMenu* menu);
+  void ShowUndoItems();
+  // Remembers the edit of field (-1: the mark) in row's record, whose bytes were before.
+  void RememberRowEdit(int row, int field, std::vector<uint8_t> before);
+  // Writes step back (undo) or again; false, with the failure reported, when not written.
+  bool WriteStep(const TUndoStep& step, bool undo);
   void AppendRecord(bool blanks);
 
   // The view (TableWindowView.cpp).
@@ -226,4 +255,7 @@ private:
   QMenu* navigationMenu_ = nullptr;
   TViewChoice viewChoice_;
   QLabel* viewStatus_ = nullptr;
+  TUndoStack undoSteps_;
+  QAction* undoItem_ = nullptr;
+  QAction* redoItem_ = nullptr;
 };

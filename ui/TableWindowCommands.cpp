@@ -29,6 +29,7 @@ QString MemoShrunkText(int32_t bytes) {
 void TTableWindow::PackAll() {
   uint32_t removed = 0;
   int32_t shrunk = 0;
+  ForgetSteps();
   ReloadAfter(*this, [&] {
     removed = ::PackRecords(EngineBasePath());
     shrunk = ::PackMemo(EngineBasePath());
@@ -39,12 +40,14 @@ void TTableWindow::PackAll() {
 
 void TTableWindow::PackRecords() {
   uint32_t removed = 0;
+  ForgetSteps();
   ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
   ShowMessage(this, RecordsRemovedText(removed));
 }
 
 void TTableWindow::PackMemo() {
   int32_t shrunk = 0;
+  ForgetSteps();
   ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });
   ShowMessage(this, MemoShrunkText(shrunk));
 }

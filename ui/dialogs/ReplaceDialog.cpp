@@ -168,7 +168,10 @@ void TReplaceDialog::ReplaceAll() {
     if (!opened) return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
     // The table may have changed since the question: what the replace itself found.
     if (!done.Problems.empty()) return ShowMessage(this, RefusedText(done, request.CodePage));
+    // The records as they were before, to undo the replace by.
+    const std::shared_ptr<const TTableRows> before = TableWindow->Session().Rows();
     TableWindow->LoadTable(1);
+    TableWindow->RememberReplace(before, request.FieldName, done.Records);
     hide();
     ShowMessage(TableWindow, QStringLiteral("Заменено ") + CountsText(done) + QStringLiteral("."));
   });
