@@ -49,7 +49,14 @@ std::string TableBasePath(const std::string& given) {
 }
 
 void OpenTableForCommand(TDBF_Data& table, const std::string& basePath, const std::string& mode) {
-  if (table.Open(basePath, mode, 0, true, true)) return;
+  if (table.Open(basePath, mode, 0, true, true)) {
+    // A memo file that another program holds: the table opens without it.
+    if (!table.IsMemoFileOpen() && FileExistsInAnyCase(basePath + ".dbt") && HeldByAnotherProgram(basePath + ".dbt")) {
+      table.ReleaseFiles();
+      throw TCliFailure{"БД не доступна для редактирования"};
+    }
+    return;
+  }
   if (HeldByAnotherProgram(basePath + ".dbf")) throw TCliFailure{"БД не доступна для редактирования"};
   // A memo file that another program holds keeps the table from opening as well.
   if (FileExistsInAnyCase(basePath + ".dbt") && HeldByAnotherProgram(basePath + ".dbt"))

@@ -7,6 +7,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/TerminalProgress.h"
+#include "engine/MemoReadWindow.h"
 #include "operations/export/ExportValues.h"
 #include "operations/export/TableExport.h"
 #include "operations/FilterExpression.h"
@@ -58,7 +59,9 @@ TExportOptions OptionsOf(const TExportRequest& request) {
 int RunExport(const TExportRequest& request) {
   const TExportOptions options = OptionsOf(request);
   const std::string basePath = TableBasePath(request.Table);
-  TDBF_Data table;
+  // Memo texts are read in record order through a window of the memo file.
+  const std::unique_ptr<TDBF_Data> opened = NewTableReadingMemosInWindow();
+  TDBF_Data& table = *opened;
   OpenTableForCommand(table, basePath, "r");
   uint8_t header[TableHeaderBytes];
   table.GetHeader(header);

@@ -6,43 +6,12 @@
 #include <limits>
 
 #include "engine/ConcurrentRead.h"
+#include "engine/WrappedFileClass.h"
 
 namespace {
 
 // Bytes per read request of a memo file read whole.
 constexpr int64_t RequestBytes = 1 << 30;
-
-bool IsMemoFileName(const std::string& fileName) {
-  static const std::string extension = ".dbt";
-  if (fileName.size() < extension.size()) return false;
-  return std::equal(extension.begin(), extension.end(), fileName.end() - extension.size(),
-                    [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-}
-
-// Makes TMemoReadAhead objects over the files of another class; the rest forwards.
-class TMemoReadAheadClass final : public TFileClass {
-public:
-  explicit TMemoReadAheadClass(const TFileClass& inner) : inner_(inner) {}
-  std::unique_ptr<TFileHandle> NewFile() const override {
-    return std::make_unique<TMemoReadAhead>(inner_.NewFile());
-  }
-  bool Exists(const std::string& fileName) const override { return inner_.Exists(fileName); }
-  bool Rename(const std::string& oldName, const std::string& newName) const override {
-    return inner_.Rename(oldName, newName);
-  }
-  bool Delete(const std::string& fileName) const override { return inner_.Delete(fileName); }
-  int64_t SizeByName(const std::string& fileName) const override {
-    return inner_.SizeByName(fileName);
-  }
-  TEntryKind EntryKind(const std::string& fileName) const override { return inner_.EntryKind(fileName); }
-  bool RenameExactly(const std::string& oldName, const std::string& newName) const override {
-    return inner_.RenameExactly(oldName, newName);
-  }
-  bool DeleteExactly(const std::string& fileName) const override { return inner_.DeleteExactly(fileName); }
-
-private:
-  const TFileClass& inner_;
-};
 
 }  // namespace
 
@@ -128,16 +97,8 @@ int32_t TMemoReadAhead::Write(const void* buffer, int32_t count) {
 
 int64_t TMemoReadAhead::Seek64(int64_t offset, int origin) {
   if (!inMemory_) return inner_->Seek64(offset, origin);
-  int64_t base;
-  switch (origin) {
-    case SeekFromStart: base = 0; break;
-    case SeekFromCurrent: base = position_; break;
-    case SeekFromEnd: base = size_; break;
-    default: return -1;
-  }
-  int64_t target;
-  if (__builtin_add_overflow(base, offset, &target) || target < 0) return -1;
-  position_ = target;
+  const int64_t target = SoughtPosition(position_, size_, offset, origin);
+  if (target >= 0) position_ = target;
   return target;
 }
 
@@ -169,18 +130,4 @@ int32_t TMemoReadAhead::ReadAt(void* buffer, int32_t count, int64_t position) {
   return got;
 }
 
-std::unique_ptr<TDBF_Data> NewTableReadingMemosAhead() {
-  // The table object makes its file objects when it is made: the class is in use
-  // for that alone.
-  const TMemoReadAheadClass readAhead(*FileClass);
-  const TFileClass* previous = FileClass;
-  FileClass = &readAhead;
-  try {
-    auto table = std::make_unique<TDBF_Data>();
-    FileClass = previous;
-    return table;
-  } catch (...) {
-    FileClass = previous;
-    throw;
-  }
-}
+std::unique_ptr<TDBF_Data> NewTableReadingMemosAhead() { return NewTableWithWrappedFiles<TMemoReadAhead>(); }

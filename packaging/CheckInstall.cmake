@@ -1,5 +1,5 @@
 # Installs the build in BUILD_DIR under PREFIX (emptied first) and checks that the
-# program and every file of the desktop integration are where the desktop looks.
+# programs and every file of the desktop integration are where the desktop looks.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -9,6 +9,8 @@ endif()
 set(expected
   bin/dbf-derbalon
   bin/dbf-derbalon-cli
+  share/bash-completion/completions/dbf-derbalon-cli
+  share/man/man1/dbf-derbalon-cli.1.gz
   share/applications/dbf-derbalon.desktop
   share/icons/hicolor/scalable/apps/dbf-derbalon.svg
   share/metainfo/${APP_ID}.metainfo.xml

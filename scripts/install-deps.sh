@@ -7,12 +7,15 @@ set -euo pipefail
 # Russian texts; desktop-file-utils, appstream and groff-base check the desktop entry,
 # the metainfo and the man page; xdotool and imagemagick: scripts/screenshot-question.sh;
 # graphviz: scripts/architecture-diagram.sh; qt6-svg-dev: the windows draw the
-# program's SVG icon; openbox frames the windows of scripts/screenshot-rowview.sh.
+# program's SVG icon; openbox frames the windows of scripts/screenshot-rowview.sh;
+# libsqlite3-dev, libxlsxwriter-dev and libcli11-dev: the export and the command-line
+# program; sqlite3 and python3-openpyxl read the exports back in the tests.
 packages=(
   cmake g++ make pkg-config dpkg-dev
   qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
+  libsqlite3-dev libxlsxwriter-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev strace
-  gdal-bin python3 python3-dbf python3-dbfread
+  gdal-bin python3 python3-dbf python3-dbfread python3-openpyxl sqlite3
   clang libclang-rt-dev
   xvfb xauth fonts-dejavu-core xdotool imagemagick openbox
   desktop-file-utils appstream groff-base

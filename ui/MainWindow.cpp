@@ -13,6 +13,7 @@
 #include "ui/TableFileDialog.h"
 #include "ui/TableWindow.h"
 #include "ui/RowView.h"
+#include "ui/dialogs/ExportDialog.h"
 #include "ui/dialogs/SortDialog.h"
 #include "ui/dialogs/ReplaceDialog.h"
 #include "ui/dialogs/SearchDialog.h"
@@ -102,6 +103,7 @@ TMainWindow::TMainWindow(const QStringList& tablePaths, QWidget* parent)
     return TableWindows().last()->DataGrid();
   });
   rowView_ = new TRowView(this);
+  exportDialog_ = new TExportDialog(this);
 }
 
 TMainWindow::~TMainWindow() {
@@ -224,7 +226,8 @@ void TMainWindow::FormShow() {
 void TMainWindow::closeEvent(QCloseEvent* event) {
   mdiArea_->closeAllSubWindows();
   for (QWidget* dialog : std::initializer_list<QWidget*>{
-           sortDialog_, replaceDialog_, searchDialog_, macroManager_, createTableDialog_, rowView_})
+           sortDialog_, replaceDialog_, searchDialog_, macroManager_, createTableDialog_, rowView_,
+           exportDialog_})
     dialog->hide();
   event->accept();
 }
@@ -284,6 +287,8 @@ void TMainWindow::ShowReplaceDialog(TTableWindow* window) { ShowForWindow(replac
 void TMainWindow::ShowSearchDialog(TTableWindow* window) { ShowForWindow(searchDialog_, window); }
 
 void TMainWindow::ShowRowView(TTableWindow* window) { ShowForWindow(rowView_, window); }
+
+void TMainWindow::ShowExportDialog(TTableWindow* window) { ShowForWindow(exportDialog_, window); }
 
 void TMainWindow::FindNext(TTableWindow* window) {
   if (searchDialog_->TableWindow && searchDialog_->HasSearchText())

@@ -3,9 +3,9 @@
 //
 // It owns the MDI area and, created once and hidden, the dialogs: sort (TSortDialog),
 // replace (TReplaceDialog), search (TSearchDialog), macro manager (TMacroManager),
-// create table (TCreateTableDialog) and row view (TRowView). The menus of the active table window
-// are merged into its menu bar after its own and taken away when no table window is active. At its
-// first showing it opens the tables given on the command line, each with its extension removed, and
+// create table (TCreateTableDialog), row view (TRowView) and export (TExportDialog). The menus
+// of the active table window are merged into its menu bar after its own and taken away when no
+// table window is active. At its first showing it opens the tables given on the command line, each with its extension removed, and
 // keeps inside its screen. A .dbf file dropped on it, taken as a copy, opens in its own table
 // window. A table it opens comes to the front with the keyboard focus in its grid. Its windows
 // carry the program's icon.
@@ -30,6 +30,7 @@ class TSearchDialog;
 class TMacroManager;
 class TCreateTableDialog;
 class TRowView;
+class TExportDialog;
 
 // The local files among urls whose name ends in ".dbf" in any letter case, in order.
 QStringList DroppedTables(const QList<QUrl>& urls);
@@ -64,6 +65,7 @@ public:
   TMacroManager* MacroManager() const { return macroManager_; }
   TCreateTableDialog* CreateTableDialog() const { return createTableDialog_; }
   TRowView* RowView() const { return rowView_; }
+  TExportDialog* ExportDialog() const { return exportDialog_; }
   QMdiArea* MdiArea() const { return mdiArea_; }
   // The open table windows, in the order they were opened.
   QList<TTableWindow*> TableWindows() const;
@@ -95,6 +97,7 @@ private:
   void ShowReplaceDialog(TTableWindow* window) override;
   void ShowSearchDialog(TTableWindow* window) override;
   void ShowRowView(TTableWindow* window) override;
+  void ShowExportDialog(TTableWindow* window) override;
   void FindNext(TTableWindow* window) override;
   void CellShown(TTableWindow* window, int col) override;
 
@@ -116,4 +119,5 @@ private:
   TMacroManager* macroManager_ = nullptr;
   TCreateTableDialog* createTableDialog_ = nullptr;
   TRowView* rowView_ = nullptr;
+  TExportDialog* exportDialog_ = nullptr;
 };

@@ -12,6 +12,7 @@ public:
   virtual void ShowReplaceDialog(TTableWindow* window) = 0;
   virtual void ShowSearchDialog(TTableWindow* window) = 0;
   virtual void ShowRowView(TTableWindow* window) = 0;
+  virtual void ShowExportDialog(TTableWindow* window) = 0;
   // Searches on in the window the search dialog was last opened for; before any search
   // text was entered, or when that window has been closed since, shows the search
   // dialog on window instead.

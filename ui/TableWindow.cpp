@@ -184,6 +184,8 @@ void TTableWindow::BuildMenus() {
           &TTableWindow::PackRecords);
   command(n5, "N8", QStringLiteral("Удалить &мусор в мемо-полях"), QKeySequence(Qt::ALT | Qt::Key_M),
           &TTableWindow::PackMemo);
+  command(editMenu_, "ExportCommand", QStringLiteral("Экспорт…"), QKeySequence(Qt::ALT | Qt::Key_E),
+          &TTableWindow::ShowExportDialog);
   separator(editMenu_, "N10");
   command(editMenu_, "N11", QStringLiteral("Добавить строку (с &нулевыми значениями)"),
           QKeySequence(Qt::ALT | Qt::Key_I), &TTableWindow::AppendDefaultRecord);

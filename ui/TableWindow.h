@@ -108,6 +108,7 @@ public:
   void ShowSortDialog();     // "Сортировка"
   void ShowReplaceDialog();  // "Замена"
   void ShowSearchDialog();   // "Поиск"
+  void ShowExportDialog();   // "Экспорт…"
   void FindNext();           // "Искать далее"
   void PackAll();            // "Все пункты": records, then memo
   void PackRecords();        // "Удалить помеченные поля"

@@ -70,6 +70,10 @@ void TTableWindow::ShowSearchDialog() {
   if (dialogs_) dialogs_->ShowSearchDialog(this);
 }
 
+void TTableWindow::ShowExportDialog() {
+  if (dialogs_) dialogs_->ShowExportDialog(this);
+}
+
 void TTableWindow::ShowRowView() {
   if (dialogs_) dialogs_->ShowRowView(this);
 }

@@ -17,6 +17,7 @@
 
 #include "engine/DBF_File.h"
 #include "ui/StringGrid.h"
+#include "foundation/Clock.h"
 #include "foundation/RussianLocale.h"
 #include "model/ShownFieldText.h"
 #include "ui/TableDialogs.h"
@@ -53,6 +54,14 @@ private:
   char digits_[24];
   char* end_;
 };
+
+// The year a header's year byte stands for. This engine writes the year modulo 100
+// (2024 is 24), other programs the years since 1900 (2024 is 124): a byte from 100 on
+// counts from 1900, a smaller one from 2000 unless that year is still to come.
+int HeaderYear(uint8_t yearByte) {
+  if (yearByte >= 100) return 1900 + yearByte;
+  return 2000 + yearByte <= NowParts().Year ? 2000 + yearByte : 1900 + yearByte;
+}
 
 // The formats a version byte names, in words, beside the number the page shows.
 struct TTableType {
@@ -105,9 +114,9 @@ void TTableWindow::FillInfoPage() {
       QString::number(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth)));
   infoValues_[5]->setText(
       QString::number(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth)));
-  // Stored as years since 1900, month and day; shown as the program's dates are.
+  // Stored as year, month and day; shown as the program's dates are.
   const uint8_t* date = header + HeaderDateAt;
-  infoValues_[6]->setText(QString::fromStdString(FormatShortDate(1900 + date[0], date[1], date[2])));
+  infoValues_[6]->setText(QString::fromStdString(FormatShortDate(HeaderYear(date[0]), date[1], date[2])));
   infoValues_[7]->setText(TableTypeText(header[HeaderVersionAt]));
 }
 

@@ -1,21 +1,29 @@
 // csv and tsv (RFC 4180): a header row of field names, CRLF after every row, a field
 // in double quotes (inner ones doubled) when it holds the separator, a quote or a
 // line break. Blank values are empty.
+#include <cstring>
+
 #include "operations/export/FormatWriters.h"
 
 namespace {
+
+constexpr uint64_t LowBits = 0x0101010101010101ull, HighBits = 0x8080808080808080ull;
+
+// True when a byte of word is c (the zero-byte test of word ^ c in every byte).
+bool HasByte(uint64_t word, char c) {
+  const uint64_t x = word ^ (LowBits * uint8_t(c));
+  return ((x - LowBits) & ~x & HighBits) != 0;
+}
 
 class TDelimitedWriter : public TExportWriter {
 public:
   TDelimitedWriter(const TWriterSetting& setting, TOutputStream& stream, char separator)
       : encoder_(setting.Encoder), stream_(stream), separator_(separator), russian_(setting.Options.Russian) {
-    escapes_.fill(nullptr);
-    escapes_['"'] = "\"\"";
     for (int c = 0; c < 128; ++c) special_[size_t(c)] = c == separator || c == '"' || c == '\r' || c == '\n';
   }
 
   void Begin(const std::vector<TExportColumn>& columns, bool withDeleted) override {
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     deletedColumn_ = withDeleted;
     bool first = true;
     if (withDeleted) {
@@ -31,7 +39,7 @@ public:
   }
 
   void Row(const std::vector<TExportValue>& values, bool deleted) override {
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     if (deletedColumn_) {
       out += deleted ? "true" : "false";
       out += separator_;
@@ -55,16 +63,30 @@ public:
   void Finish() override { stream_.Drain(); }
 
 private:
-  void AppendText(std::string& out, std::string_view bytes) {
-    bool quote = false;
-    for (const char c : bytes)
-      if (uint8_t(c) < 128 && special_[uint8_t(c)]) {
-        quote = true;
-        break;
-      }
-    if (!quote) return encoder_.Append(out, bytes);
+  // A field is quoted when it holds the separator, a quote or a line break; eight
+  // bytes at a time are tested for them.
+  bool NeedsQuotes(std::string_view bytes) const {
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, 8);
+      if (HasByte(word, separator_) || HasByte(word, '"') || HasByte(word, '\n') || HasByte(word, '\r'))
+        return true;
+    }
+    for (; i < bytes.size(); ++i)
+      if (uint8_t(bytes[i]) < 128 && special_[uint8_t(bytes[i])]) return true;
+    return false;
+  }
+
+  void AppendText(TTextBuffer& out, std::string_view bytes) {
+    if (!NeedsQuotes(bytes)) return encoder_.Append(out, bytes);
+    // Inside the quotes only a quote is doubled: the runs between quotes go whole.
     out += '"';
-    AppendEscaped(out, bytes, encoder_, escapes_);
+    for (size_t quote; (quote = bytes.find('"')) != std::string_view::npos; bytes.remove_prefix(quote + 1)) {
+      encoder_.Append(out, bytes.substr(0, quote));
+      out += "\"\"";
+    }
+    encoder_.Append(out, bytes);
     out += '"';
   }
 
@@ -73,7 +95,6 @@ private:
   char separator_;
   bool russian_;
   bool deletedColumn_ = false;
-  TEscapes escapes_;
   std::array<bool, 128> special_{};
 };
 

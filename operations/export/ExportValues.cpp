@@ -5,8 +5,10 @@
 #include "operations/export/ExportValues.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "engine/MemoLayout.h"
 #include "engine/StoredFieldText.h"
@@ -25,12 +27,27 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first);
 }
 
-// A character field: up to its first zero byte, blanks at the end cut.
+constexpr uint64_t LowBits = 0x0101010101010101ull, HighBits = 0x8080808080808080ull;
+constexpr uint64_t Blanks = 0x2020202020202020ull;
+
+bool HasZeroByte(uint64_t word) { return ((word - LowBits) & ~word & HighBits) != 0; }
+
+// A character field: up to its first zero byte, blanks at the end cut. Fields are
+// mostly blanks at their end, which are passed over eight at a time.
 std::string_view RightTrimmed(std::string_view text) {
-  text = text.substr(0, text.find('\0'));
+  const char* data = text.data();
   size_t last = text.size();
-  while (last > 0 && text[last - 1] == ' ') --last;
-  return text.substr(0, last);
+  for (uint64_t word; last >= 8 && (std::memcpy(&word, data + last - 8, 8), (word | Blanks) == Blanks);) last -= 8;
+  while (last > 0 && (data[last - 1] == ' ' || data[last - 1] == '\0')) --last;
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= last && (std::memcpy(&word, data + i, 8), !HasZeroByte(word));) i += 8;
+  for (; i < last; ++i)
+    if (data[i] == '\0') {
+      last = i;
+      while (last > 0 && data[last - 1] == ' ') --last;
+      break;
+    }
+  return std::string_view(data, last);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -67,32 +84,44 @@ uint16_t NumberLength(const TDBF_Field& field, bool binary) {
 
 }  // namespace
 
-bool CanonicalNumber(std::string_view stored, std::string& digits) {
+bool CanonicalNumber(std::string_view stored, std::string& scratch, std::string_view& digits) {
   const std::string_view text = Trimmed(stored);
   size_t i = 0;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool sign = i < text.size() && (text[i] == '+' || text[i] == '-');
+  if (sign) negative = text[i++] == '-';
   const size_t wholeStart = i;
   while (i < text.size() && IsDigit(text[i])) ++i;
   std::string_view whole = text.substr(wholeStart, i - wholeStart);
   std::string_view fraction;
+  bool point = false;
   if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    point = true;
     const size_t fractionStart = ++i;
     while (i < text.size() && IsDigit(text[i])) ++i;
     fraction = text.substr(fractionStart, i - fractionStart);
   }
   if (i != text.size() || (whole.empty() && fraction.empty())) return false;
-  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
-  digits.clear();
   const bool zero = whole.find_first_not_of('0') == std::string_view::npos &&
                     fraction.find_first_not_of('0') == std::string_view::npos;
-  if (negative && !zero) digits += '-';
-  if (whole.empty()) digits += '0';
-  digits.append(whole);
-  if (!fraction.empty()) {
-    digits += '.';
-    digits.append(fraction);
+  // Most stored numbers are canonical as they stand: no "+", no leading zeros, no
+  // bare point, a "." as decimal sign, no negative zero.
+  const bool leadingZero = whole.size() > 1 && whole[0] == '0';
+  if ((!sign || (negative && !zero)) && !leadingZero && !whole.empty() && (!point || !fraction.empty()) &&
+      (!point || text[text.size() - fraction.size() - 1] == '.')) {
+    digits = text;
+    return true;
   }
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  scratch.clear();
+  if (negative && !zero) scratch += '-';
+  if (whole.empty()) scratch += '0';
+  scratch.append(whole);
+  if (!fraction.empty()) {
+    scratch += '.';
+    scratch.append(fraction);
+  }
+  digits = scratch;
   return true;
 }
 
@@ -149,16 +178,30 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
   }
   values_.resize(fields_.size());
   scratch_.resize(fields_.size());
+  for (const TExportColumn& column : columns_) memoSlots_.push_back(column.Kind == TColumnKind::Memo ? memoColumns_++ : 0);
+  const std::string memoPath = ResolveExistingName(table.BasePath() + ".dbt");
   if (table.IsMemoFileOpen()) {
-    const int64_t bytes = TFileHandle::SizeByName(ResolveExistingName(table.BasePath() + ".dbt"));
+    const int64_t bytes = TFileHandle::SizeByName(memoPath);
     memoBlocks_ = bytes > 0 ? uint64_t(bytes + MemoBlockSize - 1) / MemoBlockSize : 0;
+  } else if (FileExistsInAnyCase(memoPath) &&
+             std::any_of(columns_.begin(), columns_.end(),
+                         [](const TExportColumn& column) { return column.Kind == TColumnKind::Memo; })) {
+    // The memo file is there but did not open with the table (another program holds
+    // it): its texts would be written as block numbers.
+    const std::unique_ptr<TFileHandle> probe = TFileHandle::NewFile();
+    errno = 0;
+    const int error = probe->Open(memoPath, OpenRead) ? EIO : errno;
+    throw EInOutError("open the memo file", memoPath, SystemErrorText(error == 0 ? EIO : error));
   }
 }
 
-const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record) {
+const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record, const std::string* memoTexts) {
+  memoTexts_ = memoTexts;
   if (binary_) table_.LoadRecordBuffer(record);
   for (size_t i = 0; i < fields_.size(); ++i) {
-    values_[i] = TExportValue();
+    // Each kind sets what it uses: only the kind and the mark are reset.
+    values_[i].Kind = TValueKind::Null;
+    values_[i].Unreadable = false;
     if (binary_)
       ReadBinaryFormat(i);
     else
@@ -175,17 +218,49 @@ void TRecordValues::MarkUnreadable(size_t i, std::string_view stored) {
   ++unreadable_;
 }
 
+bool TRecordValues::MemoBlockOfText(std::string_view field, uint32_t& block, std::string_view& stored) {
+  stored = Trimmed(field.substr(0, field.find('\0')));
+  block = 0;
+  if (stored.empty()) return true;
+  uint64_t number = 0;
+  const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), number);
+  if (error != std::errc() || end != stored.data() + stored.size() || number > UINT32_MAX) return false;
+  block = uint32_t(number);
+  return true;
+}
+
 void TRecordValues::ReadMemo(size_t i, uint32_t block, std::string_view stored) {
   // A reference behind the memo file's end, or a memo field without a memo file,
   // has no text: its stored number is written instead.
   if (block >= memoBlocks_) return MarkUnreadable(i, stored);
-  try {
-    scratch_[i] = table_.ReadMemo(block);
-  } catch (const EInOutError&) {
-    return MarkUnreadable(i, stored);
-  }
   values_[i].Kind = TValueKind::Text;
+  if (memoTexts_) {
+    values_[i].Text = memoTexts_[memoSlots_[i]];
+    return;
+  }
+  // A memo file that fails to read ends the export (EInOutError): its texts are
+  // there, only not readable now, and must not pass for values that are odd.
+  scratch_[i] = table_.ReadMemo(block);
   values_[i].Text = scratch_[i];
+}
+
+void TRecordValues::ReadMemoTexts(const uint8_t* records, uint32_t count, std::vector<std::string>& texts) {
+  const size_t recordSize = table_.RecordSize();
+  texts.resize(size_t(count) * memoColumns_);
+  for (uint32_t r = 0; r < count; ++r)
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (columns_[i].Kind != TColumnKind::Memo) continue;
+      std::string& text = texts[size_t(r) * memoColumns_ + memoSlots_[i]];
+      const TDBF_Field& field = fields_[i];
+      const std::string_view stored(reinterpret_cast<const char*>(records + size_t(r) * recordSize) + field.Offset,
+                                    field.Length);
+      uint32_t block = 0;
+      std::string_view number;
+      if (MemoBlockOfText(stored, block, number) && block != 0 && block < memoBlocks_)
+        text = table_.ReadMemo(block);
+      else
+        text.clear();
+    }
 }
 
 void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
@@ -195,9 +270,8 @@ void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
   switch (columns_[i].Kind) {
     case TColumnKind::Number: {
       if (Trimmed(stored).empty()) return;
-      if (!CanonicalNumber(stored, scratch_[i])) return MarkUnreadable(i, Trimmed(stored));
+      if (!CanonicalNumber(stored, scratch_[i], value.Text)) return MarkUnreadable(i, Trimmed(stored));
       value.Kind = TValueKind::Number;
-      value.Text = scratch_[i];
       return;
     }
     case TColumnKind::Date: {
@@ -226,14 +300,11 @@ void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
       return MarkUnreadable(i, text);
     }
     case TColumnKind::Memo: {
-      const std::string_view text = Trimmed(stored.substr(0, stored.find('\0')));
-      if (text.empty()) return;
-      uint64_t block = 0;
-      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), block);
-      if (error != std::errc() || end != text.data() + text.size() || block > UINT32_MAX)
-        return MarkUnreadable(i, text);
+      uint32_t block = 0;
+      std::string_view text;
+      if (!MemoBlockOfText(stored, block, text)) return MarkUnreadable(i, text);
       if (block == 0) return;
-      return ReadMemo(i, uint32_t(block), text);
+      return ReadMemo(i, block, text);
     }
     default:
       value.Kind = TValueKind::Text;

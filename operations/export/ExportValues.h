@@ -64,14 +64,25 @@ public:
 
   const std::vector<TExportColumn>& Columns() const { return columns_; }
   // The values of the record (RecordSize() bytes, the deletion mark first), valid
-  // until the next call. Counts each unreadable value in Unreadable().
-  const std::vector<TExportValue>& Read(const uint8_t* record);
+  // until the next call. Counts each unreadable value in Unreadable(). memoTexts:
+  // the record's memo texts as ReadMemoTexts read them (nullptr: read here).
+  const std::vector<TExportValue>& Read(const uint8_t* record, const std::string* memoTexts = nullptr);
+  // The memo columns of a text-format table.
+  size_t MemoColumns() const { return memoColumns_; }
+  // Reads the memo texts of count records (record size bytes each) through the table,
+  // for a reader on another thread: texts[r * MemoColumns() + k] for the k-th memo
+  // column of record r, empty where the record refers to none. Raises EInOutError as
+  // a read would.
+  void ReadMemoTexts(const uint8_t* records, uint32_t count, std::vector<std::string>& texts);
   uint64_t Unreadable() const { return unreadable_; }
 
 private:
   void ReadTextFormat(size_t i, const uint8_t* record);
   void ReadBinaryFormat(size_t i);
   void ReadMemo(size_t i, uint32_t block, std::string_view stored);
+  // The memo block a text-format memo field's stored bytes name (0: none; stored set
+  // to their trimmed text); false when they are not a block number.
+  static bool MemoBlockOfText(std::string_view field, uint32_t& block, std::string_view& stored);
   void MarkUnreadable(size_t i, std::string_view stored);
 
   TDBF_Data& table_;
@@ -83,11 +94,15 @@ private:
   std::vector<std::string> scratch_;  // the texts that values point into
   Variant variant_;
   uint64_t unreadable_ = 0;
+  size_t memoColumns_ = 0;
+  std::vector<size_t> memoSlots_;           // the memo column number of each column
+  const std::string* memoTexts_ = nullptr;  // the current record's, while Read runs
 };
 
 // The canonical digits of a stored number text: blanks around it, a sign, digits, a
 // point or a comma and digits; false for anything else (blank included: check
-// first). "+007.50" gives "7.50", "-.5" gives "-0.5", "5." gives "5".
-bool CanonicalNumber(std::string_view stored, std::string& digits);
+// first). "+007.50" gives "7.50", "-.5" gives "-0.5", "5." gives "5". digits views
+// the stored text where it is canonical already, else scratch.
+bool CanonicalNumber(std::string_view stored, std::string& scratch, std::string_view& digits);
 // UTF-8 text with Latin and Cyrillic capitals made small, for comparing names.
 std::string Utf8LowerCase(std::string_view text);

@@ -14,6 +14,7 @@
 #include "operations/export/ExportValues.h"
 #include "operations/export/OutputFile.h"
 #include "operations/export/TextEncoder.h"
+#include "operations/export/ValueText.h"
 
 class TExportWriter {
 public:
@@ -24,6 +25,13 @@ public:
   virtual void Finish() = 0;
   // Texts cut to what the format can hold (xlsx cells).
   uint64_t CutTexts() const { return cutTexts_; }
+  // For the rows of one block written apart from the rows before it (on another
+  // core): rows were written before (the separator of a json array row is put in
+  // front of it).
+  virtual void ContinueAfterRows(uint64_t rows) { (void)rows; }
+  // The bytes at the start of such a block's text that belong out when no row came
+  // before it after all (the separator of a json array row).
+  virtual size_t LeadWithoutRowsBefore() const { return 0; }
 
 protected:
   uint64_t cutTexts_ = 0;
@@ -43,14 +51,3 @@ std::unique_ptr<TExportWriter> MakeTextWriter(const TWriterSetting& setting, TOu
 // The writer of sqlite or xlsx into the file at path (which exists and may be
 // overwritten).
 std::unique_ptr<TExportWriter> MakeFileWriter(const TWriterSetting& setting, const std::string& path);
-
-// Shared text forms of a value (ASCII): a number with "." or "," as decimal sign,
-// a date as YYYY-MM-DD or dd.mm.yyyy, a date-time as YYYY-MM-DD hh:mm:ss (with "T"
-// between them when iso) or dd.mm.yyyy hh:mm:ss.
-void AppendNumber(std::string& out, std::string_view digits, bool russian);
-void AppendDate(std::string& out, const TExportValue& value, bool russian);
-void AppendDateTime(std::string& out, const TExportValue& value, bool russian, char separator = ' ');
-// Appends bytes through the encoder, each ASCII byte that escapes[c] names replaced
-// by that text (nullptr: kept).
-using TEscapes = std::array<const char*, 128>;
-void AppendEscaped(std::string& out, std::string_view bytes, const TTextEncoder& encoder, const TEscapes& escapes);

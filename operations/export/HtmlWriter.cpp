@@ -23,7 +23,7 @@ public:
 
   void Begin(const std::vector<TExportColumn>& columns, bool withDeleted) override {
     withDeleted_ = withDeleted;
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
     AppendEscaped(out, title_, encoder_, escapes_);
     out += "</title>\n<style>td { white-space: pre-wrap; vertical-align: top; }</style>\n</head>\n<body>\n<table>\n"
@@ -38,7 +38,7 @@ public:
   }
 
   void Row(const std::vector<TExportValue>& values, bool deleted) override {
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     out += "<tr>";
     if (withDeleted_) out += deleted ? "<td>true</td>" : "<td>false</td>";
     for (const TExportValue& value : values) {

@@ -42,7 +42,7 @@ public:
   }
 
   void Row(const std::vector<TExportValue>& values, bool deleted) override {
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     if (!lines_) out += rows_ == 0 ? "\n" : ",\n";
     ++rows_;
     out += '{';
@@ -79,6 +79,9 @@ public:
     if (lines_) out += '\n';
     stream_.Spill();
   }
+
+  void ContinueAfterRows(uint64_t rows) override { rows_ = rows; }
+  size_t LeadWithoutRowsBefore() const override { return lines_ ? 0 : 1; }
 
   void Finish() override {
     if (!lines_) stream_.Append(rows_ == 0 ? "]\n" : "\n]\n");

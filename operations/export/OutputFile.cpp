@@ -110,17 +110,22 @@ void TReplacingFile::Commit() {
   SyncFolder(FolderOf(targetPath_));
 }
 
-TOutputStream::TOutputStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
-  text_.reserve(BlockBytes + BlockBytes / 4);
-}
+TOutputStream::TOutputStream(int fd, std::string path)
+    : fd_(fd), path_(std::move(path)), text_(BlockBytes + BlockBytes / 4) {}
 
 void TOutputStream::Drain() {
-  size_t done = 0;
-  while (done < text_.size()) {
-    const ssize_t written = ::write(fd_, text_.data() + done, text_.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) Raise("write the export", path_, written < 0 ? errno : ENOSPC);
-    done += size_t(written);
+  Write(std::string_view());
+}
+
+void TOutputStream::Write(std::string_view bytes) {
+  for (std::string_view part : {std::string_view(text_.data(), text_.size()), bytes}) {
+    size_t done = 0;
+    while (done < part.size()) {
+      const ssize_t written = ::write(fd_, part.data() + done, part.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) Raise("write the export", path_, written < 0 ? errno : ENOSPC);
+      done += size_t(written);
+    }
+    text_.clear();
   }
-  text_.clear();
 }

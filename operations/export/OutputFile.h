@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "operations/export/TextBuffer.h"
+
 // The new file is made beside OUT (OUT's folder, a hidden name with a random part,
 // O_EXCL | O_NOFOLLOW), written, handed to the storage (fsync) and renamed over OUT
 // by Commit, so that a failure or a kill at any moment leaves OUT as it was or
@@ -44,16 +46,19 @@ private:
 class TOutputStream {
 public:
   TOutputStream(int fd, std::string path);
-  std::string& Text() { return text_; }
+  TTextBuffer& Text() { return text_; }
   void Append(std::string_view bytes) { text_.append(bytes); }
+  // Without a descriptor (-1) the text only gathers, for a caller that takes it.
   void Spill() {
-    if (text_.size() >= BlockBytes) Drain();
+    if (fd_ >= 0 && text_.size() >= BlockBytes) Drain();
   }
   void Drain();
+  // Drains the text, then writes bytes.
+  void Write(std::string_view bytes);
 
 private:
   static constexpr size_t BlockBytes = size_t(1) << 20;
   int fd_;
   std::string path_;
-  std::string text_;
+  TTextBuffer text_;
 };

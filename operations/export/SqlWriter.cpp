@@ -18,7 +18,7 @@ public:
 
   void Begin(const std::vector<TExportColumn>& columns, bool withDeleted) override {
     withDeleted_ = withDeleted;
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     out += "BEGIN;\nCREATE TABLE " + tableName_ + " (";
     bool first = true;
     if (withDeleted) {
@@ -35,7 +35,7 @@ public:
   }
 
   void Row(const std::vector<TExportValue>& values, bool deleted) override {
-    std::string& out = stream_.Text();
+    TTextBuffer& out = stream_.Text();
     out += insert_;
     bool first = true;
     if (withDeleted_) {

@@ -1,5 +1,7 @@
 // The record walk of an export: blocks of records straight from the data file,
-// each record's values made from its bytes and handed to the writer.
+// each record's values made from its bytes and handed to the writer; a large text
+// export of a text-format table shares the values and rows out among the cores
+// (ParallelRows.h).
 #include "operations/export/TableExport.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "operations/export/ExportWriter.h"
+#include "operations/export/ParallelRows.h"
 #include "operations/export/RecordFilter.h"
 
 namespace {
@@ -83,13 +86,26 @@ TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExpo
     stream.emplace(toStream ? STDOUT_FILENO : file->Descriptor(), toStream ? std::string("-") : file->TemporaryPath());
     writer = MakeTextWriter(setting, *stream);
   }
-  writer->Begin(values.Columns(), options.Deleted == TDeletedRecords::Include);
+  const bool withDeleted = options.Deleted == TDeletedRecords::Include;
+  writer->Begin(values.Columns(), withDeleted);
   TExportResult result;
-  result.Records = WriteRecords(table, values, filter ? &*filter : nullptr, *writer, options, gauge);
+  // A filter tests the records one after another.
+  const unsigned workers = stream && !filter ? ExportWorkers(table) : 1;
+  if (workers > 1) {
+    const TRowsWritten rows = WriteRowsInParallel(
+        table, workers, ExportBlockRecords(table), options.Deleted, withDeleted, values,
+        [&] { return std::make_unique<TRecordValues>(table, codePage, options.Fields); },
+        [&](TOutputStream& text) { return MakeTextWriter(setting, text); }, *stream, gauge);
+    result.Records = rows.Rows;
+    result.Unreadable = rows.Unreadable + values.Unreadable();
+    writer->ContinueAfterRows(rows.Rows);
+  } else {
+    result.Records = WriteRecords(table, values, filter ? &*filter : nullptr, *writer, options, gauge);
+    result.Unreadable = values.Unreadable();
+  }
   writer->Finish();
   result.Cut = writer->CutTexts();
   writer.reset();
   if (file) file->Commit();
-  result.Unreadable = values.Unreadable();
   return result;
 }

@@ -3,7 +3,6 @@
 // included, which the program's 1251 pairing carries as other letters).
 #include "operations/export/TextEncoder.h"
 
-#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
 
@@ -20,6 +19,8 @@ const char* TargetName(TExportEncoding target) {
   return "UTF-8";
 }
 
+constexpr uint64_t HighBits = 0x8080808080808080ull;
+
 }  // namespace
 
 TTextEncoder::TTextEncoder(TTableCodePage source, TExportEncoding target) {
@@ -28,39 +29,56 @@ TTextEncoder::TTextEncoder(TTableCodePage source, TExportEncoding target) {
     throw std::runtime_error(std::string("iconv cannot convert ") + SourceName(source) + " to " +
                              TargetName(target));
   for (int c = 0; c < 256; ++c) {
-    TForm& form = forms_[size_t(c)];
+    char form[4] = {};
     char in = char(c);
     char* inPointer = &in;
     size_t inLeft = 1;
-    char* outPointer = form.Bytes;
-    size_t outLeft = sizeof form.Bytes - 1;
+    char* outPointer = form;
+    size_t outLeft = 3;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    size_t size = 1;
     if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == size_t(-1) || inLeft != 0 ||
-        outPointer == form.Bytes) {
-      form.Bytes[0] = '?';
-      form.Size = 1;
-    } else {
-      form.Size = uint8_t(outPointer - form.Bytes);
-    }
-    if (form.Size != 1 || uint8_t(form.Bytes[0]) != c) identity_ = false;
+        outPointer == form)
+      form[0] = '?';
+    else
+      size = size_t(outPointer - form);
+    std::memcpy(&forms_[size_t(c)], form, 4);
+    sizes_[size_t(c)] = uint8_t(size);
+    if (size != 1 || uint8_t(form[0]) != c) identity_ = false;
   }
   iconv_close(converter);
 }
 
-void TTextEncoder::Append(std::string& out, std::string_view bytes) const {
+size_t TTextEncoder::EncodeInto(char* target, std::string_view bytes) const {
   if (identity_) {
-    out.append(bytes);
-    return;
+    std::memcpy(target, bytes.data(), bytes.size());
+    return bytes.size();
   }
+  char* const start = target;
+  const char* source = bytes.data();
+  const char* const end = source + bytes.size();
+  while (source < end) {
+    // Eight ASCII bytes, which every encoding keeps, go whole.
+    if (end - source >= 8) {
+      uint64_t word;
+      std::memcpy(&word, source, 8);
+      if ((word & HighBits) == 0) {
+        std::memcpy(target, &word, 8);
+        source += 8;
+        target += 8;
+        continue;
+      }
+    }
+    const uint8_t c = uint8_t(*source++);
+    // Four bytes are written for every form (the room allows it); its size counts.
+    std::memcpy(target, &forms_[c], 4);
+    target += sizes_[c];
+  }
+  return size_t(target - start);
+}
+
+void TTextEncoder::Append(std::string& out, std::string_view bytes) const {
   const size_t start = out.size();
-  out.resize(start + bytes.size() * 3 + 1);
-  char* target = out.data() + start;
-  for (const char byte : bytes) {
-    const TForm& form = forms_[uint8_t(byte)];
-    // Every form has room for four bytes: copying all of them keeps the loop free of
-    // a variable-length copy.
-    std::memcpy(target, form.Bytes, 4);
-    target += form.Size;
-  }
-  out.resize(size_t(target - out.data()));
+  out.resize(start + RoomFor(bytes.size()) + 8);
+  out.resize(start + EncodeInto(out.data() + start, bytes));
 }

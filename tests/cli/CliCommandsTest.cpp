@@ -3,7 +3,10 @@
 // program holds, and pack and sort doing exactly what the window's commands do.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <unistd.h>
 #include <regex>
 
 #include "engine/DBF_File.h"
@@ -140,6 +143,22 @@ TEST(CliLockTest, RefusesATableAnotherProgramHolds) {
   }
   holder.Close();
   EXPECT_EQ(ReadFileBytes(base + ".dbf"), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.csv")));
+}
+
+// The table opens without a memo file that another program holds: its texts must
+// not be written as block numbers.
+TEST(CliLockTest, RefusesATableWhoseMemoFileAnotherProgramHolds) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeCliTable(base);
+  const int fd = ::open((base + ".dbt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  const TProgramResult run = RunCli({"export", base, "-o", dir.Path("out.csv")});
+  ::close(fd);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Errors, "БД не доступна для редактирования\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path("out.csv")));
 }
 

@@ -1,8 +1,13 @@
 #include "tests/crash/CrashOperations.h"
 
+#include <filesystem>
+
 #include "engine/DBF_File.h"
+#include "engine/MemoReadWindow.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
+#include "operations/export/TableExport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -89,6 +94,18 @@ bool ReplaceMemos(const std::string& folder, bool) {
   return ReplaceMatches(TableOf(folder), request);
 }
 
+// The window's and the command line's export: the table read, OUT replaced whole.
+template <TExportFormat Format>
+bool ExportTo(const std::string& folder, bool) {
+  const std::unique_ptr<TDBF_Data> table = NewTableReadingMemosInWindow();
+  if (!table->Open(TableOf(folder), "r", 0, true, true)) return false;
+  TExportOptions options;
+  options.Format = Format;
+  options.Deleted = TDeletedRecords::Include;
+  ExportTable(*table, TableCodePage866, options, folder + "/out." + ExportFormatName(Format));
+  return true;
+}
+
 bool CreateTable(const std::string& folder, bool binary) {
   TDBF_Fields list;
   AddField(list, "NAME", 'C', 20, 0, binary);
@@ -112,6 +129,22 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"SortWriteBack", "t", SortTable},
       {"Replace", "t", ReplaceMemos},
       {"Create", "new", CreateTable},
+      {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
+      {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
   };
   return operations;
+}
+
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, bool binary) {
+  MakeCrashTable(folder + "/t", binary);
+  if (operation.Output) WriteFileBytes(folder + "/" + operation.Output, OldOutputBytes);
+}
+
+TTableState OperationState(const TCrashOperation& operation, const std::string& folder) {
+  TTableState state = ReadTableState(folder + "/" + operation.Target, operation.StateHasMemoSize);
+  if (operation.Output) {
+    const std::string path = folder + "/" + operation.Output;
+    state.Output = std::filesystem::exists(path) ? ReadFileBytes(path) : "(no file)";
+  }
+  return state;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/crash/CrashTable.h"
+
 struct TCrashOperation {
   const char* Name;
   // The base name in the folder whose table is checked ("t", the crash table, or the
@@ -17,6 +19,20 @@ struct TCrashOperation {
   // The memo pack keeps every text: only the size of its memo file tells its new
   // state from the old one.
   bool StateHasMemoSize = false;
+  // The file of the folder that an export writes from the table (nullptr for the
+  // operations that change the table): it exists before with other bytes, and its
+  // bytes belong to the state; the table must not change.
+  const char* Output = nullptr;
 };
 
+// The bytes an export's output file holds before the export.
+inline constexpr const char* OldOutputBytes = "an earlier export\n";
+
 const std::vector<TCrashOperation>& CrashOperations();
+
+// Makes the crash table "t" in folder (CrashTable.h) and, for an export, its earlier
+// output.
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, bool binary);
+// What the user sees of an operation's work in folder: its table, and the output of
+// an export.
+TTableState OperationState(const TCrashOperation& operation, const std::string& folder);

@@ -153,7 +153,7 @@ struct TSweep {
       ++counts.Crashed;
       Fail(what + ": the child crashed (" + run.Detail + ")");
     }
-    const TTableState seen = ReadTableState(Target(), operation.StateHasMemoSize);
+    const TTableState seen = OperationState(operation, runFolder);
     if (seen == old) {
       ++counts.OldStates;
       if (fault && run.Outcome == TOutcome::Done) {
@@ -185,7 +185,7 @@ struct TSweep {
   // What an interrupted run left behind must not stop the next run from finishing.
   void CheckRerun(const std::string& what) {
     const TChildRun rerun = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0);
-    const TTableState seen = ReadTableState(Target(), operation.StateHasMemoSize);
+    const TTableState seen = OperationState(operation, runFolder);
     if (rerun.Outcome != TOutcome::Done || !(seen == now)) {
       ++counts.Mixed;
       Fail(what + ": the next run " + (rerun.Outcome == TOutcome::Done ? "said done" : "failed (" + rerun.Detail + ")") +
@@ -254,6 +254,8 @@ struct TSweep {
       SetMode(".dbf", allReadOnly ? 0444 : 0666);
       SetMode(".log", allReadOnly ? 0444 : 0666);
       SetMode(".dbt", 0444);
+      // An export must not replace a read-only output either.
+      if (operation.Output && allReadOnly) chmod((runFolder + "/" + operation.Output).c_str(), 0444);
       const TChildRun run = RunChild(operation, runFolder, binary, CallsOff, 0, 0, 0, -1, true);
       RestoreModes();
       ++counts.Faults;
@@ -298,13 +300,13 @@ uint64_t ImageBytes(const TFolderImage& image) {
 // The starting table and the state before and after an uninterrupted run; false
 // (with a failure) when the operation does not run.
 bool PrepareSweep(TSweep& sweep, const std::string& startFolder) {
-  sweep.old = ReadTableState(startFolder + "/" + sweep.operation.Target, sweep.operation.StateHasMemoSize);
+  sweep.old = OperationState(sweep.operation, startFolder);
   WriteFolder(sweep.runFolder, sweep.start);
   if (RunChild(sweep.operation, sweep.runFolder, sweep.binary, CallsOff, 0, 0, 0).Outcome != TOutcome::Done) {
     sweep.Fail("the uninterrupted run did not complete");
     return false;
   }
-  sweep.now = ReadTableState(sweep.Target(), sweep.operation.StateHasMemoSize);
+  sweep.now = OperationState(sweep.operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   return true;
 }
@@ -315,11 +317,12 @@ void PreferMemoryTempFolder() {
   if (std::getenv("TMPDIR") == nullptr && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
 }
 
-// The folder "start" in dir with the crash table "t" that every run begins from.
-std::string MakeStartFolder(const TTempDir& dir, bool binary) {
+// The folder "start" in dir with the crash table "t" that every run begins from, and
+// the earlier output of an export.
+std::string MakeStartFolder(const TTempDir& dir, const TCrashOperation& operation, bool binary) {
   const std::string startFolder = dir.Path("start");
   std::filesystem::create_directory(startFolder);
-  MakeCrashTable(startFolder + "/t", binary);
+  MakeOperationFolder(operation, startFolder, binary);
   return startFolder;
 }
 
@@ -335,9 +338,9 @@ TSweepLimits SweepLimitsFromEnvironment() {
 TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const TSweepLimits& limits) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, binary);
+  const std::string startFolder = MakeStartFolder(dir, operation, binary);
   TSweep sweep{operation, binary, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
-  sweep.old = ReadTableState(startFolder + "/" + operation.Target, operation.StateHasMemoSize);
+  sweep.old = OperationState(operation, startFolder);
 
   struct TPass {
     unsigned kinds;
@@ -353,7 +356,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, bool binary, const
       return sweep.counts;
     }
   }
-  sweep.now = ReadTableState(sweep.Target(), operation.StateHasMemoSize);
+  sweep.now = OperationState(operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
   if (sweep.old.Status.empty() && sweep.now.Layout != sweep.old.Layout)
     sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +
@@ -379,7 +382,7 @@ TSweepCounts SweepFullDisk(const TCrashOperation& operation, bool binary, const 
                            unsigned levels) {
   PreferMemoryTempFolder();
   TTempDir dir;
-  const std::string startFolder = MakeStartFolder(dir, binary);
+  const std::string startFolder = MakeStartFolder(dir, operation, binary);
   TSweep sweep{operation, binary, folder + "/run", ReadFolder(startFolder), {}, {}, {}};
   const std::string filler = folder + "/filler";
   std::filesystem::remove(filler);

@@ -79,6 +79,7 @@ std::vector<std::string> SplitFields(const std::string& record) {
 std::string FirstDifference(const TTableState& a, const TTableState& b) {
   if (a.Status != b.Status) return "'" + a.Status + "' instead of '" + b.Status + "'";
   if (a.Layout != b.Layout) return "layout '" + a.Layout + "' instead of '" + b.Layout + "'";
+  if (a.Output != b.Output) return "the output " + Sample(a.Output) + " instead of " + Sample(b.Output);
   if (a.MemoBytes != b.MemoBytes)
     return "a memo file of " + std::to_string(a.MemoBytes) + " bytes instead of " + std::to_string(b.MemoBytes);
   for (size_t r = 0; r < a.Records.size() && r < b.Records.size(); ++r) {

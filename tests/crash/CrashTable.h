@@ -35,6 +35,7 @@ struct TTableState {
   std::string Layout;  // fields, language driver byte, file modes
   int64_t MemoBytes = -1;  // the memo file's size when asked for
   std::vector<std::string> Records;
+  std::string Output;  // the bytes of the file an export writes, when it has one
   bool operator==(const TTableState&) const = default;
 };
 TTableState ReadTableState(const std::string& basePath, bool memoSize = false);

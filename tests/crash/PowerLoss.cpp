@@ -236,11 +236,11 @@ TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
   TTempDir dir("dbf-power-loss");
   const std::string folder = dir.Path("table");
   std::filesystem::create_directory(folder);
-  MakeCrashTable(folder + "/t", binary);
+  MakeOperationFolder(operation, folder, binary);
   const TFolderImage before = ReadFolder(folder);
   std::map<uint64_t, mode_t> modes;
   const std::map<std::string, uint64_t> inodes = InodesOf(folder, modes);
-  const TTableState oldState = ReadTableState(folder + "/" + operation.Target, operation.StateHasMemoSize);
+  const TTableState oldState = OperationState(operation, folder);
 
   std::vector<TCall> calls;
   recording = &calls;
@@ -264,7 +264,7 @@ TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
   // The final modes: chmod is not recorded, and every file keeps the mode it ends with.
   const TFolderImage after = ReadFolder(folder);
   InodesOf(folder, modes);
-  const TTableState newState = ReadTableState(folder + "/" + operation.Target, operation.StateHasMemoSize);
+  const TTableState newState = OperationState(operation, folder);
   const std::string newLog = LogOf(after, operation.Target);
 
   // A removed file's inode number may come back for a new file: each file made gets
@@ -291,7 +291,7 @@ TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
       if (!seen.insert(std::hash<std::string>()(key)).second) return;
       ++counts.States;
       WriteFolder(runFolder, image);
-      const TTableState state = ReadTableState(runFolder + "/" + operation.Target, operation.StateHasMemoSize);
+      const TTableState state = OperationState(operation, runFolder);
       if (state == oldState) {
         ++counts.OldStates;
       } else if (state == newState) {
@@ -314,7 +314,7 @@ TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
     endChecked = true;
     WriteFolder(runFolder, image);
     const std::string log = LogOf(image, operation.Target);
-    const TTableState state = ReadTableState(runFolder + "/" + operation.Target, operation.StateHasMemoSize);
+    const TTableState state = OperationState(operation, runFolder);
     if (!(state == newState)) {
       ++counts.Bad;
       counts.Failures.push_back("after the command reported done, a power loss (" + variant +

@@ -7,7 +7,7 @@
 
 TTableImage SmallExportTable(bool cp1251) {
   const auto text = [cp1251](const std::string& utf8) { return cp1251 ? Utf8To1251(utf8) : Utf8To866(utf8); };
-  TTableImage image;
+  TTableImage image(TextFormatVersion | MemoFileBit);
   image.Field("NAME", 'C', 12).Field("SUM", 'N', 8, 2).Field("DAY", 'D', 8).Field("OK", 'L', 1).Field("NOTE", 'M', 10);
   auto pad = [](std::string bytes, size_t width) {
     bytes.resize(width, ' ');

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,6 +101,13 @@ private slots:
   void cleanup() {
     dialog_.reset();
     QCOMPARE(f_.Cleanup(), QStringList());
+  }
+
+  // The label of the new text is spelt right ("найденное", once "найденое").
+  void LabelsAreSpeltRight() {
+    QStringList labels;
+    for (const QLabel* label : dialog_->findChildren<QLabel*>()) labels << label->text();
+    QVERIFY2(labels.contains("Заменить найденное на"), qPrintable(labels.join('|')));
   }
 
   void EachShowingListsTheFieldsWithNoneChosenAndEmptiesTheTexts() {

@@ -299,6 +299,34 @@ private slots:
     QCOMPARE(CurrentCell(w), std::make_pair(col, row));
   }
 
+  // The search looks at the cells as the window shows them: a blank number or logical
+  // is empty, not 0 or Нет, and logicals read Да and Нет.
+  void BlankValuesAreEmptyAndLogicalsAreWordsToTheSearch_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("row");
+    QTest::newRow("zero is not blank") << "0" << 3;
+    QTest::newRow("yes") << "да" << 2;
+    QTest::newRow("no is not blank") << "нет" << 3;
+  }
+
+  void BlankValuesAreEmptyAndLogicalsAreWordsToTheSearch() {
+    QFETCH(QString, text);
+    QFETCH(int, row);
+    const std::vector<TFieldSpec> fields = {{"AMOUNT", 'N', 8, 2}, {"FLAG", 'L', 1, 0}};
+    const std::string base = f_.Path("blanks");
+    WriteFileBytes(base + ".dbf", TableImage(0x03, fields,
+                                             {RecordImage(fields, false, {"", " "}),
+                                              RecordImage(fields, false, {"1.25", "T"}),
+                                              RecordImage(fields, false, {"0.00", "F"})}));
+    TTableWindow* w = f_.Open(base);
+    w->DataGrid()->SetCurrentCell(2, 1);
+    ShowFor(w);
+    TickAll();
+    E()->setText(text);
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(w).second, row);
+  }
+
   void EnterInTheSearchTextSearchesFromTheStart() {
     TTableWindow* w = Open({{"ab", "x", "x"}, {"ab", "x", "x"}});
     w->DataGrid()->SetCurrentCell(2, 2);

@@ -10,6 +10,8 @@
 
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
+#include "ui/MainWindow.h"
+#include "ui/dialogs/ExportDialog.h"
 #include "ui/dialogs/ReplaceDialog.h"
 
 namespace {
@@ -221,6 +223,26 @@ private slots:
     w->AppendBlankRecord();
     QCOMPARE(Numbers(w), (QStringList{"2", "3", "5"}));
     QCOMPARE(Status(w), QString("Показано 3 из 7"));
+  }
+
+  // The export dialog of a filtered window writes the records the filter shows.
+  void ExportWritesTheShownRecords() {
+    base_ = f_.Path("people");
+    WriteFileBytes(Data(), SixRecords());
+    TTableWindow* w = f_.OpenInMain(base_);
+    QCOMPARE(w->SetFilter("AMOUNT > 3 .AND. .NOT. DELETED()"), std::nullopt);
+    w->findChild<QAction*>("ExportCommand")->trigger();
+    TExportDialog* dialog = f_.Main->ExportDialog();
+    const std::string out = f_.Path("out.csv");
+    ControlOf<QLineEdit>(dialog, "OutputEdit")->setText(QString::fromStdString(out));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    ControlOf<QPushButton>(dialog, "ExportButton")->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{"Записано записей: 3"});
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(out)).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[1].startsWith("Иванов,12.00"), qPrintable(lines[1]));
+    QVERIFY2(lines[3].startsWith("Smith,3.25"), qPrintable(lines[3]));
   }
 
   // Replace acts only on the shown records and its question says so.

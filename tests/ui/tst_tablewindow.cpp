@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "foundation/Clock.h"
 #include "tests/ui/tst_tablewindow_support.h"
 #include "ui/StringGrid.h"
 #include "ui/TableWindowText.h"
@@ -124,7 +125,7 @@ private slots:
     QCOMPARE(Value(4), memo);
     QCOMPARE(Value(5), QString("58"));
     QCOMPARE(Value(6), QString::number(32 + 5 * 32 + 1));
-    QCOMPARE(Value(7), QString("09.03.1905"));
+    QCOMPARE(Value(7), QString("09.03.2005"));
     QCOMPARE(Value(8), type);
     const QStringList captions = {"Имя БД:",         "Кол-во полей:",
                                   "Кол-во записей:", "Наличие МЕМО-полей:",
@@ -134,16 +135,21 @@ private slots:
       QCOMPARE(f_.Window->findChild<QLabel*>(QString("Label%1").arg(i + 1))->text(), captions[i]);
   }
 
-  // Year bytes count from 1900 (127 is 2027); the date shows as the program's dates.
+  // Year bytes from 100 on count from 1900 (127 is 2027, as other programs write it),
+  // smaller ones are the year modulo 100 (as this engine writes it) up to this year
+  // (the clock says 2027 here); the date shows as the program's dates are.
   void InfoPageShowsTheHeaderDateAsDayMonthYear_data() {
     QTest::addColumn<int>("year");
     QTest::addColumn<int>("month");
     QTest::addColumn<int>("day");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("2027") << 127 << 1 << 2 << "02.01.2027";
-    QTest::newRow("1999") << 99 << 12 << 31 << "31.12.1999";
-    QTest::newRow("leap day") << 124 << 2 << 29 << "29.02.2024";
-    QTest::newRow("year byte 0") << 0 << 1 << 1 << "01.01.1900";
+    QTest::newRow("127") << 127 << 1 << 2 << "02.01.2027";
+    QTest::newRow("124, leap day") << 124 << 2 << 29 << "29.02.2024";
+    QTest::newRow("this year modulo 100") << 27 << 1 << 2 << "02.01.2027";
+    QTest::newRow("an earlier year modulo 100") << 24 << 3 << 9 << "09.03.2024";
+    QTest::newRow("a later year: the last century") << 28 << 1 << 1 << "01.01.1928";
+    QTest::newRow("99") << 99 << 12 << 31 << "31.12.1999";
+    QTest::newRow("year byte 0") << 0 << 1 << 1 << "01.01.2000";
   }
 
   void InfoPageShowsTheHeaderDateAsDayMonthYear() {
@@ -151,6 +157,11 @@ private slots:
     QFETCH(int, month);
     QFETCH(int, day);
     QFETCH(QString, shown);
+    const TClockGuard clock([] {
+      TDateParts now;
+      now.Year = 2027, now.Month = 1, now.Day = 2, now.Hour = 12;
+      return now;
+    });
     const std::string base = f_.Path("dated");
     WriteFileBytes(base + ".dbf", TableImage(0x03, PeopleFields, {},
                                              static_cast<uint8_t>(year), static_cast<uint8_t>(month),

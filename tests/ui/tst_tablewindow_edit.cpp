@@ -509,6 +509,29 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(0, 1), QString("1"));
   }
 
+  // The counts of the pack messages agree with their nouns: 1 запись, 1533 байта.
+  void PackMessageCountsAgreeWithTheirNouns() {
+    const std::vector<TFieldSpec> fields = {{"NAME", 'C', 10, 0}, {"NOTES", 'M', 10, 0}};
+    base_ = f_.Path("notes");
+    WriteFileBytes(Data(), TableImage(0x83, fields,
+                                      {RecordImage(fields, false, {"keep", "         1"}),
+                                       RecordImage(fields, true, {"drop", "         2"})}));
+    // Block 0 the header (next free block 4), block 1 the kept memo, blocks 2 and 3
+    // the memo of the deleted record.
+    std::string memo(512, '\0');
+    memo[0] = 4;
+    std::string kept = "ok\x1A\x1A";
+    kept.resize(512, '\0');
+    std::string dropped = std::string(600, 'x') + "\x1A\x1A";
+    dropped.resize(1024, '\0');
+    WriteFileBytes(base_ + ".dbt", memo + kept + dropped);
+    TTableWindow* w = f_.Open(base_);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->PackAll();
+    QCOMPARE(f_.Modal->Messages, QStringList{"Было удалено: 1 запись\nОчистка DBT составила: 1533 байта"});
+    QCOMPARE(w->DataGrid()->RowCount(), 2);
+  }
+
   void PackReportsRemovedRecordsAfterReload() {
     TTableWindow* w = OpenThree();
     w->DataGrid()->SetCurrentCell(2, 1);
