@@ -165,6 +165,13 @@ public:
   // The loaded bytes of row's record (empty for none).
   std::vector<uint8_t> LoadedBytesOfRow(int row) const;
 
+  // "Перейти к записи…" (Ctrl+G, TableWindowGoTo.cpp): asks for a record number and
+  // goes to it.
+  void AskRecordToGoTo();
+  // Goes to the row of record, else to the shown record nearest to it, and then says
+  // so: the text (empty when the record itself is shown).
+  QString GoToRecordNumber(uint32_t record);
+
   // "Показано N из M": shown rows and loaded records.
   QString ViewStatusText() const;
 

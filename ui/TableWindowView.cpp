@@ -34,6 +34,8 @@ std::string Quoted(const std::string& text) {
 }  // namespace
 
 void TTableWindow::BuildViewCommands(QMenu* menu) {
+  ::AddCommand(this, menu, "GoToRecordCommand", QStringLiteral("Перейти к записи…"), QKeySequence(Qt::CTRL | Qt::Key_G),
+               &TTableWindow::AskRecordToGoTo, Qt::WidgetWithChildrenShortcut);
   menu->addSeparator()->setObjectName(QStringLiteral("ViewSeparator"));
   ::AddCommand(this, menu, "FilterCommand", QStringLiteral("Фильтр…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
                &TTableWindow::ShowFilterDialog, Qt::WidgetWithChildrenShortcut);

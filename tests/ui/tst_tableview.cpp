@@ -216,6 +216,29 @@ private slots:
     QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
   }
 
+  // Go to record: the record itself, else the nearest shown one, and the window says so.
+  void GoToRecordFindsTheNearestShownRecord() {
+    TTableWindow* w = OpenSix();
+    QCOMPARE(w->GoToRecordNumber(4), QString());
+    QCOMPARE(w->DataGrid()->Row(), 4);
+    QCOMPARE(w->GoToRecordNumber(9), QString("В таблице нет записи 9; выбрана запись 6"));
+    QCOMPARE(w->DataGrid()->Row(), 6);
+    QCOMPARE(w->SetFilter("FLAG"), std::nullopt);  // records 1, 3, 5
+    QCOMPARE(w->GoToRecordNumber(5), QString());
+    QCOMPARE(w->DataGrid()->Row(), 3);
+    QCOMPARE(w->GoToRecordNumber(2),
+             QString("Запись 2 не показана фильтром; выбрана ближайшая показанная запись 1"));
+    QCOMPARE(w->DataGrid()->Row(), 1);
+    w->SortByColumn(3, true);  // 1 (1,50), 3 and 5 (3,25)
+    f_.Modal->Expect(f_.Modal->Type("3"));
+    w->findChild<QAction*>("GoToRecordCommand")->trigger();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(w->Session().RecordOfRow(w->DataGrid()->Row()), 3u);
+    QCOMPARE(w->findChild<QAction*>("GoToRecordCommand")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    QCOMPARE(w->SetFilter("AMOUNT > 100"), std::nullopt);
+    QCOMPARE(w->GoToRecordNumber(1), QString("Нет показанных записей"));
+  }
+
   // The view is shown again after a reload (an append here), over the new rows.
   void ReloadShowsTheViewAgain() {
     TTableWindow* w = OpenSix();
