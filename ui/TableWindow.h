@@ -172,6 +172,16 @@ public:
   // so: the text (empty when the record itself is shown).
   QString GoToRecordNumber(uint32_t record);
 
+  // The selected cells (TableWindowCells.cpp): their texts by rows, without trailing
+  // blanks; "Копировать" (Ctrl+C) puts them on the clipboard as tab-separated text and
+  // as an HTML table; with several number cells selected, their totals
+  // (SelectionTotalsText) show below the grid.
+  QList<QStringList> SelectedCells() const;
+  void CopyCells();
+  QString SelectionTotals() const;
+  // What shows below the grid: "Показано N из M" while filtered, the totals.
+  QString ViewStatusLine() const;
+
   // "Показано N из M": shown rows and loaded records.
   QString ViewStatusText() const;
 
@@ -244,6 +254,7 @@ private:
   // table does not open.
   bool ShowChosenView();
   void ShowViewStatus();
+  void BuildCellCommands(QMenu* menu);
   // After a load: viewChoice_ shown again over the new rows.
   void ShowViewAgain();
 

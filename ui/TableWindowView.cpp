@@ -49,6 +49,7 @@ void TTableWindow::BuildViewCommands(QMenu* menu) {
   viewStatus_->hide();
   dataGrid_->parentWidget()->layout()->addWidget(viewStatus_);
 
+  BuildCellCommands(menu);
   dataGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(dataGrid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);
   connect(dataGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TTableWindow::SortByClickedHeader);
@@ -246,8 +247,16 @@ void TTableWindow::ShowViewStatus() {
   if (!viewChoice_.Keys.empty())
     header->setSortIndicator(viewChoice_.Keys[0].Field + 1,
                              viewChoice_.Keys[0].Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-  viewStatus_->setVisible(!viewChoice_.Filter.empty());
-  viewStatus_->setText(ViewStatusText());
+  const QString line = ViewStatusLine();
+  viewStatus_->setVisible(!line.isEmpty());
+  viewStatus_->setText(line);
+}
+
+QString TTableWindow::ViewStatusLine() const {
+  QStringList parts;
+  if (!viewChoice_.Filter.empty()) parts << ViewStatusText();
+  if (const QString totals = SelectionTotals(); !totals.isEmpty()) parts << totals;
+  return parts.join(QStringLiteral("    "));
 }
 
 std::optional<std::vector<uint32_t>> TTableWindow::FilteredRecords() const {
