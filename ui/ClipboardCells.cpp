@@ -40,6 +40,43 @@ QString CellsAsHtmlTable(const QList<QStringList>& rows) {
   return html + QStringLiteral("</table>");
 }
 
+QList<QStringList> CellsOfTabText(const QString& text) {
+  QList<QStringList> rows;
+  QStringList row;
+  QString cell;
+  bool quoted = false, anything = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    anything = true;
+    if (quoted) {
+      if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+        cell += u'"';
+        ++i;
+      } else if (c == u'"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == u'"' && cell.isEmpty()) {
+      quoted = true;
+    } else if (c == u'\t') {
+      row << cell;
+      cell.clear();
+    } else if (c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) {
+      if (c == u'\r') ++i;
+      row << cell;
+      rows << row;
+      row.clear();
+      cell.clear();
+      anything = false;
+    } else {
+      cell += c;
+    }
+  }
+  if (anything) rows << (row << cell);
+  return rows;
+}
+
 QMimeData* CellsAsMimeData(const QList<QStringList>& rows) {
   auto* data = new QMimeData;
   data->setText(CellsAsTabText(rows));

@@ -13,5 +13,9 @@ class QMimeData;
 QString CellsAsTabText(const QList<QStringList>& rows);
 // The same rows as an HTML table, the texts escaped.
 QString CellsAsHtmlTable(const QList<QStringList>& rows);
+// Tab-separated text back into rows of cells: lines end with "\n" or "\r\n" (the
+// last one may lack it), a cell in quotes may hold tabs, line breaks and doubled
+// quotes. An empty text gives no rows.
+QList<QStringList> CellsOfTabText(const QString& text);
 // Both forms for the clipboard; the caller owns the result.
 QMimeData* CellsAsMimeData(const QList<QStringList>& rows);

@@ -179,6 +179,14 @@ public:
   QList<QStringList> SelectedCells() const;
   void CopyCells();
   QString SelectionTotals() const;
+  // "Вставить" (Ctrl+V, TableWindowPaste.cpp): PasteText of the clipboard's text.
+  void PasteCells();
+  // Pastes tab-separated text into the cells from the selection's first one on: every
+  // value checked as a typed one (CheckFieldValue), then the question "Вставить
+  // значений: K в записях: R?", then every record written at once, as one undo step.
+  // The text of what stopped it (a value the field does not take, a block that does
+  // not fit): nothing is then written. Empty when done or declined.
+  QString PasteText(const QString& text);
   // What shows below the grid: "Показано N из M" while filtered, the totals.
   QString ViewStatusLine() const;
 
@@ -242,6 +250,9 @@ private:
   void RememberRowEdit(int row, int field, std::vector<uint8_t> before);
   // Writes step back (undo) or again; false, with the failure reported, when not written.
   bool WriteStep(const TUndoStep& step, bool undo);
+  // Shows the cells of edit's record that it changed: shown[j] for field j where the
+  // text is not made from the loaded bytes (memo texts).
+  void ShowEditedCells(const TUndoEdit& edit, const std::vector<std::string>& shown);
   void AppendRecord(bool blanks);
 
   // The view (TableWindowView.cpp).

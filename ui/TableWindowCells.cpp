@@ -47,6 +47,8 @@ void TTableWindow::BuildCellCommands(QMenu* menu) {
   dataGrid_->SetRangeSelect(true);
   ::AddCommand(this, menu, "CopyCommand", QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C),
                &TTableWindow::CopyCells, Qt::WidgetWithChildrenShortcut);
+  ::AddCommand(this, menu, "PasteCommand", QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V),
+               &TTableWindow::PasteCells, Qt::WidgetWithChildrenShortcut);
   dataGrid_->installEventFilter(new TCopyKey(dataGrid_, [this] { GuardedCall(this, [this] { CopyCells(); }); }));
   connect(dataGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { GuardedCall(this, [this] { ShowViewStatus(); }); });

@@ -38,6 +38,21 @@ void RestoreField(TDBF_Data& db, int field, const std::vector<uint8_t>& target) 
 
 }  // namespace
 
+void TTableWindow::ShowEditedCells(const TUndoEdit& edit, const std::vector<std::string>& shown) {
+  const int row = session_.View() ? session_.View()->NearestRowOfRecord(edit.Record) : 0;
+  if (row == 0 || session_.RecordOfRow(row) != edit.Record) return;
+  for (size_t j = 0; j < edit.Fields.size(); ++j) {
+    const int col = edit.Fields[j] + 2;
+    std::string scratch;
+    if (col == 1)
+      dataGrid_->SetCellBytes(1, row, session_.IsMarkedDeleted(row) ? std::string_view("*") : std::string_view());
+    else if (session_.Rows()->TextFromBytes(col))
+      dataGrid_->SetCellBytes(col, row, session_.CellText(col, row, scratch));
+    else
+      dataGrid_->SetCellBytes(col, row, shown[j]);
+  }
+}
+
 void TTableWindow::BuildUndoCommands(QMenu* menu) {
   undoItem_ = ::AddCommand(this, menu, "UndoCommand", QStringLiteral("Отменить"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                            &TTableWindow::Undo, Qt::WidgetWithChildrenShortcut);
@@ -78,7 +93,7 @@ void TTableWindow::RememberRowEdit(int row, int field, std::vector<uint8_t> befo
                   .arg(record);
   else
     caption = QStringLiteral("изменение %1 в записи %2").arg(FromTableText(session_.Field(field).Name, TextCodePage())).arg(record);
-  RememberStep({caption, {{record, field, std::move(before), std::move(after)}}});
+  RememberStep({caption, {{record, {field}, std::move(before), std::move(after)}}});
 }
 
 void TTableWindow::RememberReplace(const std::shared_ptr<const TTableRows>& before, const std::string& fieldName,
@@ -96,7 +111,7 @@ void TTableWindow::RememberReplace(const std::shared_ptr<const TTableRows>& befo
     const uint8_t* was = before->RecordBytes(n);
     const uint8_t* now = after->RecordBytes(n);
     if (std::equal(was, was + size, now)) continue;
-    step.Edits.push_back({uint32_t(n), field, std::vector<uint8_t>(was, was + size), std::vector<uint8_t>(now, now + size)});
+    step.Edits.push_back({uint32_t(n), {field}, std::vector<uint8_t>(was, was + size), std::vector<uint8_t>(now, now + size)});
   }
   if (step.Edits.size() == records) RememberStep(std::move(step));
 }
@@ -118,34 +133,28 @@ void TTableWindow::Redo() {
 
 bool TTableWindow::WriteStep(const TUndoStep& step, bool undo) {
   std::vector<TRecordChange> changes;
-  // The texts the changed cells show, made as an edit makes them.
-  std::vector<std::string> shown(step.Edits.size());
+  // The texts the changed cells show, made as an edit makes them: shown[i][j] of
+  // field j of edit i.
+  std::vector<std::vector<std::string>> shown(step.Edits.size());
   for (size_t k = 0; k < step.Edits.size(); ++k) {
     const size_t i = undo ? step.Edits.size() - 1 - k : k;
     const TUndoEdit& edit = step.Edits[i];
     const std::vector<uint8_t>* target = undo ? &edit.Before : &edit.After;
-    const int decimals = ColumnDecimals(edit.Field + 2);
-    changes.push_back({edit.Record, undo ? edit.After : edit.Before, [&, i, target, decimals](TDBF_Data& db) {
-                         RestoreField(db, step.Edits[i].Field, *target);
-                         if (step.Edits[i].Field < 0) return;
-                         Variant stored;
-                         db.GetFieldByIndex(static_cast<uint8_t>(step.Edits[i].Field), stored);
-                         std::string scratch;
-                         shown[i] = CellTextOf(stored, decimals, scratch);
+    shown[i].resize(edit.Fields.size());
+    changes.push_back({edit.Record, undo ? edit.After : edit.Before, [this, &edit, &shown, i, target](TDBF_Data& db) {
+                         for (size_t j = 0; j < edit.Fields.size(); ++j) {
+                           const int field = edit.Fields[j];
+                           RestoreField(db, field, *target);
+                           if (field < 0) continue;
+                           Variant stored;
+                           db.GetFieldByIndex(static_cast<uint8_t>(field), stored);
+                           std::string scratch;
+                           shown[i][j] = CellTextOf(stored, ColumnDecimals(field + 2), scratch);
+                         }
                        }});
   }
   if (!ReportWrite(session_.ChangeRecords(changes))) return false;
-  for (size_t i = 0; i < step.Edits.size(); ++i) {
-    const TUndoEdit& edit = step.Edits[i];
-    const int row = session_.View() ? session_.View()->NearestRowOfRecord(edit.Record) : 0;
-    if (row == 0 || session_.RecordOfRow(row) != edit.Record) continue;
-    if (edit.Field < 0)
-      dataGrid_->SetCellBytes(1, row, session_.IsMarkedDeleted(row) ? std::string_view("*") : std::string_view());
-    else if (std::string scratch; session_.Rows()->TextFromBytes(edit.Field + 2))
-      dataGrid_->SetCellBytes(edit.Field + 2, row, session_.CellText(edit.Field + 2, row, scratch));
-    else
-      dataGrid_->SetCellBytes(edit.Field + 2, row, shown[i]);
-  }
+  for (size_t i = 0; i < step.Edits.size(); ++i) ShowEditedCells(step.Edits[i], shown[i]);
   ShowStatus(dataGrid_->Col(), dataGrid_->Row());
   return true;
 }

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-// One record as a step changed it: Field -1 is the deletion mark.
+// One record as a step changed it: the fields it changed, -1 for the deletion mark.
 struct TUndoEdit {
   uint32_t Record = 0;
-  int Field = -1;
+  std::vector<int> Fields;
   std::vector<uint8_t> Before;
   std::vector<uint8_t> After;
 };
