@@ -27,6 +27,7 @@
 #include "engine/TableCodePage.h"
 #include "model/TableSession.h"
 #include "model/ViewOrder.h"
+#include "ui/PrintTable.h"
 #include "ui/UndoStack.h"
 #include "ui/dialogs/FilterDialog.h"
 
@@ -189,6 +190,12 @@ public:
   QString PasteText(const QString& text);
   // What shows below the grid: "Показано N из M" while filtered, the totals.
   QString ViewStatusLine() const;
+
+  // "Печать…" (Ctrl+P, TableWindowPrint.cpp): the print preview of PrintContent.
+  void PrintView();
+  // What a print shows: the record numbers and the shown columns in the header's
+  // order, every shown record, the table's name and today's date as the title.
+  TPrintTable PrintContent() const;
 
   // "Показано N из M": shown rows and loaded records.
   QString ViewStatusText() const;

@@ -36,6 +36,8 @@ std::string Quoted(const std::string& text) {
 void TTableWindow::BuildViewCommands(QMenu* menu) {
   ::AddCommand(this, menu, "GoToRecordCommand", QStringLiteral("Перейти к записи…"), QKeySequence(Qt::CTRL | Qt::Key_G),
                &TTableWindow::AskRecordToGoTo, Qt::WidgetWithChildrenShortcut);
+  ::AddCommand(this, menu, "PrintCommand", QStringLiteral("Печать…"), QKeySequence(Qt::CTRL | Qt::Key_P),
+               &TTableWindow::PrintView, Qt::WidgetWithChildrenShortcut);
   menu->addSeparator()->setObjectName(QStringLiteral("ViewSeparator"));
   ::AddCommand(this, menu, "FilterCommand", QStringLiteral("Фильтр…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
                &TTableWindow::ShowFilterDialog, Qt::WidgetWithChildrenShortcut);
