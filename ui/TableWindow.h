@@ -197,6 +197,14 @@ public:
   // order, every shown record, the table's name and today's date as the title.
   TPrintTable PrintContent() const;
 
+  // Columns (TableWindowColumns.cpp): the header's menu hides and shows them, fits a
+  // width ("Подогнать ширину") and forgets the remembered view ("Сбросить вид"); the
+  // header's sections move by dragging. Widths, order, hidden columns, the window's
+  // size and the code page chosen are remembered per table (QSettings, keyed by the
+  // table's absolute path) and taken again at every load.
+  void ShowColumn(int col, bool shown);
+  void ResetView();
+
   // "Показано N из M": shown rows and loaded records.
   QString ViewStatusText() const;
 
@@ -273,6 +281,12 @@ private:
   bool ShowChosenView();
   void ShowViewStatus();
   void BuildCellCommands(QMenu* menu);
+  void BuildColumnCommands();
+  void ShowHeaderMenu(const QPoint& at);
+  void SaveView() const;
+  // Takes the remembered columns (and at the first load the size and the code page);
+  // false when the table must be read again in the remembered code page.
+  bool ApplySavedView();
   // After a load: viewChoice_ shown again over the new rows.
   void ShowViewAgain();
 
@@ -295,4 +309,6 @@ private:
   TUndoStack undoSteps_;
   QAction* undoItem_ = nullptr;
   QAction* redoItem_ = nullptr;
+  bool viewRestored_ = false;  // the size and code page were taken
+  bool applyingView_ = false;  // the header changes are the remembered view's
 };

@@ -52,6 +52,7 @@ void TTableWindow::BuildViewCommands(QMenu* menu) {
   dataGrid_->parentWidget()->layout()->addWidget(viewStatus_);
 
   BuildCellCommands(menu);
+  BuildColumnCommands();
   dataGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(dataGrid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);
   connect(dataGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TTableWindow::SortByClickedHeader);

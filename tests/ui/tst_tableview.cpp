@@ -2,6 +2,7 @@
 // order by header clicks, and every command acting on the shown records, checked
 // against the bytes on disk.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -237,6 +238,34 @@ private slots:
     QCOMPARE(w->findChild<QAction*>("GoToRecordCommand")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     QCOMPARE(w->SetFilter("AMOUNT > 100"), std::nullopt);
     QCOMPARE(w->GoToRecordNumber(1), QString("Нет показанных записей"));
+  }
+
+  // Widths, order and hidden columns last through reloads and into the next window
+  // on the table, until "Сбросить вид".
+  void ColumnsAreRememberedPerTable() {
+    TTableWindow* w = OpenSix();
+    QHeaderView* header = w->DataGrid()->horizontalHeader();
+    const int defaultWidth = w->DataGrid()->ColWidth(2);
+    header->resizeSection(1, 250);  // NAME
+    header->moveSection(2, 1);      // AMOUNT before NAME
+    w->ShowColumn(4, false);        // FLAG
+    w->LoadTable(1);
+    QCOMPARE(w->DataGrid()->ColWidth(2), 250);
+    QCOMPARE(header->logicalIndex(1), 2);
+    QVERIFY(header->isSectionHidden(3));
+    f_.Window.reset();
+    w = f_.Open(base_);
+    header = w->DataGrid()->horizontalHeader();
+    QCOMPARE(w->DataGrid()->ColWidth(2), 250);
+    QCOMPARE(header->logicalIndex(1), 2);
+    QVERIFY(header->isSectionHidden(3));
+    w->ResetView();
+    QCOMPARE(w->DataGrid()->ColWidth(2), defaultWidth);
+    QCOMPARE(header->logicalIndex(1), 1);
+    QVERIFY(!header->isSectionHidden(3));
+    f_.Window.reset();
+    w = f_.Open(base_);
+    QCOMPARE(w->DataGrid()->ColWidth(2), defaultWidth);
   }
 
   // The view is shown again after a reload (an append here), over the new rows.
