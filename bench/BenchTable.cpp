@@ -22,6 +22,8 @@ constexpr uint16_t kRecordSize = 1 + 10 + 40 + 20 + 12 + 8 + 1 + 30;
 constexpr uint16_t kMemoFieldSize = 10;
 constexpr uint32_t kRecordsPerWrite = 8192;
 constexpr size_t kMemoBlock = 512;
+constexpr size_t kFoxMemoBlock = 64;
+constexpr size_t kFoxBacklinkBytes = 263;
 
 std::vector<std::string> Padded(const std::vector<const char*>& words, size_t width) {
   std::vector<std::string> result;
@@ -38,47 +40,67 @@ std::string Header(const TBenchTableKind& kind) {
   std::vector<TFieldDef> fields{{"ID", 'N', 10, 0},  {"NAME", 'C', 40, 0}, {"CITY", 'C', 20, 0},
                                 {"SUM", 'N', 12, 2}, {"DATE", 'D', 8, 0},  {"FLAG", 'L', 1, 0},
                                 {"NOTE", 'C', 30, 0}};
-  if (kind.Memo) fields.push_back({"MEMO", 'M', kMemoFieldSize, 0});
-  TTableImage image(kind.Memo ? uint8_t(TextFormatVersion | MemoFileBit) : TextFormatVersion);
+  if (kind.Memo) fields.push_back({"MEMO", 'M', uint8_t(kind.VisualFoxPro ? 4 : kMemoFieldSize), 0});
+  const uint8_t version = kind.VisualFoxPro ? 0x30 : kind.Memo ? uint8_t(TextFormatVersion | MemoFileBit) : TextFormatVersion;
+  TTableImage image(version);
   image.Fields(fields);
   image.Date(124, 3, 5);  // years since 1900, as many writers put it
   image.SetRecordCount(kind.Records);
   image.SetByte(LanguageDriverAt, 0x26);  // code page 866
-  return image.Bytes().substr(0, image.HeaderSize());
+  std::string header = image.Bytes().substr(0, image.HeaderSize());
+  if (kind.VisualFoxPro) {
+    header.append(kFoxBacklinkBytes, '\0');
+    const size_t size = header.size();
+    header[HeaderSizeAt] = char(size & 0xFF);
+    header[HeaderSizeAt + 1] = char(size >> 8);
+  }
+  return header;
 }
 
-// The memo file being written: texts in the plain layout, each from a new block.
+// The memo file being written, each text from a new block: the plain layout of a
+// .dbt (the text and 0x1A), or an .fpt (kind and length big-endian, then the text).
 class TMemoWriter {
 public:
-  explicit TMemoWriter(const std::string& path)
-      : path_(path), out_(std::fopen(path.c_str(), "wb"), &std::fclose) {
+  TMemoWriter(const std::string& path, bool foxPro)
+      : path_(path), out_(std::fopen(path.c_str(), "wb"), &std::fclose), foxPro_(foxPro),
+        block_(foxPro ? kFoxMemoBlock : kMemoBlock), nextBlock_(foxPro ? uint32_t(kMemoBlock / kFoxMemoBlock) : 1) {
     if (!out_) throw std::runtime_error("cannot write " + path);
     const std::vector<char> header(kMemoBlock, '\0');
     std::fwrite(header.data(), 1, header.size(), out_.get());
   }
-  // Stores the text and its 0x1A; the block it begins at.
+  // Stores the text; the block it begins at.
   uint32_t Add(const std::string& text) {
     const uint32_t block = nextBlock_;
-    std::string bytes = text + '\x1A';
-    bytes.resize((bytes.size() + kMemoBlock - 1) / kMemoBlock * kMemoBlock, '\0');
+    std::string bytes = foxPro_ ? BigEndian(1) + BigEndian(uint32_t(text.size())) + text : text + '\x1A';
+    bytes.resize((bytes.size() + block_ - 1) / block_ * block_, '\0');
     std::fwrite(bytes.data(), 1, bytes.size(), out_.get());
-    nextBlock_ += static_cast<uint32_t>(bytes.size() / kMemoBlock);
+    nextBlock_ += static_cast<uint32_t>(bytes.size() / block_);
     return block;
   }
-  // Writes LastBlock, the last block in use, and closes the file.
+  // Writes the header (LastBlock, the last block in use, of a .dbt; the next free
+  // block and the block size of an .fpt) and closes the file.
   void Finish() {
     const uint32_t last = nextBlock_ - 1;
     const char bytes[4] = {static_cast<char>(last), static_cast<char>(last >> 8),
                            static_cast<char>(last >> 16), static_cast<char>(last >> 24)};
+    const std::string fox = BigEndian(nextBlock_) + std::string(2, '\0') + BigEndian(uint32_t(block_)).substr(2);
     std::fseek(out_.get(), 0, SEEK_SET);
-    std::fwrite(bytes, 1, 4, out_.get());
+    if (foxPro_)
+      std::fwrite(fox.data(), 1, fox.size(), out_.get());
+    else
+      std::fwrite(bytes, 1, 4, out_.get());
     if (std::fclose(out_.release()) != 0) throw std::runtime_error("cannot write " + path_);
   }
 
 private:
+  static std::string BigEndian(uint32_t value) {
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+  }
   std::string path_;
   std::unique_ptr<FILE, int (*)(FILE*)> out_;
-  uint32_t nextBlock_ = 1;
+  bool foxPro_;
+  size_t block_;
+  uint32_t nextBlock_;
 };
 
 void WriteTable(const std::string& basePath, const TBenchTableKind& kind) {
@@ -103,7 +125,7 @@ void WriteTable(const std::string& basePath, const TBenchTableKind& kind) {
   chunk.reserve(static_cast<size_t>(kRecordsPerWrite) * kRecordSize);
   char text[64];
   std::unique_ptr<TMemoWriter> memo;
-  if (kind.Memo) memo = std::make_unique<TMemoWriter>(basePath + ".dbt");
+  if (kind.Memo) memo = std::make_unique<TMemoWriter>(basePath + (kind.VisualFoxPro ? ".fpt" : ".dbt"), kind.VisualFoxPro);
   for (uint32_t n = 1; n <= kind.Records; ++n) {
     chunk.push_back(random() % 100 < 3 ? '*' : ' ');
     std::snprintf(text, sizeof text, "%10u", n);
@@ -131,15 +153,17 @@ void WriteTable(const std::string& basePath, const TBenchTableKind& kind) {
     chunk.insert(chunk.end(), note.begin(), note.end());
     if (memo) {
       // One record in five has a memo of 20 to 1,500 bytes made of the notes' words.
-      std::string field(kMemoFieldSize, ' ');
+      std::string field = kind.VisualFoxPro ? std::string(4, '\0') : std::string(kMemoFieldSize, ' ');
       if (n % 5 == 0) {
         const size_t length = 20 + random() % 1481;
         std::string text;
         while (text.size() < length) text += notes[random() % notes.size()] + "\r\n";
         text.resize(length);
+        const uint32_t block = memo->Add(text);
         char digits[16];
-        std::snprintf(digits, sizeof digits, "%10u", memo->Add(text));
-        field.assign(digits, kMemoFieldSize);
+        std::snprintf(digits, sizeof digits, "%10u", block);
+        field = kind.VisualFoxPro ? std::string{char(block), char(block >> 8), char(block >> 16), char(block >> 24)}
+                                  : std::string(digits, kMemoFieldSize);
       }
       chunk.insert(chunk.end(), field.begin(), field.end());
     }
@@ -171,8 +195,8 @@ private:
 const std::string& BenchTableBasePath() { return BenchTableBasePath({BenchTableRecords, false, false}); }
 
 const std::string& BenchTableBasePath(const TBenchTableKind& kind) {
-  static std::map<std::tuple<uint32_t, bool, bool>, std::unique_ptr<TBenchFolder>> folders;
-  std::unique_ptr<TBenchFolder>& folder = folders[{kind.Records, kind.Memo, kind.DistinctSums}];
+  static std::map<std::tuple<uint32_t, bool, bool, bool>, std::unique_ptr<TBenchFolder>> folders;
+  std::unique_ptr<TBenchFolder>& folder = folders[{kind.Records, kind.Memo, kind.VisualFoxPro, kind.DistinctSums}];
   if (!folder) folder = std::make_unique<TBenchFolder>(kind);
   return folder->BasePath();
 }

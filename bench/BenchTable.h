@@ -22,9 +22,13 @@ const std::string& BenchTableBasePath();
 // A variant of the table: Records records, and with Memo a memo field MEMO M(10)
 // after the others whose text, in one record of five, is 20 to 1,500 bytes of the
 // notes' words in base path + ".dbt" (plain layout, each memo from a new block).
+// With VisualFoxPro the same records are a Visual FoxPro table (version 0x30, the
+// 263-byte area behind the descriptors) whose MEMO M(4) holds 4-byte block numbers
+// into base path + ".fpt" (blocks of 64 bytes).
 struct TBenchTableKind {
   uint32_t Records = BenchTableRecords;
   bool Memo = false;
+  bool VisualFoxPro = false;
   bool DistinctSums = false;
 };
 // DistinctSums: SUM holds a different value in every record (a permutation of the

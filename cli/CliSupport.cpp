@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <iconv.h>
@@ -57,6 +58,9 @@ void OpenTableForCommand(TDBF_Data& table, const std::string& basePath, const st
     }
     return;
   }
+  // A file that is no table, or a damaged table opened for writing: its reason.
+  if (!table.RefusalReason().empty())
+    throw TCliFailure{Utf8Of1251(table.RefusalReason()) + ": " + basePath + ".dbf"};
   if (HeldByAnotherProgram(basePath + ".dbf")) throw TCliFailure{"БД не доступна для редактирования"};
   // A memo file that another program holds keeps the table from opening as well.
   if (FileExistsInAnyCase(basePath + ".dbt") && HeldByAnotherProgram(basePath + ".dbt"))
@@ -124,4 +128,21 @@ std::string Cp1251OfUtf8(const std::string& text, const std::string& failure) {
   if (!converted) throw TCliFailure{failure};
   result.resize(result.size() - outLeft);
   return result;
+}
+
+std::string JsonText(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (uint8_t(c) < 32) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(uint8_t(c)));
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
 }

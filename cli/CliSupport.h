@@ -31,8 +31,10 @@ struct TCliFailure {
 std::string TableBasePath(const std::string& given);
 
 // Opens the table (mode "r" or "rw", one attempt, buffer and fields), or raises
-// TCliFailure: "БД не доступна для редактирования" when another program holds it
-// open (the window's wording), else "Таблица не читается: PATH".
+// TCliFailure: the engine's reason for a file that is no table or a damaged table
+// opened for writing (TDBF_Data::RefusalReason, then ": PATH"), "БД не доступна для
+// редактирования" when another program holds it open (the window's wording), else
+// "Таблица не читается: PATH".
 void OpenTableForCommand(TDBF_Data& table, const std::string& basePath, const std::string& mode);
 // The same check without keeping the table open: for the engine's whole-file
 // operations, which open it themselves.
@@ -57,3 +59,5 @@ std::string Cp1251OfUtf8(const std::string& text, const std::string& failure);
 
 // Engine text (code page 1251 bytes, file paths as they are) as UTF-8.
 std::string Utf8Of1251(const std::string& text);
+// A JSON string of UTF-8 text: quoted, with '"', '\\' and control characters escaped.
+std::string JsonText(const std::string& utf8);

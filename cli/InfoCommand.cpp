@@ -3,15 +3,15 @@
 // deleted records and the index files beside the table; as lines or as JSON.
 #include "cli/InfoCommand.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
-#include "engine/MemoLayout.h"
+#include "engine/TableIndexes.h"
 #include "engine/TableCodePage.h"
 #include "foundation/PathCase.h"
 #include "operations/export/TextEncoder.h"
@@ -37,7 +37,8 @@ struct TTableFacts {
   int64_t MemoBytes = 0;
   TDetectedCodePage CodePage;
   uint64_t Deleted = 0;
-  std::vector<std::string> IndexFiles;
+  std::vector<TTableIndex> IndexFiles;
+  uint32_t MemoBlockBytes = 0;
 };
 
 // Header bytes as the data file holds them: the table object fits its copy's
@@ -63,30 +64,6 @@ uint64_t CountDeleted(TDBF_Data& table) {
   return deleted;
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Files of the table's folder named like the data file with an index extension.
-std::vector<std::string> IndexFilesOf(const std::string& basePath) {
-  static const char* const extensions[] = {".ndx", ".mdx", ".cdx", ".ntx", ".idx"};
-  const size_t slash = basePath.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : basePath.substr(0, slash == 0 ? 1 : slash);
-  const std::string stem = LowerAscii(slash == std::string::npos ? basePath : basePath.substr(slash + 1));
-  std::vector<std::string> found;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return found;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = LowerAscii(entry->d_name);
-    for (const char* extension : extensions)
-      if (name == stem + extension) found.push_back((slash == std::string::npos ? "" : folder + "/") + entry->d_name);
-  }
-  closedir(dir);
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 TTableFacts ReadFacts(const std::string& basePath) {
   TTableFacts facts;
   TDBF_Data table;
@@ -109,12 +86,13 @@ TTableFacts ReadFacts(const std::string& basePath) {
   table.GetFieldList(list);
   facts.Fields = list.Items;
   if (table.IsMemoFileOpen()) {
-    facts.MemoPath = ResolveExistingName(basePath + ".dbt");
+    facts.MemoPath = ResolveExistingName(table.MemoPath());
     facts.MemoBytes = TFileHandle::SizeByName(facts.MemoPath);
+    facts.MemoBlockBytes = table.MemoBlockBytes();
   }
   facts.CodePage = DetectTableCodePage(header, basePath);
   facts.Deleted = CountDeleted(table);
-  facts.IndexFiles = IndexFilesOf(basePath);
+  facts.IndexFiles = ListTableIndexes(basePath, header);
   return facts;
 }
 
@@ -124,7 +102,13 @@ std::string Hex(uint8_t byte) {
   return text;
 }
 
-const char* CodePageName(const TDetectedCodePage& page) { return page.CodePage == TableCodePage1251 ? "1251" : "866"; }
+const char* CodePageName(const TDetectedCodePage& page) { return CodePageName(page.CodePage); }
+
+// JSON: a numbered code page as its number, KOI8-R and UTF-8 as text.
+std::string CodePageJson(const TDetectedCodePage& page) {
+  const std::string name = CodePageName(page);
+  return name.find_first_not_of("0123456789") == std::string::npos ? name : "\"" + name + "\"";
+}
 
 const char* SourceKey(TCodePageSource source) {
   switch (source) {
@@ -154,22 +138,6 @@ std::string DateText(const TTableFacts& facts) {
   return text;
 }
 
-std::string JsonText(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (uint8_t(c) < 32) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(uint8_t(c)));
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 void PrintText(const TTableFacts& facts, const TTextEncoder& names) {
   std::string out;
@@ -188,10 +156,11 @@ void PrintText(const TTableFacts& facts, const TTextEncoder& names) {
     out += "Мемо-файл: нет\n";
   else
     out += "Мемо-файл: " + facts.MemoPath + ", " + std::to_string(facts.MemoBytes) + " байт, блок " +
-           std::to_string(MemoBlockSize) + " байт\n";
+           std::to_string(facts.MemoBlockBytes) + " байт\n";
   out += "Индексные файлы: ";
   if (facts.IndexFiles.empty()) out += "нет";
-  for (size_t i = 0; i < facts.IndexFiles.size(); ++i) out += (i > 0 ? ", " : "") + facts.IndexFiles[i];
+  for (size_t i = 0; i < facts.IndexFiles.size(); ++i)
+    out += (i > 0 ? ", " : "") + facts.IndexFiles[i].Path + (facts.IndexFiles[i].Production ? " (производственный)" : "");
   out += "\nПоля (" + std::to_string(facts.Fields.size()) + "):\n";
   for (const TDBF_Field& field : facts.Fields) {
     char line[64];
@@ -215,17 +184,21 @@ void PrintJson(const TTableFacts& facts, const TTextEncoder& names) {
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02u-%02u", FullYear(facts.Year), facts.Month, facts.Day);
   out += "  \"last_update\": \"" + std::string(date) + "\",\n";
-  out += "  \"code_page\": " + std::string(CodePageName(facts.CodePage)) + ",\n";
+  out += "  \"code_page\": " + CodePageJson(facts.CodePage) + ",\n";
   out += "  \"code_page_source\": \"" + std::string(SourceKey(facts.CodePage.Source)) + "\",\n";
   out += "  \"language_driver\": " + std::to_string(facts.LanguageDriver) + ",\n";
   if (facts.MemoPath.empty())
     out += "  \"memo\": null,\n";
   else
     out += "  \"memo\": {\"path\": " + JsonText(facts.MemoPath) + ", \"bytes\": " + std::to_string(facts.MemoBytes) +
-           ", \"block_size\": " + std::to_string(MemoBlockSize) + "},\n";
+           ", \"block_size\": " + std::to_string(facts.MemoBlockBytes) + "},\n";
   out += "  \"index_files\": [";
-  for (size_t i = 0; i < facts.IndexFiles.size(); ++i) out += (i > 0 ? ", " : "") + JsonText(facts.IndexFiles[i]);
-  out += "],\n  \"fields\": [";
+  for (size_t i = 0; i < facts.IndexFiles.size(); ++i) out += (i > 0 ? ", " : "") + JsonText(facts.IndexFiles[i].Path);
+  out += "],\n  \"production_index\": ";
+  const auto production = std::find_if(facts.IndexFiles.begin(), facts.IndexFiles.end(),
+                                       [](const TTableIndex& index) { return index.Production; });
+  out += production == facts.IndexFiles.end() ? "null" : JsonText(production->Path);
+  out += ",\n  \"fields\": [";
   for (size_t i = 0; i < facts.Fields.size(); ++i) {
     const TDBF_Field& field = facts.Fields[i];
     out += std::string(i > 0 ? "," : "") + "\n    {\"name\": " + JsonText(names.Encoded(field.Name)) +

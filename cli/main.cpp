@@ -1,9 +1,11 @@
 // dbf-derbalon-cli: the table commands of the window for scripts, without a display.
 // Each subcommand adds itself; main only makes the program and runs it.
+#include "cli/CheckCommand.h"
 #include "cli/CliApp.h"
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PackCommand.h"
+#include "cli/RepairCommand.h"
 #include "cli/SortCommand.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +15,7 @@ int main(int argc, char** argv) {
   AddExportCommand(app);
   AddPackCommand(app);
   AddSortCommand(app);
+  AddCheckCommand(app);
+  AddRepairCommand(app);
   return RunApp(app, argc, argv);
 }

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "engine/BinaryNumbers.h"
+#include "engine/TableCodePage.h"
+#include "engine/TableFamily.h"
+#include "engine/TableDamage.h"
 #include "engine/TableLayout.h"
 #include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
@@ -91,7 +94,11 @@ using ar_buf = std::vector<uint8_t>;
 
 // One field: name (at most 10 characters, letter case as read), type letter,
 // position in the record buffer (deletion mark at 0), stored width in the binary
-// format (0 for text-format tables), declared length and decimals.
+// format (0 for text-format tables; the length in FoxPro tables), declared length
+// and decimals. Visual FoxPro
+// tables add the descriptor's flags (engine/TableFamily.h) and the field's bits in
+// the hidden _NullFlags field: its null bit (nullable fields) and, for V and Q
+// fields, the bit that says the stored value is shorter than the field (-1: none).
 struct TDBF_Field {
   std::string Name;
   char FieldType = 0;
@@ -99,7 +106,21 @@ struct TDBF_Field {
   uint8_t BinarySize = 0;
   uint8_t Length = 0;
   uint8_t Decimals = 0;
+  uint8_t Flags = 0;
+  int16_t NullBit = -1;
+  int16_t LengthBit = -1;
 };
+
+// In a FoxPro table, a field whose value is not its stored text: the binary types,
+// varchar and varbinary, binary memos, and nullable fields (their null bit lies in
+// another field); in a dBase 7 table its binary types and binary memos (B, G).
+inline bool IsDecodedField(TTableFamily family, const TDBF_Field& field) {
+  if (family == TTableFamily::DBase7)
+    return IsDbase7BinaryType(family, field.FieldType) || field.FieldType == 'B' || field.FieldType == 'G';
+  return IsFoxProFamily(family) &&
+         (field.NullBit >= 0 || field.LengthBit >= 0 || field.FieldType == 'V' || field.FieldType == 'Q' ||
+          IsFoxProBinaryType(family, field.FieldType) || IsFoxProBlobType(family, field.FieldType));
+}
 
 // The field list: Count always equals Items.size() (at most 255).
 struct TDBF_Fields {
@@ -140,13 +161,18 @@ void AddField(TDBF_Fields& list, const std::string& name, char type,
 
 // Writes base path + ".dbf" with header and descriptors and no records, and an empty
 // memo file base path + ".dbt" when the list has a B or M field; without one, the memo
-// file of a table it replaces is removed once the new data file is in place. Appends
-// the "Create New Base" log line when base path + ".log" exists or AlwaysCreateLog.
+// file of a table it replaces is removed once the new data file is in place. The
+// header's language driver byte names codePage (LanguageDriverOf), the code page the
+// records' text is written in. Appends the "Create New Base" log line when base path
+// + ".log" exists or AlwaysCreateLog.
 // With binary, the list's sizes and offsets are recomputed (ComputeOffsets).
 // The log line is written once the table is complete. Throws EDbfError for more
-// than 255 fields (nothing is written) and EInOutError when a file cannot be
+// than 255 fields (nothing is written), ETableRefusedError when the data file there
+// is no table or a damaged one (TDBF_Data::RefusalReason, DamageReason: a file of
+// records that only a repair brings back), and EInOutError when a file cannot be
 // created or written, after removing the files that did not exist before the call.
-void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary);
+void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary,
+                     TTableCodePage codePage = TableCodePage866);
 // True at program start; when false, creation writes its log line only where the
 // log file already exists.
 extern bool AlwaysCreateLog;
@@ -202,8 +228,26 @@ public:
   // size 0 or one that cannot hold the fields. A log or record buffer of an earlier
   // open is released first; without makeBuffer the buffer stays empty. Throws
   // EInOutError when the existing log cannot be opened for appending.
+  // A table whose header does not fit its file (DamageReason) opens only for
+  // reading: an open for writing fails with the damage as RefusalReason, unless
+  // AllowDamaged is set.
   bool Open(const std::string& basePath, const std::string& mode, uint8_t retryKind,
             bool makeBuffer, bool readFields);
+  // Why the last Open failed, for the user (1251): the file is not there, is no
+  // dBase table, has a header that cannot be read, or (an open for writing) is
+  // damaged. Empty after a successful open, and when the file itself could not be
+  // opened (held by another program, no access: errno tells).
+  const std::string& RefusalReason() const { return Refusal_; }
+  // What is wrong with the open table's header against its file, a line per fault
+  // (engine/TableDamage.h); empty for a sound table. Reads show what the file holds.
+  const std::string& DamageReason() const { return Damage_; }
+  bool IsDamaged() const { return !Damage_.empty(); }
+  // The header as the file stores it, before the record count is fitted to the file.
+  const TLayoutFacts& LayoutFacts() const { return Layout_; }
+  // A table with memo fields whose memo file is not there: what the open found
+  // (1251), else empty. Its memo fields that refer to a text then read as
+  // MissingMemoCellText(), and a memo write raises ETableRefusedError with it.
+  const std::string& MemoProblem() const { return MemoProblem_; }
   void Close();
   // Writes the header back when Writable (stamping today's date when stampDate);
   // with release, closes the files and the log (dropping queued text) and empties the
@@ -258,6 +302,13 @@ public:
   }
   bool IsWritable() const { return Writable_; }
   bool IsBinaryFormat() const { return BinaryFormat_; }
+  // The writer family of the version byte read at open.
+  TTableFamily Family() const { return Family_; }
+  // Memo fields hold their block number as 32 bits (binary format, Visual FoxPro),
+  // not as decimal text.
+  bool MemoBlocksBinary() const { return BinaryFormat_ || Family_ == TTableFamily::VisualFoxPro; }
+  // Base path + ".dbt", or ".fpt" for the FoxPro families.
+  std::string MemoPath() const { return BasePath_ + MemoExtensionOf(Family_); }
   const ar_buf& RecordBuffer() const { return Buffer_; }
   // Queued change log text (empty without a log).
   std::string PendingLogText() const;
@@ -302,8 +353,19 @@ public:
   // the file holds (the old text stays whole) and flushes it before it returns.
   // Both throw EInOutError when the memo file cannot be read or written, and a
   // write also when a memo file exists that could not be opened with the table.
+  // Where the memo file is missing (MemoProblem), a read gives MissingMemoCellText()
+  // and a write raises ETableRefusedError.
   std::string ReadMemo(uint32_t block);
   uint32_t WriteMemo(uint32_t block, const std::string& text);
+  // .fpt memo files: the kind of the memo at a block (FoxProTextMemo for text, others
+  // for pictures and objects; FoxProTextMemo for a .dbt), and a write of bytes as a
+  // memo of that kind, as WriteMemo writes a text (for the memo pack, which keeps
+  // every memo's kind).
+  uint32_t MemoKindAt(uint32_t block);
+  uint32_t WriteMemoOfKind(uint32_t kind, const std::string& bytes);
+  // The block size of an open memo file: from the header of an .fpt or a dBase IV
+  // .dbt; 512 for the others.
+  uint32_t MemoBlockBytes() const { return HasMemoBlockSize(Family_) ? MemoBlock_ : 512; }
 
   // Record operations (buffer only; WriteCurrent/WriteRecord store them).
   void Append(bool blank);
@@ -311,7 +373,8 @@ public:
   void ClearRecord(bool spaces);
   void SetDeleted(bool deleted);
 
-  // Creates a table from this object's field list (ComputeOffsets when binary).
+  // Creates a table from this object's field list (ComputeOffsets when binary), its
+  // language driver byte naming the code page of CodePage (0: 1251, else 866).
   void CreateTable(const std::string& basePath, bool binary);
   // Replaces this object's field list (the target of a record pack).
   void SetFieldList(const TDBF_Fields& list);
@@ -354,6 +417,14 @@ public:
   // whatever else lies before record 1. The file stays at record Current. Raises
   // EInOutError when it cannot be read.
   std::vector<uint8_t> ReadHeaderArea();
+  // Raw reads for the check and the repair of a damaged table, whose header cannot
+  // say where its records are: count bytes of the data (memo) file at offset into
+  // destination; the bytes read, fewer at the end of the file, -1 on failure (or
+  // without a memo file). The cursor stays where it was. MemoFileSize: -1 without
+  // an open memo file.
+  int32_t ReadDataFileAt(int64_t offset, void* destination, int32_t count);
+  int32_t ReadMemoFileAt(int64_t offset, void* destination, int32_t count);
+  int64_t MemoFileSize();
   // Closes the files and the log (queued text dropped) and empties the buffer
   // without writing the header: for a table whose files were replaced by new ones.
   void ReleaseFiles();
@@ -386,6 +457,9 @@ public:
   uint32_t RetryCount = 0;
   uint16_t CacheBlock = 0;
   std::string LogTag;
+  // Opens a damaged table in the mode asked for: for the repair, which writes it
+  // only through the replace step.
+  bool AllowDamaged = false;
   // Milliseconds that retry kind 1 keeps attempting before the open fails.
   uint32_t WaitLimit = 3000;
   // WriteMemo hands every text to the storage (fsync) before it returns, so that a
@@ -399,7 +473,13 @@ private:
   void Reset();
   bool AttemptOpen(const std::string& dataPath, int openMode, uint8_t retryKind);
   bool ReadDescriptors();
-  bool FieldsFitRecord() const;
+  // The refusal of a descriptor or field that no table has; empty when all fit.
+  std::string FieldRefusal() const;
+  // Fills Layout_ and Damage_ from the header and the file (engine/TableDamage.cpp);
+  // false when the file could not be measured or read.
+  bool AssessLayout(bool fieldsRead);
+  // Whether a field reads its text from the memo file.
+  bool MemoFileNeeded() const;
   void FitRecordCountToFile();
   // Writes the record (and with withEndByte the 0x1A behind it) at the position;
   // throws EInOutError unless the record was written whole.
@@ -435,11 +515,42 @@ private:
   void WriteChainedMemo(uint32_t start, const std::string& text);
   void WritePlainMemo(uint32_t start, const std::string& text);
 
+  // -- dBase IV memo layout (engine/MemoDbase4.cpp): the block size from the header
+  // (512 when it names none); a memo at a block that begins with the dBase IV mark
+  // (false, text untouched, when it does not); a write of one.
+  bool ReadDbase4MemoHeader();  // false when the header cannot be read
+  // The block size of the memo file just opened, by the table's family; closes it
+  // (noting the error for writes) when its header cannot be read.
+  void ReadMemoHeader();
+  bool ReadDbase4Memo(uint32_t block, std::string& text);
+  uint32_t WriteDbase4Memo(const std::string& text);
+
+  // -- FoxPro families (engine/FoxPro*.cpp, engine/FieldCodecFoxPro.cpp)
+  // Adds the field of a descriptor of a FoxPro table: offsets add the lengths, the
+  // hidden _NullFlags field is kept apart, V/Q and nullable fields get their bits.
+  // False when the list is full.
+  bool AddFoxProDescriptor(const uint8_t* descriptor, size_t position);
+  void GetFoxProValue(const TDBF_Field& field, Variant& result);
+  void SetFoxProValue(const Variant& value, const TDBF_Field& field);
+  // Bit of the record's _NullFlags field (false for -1 and bits it does not hold),
+  // and its store.
+  bool NullFlagsBit(int16_t bit) const;
+  void StoreNullFlagsBit(int16_t bit, bool set);
+  // The memo file's block size from its header (64 for a file shorter than it);
+  // false when the header cannot be read.
+  bool ReadFoxProMemoHeader();
+  std::string ReadFoxProMemo(uint32_t block, uint32_t* kind);
+  uint32_t WriteFoxProMemo(uint32_t kind, const std::string& bytes);
+  // The autoincrement fields of an appended record take their next values, and the
+  // descriptors on disk the values after them.
+  void TakeAutoIncrements();
+
   // -- record search (engine/RecordSearch.cpp): the match text of field i (-1: no
   // such field, an empty text).
   std::string MatchTextOf(int fieldIndex, MatchOptions options);
   // Upper case for IgnoreCase: of 866 text (only its letters) when CodePage converts
-  // from 866, else of 1251.
+  // from 866, of the table's own code page for the other code pages (CodePage one of
+  // their TTableCodePage values), else of 1251.
   std::string MatchUpperCase(const std::string& text) const;
 
   // -- record cache (engine/RecordCache.cpp): blocks of CacheBlock records.
@@ -468,8 +579,30 @@ private:
   std::unordered_map<uint32_t, uint32_t> CacheIndex_;  // block number -> position in Cache_
   std::unique_ptr<TLog> Log_;
   std::string BasePath_;
+  TTableFamily Family_ = TTableFamily::DBase;
+  // FoxPro tables: where the next field begins, the bits of _NullFlags handed out,
+  // the _NullFlags field (width 0: none), the memo block size, the autoincrement
+  // fields (index in the list, descriptor position in the file).
+  uint16_t FoxNextOffset_ = 1;
+  int16_t FoxBits_ = 0;
+  uint16_t NullFlagsOffset_ = 0;
+  uint16_t NullFlagsWidth_ = 0;
+  uint32_t MemoBlock_ = 512;
+  struct TAutoIncrement {
+    uint8_t Field = 0;
+    size_t Descriptor = 0;
+  };
+  // -- dBase 7 (engine/DescriptorDbase7.cpp, engine/FieldCodecDbase7.cpp)
+  bool ReadDbase7Descriptors();
+  void GetDbase7Value(const TDBF_Field& field, Variant& result);
+  void SetDbase7Value(const Variant& value, const TDBF_Field& field);
+  std::vector<TAutoIncrement> AutoIncrements_;
   // errno of a memo file that exists but could not be opened; 0 when it is open or
   // there is none.
   int MemoOpenError_ = 0;
   std::string LeftAloneMarker_;
+  std::string Refusal_;
+  std::string Damage_;
+  std::string MemoProblem_;
+  TLayoutFacts Layout_;
 };

@@ -95,14 +95,22 @@ void TDBF_Data::SetField(const Variant& id, const Variant& value) {
 }
 
 void TDBF_Data::GetFieldValue(const TDBF_Field& field, Variant& result) {
-  if (BinaryFormat_)
+  if (IsFoxProFamily(Family_))
+    GetFoxProValue(field, result);
+  else if (Family_ == TTableFamily::DBase7)
+    GetDbase7Value(field, result);
+  else if (BinaryFormat_)
     GetBinaryFormatValue(field, result);
   else
     GetTextFormatValue(field, result);
 }
 
 void TDBF_Data::SetFieldValue(const Variant& value, const TDBF_Field& field) {
-  if (BinaryFormat_)
+  if (IsFoxProFamily(Family_))
+    SetFoxProValue(value, field);
+  else if (Family_ == TTableFamily::DBase7)
+    SetDbase7Value(value, field);
+  else if (BinaryFormat_)
     SetBinaryFormatValue(value, field);
   else
     SetTextFormatValue(value, field);

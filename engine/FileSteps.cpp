@@ -40,7 +40,11 @@ void CreateEmptyMemoFile(const std::string& path) {
 void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode,
                       uint8_t retryKind) {
   errno = 0;
-  if (!table.Open(basePath, mode, retryKind, true, true))
-    RaiseFileError(mode == "r" ? "open table for reading" : "open table for writing",
+  if (table.Open(basePath, mode, retryKind, true, true)) return;
+  // A table that is not there is the file error it always was (ENOENT, with its path).
+  if (!table.RefusalReason().empty() && TFileHandle::Exists(basePath + ".dbf"))
+    throw ETableRefusedError(table.RefusalReason());
+  if (!TFileHandle::Exists(basePath + ".dbf")) errno = ENOENT;
+  RaiseFileError(mode == "r" ? "open table for reading" : "open table for writing",
                    basePath + ".dbf");
 }

@@ -21,8 +21,14 @@ void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_
 // zero bytes, LastBlock 0, flushed to the storage. Raises when it cannot be
 // created, written or flushed.
 void CreateEmptyMemoFile(const std::string& path);
+// The same in the dBase IV layout for blocks of blockBytes: the header block (at
+// least 512 bytes) with the next free block behind it and the block size.
+void CreateEmptyDbase4MemoFile(const std::string& path, uint32_t blockBytes);
 // Opens a table with the retry kind (mode "r" or "rw", make buffer, read fields) or
 // raises: a whole-file operation that went on without its table would replace it
-// with an empty one, or report work it did not do.
+// with an empty one, or report work it did not do. A table that refuses the open
+// (TDBF_Data::RefusalReason: no table, damaged for writing) raises
+// ETableRefusedError with the reason; a table that is not there (ENOENT) and any
+// other failure EInOutError.
 void OpenTableOrRaise(TDBF_Data& table, const std::string& basePath, const std::string& mode,
                       uint8_t retryKind = 1);

@@ -88,8 +88,12 @@ std::string NameInFolder(const std::string& name, const std::string& canonicalFo
 // case variant beside it never counts.
 bool IsTableFile(const std::string& folder, const std::string& dataName, const std::string& name) {
   if (name == dataName) return true;
-  const std::string memo = dataName.substr(0, StemEnd(dataName)) + ".dbt";
-  return SameIgnoringCase(name, memo) && ResolveExistingName(PathIn(folder, memo)) == PathIn(folder, name);
+  // The memo file: ".dbt", or ".fpt" of the FoxPro tables.
+  for (const char* extension : {".dbt", ".fpt"}) {
+    const std::string memo = dataName.substr(0, StemEnd(dataName)) + extension;
+    if (SameIgnoringCase(name, memo) && ResolveExistingName(PathIn(folder, memo)) == PathIn(folder, name)) return true;
+  }
+  return false;
 }
 
 // A regular file under a temporary name that no marker names is what a switch left

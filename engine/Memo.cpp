@@ -7,15 +7,8 @@
 
 #include "engine/ChangeLog.h"
 #include "engine/DBF_File.h"
+#include "engine/MemoFileSteps.h"
 #include "engine/MemoLayout.h"
-
-namespace {
-
-[[noreturn]] void RaiseMemoError(const std::string& operation, const TFileHandle& file) {
-  throw EInOutError(operation, file.Path, SystemErrorText(errno != 0 ? errno : EIO));
-}
-
-}  // namespace
 
 // A LastBlock that could not be read is never guessed: a memo written behind a
 // guessed 0 would land on block 1, over another record's text.
@@ -37,7 +30,7 @@ uint64_t TDBF_Data::MemoFileBlocks() {
   errno = 0;
   const int64_t size = MemoFile_->Size();
   if (size < 0) RaiseMemoError("measure memo file", *MemoFile_);
-  return (uint64_t(size) + MemoBlockSize - 1) / MemoBlockSize;
+  return (uint64_t(size) + MemoBlock_ - 1) / MemoBlock_;
 }
 
 void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
@@ -57,7 +50,13 @@ void TDBF_Data::WriteLastBlock(uint32_t lastBlock) {
 // fewer than their texts use), and a text is taken from the blocks the record
 // points at as far as the file goes. The next memo write repairs the count.
 std::string TDBF_Data::ReadMemo(uint32_t block) {
-  if (!MemoFile_ || !MemoFile_->IsOpen()) return std::to_string(block);
+  if (!MemoFile_ || !MemoFile_->IsOpen()) {
+    // A memo file that the last open missed is said so, not shown as the number of
+    // a block; also after the close, where the window reads its records' memos.
+    if (!MemoProblem_.empty()) return ToFileCodePage(MissingMemoCellText());
+    return std::to_string(block);
+  }
+  if (IsFoxProFamily(Family_)) return ReadFoxProMemo(block, nullptr);
   const uint64_t fileBlocks = MemoFileBlocks();
   // Block 0 is the header: a read of it starts behind the last block in use.
   const uint64_t current = block == 0 ? uint64_t(ReadLastBlock()) + 1 : block;
@@ -65,12 +64,16 @@ std::string TDBF_Data::ReadMemo(uint32_t block) {
 
   std::string text;
   uint8_t data[MemoBlockSize];
+  // dBase IV tables: memos that carry their length, in blocks of the header's size.
+  if (HasDbase4Memos(Family_) && ReadDbase4Memo(uint32_t(current), text)) return text;
   if (!BinaryFormat_) {
     // Plain layout: consecutive blocks up to the first 0x1A.
     if (MemoFile_->Seek64(int64_t(current * MemoBlockSize), SeekFromStart) < 0) return text;
-    for (;;) {
+    for (bool first = true;; first = false) {
       const int32_t got = ReadMemoBlock(data);
       if (got == 0) break;
+      // A memo of the dBase IV layout in the .dbt of a table with a dBase III header.
+      if (first && IsDbase4MemoStart(data, got) && ReadDbase4Memo(uint32_t(current), text)) return text;
       const void* end = std::memchr(data, MemoEndByte, size_t(got));
       if (end) {
         text.append(reinterpret_cast<const char*>(data),
@@ -126,13 +129,17 @@ int32_t TDBF_Data::ReadMemoBlock(uint8_t* block) {
 // which the memo pack gives back.
 uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
   if (!MemoFile_->IsOpen()) {
+    // The text would be lost: the record keeps only a block number.
+    if (!MemoProblem_.empty()) throw ETableRefusedError(MemoProblem_);
     // Only a table without a memo file keeps its block numbers silently. A memo file
     // that is there but could not be opened (read-only, held by another program)
     // would drop the text while the caller believes it stored.
     if (MemoOpenError_ != 0)
-      throw EInOutError("write memo", BasePath_ + ".dbt", SystemErrorText(MemoOpenError_));
+      throw EInOutError("write memo", MemoPath(), SystemErrorText(MemoOpenError_));
     return block;
   }
+  if (IsFoxProFamily(Family_)) return WriteFoxProMemo(FoxProTextMemo, text);
+  if (HasDbase4Memos(Family_)) return WriteDbase4Memo(text);
   const uint64_t start = std::max<uint64_t>(uint64_t(ReadLastBlock()) + 1, MemoFileBlocks());
   const uint64_t perBlock = BinaryFormat_ ? MemoChainData : MemoBlockSize;
   const uint64_t stored = BinaryFormat_ ? text.size() : text.size() + 1;  // the plain 0x1A
@@ -148,13 +155,6 @@ uint32_t TDBF_Data::WriteMemo(uint32_t block, const std::string& text) {
     WriteChainedMemo(uint32_t(start), text);
   else
     WritePlainMemo(uint32_t(start), text);
-  errno = 0;
-  if (FlushMemoWrites) {
-    if (!MemoFile_->Flush()) RaiseMemoError("flush memo file", *MemoFile_);
-  } else {
-    // Without the fsync the text still reaches the file here, and a failure of it
-    // raises here: measuring the file writes what the file object holds back.
-    MemoFileBlocks();
-  }
+  FinishMemoWrite(*MemoFile_, FlushMemoWrites);
   return uint32_t(start);
 }

@@ -22,6 +22,7 @@
 #include "engine/DiskSteps.h"
 #include "engine/FileSteps.h"
 #include "engine/FileSwitch.h"
+#include "engine/FoxProMemo.h"
 #include "engine/MemoBlockField.h"
 #include "engine/TableReplace.h"
 #include "foundation/PathCase.h"
@@ -30,14 +31,20 @@ namespace {
 
 // M and B fields refer into the memo file. B fields are carried like M fields: this
 // system stores 0 in them, but a reference written by another program must not
-// point into the new file.
-bool RefersToMemo(char type) { return type == 'M' || type == 'B'; }
+// point into the new file. In the FoxPro families B is a number, and the binary
+// memos G, P and W refer into the memo file too.
+bool RefersToMemo(TTableFamily family, char type) {
+  if (IsFoxProFamily(family)) return type == 'M' || IsFoxProBlobType(family, type);
+  if (family == TTableFamily::DBase7) return type == 'M' || type == 'B' || type == 'G';
+  return type == 'M' || type == 'B';
+}
 
 struct TMemoRef {
   uint32_t Record = 0;
   TDBF_Field Field;
   std::string Text;
   uint32_t NewBlock = 0;  // 0: an empty text; the field then refers to none
+  uint32_t Kind = FoxProTextMemo;  // the kind of an .fpt memo, kept
 };
 
 std::vector<TDBF_Field> MemoFieldsOf(const TDBF_Data& table) {
@@ -45,7 +52,7 @@ std::vector<TDBF_Field> MemoFieldsOf(const TDBF_Data& table) {
   table.GetFieldList(list);
   std::vector<TDBF_Field> fields;
   for (const TDBF_Field& field : list.Items)
-    if (RefersToMemo(field.FieldType)) fields.push_back(field);
+    if (RefersToMemo(table.Family(), field.FieldType)) fields.push_back(field);
   return fields;
 }
 
@@ -71,9 +78,9 @@ std::vector<TMemoRef> ReadMemoRefs(TDBF_Data& table, const std::vector<TDBF_Fiel
   while (table.ReadRecordBlock(record.data(), 1) == 1) {
     const uint32_t number = table.RecNo() - 1;
     for (const TDBF_Field& field : fields) {
-      const uint32_t block = MemoBlockIn(record.data(), size, field, table.IsBinaryFormat());
+      const uint32_t block = MemoBlockIn(record.data(), size, field, table.MemoBlocksBinary());
       if (block == 0) continue;
-      refs.push_back({number, field, table.ReadMemo(block), 0});
+      refs.push_back({number, field, table.ReadMemo(block), 0, table.MemoKindAt(block)});
     }
   }
   return refs;
@@ -85,7 +92,12 @@ std::vector<TMemoRef> ReadMemoRefs(TDBF_Data& table, const std::vector<TDBF_Fiel
 // refers to it. The table's memo file is closed afterwards.
 void WriteNewMemoFile(TDBF_Data& table, std::vector<TMemoRef>& refs, const std::string& memoFile,
                       const std::string& path) {
-  CreateEmptyMemoFile(path);
+  if (IsFoxProFamily(table.Family()))
+    CreateEmptyFoxProMemoFile(path, table.MemoBlockBytes());
+  else if (HasDbase4Memos(table.Family()))
+    CreateEmptyDbase4MemoFile(path, table.MemoBlockBytes());
+  else
+    CreateEmptyMemoFile(path);
   CopyFileAccess(memoFile, path);
   table.CloseMemoFile();
   errno = 0;
@@ -93,7 +105,7 @@ void WriteNewMemoFile(TDBF_Data& table, std::vector<TMemoRef>& refs, const std::
   for (TMemoRef& ref : refs) {
     if (ref.Text.empty()) continue;
     table.SeekRecord(ref.Record);  // the MemoWrite log line names the record
-    ref.NewBlock = table.WriteMemo(0, ref.Text);
+    ref.NewBlock = table.WriteMemoOfKind(ref.Kind, ref.Text);
     if (ref.NewBlock == 0 || table.ReadMemo(ref.NewBlock) != ref.Text)
       throw EInOutError("write memo", path, "the memo text did not read back as written");
   }
@@ -113,7 +125,7 @@ TRecordFeed NewBlockNumbers(TDBF_Data& table, const std::vector<TMemoRef>& refs)
     for (; next < refs.size() && refs[next].Record < first + got; ++next) {
       const TMemoRef& ref = refs[next];
       uint8_t* record = records + size_t(ref.Record - first) * size;
-      if (!StoreMemoBlockIn(record, size, ref.Field, table.IsBinaryFormat(), ref.NewBlock))
+      if (!StoreMemoBlockIn(record, size, ref.Field, table.MemoBlocksBinary(), ref.NewBlock))
         throw EInOutError("write memo block number", "field " + ref.Field.Name,
                           "the block number does not fit the field");
     }
@@ -148,14 +160,17 @@ void VerifyPackedTexts(const std::string& temporaryData, const std::vector<TMemo
 }  // namespace
 
 int32_t PackMemo(const std::string& basePath) {
-  // The memo file's own name, so that DATA.DBT stays DATA.DBT.
-  const std::string memoName = ResolveExistingName(basePath + ".dbt");
-  if (!TFileHandle::Exists(memoName)) return 0;
+  // The memo file's own name, so that DATA.DBT stays DATA.DBT; which of the two
+  // belongs to the table its version byte says.
+  const std::string dbtName = ResolveExistingName(basePath + MemoExtensionOf(TTableFamily::DBase));
+  const std::string fptName = ResolveExistingName(basePath + MemoExtensionOf(TTableFamily::FoxPro2));
+  if (!TFileHandle::Exists(dbtName) && !TFileHandle::Exists(fptName)) return 0;
 
   TDBF_Data table;
   table.CodePage = 0;
   OpenTableOrRaise(table, basePath, "r");
-  if (MemoFieldsOf(table).empty()) return 0;
+  const std::string memoName = IsFoxProFamily(table.Family()) ? fptName : dbtName;
+  if (!TFileHandle::Exists(memoName) || MemoFieldsOf(table).empty()) return 0;
   table.Close();
   // Measured after the open, which finishes an earlier pack that was interrupted.
   const int64_t before = TFileHandle::SizeByName(memoName);

@@ -11,7 +11,7 @@
 #include "foundation/LargeBuffer.h"
 #include "foundation/unitUtils.h"
 
-// A file object over an inner one: a memo file (name ending in ".dbt", any letter
+// A file object over an inner one: a memo file (name ending in ".dbt" or ".fpt", any letter
 // case) opened for reading is read whole right after the inner open and is then read
 // and sought in memory, a snapshot. Close closes the inner file (its lock goes) but
 // keeps the snapshot readable, still open with its Path, until the object is opened

@@ -12,7 +12,7 @@
 #include "engine/DBF_File.h"
 #include "foundation/unitUtils.h"
 
-// A file object over an inner one: a memo file (name ending in ".dbt", any letter
+// A file object over an inner one: a memo file (name ending in ".dbt" or ".fpt", any letter
 // case) opened for reading is read and sought through the window; its size is taken
 // at the open (the open's lock keeps others from changing it). A read the inner file
 // fails gives -1 as the inner read does. Every other file, mode and call goes to the

@@ -5,20 +5,8 @@
 #include <cstring>
 
 #include "engine/DBF_File.h"
+#include "engine/MemoFileSteps.h"
 #include "engine/MemoLayout.h"
-
-namespace {
-
-void WriteAt(TFileHandle& file, uint64_t offset, const void* bytes, size_t count) {
-  // A memo byte that did not reach the file would leave the record pointing at
-  // garbage: the caller has not changed the record yet, so report it.
-  errno = 0;
-  if (file.Seek64(int64_t(offset), SeekFromStart) != int64_t(offset) ||
-      file.Write(bytes, int32_t(count)) != int32_t(count))
-    throw EInOutError("write memo", file.Path, SystemErrorText(errno != 0 ? errno : ENOSPC));
-}
-
-}  // namespace
 
 // Consecutive blocks from start, each with 508 data bytes and the next block's
 // number. A last piece of exactly 508 bytes fills the data area and ends the chain
@@ -33,7 +21,7 @@ void TDBF_Data::WriteChainedMemo(uint32_t start, const std::string& text) {
     std::memcpy(block, text.data() + done, piece);
     if (piece < MemoChainData) block[piece] = MemoEndByte;
     MemoStoreUInt32(block + MemoChainData, lastPiece ? 0 : uint32_t(current + 1));
-    WriteAt(*MemoFile_, current * MemoBlockSize, block, MemoBlockSize);
+    WriteMemoBytesAt(*MemoFile_, current * MemoBlockSize, block, MemoBlockSize);
   }
 }
 
@@ -42,5 +30,5 @@ void TDBF_Data::WriteChainedMemo(uint32_t start, const std::string& text) {
 void TDBF_Data::WritePlainMemo(uint32_t start, const std::string& text) {
   std::string stored = text;
   stored += char(MemoEndByte);
-  WriteAt(*MemoFile_, uint64_t(start) * MemoBlockSize, stored.data(), stored.size());
+  WriteMemoBytesAt(*MemoFile_, uint64_t(start) * MemoBlockSize, stored.data(), stored.size());
 }

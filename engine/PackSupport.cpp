@@ -72,11 +72,11 @@ bool StoreMemoBlockIn(uint8_t* record, size_t recordBytes, const TDBF_Field& fie
 }
 
 uint32_t TDBF_Data::MemoBlockOf(const TDBF_Field& field) const {
-  return MemoBlockIn(Buffer_.data(), Buffer_.size(), field, BinaryFormat_);
+  return MemoBlockIn(Buffer_.data(), Buffer_.size(), field, MemoBlocksBinary());
 }
 
 bool TDBF_Data::StoreMemoBlock(const TDBF_Field& field, uint32_t block) {
-  return StoreMemoBlockIn(Buffer_.data(), Buffer_.size(), field, BinaryFormat_, block);
+  return StoreMemoBlockIn(Buffer_.data(), Buffer_.size(), field, MemoBlocksBinary(), block);
 }
 
 std::vector<uint8_t> TDBF_Data::ReadHeaderArea() {
@@ -101,7 +101,9 @@ void TDBF_Data::ReleaseFiles() {
 bool TDBF_Data::IsMemoFileOpen() const { return MemoFile_ && MemoFile_->IsOpen(); }
 
 bool TDBF_Data::OpenMemoFileAt(const std::string& path) {
-  return MemoFile_ && MemoFile_->Open(path, OpenReadWrite);
+  if (!MemoFile_ || !MemoFile_->Open(path, OpenReadWrite)) return false;
+  ReadMemoHeader();
+  return true;
 }
 
 bool TDBF_Data::FlushMemoFile() { return MemoFile_ && MemoFile_->IsOpen() && MemoFile_->Flush(); }
@@ -112,5 +114,7 @@ void TDBF_Data::CloseMemoFile() {
 
 bool TDBF_Data::ReopenMemoFile() {
   if (!MemoFile_) return false;
-  return MemoFile_->Open(BasePath_ + ".dbt", Writable_ ? OpenReadWrite : OpenRead);
+  if (!MemoFile_->Open(MemoPath(), Writable_ ? OpenReadWrite : OpenRead)) return false;
+  ReadMemoHeader();
+  return true;
 }

@@ -179,6 +179,9 @@ void TDBF_Data::ReadCurrent(bool keepPosition) {
 void TDBF_Data::WriteCurrent(bool keepPosition, bool markDeleted) {
   if (!Writable_ || Buffer_.empty()) return;
   if (markDeleted) Buffer_[0] = DeletedMark;
+  // An appended record of a table with autoincrement fields takes their next values
+  // as it is written, not at Append, which a search that finds nothing also calls.
+  if (!AutoIncrements_.empty() && Current_ == uint64_t(RecordCount()) + 1) TakeAutoIncrements();
   WriteRecord(Buffer_.data(), keepPosition);
 }
 

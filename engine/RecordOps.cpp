@@ -45,7 +45,7 @@ void TDBF_Data::BlankRecord() {
     const size_t width = std::min<size_t>(StoredWidth(field, BinaryFormat_), recordEnd - begin);
     if (width == 0) continue;
     uint8_t* bytes = Buffer_.data() + begin;
-    if (BinaryFormat_) {
+    if (BinaryFormat_ || IsFoxProBinaryType(Family_, field.FieldType)) {
       if (field.FieldType != 'C') std::memset(bytes, 0, width);
       continue;
     }
@@ -64,6 +64,9 @@ void TDBF_Data::BlankRecord() {
         break;
     }
   }
+  // No field of a new record is null.
+  if (NullFlagsWidth_ > 0 && NullFlagsOffset_ < recordEnd)
+    std::memset(Buffer_.data() + NullFlagsOffset_, 0, std::min<size_t>(NullFlagsWidth_, recordEnd - NullFlagsOffset_));
 }
 
 void TDBF_Data::ClearRecord(bool spaces) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/CodePageConversion.h"
+#include "engine/CodePageIconv.h"
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
 #include "foundation/CodePage.h"
@@ -18,11 +19,30 @@ namespace {
 
 using TUpperChar = unsigned char (*)(unsigned char);
 
+template <TTableCodePage CodePage>
+unsigned char UpperIn(unsigned char c) {
+  return CodePageUpperChar(CodePage, c);
+}
+
 // The upper case of the match texts for a CodePage setting. The bytes of 866's box
 // drawing and signs are 1251 letters ("Ђ" is "░"): their 1251 case would take one
-// sign for another.
+// sign for another. The other code pages keep their own bytes: their own case.
 TUpperChar MatchUpperCharFor(uint8_t codePage) {
-  return codePage == 1 ? Dos866TextUpperChar : AnsiUpperChar;
+  switch (codePage) {
+    case 1: return Dos866TextUpperChar;
+    case TableCodePage437: return UpperIn<TableCodePage437>;
+    case TableCodePage850: return UpperIn<TableCodePage850>;
+    case TableCodePage852: return UpperIn<TableCodePage852>;
+    case TableCodePage865: return UpperIn<TableCodePage865>;
+    case TableCodePage1250: return UpperIn<TableCodePage1250>;
+    case TableCodePage1252: return UpperIn<TableCodePage1252>;
+    case TableCodePage1253: return UpperIn<TableCodePage1253>;
+    case TableCodePage1254: return UpperIn<TableCodePage1254>;
+    case TableCodePage1257: return UpperIn<TableCodePage1257>;
+    case TableCodePageKoi8R: return UpperIn<TableCodePageKoi8R>;
+    case TableCodePageUtf8: return UpperIn<TableCodePageUtf8>;
+    default: return AnsiUpperChar;
+  }
 }
 
 // The largest block of records read at once, in bytes.
@@ -221,7 +241,8 @@ bool TDBF_Data::FindValue(const std::string& fieldName, const std::string& text,
     // A stored-text field is matched on the record bytes. The record cache is not
     // passed over: with one, records are read through it.
     const TDBF_Field* field = fieldIndex >= 0 ? &Fields_.Items[size_t(fieldIndex)] : nullptr;
-    if (field && !BinaryFormat_ && field->FieldType != 'M' && CacheBlock == 0) {
+    if (field && !BinaryFormat_ && field->FieldType != 'M' && !IsDecodedField(Family_, *field) &&
+        CacheBlock == 0) {
       const TFieldBytes bytes = FieldBytesOf(Buffer_, field->Offset, field->Length);
       TStoredTextMatcher matcher(pattern, options, CodePage);
       const size_t offset = bytes.Size > 0 ? field->Offset : 0;

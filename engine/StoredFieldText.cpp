@@ -149,7 +149,7 @@ TStoredFieldTexts::TStoredFieldTexts(const TDBF_Data& table) : table_(table) {
     TPlace place;
     // The same choice as GetTextFormatValue: N, D and L by their rules unless
     // RawText, every other field but M as its converted bytes.
-    if (table.IsBinaryFormat() || field.FieldType == 'M')
+    if (table.IsBinaryFormat() || field.FieldType == 'M' || IsDecodedField(table.Family(), field))
       place.Kind = TKind::Read;
     else if (!table.RawText && field.FieldType == 'N')
       place.Kind = TKind::Number;

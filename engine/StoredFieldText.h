@@ -41,7 +41,8 @@ public:
 
   explicit TStoredFieldTexts(const TDBF_Data& table);
   // The text of field i of record into text. False, text then unspecified, where only
-  // the read gives it: fields beyond the list, the binary format, memo fields, and
+  // the read gives it: fields beyond the list, the binary format, memo fields, the
+  // decoded fields of FoxPro and dBase 7 tables (IsDecodedField), and
   // numbers not of the form [blanks][+|-]digits[(.|,)digits][blanks] of at most 15
   // digits written, 19 stored and from 10^-5.
   bool TextOf(size_t i, const uint8_t* record, std::string& text) const;

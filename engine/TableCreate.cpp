@@ -87,7 +87,8 @@ private:
 };
 
 // Writes the data file at path; errors name the table's file, shownPath.
-void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary);
+void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary,
+                   TTableCodePage codePage);
 
 }  // namespace
 
@@ -123,7 +124,7 @@ void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t le
   }
 }
 
-void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary) {
+void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary, TTableCodePage codePage) {
   RefuseFieldCount(list.Items.size());
   const std::string dataPath = basePath + ".dbf";
   const std::string memoPath = basePath + ".dbt";
@@ -134,8 +135,12 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   // under way is left alone, and the claim below refuses), or, for a table that is
   // not there, by the creation itself, as nothing else would.
   if (TFileHandle::Exists(dataPath)) {
+    // A file there that is no table, or a damaged one, is not the user's table to
+    // replace: it may hold records that only a repair brings back.
     TDBF_Data previous;
-    previous.Open(basePath, "r", 0, false, false);
+    previous.Open(basePath, "r", 0, false, true);
+    if (!previous.RefusalReason().empty()) throw ETableRefusedError(previous.RefusalReason());
+    if (previous.IsDamaged()) throw ETableRefusedError(previous.DamageReason());
   } else {
     FinishInterruptedSwitch(basePath);
   }
@@ -161,7 +166,7 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   }
   {
     TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
-    WriteDataFile(change.TemporaryName(0), dataPath, list, binary);
+    WriteDataFile(change.TemporaryName(0), dataPath, list, binary, codePage);
     if (memo) CreateEmptyMemoFile(change.TemporaryName(1));
     change.Commit();
   }
@@ -177,7 +182,8 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
 
 namespace {
 
-void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary) {
+void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary,
+                   TTableCodePage codePage) {
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
   errno = 0;
   if (!data->CreateExclusive(path)) RaiseFileError("create table file", path);
@@ -190,6 +196,7 @@ void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_F
   header[HeaderVersionAt] = binary ? BinaryFormatVersion : TextFormatVersion;
   StoreHeaderDate(header, NowParts());
   StoreLittleEndian(header + HeaderSizeAt, HeaderSizeWidth, WrittenHeaderSize(list.Items.size()));
+  header[LanguageDriverAt] = LanguageDriverOf(codePage);
   header[HeaderLastAt] = BlockLastByte;
 
   uint16_t recordSize = 1;  // the deletion mark
@@ -222,7 +229,7 @@ void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_F
 
 void TDBF_Data::CreateTable(const std::string& basePath, bool binary) {
   if (binary) ComputeOffsets(Fields_);
-  CreateTableFile(basePath, Fields_, binary);
+  CreateTableFile(basePath, Fields_, binary, CodePage == 0 ? TableCodePage1251 : TableCodePage866);
 }
 
 void TDBF_Data::SetFieldList(const TDBF_Fields& list) {

@@ -62,6 +62,10 @@ void TDBF_Data::Init() {
 
 void TDBF_Data::Reset() {
   ClearFieldList(Fields_);
+  FoxNextOffset_ = 1;
+  FoxBits_ = 0;
+  NullFlagsOffset_ = NullFlagsWidth_ = 0;
+  AutoIncrements_.clear();
   LastName_.clear();
   LastIndex_ = 255;
   DataFile_->Close();
@@ -77,8 +81,15 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   Log_.reset();
   Buffer_.clear();
   BasePath_ = basePath;
+  Refusal_.clear();
+  Damage_.clear();
+  MemoProblem_.clear();
+  Layout_ = TLayoutFacts();
   const std::string dataPath = basePath + ".dbf";
-  if (!TFileHandle::Exists(dataPath)) return false;
+  if (!TFileHandle::Exists(dataPath)) {
+    Refusal_ = FileNotFoundText();
+    return false;
+  }
   const int openMode = ParseOpenMode(mode, Writable_);
 
   // The log goes straight to the operating system, not through FileClass; it is
@@ -91,28 +102,47 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
     Log_.reset();
     return false;
   };
+  const auto refuse = [&](std::string reason) {
+    Refusal_ = std::move(reason);
+    return fail();
+  };
   if (!AttemptOpen(dataPath, openMode, retryKind)) return fail();
   LeftAloneMarker_.clear();
   if (FinishInterruptedSwitch(basePath, &LeftAloneMarker_) && !AttemptOpen(dataPath, openMode, 0))
     return fail();
 
-  const std::string memoPath = basePath + ".dbt";
+  DataFile_->Seek64(0, SeekFromStart);
+  // A file shorter than the header, or one opened write-only, gives no header to
+  // trust; writing a guessed one back at close would destroy the table.
+  // A read that fails is no fault of the file: only one that finds fewer bytes is.
+  const int32_t headerRead = DataFile_->Read(Header_, TableHeaderBytes);
+  if (headerRead < 0) return fail();
+  if (headerRead != TableHeaderBytes) return refuse(FileShorterThanHeaderText(DataFile_->Size()));
+  BinaryFormat_ = (Header_[HeaderVersionAt] & BinaryFormatVersion) == BinaryFormatVersion;
+  Family_ = TableFamilyOf(Header_[HeaderVersionAt]);
+
+  const std::string memoPath = MemoPath();
   // A memo file that cannot be opened does not fail the open: memo reads find it
   // closed. Its error is kept, as a memo write must then fail, not drop the text.
   MemoOpenError_ = 0;
   errno = 0;
-  if (TFileHandle::Exists(memoPath) && !MemoFile_->Open(memoPath, openMode))
-    MemoOpenError_ = errno != 0 ? errno : EIO;
-
-  DataFile_->Seek64(0, SeekFromStart);
-  // A file shorter than the header, or one opened write-only, gives no header to
-  // trust; writing a guessed one back at close would destroy the table.
-  if (DataFile_->Read(Header_, TableHeaderBytes) != TableHeaderBytes) return fail();
-  BinaryFormat_ = (Header_[HeaderVersionAt] & BinaryFormatVersion) == BinaryFormatVersion;
+  const bool memoThere = TFileHandle::Exists(memoPath);
+  if (memoThere && !MemoFile_->Open(memoPath, openMode)) MemoOpenError_ = errno != 0 ? errno : EIO;
+  if (MemoFile_->IsOpen()) ReadMemoHeader();
   // Records cannot begin inside the header, and a record holds at least its mark.
-  if (HeaderSize() <= TableHeaderBytes || RecordSize() == 0) return fail();
-  if (readFields && !ReadDescriptors()) return fail();
-  if (!FieldsFitRecord()) return fail();
+  if (HeaderSize() <= TableHeaderBytes) return refuse(HeaderSizeTooSmallText(HeaderSize()));
+  if (RecordSize() == 0) return refuse(RecordSizeZeroText());
+  if (std::string foreign = ForeignHeaderText(Header_); !foreign.empty()) return refuse(foreign);
+  if (readFields && !ReadDescriptors()) {
+    const int64_t size = DataFile_->Size();
+    return size >= 0 && size < HeaderSize() ? refuse(DescriptorsCutText(HeaderSize(), size)) : fail();
+  }
+  if (std::string refusal = FieldRefusal(); !refusal.empty()) return refuse(refusal);
+  if (!AssessLayout(readFields)) return fail();
+  // A write through a header that does not fit the file would land where no reader
+  // looks, or over records the header does not count.
+  if (IsDamaged() && Writable_ && !AllowDamaged) return refuse(Damage_);
+  if (readFields && !memoThere && MemoFileNeeded()) MemoProblem_ = MemoFileMissingText(memoPath);
   FitRecordCountToFile();
 
   DataFile_->Seek64(HeaderSize(), SeekFromStart);
@@ -166,6 +196,7 @@ bool TDBF_Data::AttemptOpen(const std::string& dataPath, int openMode, uint8_t r
 }
 
 bool TDBF_Data::ReadDescriptors() {
+  if (Family_ == TTableFamily::DBase7) return ReadDbase7Descriptors();
   ClearFieldList(Fields_);
   std::memset(Descriptor_, 0, DescriptorNameBytes);
   DataFile_->Seek64(TableHeaderBytes, SeekFromStart);
@@ -179,15 +210,22 @@ bool TDBF_Data::ReadDescriptors() {
     if (got != DescriptorBytes) return false;
     // More than 255 descriptors (written by programs without the byte-wide limit):
     // the first 255 fields are read, the record size still spans the rest.
-    if (!AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_)) return true;
+    const bool added = IsFoxProFamily(Family_) ? AddFoxProDescriptor(Descriptor_, size_t(at))
+                                               : AddFieldFromDescriptor(Fields_, Descriptor_, BinaryFormat_);
+    if (!added) return true;
   }
   return true;
 }
 
-bool TDBF_Data::FieldsFitRecord() const {
-  return std::all_of(Fields_.Items.begin(), Fields_.Items.end(), [this](const TDBF_Field& f) {
-    return static_cast<uint32_t>(f.Offset) + StoredWidth(f, BinaryFormat_) <= RecordSize();
-  });
+std::string TDBF_Data::FieldRefusal() const {
+  for (size_t i = 0; i < Fields_.Items.size(); ++i) {
+    const TDBF_Field& f = Fields_.Items[i];
+    if (std::string foreign = ForeignDescriptorText(i, f.FieldType); !foreign.empty()) return foreign;
+    const uint16_t width = StoredWidth(f, BinaryFormat_);
+    if (uint32_t(f.Offset) + width > RecordSize())
+      return FieldPastRecordText(f.Name, f.Offset, width, RecordSize());
+  }
+  return std::string();
 }
 
 void TDBF_Data::FitRecordCountToFile() {

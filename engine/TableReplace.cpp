@@ -28,7 +28,11 @@ void PutUint32(uint8_t* bytes, uint32_t value) {
 
 void WriteTableCopy(TDBF_Data& table, const std::string& original,
                     const std::string& temporaryPath, const TRecordFeed& feed) {
-  std::vector<uint8_t> header = table.ReadHeaderArea();
+  WriteTableCopy(table, table.ReadHeaderArea(), original, temporaryPath, feed);
+}
+
+void WriteTableCopy(TDBF_Data& table, std::vector<uint8_t> header, const std::string& original,
+                    const std::string& temporaryPath, const TRecordFeed& feed) {
   std::unique_ptr<TFileHandle> copy = TFileHandle::NewFile();
   errno = 0;
   if (!copy->CreateExclusive(temporaryPath)) RaiseFileError("create temporary table", temporaryPath);
@@ -64,9 +68,13 @@ void WriteTableCopy(TDBF_Data& table, const std::string& original,
 }
 
 void ReplaceTableFile(TDBF_Data& table, const TRecordFeed& feed) {
+  ReplaceTableFile(table, table.ReadHeaderArea(), feed);
+}
+
+void ReplaceTableFile(TDBF_Data& table, const std::vector<uint8_t>& headerArea, const TRecordFeed& feed) {
   const std::string dataFile = LinkTarget(table.BasePath() + ".dbf");
   TFileSwitch change(SwitchMarkerOf(dataFile), {dataFile});
-  WriteTableCopy(table, dataFile, change.TemporaryName(0), feed);
+  WriteTableCopy(table, headerArea, dataFile, change.TemporaryName(0), feed);
   // The table stays open, and locked, until its copy has taken its place, so that
   // nobody changes it in between.
   change.Commit();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TDBF_Data;
 
@@ -37,3 +38,11 @@ void WriteTableCopy(TDBF_Data& table, const std::string& original,
 // temporary file is removed; a failure after it leaves the new table, and the next
 // open of the table completes what is left of the switch.
 void ReplaceTableFile(TDBF_Data& table, const TRecordFeed& feed);
+
+// The same two with the header area given (header size bytes, descriptors included)
+// instead of the file's own: for the repair, which writes a corrected header. The
+// record count and date in it are set as above; the records are of the table's
+// record size.
+void WriteTableCopy(TDBF_Data& table, std::vector<uint8_t> headerArea, const std::string& original,
+                    const std::string& temporaryPath, const TRecordFeed& feed);
+void ReplaceTableFile(TDBF_Data& table, const std::vector<uint8_t>& headerArea, const TRecordFeed& feed);

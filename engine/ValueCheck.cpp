@@ -30,8 +30,8 @@ bool IsNumberField(const TDBF_Field& field, bool binary) {
 std::string FieldTitle(const TDBF_Field& field, bool binary) {
   std::string size;
   if (!binary && (field.FieldType == 'N' || field.FieldType == 'F' || field.FieldType == 'C')) {
-    size = " " + std::to_string(field.Length);
-    if (field.FieldType != 'C' && field.Decimals > 0) size += "," + std::to_string(field.Decimals);
+    size = std::string(" ") + std::to_string(field.Length);
+    if (field.FieldType != 'C' && field.Decimals > 0) size += std::string(",") + std::to_string(field.Decimals);
   }
   return Ru("поле ") + field.Name + " (" + std::string(1, field.FieldType) + size + ")";
 }
@@ -70,7 +70,7 @@ std::string Range(const std::string& smallest, const std::string& largest) {
 // "9…9,9…9" with whole (at least 1) and decimals digits (decimals 0: no decimal sign).
 std::string Nines(size_t whole, uint8_t decimals) {
   std::string text(whole, '9');
-  if (decimals > 0) text += "," + std::string(decimals, '9');
+  if (decimals > 0) text += std::string(",") + std::string(decimals, '9');
   return text;
 }
 
@@ -88,7 +88,7 @@ TCheckedValue CheckStoredNumber(const TDBF_Field& field, const std::string& type
                    Ru("Число ") + Quoted(typed) + Ru(" не помещается в ") + FieldTitle(field, false) +
                        Ru(": в его ширине нет места для цифр целой части."));
   const std::string largest = Nines(size_t(room), decimals);
-  const std::string smallest = room > 1 ? "-" + Nines(size_t(room - 1), decimals) : "0";
+  const std::string smallest = room > 1 ? std::string("-") + Nines(size_t(room - 1), decimals) : "0";
   return TooWide(field, false, typed, Range(smallest, largest));
 }
 
@@ -124,7 +124,7 @@ TCheckedValue CheckBinaryFloat(const TDBF_Field& field, const std::string& typed
   const double limit = field.BinarySize == 4 ? double(FLT_MAX) : field.BinarySize == 6 ? 1.7e38 : DBL_MAX;
   if (error != std::errc() || end != text.data() + text.size() || !(std::fabs(value) <= limit)) {
     const std::string bound = field.BinarySize == 4 ? "3,4E38" : field.BinarySize == 6 ? "1,7E38" : "1,7E308";
-    return TooWide(field, true, typed, Range("-" + bound, bound));
+    return TooWide(field, true, typed, Range(std::string("-") + bound, bound));
   }
   return Taken(Variant(FixedText(number, DecimalSeparator)));
 }
@@ -203,9 +203,12 @@ TCheckedValue CheckText(const TDBF_Field& field, bool binary, const std::string&
 
 }  // namespace
 
-TCheckedValue CheckFieldValue(const TDBF_Field& field, bool binaryFormat, const std::string& text) {
+TCheckedValue CheckFieldValue(const TDBF_Field& field, bool binaryFormat, const std::string& text,
+                              TTableFamily family) {
   const std::string typed = TrimControlRight(text);
   const char type = field.FieldType;
+  if (IsFoxProBinaryType(family, type) || IsDbase7BinaryType(family, type) || (IsFoxProFamily(family) && type == 'V'))
+    return Taken(Variant(type == 'M' || type == 'V' ? text : typed));
   if (type == 'M' || type == 'B') return Taken(Variant(text));
   if (TrimControl(typed).empty()) return Taken(Variant(std::string()));
   if (IsNumberField(field, binaryFormat)) return CheckNumber(field, binaryFormat, typed);

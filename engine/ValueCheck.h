@@ -40,6 +40,10 @@ struct TCheckedValue {
 // - logicals: T/F, Y/N, Д/Н, да/нет, 1/0 in either case, or a blank;
 // - dates dd.mm.yyyy (also the stored form YYYYMMDD in the text format), binary times
 //   hh:mm[:ss] and date-times dd.mm.yyyy [hh:mm[:ss]];
-// - memo fields and types the format does not store: any text.
+// - memo fields and types the format does not store: any text;
+// - in a table of the FoxPro or dBase 7 family (family), its binary types (I, Y, T,
+//   B, V of FoxPro; I, +, O, @ of dBase 7): any text, which their codec checks as
+//   it stores it (EConvertError).
 // A blank text is a blank value for every type (Value an empty string).
-TCheckedValue CheckFieldValue(const TDBF_Field& field, bool binaryFormat, const std::string& text);
+TCheckedValue CheckFieldValue(const TDBF_Field& field, bool binaryFormat, const std::string& text,
+                              TTableFamily family = TTableFamily::DBase);

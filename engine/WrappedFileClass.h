@@ -10,12 +10,15 @@
 #include "engine/DBF_File.h"
 #include "foundation/unitUtils.h"
 
-// True for a memo file's name: ending in ".dbt" in any letter case.
+// True for a memo file's name: ending in ".dbt" or ".fpt" in any letter case.
 inline bool IsMemoFileName(const std::string& fileName) {
-  static const std::string extension = ".dbt";
-  if (fileName.size() < extension.size()) return false;
-  return std::equal(extension.begin(), extension.end(), fileName.end() - extension.size(),
-                    [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  for (const std::string extension : {".dbt", ".fpt"}) {
+    if (fileName.size() < extension.size()) continue;
+    if (std::equal(extension.begin(), extension.end(), fileName.end() - extension.size(),
+                   [](char e, char c) { return e == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }))
+      return true;
+  }
+  return false;
 }
 
 // The position a seek of a file held in memory reaches from position in a file of

@@ -61,5 +61,13 @@ public:
   ETableChangedError(std::string operation, std::string path);
 };
 
+// The table's files refuse the command as they are (a header that does not fit the
+// file, a memo file that is missing, a file that is no table): nothing was written.
+// what() is the reason for the user, in code page 1251.
+class ETableRefusedError : public EDbfError {
+public:
+  using EDbfError::EDbfError;
+};
+
 // The text of errno (strerror) for EInOutError.
 std::string SystemErrorText(int errorNumber);

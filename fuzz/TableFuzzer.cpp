@@ -1,13 +1,15 @@
 // libFuzzer target: the input becomes a table (data and memo file) in the in-memory
 // file class, and its first bytes choose what is done to it: the read-only walk over
 // every field, a field and a memo written, a record appended, a deletion mark
-// toggled, both packs and the sort. Errors the engine raises are expected; a crash,
+// toggled, both packs, the sort, the check and the repair. Errors the engine raises
+// are expected; a crash,
 // a sanitizer report, a hang or a pack or sort that reports success but changed
 // what the records hold are findings.
 //
 // Input: byte 0 the operations (bits below), byte 1 the record and byte 2 the field
 // to change, bytes 3-4 the data file's length L (little-endian, cut to what there
-// is), then L bytes of data file; the rest, when not empty, is the memo file.
+// is), then L bytes of data file; the rest, when not empty, is the memo file (.dbt,
+// or .fpt when the version byte is one of the FoxPro family's).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,10 +21,14 @@
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
 #include "operations/BufSort.h"
+#include "operations/TableRepair.h"
 
 namespace {
 
-enum : uint8_t { DoEdit = 1, DoMemo = 2, DoAppend = 4, DoToggle = 8, DoPackRecords = 16, DoPackMemo = 32, DoSort = 64 };
+enum : uint8_t {
+  DoEdit = 1, DoMemo = 2, DoAppend = 4, DoToggle = 8, DoPackRecords = 16, DoPackMemo = 32, DoSort = 64,
+  DoCheckRepair = 128
+};
 
 // No such folder exists, so the change log (plain operating system files) is never
 // found or made.
@@ -64,14 +70,15 @@ std::vector<std::string> Walk(bool& opened, bool bFields = true) {
     for (uint8_t i = 0; i < table.FieldCount(); ++i) {
       const TDBF_Field& field = list.Items[i];
       if (field.FieldType == 'B' && !bFields) continue;
-      if ((field.FieldType == 'M' || field.FieldType == 'B') && table.MemoBlockOf(field) == 0) {
+      const bool memo = field.FieldType == 'M' || field.FieldType == 'B' || IsFoxProBlobType(table.Family(), field.FieldType);
+      if (memo && table.MemoBlockOf(field) == 0) {
         record += "\x1F-";
         continue;
       }
       table.GetFieldByIndex(i, value);
       std::string text = VariantToText(value);
       text.erase(text.find_last_not_of(' ') + 1);
-      if (text.empty() && (field.FieldType == 'M' || field.FieldType == 'B')) text = "-";
+      if (text.empty() && memo) text = "-";
       record += '\x1F' + text;
     }
     records.push_back(std::move(record));
@@ -187,6 +194,25 @@ void SortAndCheck() {
   RequireSame(after, before, "the sort keeps every record");
 }
 
+// The check and the repair (without the copies of the originals, which are files of
+// the disk): both end and raise nothing but the engine's errors, and a table the
+// repair wrote opens.
+void CheckAndRepair() {
+  try {
+    CheckTable(BasePath);
+    TRepairOptions options;
+    options.Backup = false;
+    if (!RepairTable(BasePath, options).Written) return;
+  } catch (const EDbfError&) {
+    return;
+  }
+  TDBF_Data table;
+  if (!table.Open(BasePath, "r", 0, true, true)) {
+    std::fprintf(stderr, "the repaired table does not open\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -196,7 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   TMemoryFileClass files;
   TFileClassGuard guard(files);
   files.SetFile(BasePath + ".dbf", input.data);
-  if (!input.memo.empty()) files.SetFile(BasePath + ".dbt", input.memo);
+  // The memo file of the version byte's family: .fpt for FoxPro tables.
+  if (!input.memo.empty())
+    files.SetFile(BasePath + MemoExtensionOf(TableFamilyOf(uint8_t(input.data[0]))), input.memo);
   bool opened = false;
   try {
     Walk(opened);
@@ -208,5 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (input.operations & DoPackRecords) PackAndCheck(true);
   if (input.operations & DoPackMemo) PackAndCheck(false);
   if (input.operations & DoSort) SortAndCheck();
+  if (input.operations & DoCheckRepair) CheckAndRepair();
   return 0;
 }

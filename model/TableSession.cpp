@@ -24,12 +24,19 @@ TTableSession::TTableSession(std::string basePath) : basePath_(std::move(basePat
 bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened) {
   // The memo file is read whole at the open; the closed table reads its memos there.
   std::unique_ptr<TDBF_Data> db = NewTableReadingMemosAhead();
-  if (!db->Open(basePath_, "r", retryKind, true, true)) return false;
+  if (!db->Open(basePath_, "r", retryKind, true, true)) {
+    refusal_ = db->RefusalReason();
+    return false;
+  }
+  refusal_.clear();
+  damage_ = db->DamageReason();
+  memoProblem_ = db->MemoProblem();
 
   db->GetHeader(header_.data());
   if (!codePageChosen_) codePage_ = DetectTableCodePage(header_.data(), basePath_);
   db->CodePage = codePage_.CodePage;
   db->GetFieldList(fields_);
+  family_ = db->Family();
   columnDecimals_.assign(fields_.Items.size() + 2, -1);
   for (int i = 0; i < FieldCount(); ++i)
     columnDecimals_[static_cast<std::size_t>(i) + 2] = NumericDecimals(i);
@@ -103,6 +110,7 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
   {
     TDBF_Data db(basePath_, "rw", 0, true, true);
     db.CodePage = codePage_.CodePage;
+    refusal_ = db.RefusalReason();
     if (!db.IsOpen()) return TWriteResult::NotOpen;
     if (!HoldsRecord(db, n)) return TWriteResult::NoRecord;
     db.GoToRecord(n);
@@ -147,6 +155,7 @@ TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& chan
 
 bool TTableSession::AppendRecord(bool blanks) {
   TDBF_Data db(basePath_, "rw", 1, true, true);
+  refusal_ = db.RefusalReason();
   if (!db.IsOpen()) return false;
   db.Append(true);
   if (blanks) db.ClearRecord(true);
@@ -159,6 +168,7 @@ TWriteResult TTableSession::DuplicateRecord(int row, bool& appended) {
   appended = false;
   TDBF_Data db(basePath_, "rw", 1, true, true);
   const uint32_t n = RecordOfRow(row);
+  refusal_ = db.RefusalReason();
   if (!db.IsOpen()) return TWriteResult::NotOpen;
   // Nothing to copy in a table without records: nothing is appended.
   if (db.RecordCount() == 0) return TWriteResult::Written;

@@ -70,8 +70,10 @@ public:
   // From now on the table is read and written in codePage, at every later load too.
   void ChooseCodePage(TTableCodePage codePage);
 
-  // The field list as the engine reported it at the last load.
+  // The field list as the engine reported it at the last load, and the writer family
+  // of the table's version byte.
   const TDBF_Fields& Fields() const { return fields_; }
+  TTableFamily Family() const { return family_; }
   int FieldCount() const { return static_cast<int>(fields_.Items.size()); }
   // Field index (from 0) of the last load; requires 0 <= index < FieldCount().
   const TDBF_Field& Field(int index) const {
@@ -131,6 +133,16 @@ public:
   // when nothing was appended because the table holds no records.
   TWriteResult DuplicateRecord(int row, bool& appended);
 
+  // What the last load found wrong with the table's header against its file
+  // (TDBF_Data::DamageReason: the table is read-only then) and a memo file that is
+  // missing (TDBF_Data::MemoProblem); code page 1251, empty for a sound table.
+  const std::string& DamageReason() const { return damage_; }
+  const std::string& MemoProblem() const { return memoProblem_; }
+  // Why the last open of a load or a write failed (TDBF_Data::RefusalReason: the file
+  // is not there, is no table, or is damaged and was opened for writing); empty when
+  // it did not fail, or failed only because another program holds the table.
+  const std::string& RefusalReason() const { return refusal_; }
+
 private:
   // The loaded bytes of the record behind row, null when it stands for none.
   const uint8_t* LoadedRecord(int row) const;
@@ -140,10 +152,14 @@ private:
   TDetectedCodePage codePage_;
   bool codePageChosen_ = false;
   TDBF_Fields fields_;
+  TTableFamily family_ = TTableFamily::DBase;
   std::vector<int> columnDecimals_;
   bool noRecords_ = false;
   uint32_t recordCount_ = 0;
   std::shared_ptr<TTableRows> rows_;
   std::shared_ptr<TTableView> view_;
   bool wroteSinceLoad_ = false;
+  std::string damage_;
+  std::string memoProblem_;
+  std::string refusal_;
 };

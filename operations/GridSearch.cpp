@@ -6,7 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
+#include "engine/CodePageIconv.h"
 #include "foundation/CodePage.h"
 #include "foundation/RussianLocale.h"
 
@@ -20,12 +22,21 @@ TLowerTable LowerTableOf(unsigned char (*lower)(unsigned char)) {
   return table;
 }
 
-// The lower case of every byte: by the Russian rules of 1251, or for text that came
-// from 866, whose box drawing and signs keep their bytes.
+// The lower case of every byte: by the Russian rules of 1251, for text that came
+// from 866, whose box drawing and signs keep their bytes, or of the other code page.
 const TLowerTable& LowerCaseTable(const TGridSearchOptions& options) {
   static const TLowerTable ansi = LowerTableOf(AnsiLowerChar);
   static const TLowerTable dos866 = LowerTableOf(Dos866TextLowerChar);
-  return options.Dos866Text ? dos866 : ansi;
+  if (IsOtherCodePage(options.CodePage)) {
+    static std::array<TLowerTable, 256> others;
+    static std::array<std::once_flag, 256> made;
+    std::call_once(made[options.CodePage], [&] {
+      for (int c = 0; c < 256; ++c)
+        others[options.CodePage][size_t(c)] = CodePageLowerChar(options.CodePage, (unsigned char)(c));
+    });
+    return others[options.CodePage];
+  }
+  return options.CodePage == TableCodePage866 ? dos866 : ansi;
 }
 
 constexpr std::size_t MaxFirstBytes = 4;

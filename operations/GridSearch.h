@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/TableCodePage.h"
 #include "model/GridRowSource.h"
 
 // How a cell text c must relate to the search text t.
@@ -30,9 +31,10 @@ struct TGridSearchOptions {
   bool Trim = true;        // codes 0..32 removed at both ends of the search text and of cells
   bool IgnoreCase = true;  // both lower-cased by the Russian rules (Cyrillic included)
   TGridMatchMode Mode = TGridMatchMode::Context;
-  // The texts are 866 text in 1251 bytes (a table window in code page 866): only 866's
-  // letters change case, never the bytes of its box drawing and signs.
-  bool Dos866Text = true;
+  // The code page of the window's texts. 866: 866 text in 1251 bytes, only 866's
+  // letters change case, never the bytes of its box drawing and signs; 1251: its own
+  // letters; the other code pages (the table's own bytes): their own letters.
+  TTableCodePage CodePage = TableCodePage866;
 };
 
 // The text as the options prepare it: trimmed, then lower-cased.

@@ -67,7 +67,7 @@ void WalkReplacements(TDBF_Data& db, const TReplaceRequest& request, TReplaceOut
         ReplacedValue(value, compared, pattern, request.NewText, request.Options, replaced);
     // The blanks that fill a field on the right are no part of its value.
     if (TrimControlRight(newValue) != TrimControlRight(value)) {
-      const TCheckedValue check = CheckFieldValue(field, db.IsBinaryFormat(), newValue);
+      const TCheckedValue check = CheckFieldValue(field, db.IsBinaryFormat(), newValue, db.Family());
       if (check.Problem != TValueProblem::None) {
         outcome.Problems.push_back({n, newValue, check.Message});
       } else {
@@ -173,6 +173,11 @@ bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request,
       LogStoredChanges(logPath, logText);
       return true;
     }
+  } catch (const ETableRefusedError&) {
+    // The table refuses the new values as it is (its memo file is missing): it is
+    // left as it was, its header too.
+    db.ReleaseFiles();
+    throw;
   } catch (...) {
     // Nothing is changed: the records stay as they were, and the header gets its
     // date as after any replace. A failure of that write must not hide the error

@@ -64,7 +64,8 @@ bool PlanReplace(const std::string& basePath, const TReplaceRequest& request,
 // (ReplaceTableFile); the change log gets each changed record's lines after that.
 // False, with nothing changed, when the table cannot be opened for writing. An error
 // of a store or a write (EConvertError, EInOutError) ends the replace with no record
-// changed: the table is closed with its header written, and the error passes on. The
-// table is never left open.
+// changed: the table is closed with its header written, and the error passes on; a
+// table that refuses the new value (ETableRefusedError: its memo file is missing)
+// is left without a byte changed. The table is never left open.
 bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request,
                     TReplaceOutcome* outcome = nullptr);

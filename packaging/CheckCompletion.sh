@@ -23,4 +23,7 @@ expect "dbf-derbalon-cli export t --deleted " "skip include only"
 expect "dbf-derbalon-cli export t --encoding cp" "cp1251 cp866"
 expect "dbf-derbalon-cli pack t --m" "--memo"
 expect "dbf-derbalon-cli sort t --b" "--by"
+expect "dbf-derbalon-cli re" "repair"
+expect "dbf-derbalon-cli check t --j" "--json"
+expect "dbf-derbalon-cli repair t --" "--help --quiet --dry-run --no-backup"
 exit $fails

@@ -2,38 +2,16 @@
 #include "ui/ErrorText.h"
 
 #include "foundation/Errors.h"
+#include "operations/ErrorReason.h"
 #include "ui/TextCodec.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <new>
 
 namespace {
 
-struct TReason {
-  int ErrorNumber;
-  const char* Text;
-};
-
-// The reasons a user can act on; the engine keeps only the system's text of errno.
-const TReason Reasons[] = {
-    {ENOSPC, "нет места на диске"},
-    {EDQUOT, "превышена дисковая квота"},
-    {EACCES, "нет прав доступа"},
-    {EPERM, "операция не разрешена"},
-    {EROFS, "файловая система доступна только для чтения"},
-    {ENOENT, "файл или папка не найдены"},
-    {EIO, "ошибка устройства"},
-    {EFBIG, "файл слишком велик"},
-    {EWOULDBLOCK, "файл открыт другой программой"},
-};
-
-QString ReasonText(const std::string& systemText) {
-  for (const TReason& reason : Reasons)
-    if (systemText == SystemErrorText(reason.ErrorNumber)) return QString::fromUtf8(reason.Text);
-  return QStringLiteral("операция не выполнена");
-}
+QString ReasonText(const std::string& systemText) { return QString::fromUtf8(ErrorReasonText(systemText)); }
 
 }  // namespace
 
@@ -47,6 +25,10 @@ QString ErrorText(const std::exception_ptr& error) {
   } catch (const ETableChangedError& e) {
     return QStringLiteral("Таблица %1 изменена другим окном или программой после чтения; ничего не записано")
         .arg(QFile::decodeName(QByteArray::fromStdString(e.Path())));
+  } catch (const ETableRefusedError& e) {
+    // The engine's reason, in the program's code page: a damaged table, a missing
+    // memo file, a file that is no table.
+    return FromCp1251(e.what());
   } catch (const EInOutError& e) {
     return QStringLiteral("Ошибка ввода-вывода: %1 (%2)")
         .arg(QFile::decodeName(QByteArray::fromStdString(e.Path())), ReasonText(e.SystemText()));

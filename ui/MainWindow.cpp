@@ -12,6 +12,7 @@
 #include "ui/ShowModeless.h"
 #include "ui/TableFileDialog.h"
 #include "ui/TableWindow.h"
+#include "ui/TextCodec.h"
 #include "ui/RowView.h"
 #include "ui/dialogs/ExportDialog.h"
 #include "ui/dialogs/SortDialog.h"
@@ -192,6 +193,13 @@ void TMainWindow::OpenTableWindow(const QString& basePath) {
   sub->setWindowIcon(ProgramIcon());
   sub->showMaximized();
   form->LoadTable(0);
+  // A file that is not there or is no table gets no window, only its reason.
+  const std::string refusal = form->Session().RefusalReason();
+  if (!refusal.empty()) {
+    sub->close();
+    ShowMessage(this, QStringLiteral("Таблица не открыта: %1.dbf\n%2").arg(basePath, FromCp1251(refusal)));
+    return;
+  }
   // The new table comes to the front, its grid ready for the keyboard.
   mdiArea_->setActiveSubWindow(sub);
   GiveFocus(form->DataGrid());

@@ -24,11 +24,11 @@
 
 namespace {
 
-// Captions of the information page, in the order of L1..L9.
-const char* const InfoCaptions[9] = {
+// Captions of the information page, in the order of L1..L10.
+const char* const InfoCaptions[10] = {
     "Имя БД:",          "Кол-во полей:",           "Кол-во записей:",
     "Наличие МЕМО-полей:", "Размер  записи:",      "Смещение к первой записи:",
-    "Дата последнего изменения:", "Тип БД:", "Кодовая страница:"};
+    "Дата последнего изменения:", "Тип БД:", "Кодовая страница:", "Индексные файлы:"};
 
 const char* const FieldHeaders[5] = {"№", "Имя", "Тип", "Размер", "Dec"};
 const int FieldWidths[5] = {38, 121, 48, 49, 55};
@@ -50,6 +50,12 @@ TTableWindow::TTableWindow(const QString& basePath, TTableDialogs* dialogs, QWid
   pages_->setObjectName(QStringLiteral("PageControl1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  notice_ = new QLabel(this);
+  notice_->setObjectName(QStringLiteral("DamageNotice"));
+  notice_->setWordWrap(true);
+  notice_->setStyleSheet(QStringLiteral("QLabel { color: #a00000; padding: 4px; }"));
+  notice_->hide();
+  layout->addWidget(notice_);
   layout->addWidget(pages_);
 
   const char* const pageNames[3] = {"TabSheet1", "TabSheet2", "TabSheet3"};
@@ -122,7 +128,7 @@ void TTableWindow::BuildInfoPage(QWidget* page) {
   auto* layout = new QGridLayout(page);
   QFont bold = font();
   bold.setBold(true);
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 10; ++i) {
     auto* caption = new QLabel(QString::fromUtf8(InfoCaptions[i]), page);
     caption->setObjectName(QStringLiteral("Label%1").arg(i + 1));
     infoValues_[i] = new QLabel(page);
@@ -132,7 +138,7 @@ void TTableWindow::BuildInfoPage(QWidget* page) {
     layout->addWidget(infoValues_[i], i, 1);
   }
   layout->setColumnStretch(2, 1);
-  layout->setRowStretch(9, 1);
+  layout->setRowStretch(10, 1);
 }
 
 void TTableWindow::BuildFieldsPage(QWidget* page) {
@@ -204,10 +210,12 @@ void TTableWindow::BuildMenus() {
                              &TTableWindow::UseCodePage866);
   codePage1251Item_ = command(n20, "N24", QStringLiteral("&1251 (Windows)"), QKeySequence(),
                               &TTableWindow::UseCodePage1251);
-  for (QAction* action : {codePage866Item_, codePage1251Item_}) {
+  tableCodePageItem_ = command(n20, "N25", QString(), QKeySequence(), &TTableWindow::UseTableCodePage);
+  for (QAction* action : {codePage866Item_, codePage1251Item_, tableCodePageItem_}) {
     action->setCheckable(true);
     codePages->addAction(action);
   }
+  tableCodePageItem_->setVisible(false);
   codePage866Item_->setChecked(true);
 
   navigationMenu_ = new QMenu(QStringLiteral("&Навигация"), this);

@@ -25,6 +25,8 @@
 #include <string>
 
 #include "engine/TableCodePage.h"
+#include "engine/TableFamily.h"
+#include "engine/TableIndexes.h"
 #include "model/TableSession.h"
 #include "model/ViewOrder.h"
 #include "ui/PrintTable.h"
@@ -54,11 +56,17 @@ public:
   ~TTableWindow() override;
 
   // Refills the three pages from the table at BasePath(), opened read-only with the
-  // retry kind. When the open fails nothing changes and nothing is shown. Keeps the
-  // current cell and the scroll position unless the grid became smaller.
+  // retry kind. When the open fails nothing changes and nothing is shown (the
+  // session's RefusalReason says why). Keeps the current cell and the scroll position
+  // unless the grid became smaller. A damaged table (read-only) and a missing memo
+  // file are said above the pages (objectName "DamageNotice").
   void LoadTable(uint8_t retryKind);
   // The table's base path as the window was given it.
   QString BasePath() const;
+  // The message of a write that the table refused to open for: that it is damaged
+  // and read-only, the engine's reason, or "БД не доступна для редактирования" when
+  // another program holds it.
+  QString NotWritableText() const;
   // BasePath() as the engine takes it: the file name bytes of the system.
   const std::string& EngineBasePath() const { return session_.BasePath(); }
   // The model of the table the window shows.
@@ -81,10 +89,19 @@ public:
   // True when the last load found a table whose header gives 0 records.
   bool NoRecords() const { return session_.NoRecords(); }
 
+  // The index files of the table found at the last load (engine/TableIndexes.h),
+  // which this program does not update. MayChangeIndexedTable asks, when there are
+  // any, whether to go on although they will be out of date (naming them): once per
+  // window before its first change, and every time with always (packs, sorts). True
+  // to go on: no indexes, asked before, or Yes.
+  const std::vector<TTableIndex>& TableIndexes() const { return indexes_; }
+  bool MayChangeIndexedTable(bool always);
+
   // The code page of the table's text, which every table object of this window and of
   // the dialogs working on it uses (TDBF_Data::CodePage) and dataGrid_ shows: found at each
   // load (header byte 29, else a ".cpg" file, else 866) until the user chooses one
-  // with UseCodePage866 or UseCodePage1251; the choice then lasts for this window.
+  // with UseCodePage866, UseCodePage1251 or, for a table of another code page (437,
+  // 1252, KOI8-R, UTF-8, ...), UseTableCodePage; the choice then lasts for this window.
   TTableCodePage TextCodePage() const { return session_.CodePage(); }
   // The text of shown cell (col, row) as the session gives it, in the table's code page.
   QString CellText(int col, int row) const;
@@ -123,6 +140,7 @@ public:
   void ShowRowView();        // "Построчный просмотр"
   void UseCodePage866();     // "866 (DOS)", reload
   void UseCodePage1251();    // "1251 (Windows)", reload
+  void UseTableCodePage();   // the other code page the table names, reload
 
   // The view (TableWindowView.cpp). The grid shows the records the view's filter
   // holds for, in its order; column 0 keeps their record numbers, and every command
@@ -269,6 +287,12 @@ private:
   // text is not made from the loaded bytes (memo texts).
   void ShowEditedCells(const TUndoEdit& edit, const std::vector<std::string>& shown);
   void AppendRecord(bool blanks);
+  void ReportFailure(TWriteResult result);
+  // Shows or hides the notice of a damaged table or a missing memo file.
+  void ShowTableNotice();
+  // True, having said that the table is damaged and read-only, when the last load
+  // found it so: for the commands that would otherwise find nothing to write.
+  bool RefusedAsReadOnly();
 
   // The view (TableWindowView.cpp).
   void BuildViewCommands(QMenu* menu);
@@ -295,13 +319,19 @@ private:
   // Whether Ctrl was held as Delete went down; empty while Delete is not down.
   std::optional<bool> deleteWithCtrl_;
   QTabWidget* pages_ = nullptr;
+  QLabel* notice_ = nullptr;
   TStringGrid* dataGrid_ = nullptr;
   TStringGrid* fieldsGrid_ = nullptr;
   QPlainTextEdit* statusLine_ = nullptr;
   QCheckBox* fullTextBox_ = nullptr;
-  QLabel* infoValues_[9] = {};
+  QLabel* infoValues_[10] = {};
+  std::vector<TTableIndex> indexes_;
+  bool indexQuestionAnswered_ = false;
   QAction* codePage866Item_ = nullptr;
   QAction* codePage1251Item_ = nullptr;
+  // Shown for a table whose header or .cpg names another code page: that one.
+  QAction* tableCodePageItem_ = nullptr;
+  TTableCodePage tableCodePage_ = TableCodePage866;
   QMenu* editMenu_ = nullptr;
   QMenu* navigationMenu_ = nullptr;
   TViewChoice viewChoice_;

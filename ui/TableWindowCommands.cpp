@@ -8,6 +8,7 @@
 #include "ui/ReloadAfter.h"
 #include "ui/StringGrid.h"
 #include "ui/TableDialogs.h"
+#include "ui/TableWindowText.h"
 
 namespace {
 
@@ -26,7 +27,15 @@ QString MemoShrunkText(int32_t bytes) {
 
 }  // namespace
 
+bool TTableWindow::RefusedAsReadOnly() {
+  if (session_.DamageReason().empty()) return false;
+  ShowMessage(this, ReadOnlyTableText(session_.DamageReason()));
+  return true;
+}
+
 void TTableWindow::PackAll() {
+  if (RefusedAsReadOnly()) return;
+  if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   int32_t shrunk = 0;
   ForgetSteps();
@@ -39,6 +48,8 @@ void TTableWindow::PackAll() {
 }
 
 void TTableWindow::PackRecords() {
+  if (RefusedAsReadOnly()) return;
+  if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   ForgetSteps();
   ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
@@ -46,6 +57,10 @@ void TTableWindow::PackRecords() {
 }
 
 void TTableWindow::PackMemo() {
+  // A damaged table without a memo file would have nothing to pack, which must not
+  // read as a pack done.
+  if (RefusedAsReadOnly()) return;
+  if (!MayChangeIndexedTable(true)) return;
   int32_t shrunk = 0;
   ForgetSteps();
   ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });

@@ -42,14 +42,23 @@ QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
 
-void ReportFailure(QWidget* parent, TWriteResult result, const std::string& basePath) {
-  if (result == TWriteResult::NotOpen) ShowWarning(parent, NotEditableText(RefusalCause(basePath)));
-  if (result == TWriteResult::NoRecord) ShowMessage(parent, RecordMissingText());
-}
-
 }  // namespace
 
+QString TTableWindow::NotWritableText() const {
+  if (!session_.DamageReason().empty()) return ReadOnlyTableText(session_.DamageReason());
+  // A table that went away since the load is the failed open it always was.
+  if (!session_.RefusalReason().empty() && session_.RefusalReason() != FileNotFoundText())
+    return FromCp1251(session_.RefusalReason());
+  return NotEditableText(RefusalCause(session_.BasePath()));
+}
+
+void TTableWindow::ReportFailure(TWriteResult result) {
+  if (result == TWriteResult::NotOpen) ShowWarning(this, NotWritableText());
+  if (result == TWriteResult::NoRecord) ShowMessage(this, RecordMissingText());
+}
+
 bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
+  if (!MayChangeIndexedTable(false)) return false;
   // The session frees its table object before anything is reported or reloaded.
   return ReportWrite(session_.ChangeRecord(row, change));
 }
@@ -60,7 +69,7 @@ bool TTableWindow::ReportWrite(TWriteResult result) {
     LoadTable(1);
     ShowMessage(this, RecordChangedText());
   } else {
-    ReportFailure(this, result, session_.BasePath());
+    ReportFailure(result);
   }
   return false;
 }
@@ -71,6 +80,8 @@ void TTableWindow::EditCell(int col, int row, const QString& text) {
   // file or a table another program holds open.
   if (const QString cause = RefusalCause(session_.BasePath()); !cause.isEmpty())
     return ShowWarning(this, NotEditableText(cause));
+  // Asked before the input dialog, not after the text was typed.
+  if (col >= 1 && !MayChangeIndexedTable(false)) return;
   if (col == 1)
     ToggleDeletionMark(row);
   else if (col >= 2)
@@ -89,6 +100,13 @@ void TTableWindow::ToggleDeletionMark(int row) {
 void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   const int field = session_.FieldOfColumn(col);
   const QString current = TrimRightBlanks(CellText(col, row));
+  // Pictures, objects, blobs and varbinary of FoxPro and dBase 7 tables are shown by
+  // their size.
+  const char letter = field >= 0 && field < session_.FieldCount() ? session_.Field(field).FieldType : ' ';
+  const TTableFamily family = session_.Family();
+  if (IsFoxProBlobType(family, letter) || (IsFoxProFamily(family) && letter == 'Q') ||
+      (family == TTableFamily::DBase7 && (letter == 'B' || letter == 'G')))
+    return ShowMessage(this, QStringLiteral("Двоичные данные не редактируются как текст"));
   const QString start = text.isEmpty() ? current : text;
   QString value;
   if (!IsClearMarker(start)) {
@@ -130,7 +148,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
 std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {
   if (field < 0 || field >= session_.FieldCount() || !session_.Rows()) return std::nullopt;
   const TCheckedValue check =
-      CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(), text);
+      CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(), text, session_.Family());
   if (check.Problem == TValueProblem::None) return check.Value;
   const QString message = FromCp1251(check.Message);
   if (check.Problem != TValueProblem::TextTooLong) {
@@ -144,8 +162,8 @@ std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::stri
 }
 
 void TTableWindow::AppendRecord(bool blanks) {
-  if (!session_.AppendRecord(blanks))
-    return ShowWarning(this, NotEditableText(RefusalCause(session_.BasePath())));
+  if (!MayChangeIndexedTable(false)) return;
+  if (!session_.AppendRecord(blanks)) return ShowWarning(this, NotWritableText());
   LoadTable(1);
 }
 
@@ -154,9 +172,10 @@ void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
 void TTableWindow::AppendBlankRecord() { AppendRecord(true); }
 
 void TTableWindow::DuplicateRecord() {
+  if (!MayChangeIndexedTable(false)) return;
   bool appended = false;
   const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
-  if (result != TWriteResult::Written) return ReportFailure(this, result, session_.BasePath());
+  if (result != TWriteResult::Written) return ReportFailure(result);
   if (appended) LoadTable(1);
 }
 

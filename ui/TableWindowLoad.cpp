@@ -111,6 +111,15 @@ int GridRowCount(const TTableSession& session) {
   return static_cast<int>(std::min<uint64_t>(uint64_t(session.RecordCount()) + 1, INT_MAX));
 }
 
+// "T.MDX (производственный), T.NDX": the file names, the production index marked.
+QString IndexNames(const std::vector<TTableIndex>& indexes) {
+  QStringList names;
+  for (const TTableIndex& index : indexes)
+    names << QFileInfo(QFile::decodeName(QByteArray::fromStdString(index.Path))).fileName() +
+                 (index.Production ? QStringLiteral(" (производственный)") : QString());
+  return names.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString TTableWindow::BasePath() const { return QFile::decodeName(session_.BasePath().c_str()); }
@@ -131,6 +140,8 @@ void TTableWindow::FillInfoPage() {
   const uint8_t* date = header + HeaderDateAt;
   infoValues_[6]->setText(QString::fromStdString(FormatShortDate(HeaderYear(date[0]), date[1], date[2])));
   infoValues_[7]->setText(TableTypeText(header[HeaderVersionAt]));
+  indexes_ = ListTableIndexes(EngineBasePath(), header);
+  infoValues_[9]->setText(indexes_.empty() ? QStringLiteral("нет") : IndexNames(indexes_));
 }
 
 int TTableWindow::ColumnDecimals(int col) const {
@@ -181,6 +192,7 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
     FillFieldRows();
   });
   if (!opened) return;
+  ShowTableNotice();
   int lastRow = 0;
   if (session_.View()) {
     dataGrid_->SetRowSource(session_.View());
@@ -195,6 +207,16 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   loading.End();
   if (!ApplySavedView()) return LoadTable(retryKind);
   ShowViewAgain();
+}
+
+void TTableWindow::ShowTableNotice() {
+  QString text;
+  if (!session_.DamageReason().empty())
+    text = ReadOnlyTableText(session_.DamageReason());
+  else if (!session_.MemoProblem().empty())
+    text = FromCp1251(session_.MemoProblem());
+  notice_->setText(text);
+  notice_->setVisible(!text.isEmpty());
 }
 
 QString TTableWindow::CellText(int col, int row) const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/CodePageIconv.h"
 #include "foundation/CodePage.h"
 #include "foundation/Cp1251Text.h"
 
@@ -75,6 +76,10 @@ const TCodec& CodecOf(TTableCodePage codePage) {
 }  // namespace
 
 QString FromTableText(std::string_view bytes, TTableCodePage codePage) {
+  if (IsOtherCodePage(codePage)) {
+    const std::string utf8 = CodePageToUtf8(bytes, codePage);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  }
   const THalf& upper = CodecOf(codePage).upper;
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
@@ -86,6 +91,10 @@ QString FromTableText(std::string_view bytes, TTableCodePage codePage) {
 }
 
 std::string ToTableText(const QString& text, TTableCodePage codePage) {
+  if (IsOtherCodePage(codePage)) {
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8ToCodePage(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), codePage);
+  }
   const TCodec& codec = CodecOf(codePage);
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
@@ -109,6 +118,12 @@ std::string ToTableText(const QString& text, TTableCodePage codePage) {
 }
 
 bool TableCodePageHas(QChar character, TTableCodePage codePage) {
+  if (IsOtherCodePage(codePage)) {
+    bool complete = false;
+    const QByteArray utf8 = QString(character).toUtf8();
+    Utf8ToCodePage(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), codePage, &complete);
+    return complete;
+  }
   return character.unicode() < 0x80 || CodecOf(codePage).Find(character.unicode()) != nullptr;
 }
 

@@ -7,7 +7,9 @@
 // a box-drawing character ("─" is 0x94) shows as that character, not as the 1251 one.
 // Back, a character becomes the byte of its form in the table's code page; a character
 // that code page does not have becomes "?" (the visible substitute), never another
-// character. Every byte survives a round trip.
+// character. Every byte survives a round trip. Tables of the other code pages
+// (437, 850, ..., KOI8-R, UTF-8) keep their own bytes in the program and convert here
+// through the C library's iconv (engine/CodePageIconv.h).
 #pragma once
 
 #include <QString>

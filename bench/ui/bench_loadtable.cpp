@@ -13,6 +13,7 @@
 namespace {
 
 const TBenchTableKind MemoTable{BenchTableRecords, true};
+const TBenchTableKind VisualFoxProTable{BenchTableRecords, true, true};
 const TBenchTableKind TenMillion{10 * BenchTableRecords, false};
 
 void ReadFiles(benchmark::State& state, const std::string& basePath, bool memo) {
@@ -73,6 +74,11 @@ void BM_LoadMemoTable(benchmark::State& state) {
   LoadFresh(state, BenchTableBasePath(MemoTable), BenchTableRecords);
 }
 
+// The same records as the memo table, as a Visual FoxPro table with an .fpt.
+void BM_LoadVisualFoxProTable(benchmark::State& state) {
+  LoadFresh(state, BenchTableBasePath(VisualFoxProTable), BenchTableRecords);
+}
+
 void BM_SequentialRead64K10M(benchmark::State& state) {
   ReadFiles(state, BenchTableBasePath(TenMillion), false);
 }
@@ -96,6 +102,7 @@ const bool Registered = [] {
   Register("BM_ReloadTable", BM_ReloadTable, 4);
   Register("BM_SequentialRead64KWithMemo", BM_SequentialRead64KWithMemo, 4);
   Register("BM_LoadMemoTable", BM_LoadMemoTable, 2);
+  Register("BM_LoadVisualFoxProTable", BM_LoadVisualFoxProTable, 2);
   if (std::getenv("DBF_BENCH_10M")) {
     Register("BM_SequentialRead64K10M", BM_SequentialRead64K10M, 1);
     Register("BM_LoadTable10M", BM_LoadTable10M, 1);

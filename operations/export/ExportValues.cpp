@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/CodePageIconv.h"
 #include "engine/MemoLayout.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/PathCase.h"
@@ -52,7 +53,32 @@ std::string_view RightTrimmed(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-TColumnKind KindOf(const TDBF_Field& field, bool binary) {
+TColumnKind KindOf(const TDBF_Field& field, bool binary, TTableFamily family) {
+  if (family == TTableFamily::DBase7) {
+    switch (field.FieldType) {
+      case 'I':
+      case '+':
+      case 'O': return TColumnKind::Number;
+      case '@': return TColumnKind::DateTime;
+      case 'B':
+      case 'G': return TColumnKind::Text;
+      default: break;
+    }
+  }
+  if (IsFoxProFamily(family)) {
+    switch (field.FieldType) {
+      case 'I':
+      case 'Y':
+      case 'B': return IsFoxProBinaryType(family, field.FieldType) ? TColumnKind::Number : TColumnKind::Text;
+      case 'T': return IsFoxProBinaryType(family, field.FieldType) ? TColumnKind::DateTime : TColumnKind::Text;
+      case 'G':
+      case 'P':
+      case 'W':
+      case 'Q':
+      case 'V': return TColumnKind::Text;
+      default: break;
+    }
+  }
   switch (field.FieldType) {
     case 'N':
     case 'F': return TColumnKind::Number;
@@ -150,7 +176,7 @@ std::string Utf8LowerCase(std::string_view text) {
 }
 
 TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const std::vector<std::string>& fieldNames)
-    : table_(table), binary_(table.IsBinaryFormat()) {
+    : table_(table), binary_(table.IsBinaryFormat()), codePage_(codePage) {
   TDBF_Fields list;
   table.GetFieldList(list);
   if (fieldNames.empty()) {
@@ -169,20 +195,24 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
   for (const TDBF_Field& field : fields_) {
     TExportColumn column;
     column.Name = field.Name;
-    column.Kind = KindOf(field, binary_);
+    column.Kind = KindOf(field, binary_, table.Family());
+    decoded_.push_back(binary_ || IsDecodedField(table.Family(), field));
     column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : field.Length;
     column.Decimals = field.Decimals;
-    column.Float = binary_ && column.Kind == TColumnKind::Number &&
-                   (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0));
+    column.Float = (binary_ && column.Kind == TColumnKind::Number &&
+                    (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0))) ||
+                   (IsFoxProBinaryType(table.Family(), field.FieldType) && field.FieldType == 'B') ||
+                   (IsDbase7BinaryType(table.Family(), field.FieldType) && field.FieldType == 'O');
     columns_.push_back(column);
   }
   values_.resize(fields_.size());
   scratch_.resize(fields_.size());
   for (const TExportColumn& column : columns_) memoSlots_.push_back(column.Kind == TColumnKind::Memo ? memoColumns_++ : 0);
-  const std::string memoPath = ResolveExistingName(table.BasePath() + ".dbt");
+  const std::string memoPath = ResolveExistingName(table.MemoPath());
   if (table.IsMemoFileOpen()) {
     const int64_t bytes = TFileHandle::SizeByName(memoPath);
-    memoBlocks_ = bytes > 0 ? uint64_t(bytes + MemoBlockSize - 1) / MemoBlockSize : 0;
+    const uint64_t blockBytes = table.MemoBlockBytes();
+    memoBlocks_ = bytes > 0 ? (uint64_t(bytes) + blockBytes - 1) / blockBytes : 0;
   } else if (FileExistsInAnyCase(memoPath) &&
              std::any_of(columns_.begin(), columns_.end(),
                          [](const TExportColumn& column) { return column.Kind == TColumnKind::Memo; })) {
@@ -193,17 +223,18 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
     const int error = probe->Open(memoPath, OpenRead) ? EIO : errno;
     throw EInOutError("open the memo file", memoPath, SystemErrorText(error == 0 ? EIO : error));
   }
+  anyDecoded_ = std::find(decoded_.begin(), decoded_.end(), true) != decoded_.end();
 }
 
 const std::vector<TExportValue>& TRecordValues::Read(const uint8_t* record, const std::string* memoTexts) {
   memoTexts_ = memoTexts;
-  if (binary_) table_.LoadRecordBuffer(record);
+  if (anyDecoded_) table_.LoadRecordBuffer(record);
   for (size_t i = 0; i < fields_.size(); ++i) {
     // Each kind sets what it uses: only the kind and the mark are reset.
     values_[i].Kind = TValueKind::Null;
     values_[i].Unreadable = false;
-    if (binary_)
-      ReadBinaryFormat(i);
+    if (decoded_[i])
+      ReadBinaryFormat(i, record);
     else
       ReadTextFormat(i, record);
   }
@@ -313,17 +344,21 @@ void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
   }
 }
 
-void TRecordValues::ReadBinaryFormat(size_t i) {
+void TRecordValues::ReadBinaryFormat(size_t i, const uint8_t* record) {
   const TDBF_Field& field = fields_[i];
   const TExportColumn& column = columns_[i];
   TExportValue& value = values_[i];
+  variant_.AssignEmptyString();
+  table_.GetFieldValue(field, variant_);
+  if (variant_.IsEmpty()) return;  // a null
+  // A nullable FoxPro field that is not null and stored as text reads as text does.
+  const bool storedAsText = std::string_view("CNFDL").find(field.FieldType) != std::string_view::npos;
+  if (!binary_ && storedAsText) return ReadTextFormat(i, record);
   if (column.Kind == TColumnKind::Memo) {
     const uint32_t block = table_.MemoBlockOf(field);
     if (block == 0) return;
     return ReadMemo(i, block, std::to_string(block));
   }
-  variant_.AssignEmptyString();
-  table_.GetFieldValue(field, variant_);
   std::string& text = scratch_[i];
   switch (variant_.Kind()) {
     case Variant::TKind::Integer:
@@ -363,6 +398,15 @@ void TRecordValues::ReadBinaryFormat(size_t i) {
     case Variant::TKind::String:
       if (column.Kind != TColumnKind::Text && variant_.StringValue().empty()) return;
       text = variant_.StringValue();
+      // The size text of binary data is the program's 1251; the export's texts are
+      // in the table's code page.
+      if (IsFoxProBlobType(table_.Family(), field.FieldType) || field.FieldType == 'Q' ||
+          (table_.Family() == TTableFamily::DBase7 && (field.FieldType == 'B' || field.FieldType == 'G'))) {
+        if (codePage_ == TableCodePage866)
+          text = Win1251ToDos866(text);
+        else if (IsOtherCodePage(codePage_))
+          text = Utf8ToCodePage(CodePageToUtf8(text, TableCodePage1251), codePage_);
+      }
       value.Kind = TValueKind::Text;
       value.Text = text;
       return;

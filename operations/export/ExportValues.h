@@ -78,7 +78,7 @@ public:
 
 private:
   void ReadTextFormat(size_t i, const uint8_t* record);
-  void ReadBinaryFormat(size_t i);
+  void ReadBinaryFormat(size_t i, const uint8_t* record);
   void ReadMemo(size_t i, uint32_t block, std::string_view stored);
   // The memo block a text-format memo field's stored bytes name (0: none; stored set
   // to their trimmed text); false when they are not a block number.
@@ -87,6 +87,11 @@ private:
 
   TDBF_Data& table_;
   bool binary_ = false;
+  TTableCodePage codePage_;
+  // The fields read through the field codec (every field of the binary format, the
+  // decoded fields of FoxPro tables); the others straight from their stored bytes.
+  std::vector<bool> decoded_;
+  bool anyDecoded_ = false;
   uint64_t memoBlocks_ = 0;  // blocks the memo file holds; 0 without one
   std::vector<TDBF_Field> fields_;
   std::vector<TExportColumn> columns_;

@@ -50,7 +50,8 @@ void Convert(TWorker& worker, size_t recordSize, TDeletedRecords choice) {
 }  // namespace
 
 unsigned ExportWorkers(const TDBF_Data& table) {
-  if (table.IsBinaryFormat()) return 1;
+  // Fields read through the codec use the one table object: one worker reads them.
+  if (table.IsBinaryFormat() || IsFoxProFamily(table.Family()) || table.Family() == TTableFamily::DBase7) return 1;
   const int64_t bytes = int64_t(table.RecordCount()) * table.RecordSize();
   if (bytes < int64_t(4 * BlockBytes)) return 1;
   return std::clamp(std::thread::hardware_concurrency() / 2, 1u, MostWorkers);

@@ -3,12 +3,13 @@
 // included, which the program's 1251 pairing carries as other letters).
 #include "operations/export/TextEncoder.h"
 
+#include <cstring>
 #include <iconv.h>
 #include <stdexcept>
 
-namespace {
+#include "engine/CodePageIconv.h"
 
-const char* SourceName(TTableCodePage source) { return source == TableCodePage1251 ? "CP1251" : "CP866"; }
+namespace {
 
 const char* TargetName(TExportEncoding target) {
   switch (target) {
@@ -24,10 +25,19 @@ constexpr uint64_t HighBits = 0x8080808080808080ull;
 }  // namespace
 
 TTextEncoder::TTextEncoder(TTableCodePage source, TExportEncoding target) {
-  iconv_t converter = iconv_open(TargetName(target), SourceName(source));
+  const char* sourceName = IconvNameOf(source);
+  // UTF-8 text is no byte table's: it is converted as a whole (or kept, for UTF-8).
+  if (source == TableCodePageUtf8) {
+    utf8Target_ = target == TExportEncoding::Utf8 ? TableCodePageUtf8
+                  : target == TExportEncoding::Cp866 ? TableCodePage866
+                                                      : TableCodePage1251;
+    identity_ = target == TExportEncoding::Utf8;
+    fromUtf8_ = !identity_;
+    return;
+  }
+  iconv_t converter = iconv_open(TargetName(target), sourceName);
   if (converter == iconv_t(-1))
-    throw std::runtime_error(std::string("iconv cannot convert ") + SourceName(source) + " to " +
-                             TargetName(target));
+    throw std::runtime_error(std::string("iconv cannot convert ") + sourceName + " to " + TargetName(target));
   for (int c = 0; c < 256; ++c) {
     char form[4] = {};
     char in = char(c);
@@ -53,6 +63,12 @@ size_t TTextEncoder::EncodeInto(char* target, std::string_view bytes) const {
   if (identity_) {
     std::memcpy(target, bytes.data(), bytes.size());
     return bytes.size();
+  }
+  if (fromUtf8_) {
+    // One byte or fewer for each of the text's bytes: within the room of RoomFor.
+    const std::string converted = Utf8ToCodePage(bytes, utf8Target_);
+    std::memcpy(target, converted.data(), converted.size());
+    return converted.size();
   }
   char* const start = target;
   const char* source = bytes.data();

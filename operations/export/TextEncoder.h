@@ -1,5 +1,6 @@
-// Text of a table's code page (866 or 1251, the bytes its files hold) in the
-// encoding of an export, one byte at a time through a table made once with iconv.
+// Text of a table's code page (the bytes its files hold) in the encoding of an
+// export: a single-byte code page one byte at a time through a table made once with
+// iconv, UTF-8 text as a whole.
 #pragma once
 
 #include <array>
@@ -42,4 +43,6 @@ private:
   std::array<uint32_t, 256> forms_{};  // a form's bytes, first in the lowest byte
   std::array<uint8_t, 256> sizes_{};
   bool identity_ = true;
+  bool fromUtf8_ = false;  // UTF-8 text into a code page of the target
+  TTableCodePage utf8Target_ = TableCodePageUtf8;
 };

@@ -22,7 +22,7 @@ TEST(CliHelpTest, ProgramAndEverySubcommandExplainThemselvesInRussian) {
   const TProgramResult program = RunCli({"--help"});
   ASSERT_EQ(program.ExitCode, 0);
   EXPECT_NE(program.Output.find("Использование: dbf-derbalon-cli"), std::string::npos) << program.Output;
-  for (const char* command : {"info", "export", "pack", "sort"}) {
+  for (const char* command : {"info", "export", "pack", "sort", "check", "repair"}) {
     EXPECT_NE(program.Output.find(std::string("  ") + command + " "), std::string::npos) << command;
     const TProgramResult help = RunCli({command, "--help"});
     EXPECT_EQ(help.ExitCode, 0) << command;
@@ -167,7 +167,8 @@ TEST(CliLockTest, TellsADamagedTableFromAHeldOne) {
   WriteFileBytes(dir.Path("bad.dbf"), std::string(20, '\x03'));
   const TProgramResult run = RunCli({"info", dir.Path("bad")});
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Errors, "Таблица не читается: " + dir.Path("bad") + ".dbf\n");
+  EXPECT_EQ(run.Errors, "Не таблица dBase: файл короче заголовка таблицы (байтов в файле 20, заголовок "
+                        "занимает 32): " + dir.Path("bad") + ".dbf\n");
 }
 
 // The same files as the window's pack: PackRecords, then PackMemo with --memo, with
@@ -262,6 +263,7 @@ TEST(CliInfoTest, TellsWhatTheHeaderHidesAsTextAndJson) {
   MakeCliTable(base);
   std::string bytes = ReadFileBytes(base + ".dbf");
   bytes[RecordCountAt] = 9;  // more than the five records the file holds
+  bytes[LanguageDriverAt] = 0;  // the code page is the .cpg file's, as other programs write it
   WriteFileBytes(base + ".dbf", bytes);
   WriteFileBytes(base + ".cpg", "1251\n");
   WriteFileBytes(dir.Path("T.MDX"), "");

@@ -3,9 +3,11 @@
 #include <filesystem>
 
 #include "engine/DBF_File.h"
+#include "engine/MemoBlockField.h"
 #include "engine/MemoReadWindow.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
+#include "operations/TableRepair.h"
 #include "operations/export/TableExport.h"
 #include "tests/support/TempDir.h"
 
@@ -28,31 +30,31 @@ bool ChangeRecord(const std::string& folder, uint32_t n, TChange change) {
   return true;
 }
 
-bool EditCell(const std::string& folder, bool) {
+bool EditCell(const std::string& folder, TCrashFormat) {
   return ChangeRecord(folder, 150, [](TDBF_Data& table) {
     table.SetFieldByIndex(NameField, Variant(std::string("\xCF\xF0\xE0\xE2\xEA\xE0")));  // "Правка"
   });
 }
 
 // A text of many blocks moves behind the last block in use.
-bool EditMemoLonger(const std::string& folder, bool) {
+bool EditMemoLonger(const std::string& folder, TCrashFormat) {
   return ChangeRecord(folder, 151, [](TDBF_Data& table) {
     table.SetFieldByIndex(NoteField, Variant(std::string(5000, '\xE6')));
   });
 }
 
 // A shorter text is rewritten where the old one begins.
-bool EditMemoShorter(const std::string& folder, bool) {
+bool EditMemoShorter(const std::string& folder, TCrashFormat) {
   return ChangeRecord(folder, 152, [](TDBF_Data& table) {
     table.SetFieldByIndex(NoteField, Variant(std::string("\xEA\xEE\xF0\xEE\xF2\xEA\xEE")));  // "коротко"
   });
 }
 
-bool ToggleDeletion(const std::string& folder, bool) {
+bool ToggleDeletion(const std::string& folder, TCrashFormat) {
   return ChangeRecord(folder, 77, [](TDBF_Data& table) { table.SetDeleted(!table.IsDeleted()); });
 }
 
-bool AppendRecord(const std::string& folder, bool) {
+bool AppendRecord(const std::string& folder, TCrashFormat) {
   TDBF_Data table(TableOf(folder), "rw", 1, true, true);
   if (!table.IsOpen()) return false;
   table.Append(true);
@@ -65,18 +67,18 @@ bool AppendRecord(const std::string& folder, bool) {
   return true;
 }
 
-bool PackTableRecords(const std::string& folder, bool) {
+bool PackTableRecords(const std::string& folder, TCrashFormat) {
   PackRecords(TableOf(folder));
   return true;
 }
 
-bool PackTableMemo(const std::string& folder, bool) {
+bool PackTableMemo(const std::string& folder, TCrashFormat) {
   PackMemo(TableOf(folder));
   return true;
 }
 
 // The sort dialog: load, sort descending by the name, write back.
-bool SortTable(const std::string& folder, bool) {
+bool SortTable(const std::string& folder, TCrashFormat) {
   CBufSort sort;
   sort.Load(TableOf(folder), "NAME", "", "", "");
   sort.Sort(true, nullptr);
@@ -85,7 +87,7 @@ bool SortTable(const std::string& folder, bool) {
 }
 
 // The replace dialog: every live record whose name contains "7" gets a new memo text.
-bool ReplaceMemos(const std::string& folder, bool) {
+bool ReplaceMemos(const std::string& folder, TCrashFormat) {
   TReplaceRequest request;
   request.FieldName = "NOTE";
   request.SearchText = "7";
@@ -96,7 +98,7 @@ bool ReplaceMemos(const std::string& folder, bool) {
 
 // The window's and the command line's export: the table read, OUT replaced whole.
 template <TExportFormat Format>
-bool ExportTo(const std::string& folder, bool) {
+bool ExportTo(const std::string& folder, TCrashFormat) {
   const std::unique_ptr<TDBF_Data> table = NewTableReadingMemosInWindow();
   if (!table->Open(TableOf(folder), "r", 0, true, true)) return false;
   TExportOptions options;
@@ -106,13 +108,40 @@ bool ExportTo(const std::string& folder, bool) {
   return true;
 }
 
-bool CreateTable(const std::string& folder, bool binary) {
+bool CreateTable(const std::string& folder, TCrashFormat format) {
+  const bool binary = IsBinary(format);
   TDBF_Fields list;
   AddField(list, "NAME", 'C', 20, 0, binary);
   AddField(list, "SUM", 'N', 10, 2, binary);
   AddField(list, "NOTE", 'M', 10, 0, binary);
   CreateTableFile(folder + "/new", list, binary);
   return true;
+}
+
+// A copy broken off in the middle of the last record, and record 10 referring to a
+// memo block far past the memo file's end: the repair drops the cut record, blanks
+// the reference and adds the end byte.
+void DamageForRepair(const std::string& basePath, bool) {
+  TDBF_Fields fields;
+  uint32_t recordOffset10 = 0, recordSize = 0, lastRecord = 0;
+  bool binary = false;
+  {
+    TDBF_Data table(basePath, "r", 0, true, true);
+    table.GetFieldList(fields);
+    recordSize = table.RecordSize();
+    recordOffset10 = table.HeaderSize() + 9 * recordSize;
+    lastRecord = table.HeaderSize() + (table.RecordCount() - 1) * recordSize;
+    binary = table.IsBinaryFormat();
+  }
+  std::string bytes = ReadFileBytes(basePath + ".dbf");
+  StoreMemoBlockIn(reinterpret_cast<uint8_t*>(bytes.data()) + recordOffset10, recordSize, fields.Items[NoteField],
+                   binary, 999999);
+  bytes.resize(lastRecord + recordSize / 2);
+  WriteFileBytes(basePath + ".dbf", bytes);
+}
+
+bool RepairDamagedTable(const std::string& folder, TCrashFormat) {
+  return RepairTable(TableOf(folder), TRepairOptions()).Written;
 }
 
 }  // namespace
@@ -128,15 +157,17 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"MemoPack", "t", PackTableMemo, true},
       {"SortWriteBack", "t", SortTable},
       {"Replace", "t", ReplaceMemos},
-      {"Create", "new", CreateTable},
+      {"Create", "new", CreateTable, false, nullptr, nullptr, false},
       {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
+      {"Repair", "t", RepairDamagedTable, false, nullptr, DamageForRepair, false},
   };
   return operations;
 }
 
-void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, bool binary) {
-  MakeCrashTable(folder + "/t", binary);
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, TCrashFormat format) {
+  MakeCrashTable(folder + "/t", format);
+  if (operation.Prepare) operation.Prepare(folder + "/t", IsBinary(format));
   if (operation.Output) WriteFileBytes(folder + "/" + operation.Output, OldOutputBytes);
 }
 

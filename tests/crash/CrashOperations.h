@@ -15,7 +15,7 @@ struct TCrashOperation {
   // Runs the operation on the folder's table. True when it says it is done, false
   // when it refused (what the user is shown as "not available for editing"); an
   // error it raises is a reported failure too.
-  bool (*Run)(const std::string& folder, bool binary);
+  bool (*Run)(const std::string& folder, TCrashFormat format);
   // The memo pack keeps every text: only the size of its memo file tells its new
   // state from the old one.
   bool StateHasMemoSize = false;
@@ -23,6 +23,11 @@ struct TCrashOperation {
   // operations that change the table): it exists before with other bytes, and its
   // bytes belong to the state; the table must not change.
   const char* Output = nullptr;
+  // Changes the crash table at basePath before a sweep starts from it (the repair
+  // needs a damaged table); none when null.
+  void (*Prepare)(const std::string& basePath, bool binary) = nullptr;
+  // Runs on tables of other programs' formats too (creation makes only its own).
+  bool AnyFormat = true;
 };
 
 // The bytes an export's output file holds before the export.
@@ -32,7 +37,7 @@ const std::vector<TCrashOperation>& CrashOperations();
 
 // Makes the crash table "t" in folder (CrashTable.h) and, for an export, its earlier
 // output.
-void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, bool binary);
+void MakeOperationFolder(const TCrashOperation& operation, const std::string& folder, TCrashFormat format);
 // What the user sees of an operation's work in folder: its table, and the output of
 // an export.
 TTableState OperationState(const TCrashOperation& operation, const std::string& folder);

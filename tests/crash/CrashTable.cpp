@@ -1,10 +1,13 @@
 #include "tests/crash/CrashTable.h"
 
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 
 #include "engine/DBF_File.h"
+#include "engine/FileSteps.h"
+#include "engine/FoxProMemo.h"
 #include "tests/support/TableCreation.h"
 #include "tests/support/TempDir.h"
 
@@ -93,16 +96,65 @@ std::string FirstDifference(const TTableState& a, const TTableState& b) {
   return std::to_string(a.Records.size()) + " records instead of " + std::to_string(b.Records.size());
 }
 
+// An empty Visual FoxPro table of the crash table's fields, NAME nullable, its
+// descriptors behind the 32-byte header, the 263-byte area, an empty .fpt of 64-byte
+// blocks and an empty change log.
+void MakeVisualFoxProTable(const std::string& basePath) {
+  struct TSpec {
+    const char* Name;
+    char Type;
+    uint8_t Length;
+    uint8_t Flags;
+  };
+  const TSpec specs[] = {{"NAME", 'C', 16, FieldFlagNullable}, {"QTY", 'I', 4, 0}, {"DAY", 'D', 8, 0},
+                         {"OK", 'L', 1, 0}, {"NOTE", 'M', 4, 0}, {"_NullFlags", '0', 1, 0x05}};
+  std::string descriptors;
+  uint32_t offset = 1;
+  for (const TSpec& spec : specs) {
+    std::string d(32, '\0');
+    d.replace(0, std::strlen(spec.Name), spec.Name);
+    d[11] = spec.Type;
+    for (int b = 0; b < 4; ++b) d[12 + b] = char(offset >> (8 * b));
+    d[16] = char(spec.Length);
+    d[18] = char(spec.Flags);
+    descriptors += d;
+    offset += spec.Length;
+  }
+  const size_t headerSize = 32 + descriptors.size() + 1 + 263;
+  std::string header(32, '\0');
+  header[0] = '\x30';
+  header[8] = char(headerSize & 0xFF);
+  header[9] = char(headerSize >> 8);
+  header[10] = char(offset);
+  header[29] = '\x65';
+  WriteFileBytes(basePath + ".dbf", header + descriptors + "\x0D" + std::string(263, '\0') + "\x1A");
+  CreateEmptyFoxProMemoFile(basePath + ".fpt", 64);
+  WriteFileBytes(basePath + ".log", "");
+}
+
 }  // namespace
 
-void MakeCrashTable(const std::string& basePath, bool binary) {
-  TDBF_Fields list;
-  AddField(list, "NAME", 'C', 16, 0, binary);
-  AddField(list, "QTY", 'N', 6, 0, binary);
-  AddField(list, "DAY", 'D', 8, 0, binary);
-  AddField(list, "OK", 'L', 1, 0, binary);
-  AddField(list, "NOTE", 'M', 10, 0, binary);
-  CreateTableFileWithLog(basePath, list, binary);
+void MakeCrashTable(const std::string& basePath, TCrashFormat format) {
+  const bool binary = IsBinary(format);
+  if (format == TCrashFormat::VisualFoxPro) {
+    MakeVisualFoxProTable(basePath);
+  } else {
+    TDBF_Fields list;
+    AddField(list, "NAME", 'C', 16, 0, binary);
+    AddField(list, "QTY", 'N', 6, 0, binary);
+    AddField(list, "DAY", 'D', 8, 0, binary);
+    AddField(list, "OK", 'L', 1, 0, binary);
+    AddField(list, "NOTE", 'M', 10, 0, binary);
+    CreateTableFileWithLog(basePath, list, binary);
+    if (format == TCrashFormat::Dbase4) {
+      // The same table as dBase IV writes it: version 0x8B and a memo file of 1024-byte
+      // blocks that carry their length.
+      std::string bytes = ReadFileBytes(basePath + ".dbf");
+      bytes[0] = '\x8B';
+      WriteFileBytes(basePath + ".dbf", bytes);
+      CreateEmptyDbase4MemoFile(basePath + ".dbt", 1024);
+    }
+  }
   {
     TDBF_Data table(basePath, "rw", 0, true, true);
     if (!table.IsOpen()) throw std::runtime_error("cannot open the new table " + basePath);
@@ -113,6 +165,7 @@ void MakeCrashTable(const std::string& basePath, bool binary) {
       SetText(table, 2, "20240305");
       table.SetFieldByIndex(3, Variant(i % 2 == 0));
       if (i % 7 != 0) SetText(table, 4, MemoText(i));
+      if (format == TCrashFormat::VisualFoxPro && i % 10 == 0) table.SetFieldByIndex(0, Variant());  // null
       table.WriteCurrent(true, i % 9 == 0);
     }
     // Rewritten memos leave their old blocks behind for the memo pack.
@@ -125,7 +178,7 @@ void MakeCrashTable(const std::string& basePath, bool binary) {
     table.Close();
   }
   SetLanguageDriver(basePath + ".dbf");
-  for (const char* extension : {".dbf", ".dbt", ".log"})
+  for (const char* extension : {".dbf", MemoExtensionOf(format), ".log"})
     std::filesystem::permissions(basePath + extension, std::filesystem::perms(0660));
 }
 
@@ -163,11 +216,12 @@ TTableState ReadTableState(const std::string& basePath, bool memoSize) {
     }
     uint8_t header[32];
     table.GetHeader(header);
+    const std::string memoPath = table.MemoPath();
     state.Layout = "driver " + std::to_string(header[29]) + " modes " + ModeText(basePath + ".dbf") + "/" +
-                   ModeText(basePath + ".dbt") + " fields";
+                   ModeText(memoPath) + " fields";
     for (uint8_t i = 0; i < table.FieldCount(); ++i) state.Layout += " " + table.FieldName(i);
     std::error_code ignored;
-    if (memoSize) state.MemoBytes = int64_t(std::filesystem::file_size(basePath + ".dbt", ignored));
+    if (memoSize) state.MemoBytes = int64_t(std::filesystem::file_size(memoPath, ignored));
     TDBF_Fields list;
     table.GetFieldList(list);
     for (table.First(true); !table.Eof(); table.Next(true)) {

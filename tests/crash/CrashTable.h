@@ -8,11 +8,31 @@
 #include <sys/types.h>
 #include <vector>
 
+// The formats the sweeps run in: this program's text and binary formats, Visual
+// FoxPro with its .fpt memo file and dBase IV (0x8B) with a .dbt of the dBase IV
+// layout.
+enum class TCrashFormat : uint8_t { Text, Binary, VisualFoxPro, Dbase4 };
+inline bool IsBinary(TCrashFormat format) { return format == TCrashFormat::Binary; }
+inline const char* MemoExtensionOf(TCrashFormat format) {
+  return format == TCrashFormat::VisualFoxPro ? ".fpt" : ".dbt";
+}
+inline const char* FormatName(TCrashFormat format) {
+  switch (format) {
+    case TCrashFormat::Text: return "Text";
+    case TCrashFormat::Binary: return "Binary";
+    case TCrashFormat::VisualFoxPro: return "VisualFoxPro";
+    case TCrashFormat::Dbase4: return "Dbase4";
+  }
+  return "";
+}
+
 // A few hundred records with memos of many lengths (some over several blocks, some
 // none), records marked deleted, memo space wasted by rewrites, Cyrillic text, a
 // change log, the language driver byte 0x65 and files of mode 0660.
-// Fields: NAME C(16), QTY N(6), DAY D(8), OK L(1), NOTE M(10).
-void MakeCrashTable(const std::string& basePath, bool binary);
+// Fields: NAME C(16), QTY N(6), DAY D(8), OK L(1), NOTE M(10); in Visual FoxPro QTY
+// is I, NOTE M(4), NAME may be null (every tenth record is) and the 263-byte area
+// follows the descriptors.
+void MakeCrashTable(const std::string& basePath, TCrashFormat format);
 inline constexpr unsigned CrashTableRecords = 300;
 
 // The files of a folder, bytes and permission bits, to put a run folder back into

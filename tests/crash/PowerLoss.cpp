@@ -236,7 +236,8 @@ TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
   TTempDir dir("dbf-power-loss");
   const std::string folder = dir.Path("table");
   std::filesystem::create_directory(folder);
-  MakeOperationFolder(operation, folder, binary);
+  const TCrashFormat format = binary ? TCrashFormat::Binary : TCrashFormat::Text;
+  MakeOperationFolder(operation, folder, format);
   const TFolderImage before = ReadFolder(folder);
   std::map<uint64_t, mode_t> modes;
   const std::map<std::string, uint64_t> inodes = InodesOf(folder, modes);
@@ -248,7 +249,7 @@ TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
   CallsRecordTo(RecordCall);
   bool done = false;
   try {
-    done = operation.Run(folder, binary);
+    done = operation.Run(folder, format);
   } catch (const std::exception& error) {
     counts.Failures.push_back(std::string("the run failed: ") + error.what());
   }

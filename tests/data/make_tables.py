@@ -10,7 +10,9 @@ committed: the tests read them and need none of these programs.
 
 Where no peer program writes a quirk that real files show, a peer-written table is
 copied and its bytes are patched; those tables are named patched_*, and
-PATCHED_TABLES says what each patch does. Every table also gets a fixed header date
+PATCHED_TABLES says what each patch does. Damaged and foreign files are patched the
+same way into damaged/ (DAMAGED_TABLES), without readings: the engine must refuse
+them, open them for reading only, or report their faults. Every table also gets a fixed header date
 (bytes 1-3), so that the same programs write the same bytes on any day.
 """
 import datetime
@@ -25,6 +27,8 @@ import warnings
 warnings.simplefilter('ignore')  # python-dbf's own SyntaxWarnings
 import dbf  # noqa: E402
 import dbfread  # noqa: E402
+import dbase_tables  # noqa: E402
+import foxpro_tables  # noqa: E402
 
 HEADER_DATE = (124, 3, 5)  # 2024-03-05, the year byte counting from 1900
 OEM, ANSI = 'cp866', 'cp1251'
@@ -139,16 +143,20 @@ def write_peer_tables(folder):
               'String(16),String(12),Integer(6),Date\n', 'CP1251')
 
 
-def patch(folder, source, name, edit):
-    """A copy of a peer table (with its memo file) under a new name, edited."""
+def patch(folder, source, name, edit, target=None, memo=True):
+    """A copy of a peer table (with its memo file unless memo is false) under a new
+    name in target (default: folder), edited."""
+    target = target or folder
     for extension in ('.dbt', '.cpg'):
+        if extension == '.dbt' and not memo:
+            continue
         if os.path.exists(os.path.join(folder, source + extension)):
             shutil.copyfile(os.path.join(folder, source + extension),
-                            os.path.join(folder, name + extension))
+                            os.path.join(target, name + extension))
     with open(os.path.join(folder, source + '.dbf'), 'rb') as f:
         data = bytearray(f.read())
     edit(data)
-    with open(os.path.join(folder, name + '.dbf'), 'wb') as f:
+    with open(os.path.join(target, name + '.dbf'), 'wb') as f:
         f.write(data)
 
 
@@ -181,6 +189,106 @@ def blank_logical(data):
     for record in (4, 5):
         data[header_size(data) + record * record_size + ok] = ord(' ')
 
+
+def record_size(data):
+    return int.from_bytes(data[10:12], 'little')
+
+
+def record_at(data, number):
+    """The file offset of record number (from 1)."""
+    return header_size(data) + (number - 1) * record_size(data)
+
+
+def header_size_5000(data):
+    # The header size says 5000: the records lie before it, where no reader looks.
+    data[8:10] = (5000).to_bytes(2, 'little')
+
+
+def count_too_large(data):
+    # The count says 60 records; the file holds 6.
+    data[4:8] = (60).to_bytes(4, 'little')
+
+
+def last_record_cut(data):
+    # A copy broken off in the middle of the last record (no end byte either).
+    del data[record_at(data, 6) + record_size(data) // 2:]
+
+
+def no_terminator(data):
+    # The 0x0D behind the descriptors overwritten by a blank.
+    at = header_size(data) - 1
+    assert data[at] == 0x0D
+    data[at] = 0x20
+
+
+def no_end_byte_and_count_plus_one(data):
+    # Records present but the count one too many, and no end byte.
+    assert data[-1] == 0x1A
+    del data[-1]
+    count = int.from_bytes(data[4:8], 'little')
+    data[4:8] = (count + 1).to_bytes(4, 'little')
+
+
+def memo_references_past_end(data):
+    # Record 2 refers to block 9999, far past the end of the memo file; record 4 to
+    # block 400 (a memo file of a few blocks).
+    note = 1 + 3 + 12
+    for number, block in ((2, b'      9999'), (4, b'       400')):
+        at = record_at(data, number) + note
+        data[at:at + 10] = block
+
+
+def values_that_do_not_read(data):
+    # Record 1: the date 2024-13-45, record 2: the quantity "12a4", record 3: the
+    # price "1.2.3", record 7: a deletion mark that is neither " " nor "*".
+    qty, price, born = 1 + 20 + 30, 1 + 20 + 30 + 10, 1 + 20 + 30 + 10 + 12 + 1
+    data[record_at(data, 1) + born:record_at(data, 1) + born + 8] = b'20241345'
+    data[record_at(data, 2) + qty:record_at(data, 2) + qty + 10] = b'      12a4'
+    data[record_at(data, 3) + price:record_at(data, 3) + price + 12] = b'       1.2.3'
+    data[record_at(data, 7)] = ord('#')
+
+
+def empty_file(data):
+    del data[:]
+
+
+def all_ff(data):
+    data[:] = b'\xFF' * len(data)
+
+
+def header_size_12(data):
+    data[8:10] = (12).to_bytes(2, 'little')
+
+
+def stub_100(data):
+    # The first 100 bytes: the file ends inside the descriptors.
+    del data[100:]
+
+
+def text_file(data):
+    # A text file named .dbf: the lines of a letter.
+    data[:] = ('Уважаемые коллеги!\r\nВысылаю таблицу остатков за март.\r\n'
+               'С уважением, бухгалтерия.\r\n' * 4).encode('cp1251')
+
+
+# Damaged and foreign files for the damage tests (damaged/): the header does not fit
+# the file (read-only), the file is no table (refused), the memo file is missing, or
+# the values and memo references do not read (reported by the check).
+DAMAGED_TABLES = [
+    ('pydbf_types_cp866', 'patched_header_size_5000', header_size_5000, True),
+    ('pydbf_deleted', 'patched_count_too_large', count_too_large, True),
+    ('pydbf_deleted', 'patched_last_record_cut', last_record_cut, True),
+    ('pydbf_cp1251', 'patched_no_terminator', no_terminator, True),
+    ('pydbf_memo', 'patched_count_plus_one_no_end_byte', no_end_byte_and_count_plus_one, True),
+    ('pydbf_memo', 'patched_memo_references_past_end', memo_references_past_end, True),
+    ('pydbf_memo', 'patched_memo_file_missing', lambda data: None, False),
+    ('pydbf_types_cp866', 'patched_values_that_do_not_read', values_that_do_not_read, True),
+    ('pydbf_numbers', 'patched_empty_file', empty_file, True),
+    ('pydbf_deleted', 'patched_all_ff', all_ff, True),
+    ('pydbf_numbers', 'patched_header_size_12', header_size_12, True),
+    ('pydbf_types_cp866', 'patched_stub_100', stub_100, True),
+    ('pydbf_cp1251', 'patched_text_file', text_file, True),
+]
 
 PATCHED_TABLES = [
     ('pydbf_types_cp866', 'patched_header_plus_one', one_byte_larger_header),
@@ -277,13 +385,20 @@ def write_readings(folder):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    for name in os.listdir(folder):
-        if os.path.splitext(name)[1].lower() in ('.dbf', '.dbt', '.cpg', '.json'):
-            os.remove(os.path.join(folder, name))
+    damaged = os.path.join(folder, 'damaged')
+    os.makedirs(damaged, exist_ok=True)
+    for place in (folder, damaged):
+        for name in os.listdir(place):
+            if os.path.splitext(name)[1].lower() in ('.dbf', '.dbt', '.cpg', '.json'):
+                os.remove(os.path.join(place, name))
     write_peer_tables(folder)
     for source, name, edit in PATCHED_TABLES:
         patch(folder, source, name, edit)
+    for source, name, edit, memo in DAMAGED_TABLES:
+        patch(folder, source, name, edit, damaged, memo)
     write_readings(folder)
+    foxpro_tables.write_tables(os.path.join(folder, 'foxpro'))
+    dbase_tables.write_tables(os.path.join(folder, 'dbase'))
 
 
 if __name__ == '__main__':

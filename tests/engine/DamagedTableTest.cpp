@@ -1,6 +1,7 @@
 // Damaged and unusual data files: each mutation of a small table and what opening
 // and walking it gives. Tables that can be read open with what they hold; a header
-// that cannot be trusted makes the open fail. Nothing reads outside a buffer.
+// that cannot be trusted makes the open fail with its reason; a header that does not
+// fit its file opens for reading only. Nothing reads outside a buffer.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,6 +34,7 @@ struct TDamageCase {
   bool opens;
   int fields;                         // expected field count when it opens
   std::vector<std::string> records;   // expected start of each record's bytes
+  bool readOnly = false;              // damaged: opens for reading only
 };
 
 const TDamageCase kCases[] = {
@@ -52,12 +54,12 @@ const TDamageCase kCases[] = {
 
     {"Intact", [] { return ThreeRecordTable(); }, true, 2, {" alpha  1", "*beta   2", " gamma  3"}},
     // Files cut right behind the descriptors: the table has no records.
-    {"HeaderSizeBeyondFile", [] { return std::move(ThreeRecordTable().SetHeaderSize(5000)); }, true, 2, {}},
-    {"FileEndsAtTerminator", [] { return std::move(ThreeRecordTable().Truncate(96)); }, true, 2, {}},
+    {"HeaderSizeBeyondFile", [] { return std::move(ThreeRecordTable().SetHeaderSize(5000)); }, true, 2, {}, true},
+    {"FileEndsAtTerminator", [] { return std::move(ThreeRecordTable().Truncate(96)); }, true, 2, {}, true},
     // The 0x0D byte overwritten: descriptors stop at the header size.
     {"TerminatorMissingWithinHeader",
      [] { return std::move(ThreeRecordTable().SetByte(96, 0)); }, true, 2,
-     {" alpha  1", "*beta   2", " gamma  3"}},
+     {" alpha  1", "*beta   2", " gamma  3"}, true},
     {"HeaderSizeOneLarger",
      [] { return std::move(ThreeRecordTable().InsertBytes(97, std::string(1, '\0')).SetHeaderSize(98)); },
      true, 2, {" alpha  1", "*beta   2", " gamma  3"}},
@@ -66,17 +68,18 @@ const TDamageCase kCases[] = {
     {"LanguageDriverByte", [] { return std::move(ThreeRecordTable().SetByte(29, 0x26)); }, true, 2,
      {" alpha  1", "*beta   2", " gamma  3"}},
     {"RecordCountTooLarge", [] { return std::move(ThreeRecordTable().SetRecordCount(1000)); }, true, 2,
-     {" alpha  1", "*beta   2", " gamma  3"}},
+     {" alpha  1", "*beta   2", " gamma  3"}, true},
     {"RecordCountHuge", [] { return std::move(ThreeRecordTable().SetRecordCount(0xFFFFFFFF)); }, true, 2,
-     {" alpha  1", "*beta   2", " gamma  3"}},
+     {" alpha  1", "*beta   2", " gamma  3"}, true},
     // A copy broken off inside the last record: what is there is read (the rest
     // reads as spaces, or as zero bytes through the cache).
     {"LastRecordCut", [] { return std::move(ThreeRecordTable().Truncate(97 + 18 + 4)); }, true, 2,
-     {" alpha  1", "*beta   2", " gam"}},
+     {" alpha  1", "*beta   2", " gam"}, true},
     {"RecordCountTooSmall", [] { return std::move(ThreeRecordTable().SetRecordCount(2)); }, true, 2,
      {" alpha  1", "*beta   2"}},
+    // The record size is wrong, not the fields: the file does not hold the count.
     {"RecordSizeLargerThanFields", [] { return std::move(ThreeRecordTable().SetRecordSize(14)); }, true, 2,
-     {" alpha  1*beta", "   2 gamma  3"}},
+     {" alpha  1*beta", "   2 gamma  3"}, true},
     {"NoFields", [] { return std::move(TTableImage().Record("").Record("", '*')); }, true, 0, {" ", "*"}},
     {"MaximumFields", [] { return ManyFields(255); }, true, 255,
      {" " + std::string(255, 'x'), " " + std::string(255, 'y')}},
@@ -101,8 +104,11 @@ TEST_P(DamagedTable, OpensAsExpectedAndWalksWithinTheFile) {
     if (!c.opens) {
       EXPECT_EQ(table.FieldCount(), 0);
       EXPECT_TRUE(table.RecordBuffer().empty());
+      EXPECT_FALSE(table.RefusalReason().empty());
       continue;
     }
+    EXPECT_TRUE(table.RefusalReason().empty());
+    EXPECT_EQ(table.IsDamaged(), c.readOnly) << table.DamageReason();
     EXPECT_EQ(table.FieldCount(), c.fields);
     EXPECT_EQ(table.RecordCount(), c.records.size());
     std::vector<std::string> walked;
@@ -120,6 +126,17 @@ TEST_P(DamagedTable, OpensAsExpectedAndWalksWithinTheFile) {
     for (const TDBF_Field& f : fields.Items) {
       EXPECT_LE(f.Offset + StoredWidth(f, table.IsBinaryFormat()), table.RecordSize()) << f.Name;
     }
+    const std::string damage = table.DamageReason();
+    table.Close();
+    // For writing, a damaged table refuses with its damage, and stays as it was.
+    const std::string before = files.FileBytes(kBase + ".dbf");
+    TDBF_Data writer;
+    EXPECT_EQ(writer.Open(kBase, "rw", 0, true, true), !c.readOnly);
+    if (c.readOnly) {
+      EXPECT_EQ(writer.RefusalReason(), damage);
+    }
+    writer.Close();
+    EXPECT_EQ(files.FileBytes(kBase + ".dbf") == before, c.readOnly);
   }
 }
 
@@ -128,26 +145,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedTable, ::testing::ValuesIn(kCases),
                            return std::string(info.param.name);
                          });
 
-// Opened for writing, a table whose count the file cannot hold gets the count of
-// the records it has, and appends go right behind them.
-TEST(DamagedTableWrite, AppendToTableWithTooLargeCountLandsBehindTheLastRecord) {
+// A count that the file cannot hold, or a header size past the file's end (the
+// records hidden behind it), once let an append write the lowered count and a
+// record where no reader finds it: such a table now refuses to open for writing,
+// and every writing command leaves its bytes as they were.
+TEST(DamagedTableWrite, WritesToAHeaderThatDoesNotFitTheFileAreRefused) {
+  const std::function<TTableImage()> damaged[] = {
+      [] { return std::move(ThreeRecordTable().SetRecordCount(7)); },
+      [] { return std::move(ThreeRecordTable().SetHeaderSize(5000)); },
+  };
+  for (const auto& make : damaged) {
+    TMemoryFileClass files;
+    const TFileClassGuard guard(files);
+    TTableImage image = make();
+    image.WriteTo(files, kBase);
+    {
+      TDBF_Data table(kBase, "rw", 0, true, true);
+      EXPECT_FALSE(table.IsOpen());
+      EXPECT_FALSE(table.RefusalReason().empty());
+      table.Append(true);
+      table.WriteCurrent(true, false);
+      table.Close();
+    }
+    EXPECT_THROW(PackRecords(kBase), ETableRefusedError);
+    EXPECT_EQ(files.FileBytes(kBase + ".dbf"), image.Bytes());
+    TDBF_Data reader(kBase, "r", 0, true, true);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_TRUE(reader.IsDamaged());
+  }
+}
+
+// The header size of 5000 in a table of 40 records: the reason names both sizes.
+TEST(DamagedTableWrite, HeaderSizePastTheFileNamesBothSizes) {
   TMemoryFileClass files;
   const TFileClassGuard guard(files);
-  TTableImage image = ThreeRecordTable();
-  image.SetRecordCount(7);
-  image.WriteTo(files, kBase);
-  {
-    TDBF_Data table(kBase, "rw", 0, true, true);
-    ASSERT_TRUE(table.IsOpen());
-    table.Append(true);
-    table.WriteCurrent(true, false);
-    EXPECT_EQ(table.RecNo(), 4u);
-    table.Close();
-  }
-  const std::string bytes = files.FileBytes(kBase + ".dbf");
-  EXPECT_EQ(static_cast<uint8_t>(bytes[4]), 4);
-  EXPECT_EQ(bytes.size(), image.Bytes().size() + 9);
-  EXPECT_EQ(bytes.back(), '\x1A');
+  TTableImage image;
+  image.Field("NAME", 'C', 10);
+  for (int k = 0; k < 40; ++k) image.Record("r" + std::to_string(k));
+  image.SetHeaderSize(5000).WriteTo(files, kBase);
+  TDBF_Data table(kBase, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  EXPECT_EQ(table.LayoutFacts().RecordCount, 40u);
+  const std::string size = std::to_string(image.Bytes().size());
+  EXPECT_NE(table.DamageReason().find("5000"), std::string::npos) << table.DamageReason();
+  EXPECT_NE(table.DamageReason().find(size), std::string::npos) << table.DamageReason();
 }
 
 }  // namespace

@@ -100,8 +100,6 @@ TEST(BinaryCodec, WritesStoreTheBytesThatReadBack) {
       {"P(3) longer text is cut", {"P", 'P', 3}, Variant("abcdef"),
        Bytes({3, 'a' ^ 3, 'b' ^ 3, 'c' ^ 3}), Variant("abc")},
       {"P empty", {"P", 'P', 2}, Variant(""), Bytes({0, 0, 0}), Variant("")},
-      {"M without memo file keeps the block", {"M", 'M', 10}, Variant("text"),
-       Bytes({0x55, 0x55, 0x55, 0x55}), Variant("1431655765")},
       {"M empty stores block 0", {"M", 'M', 10}, Variant(""), Bytes({0, 0, 0, 0}), Variant("")},
       {"B stores block 0", {"B", 'B', 10}, Variant("data"), Bytes({0, 0, 0, 0}), Variant("")},
   };

@@ -184,15 +184,30 @@ TEST(TextCodec, MemoBlockNumberIsFittedToTheFieldWidth) {
   EXPECT_EQ(data.RecordBuffer()[1], ' ');
 }
 
-TEST(TextCodec, MemoFieldWithoutMemoFileShowsAndKeepsItsBlockNumber) {
-  TTestTable table({{"NOTE", 'M', 10}}, {"        12"}, false);
+// Without its memo file a memo field says that its text is missing, not which block
+// it refers to, and an edit is refused instead of dropping the text; a field that
+// refers to no text stays empty and may be left so.
+TEST(TextCodec, MemoFieldWithoutMemoFileSaysTheTextIsMissingAndRefusesEdits) {
+  TTestTable table({{"NOTE", 'M', 10}}, {"        12", "          "}, false);
   TDBF_Data data(table.Base(), "rw", 0, true, true);
+  ASSERT_TRUE(data.IsOpen());
+  EXPECT_NE(data.MemoProblem().find(".dbt"), std::string::npos) << data.MemoProblem();
   Variant v;
   data.GetFieldByIndex(0, v);
-  EXPECT_EQ(v, Variant("12"));
-  data.SetFieldByIndex(0, Variant("new text"));
+  EXPECT_EQ(v, Variant(MissingMemoCellText()));
+  try {
+    data.SetFieldByIndex(0, Variant("new text"));
+    ADD_FAILURE() << "the memo edit was not refused";
+  } catch (const ETableRefusedError& e) {
+    EXPECT_EQ(e.what(), data.MemoProblem());
+  }
   EXPECT_EQ(std::string(data.RecordBuffer().begin() + 1, data.RecordBuffer().begin() + 11),
             "        12");
+  data.GoToRecord(2);
+  data.GetFieldByIndex(0, v);
+  EXPECT_EQ(VariantToText(v).find_first_not_of(' '), std::string::npos) << VariantToText(v);
+  data.SetFieldByIndex(0, Variant(""));
+  data.WriteCurrent(true, false);
 }
 
 TEST(TextCodec, RawTextGivesTheStoredCharacters) {

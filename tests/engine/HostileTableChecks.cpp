@@ -69,6 +69,7 @@ TSnapshot Walk(const TMemoryFileClass& files, const std::string& mode, uint16_t 
     EXPECT_FALSE(table.IsOpen());
     return s;
   }
+  s.damaged = table.IsDamaged();
   s.binary = table.IsBinaryFormat();
   table.GetFieldList(s.fields);
   const uint64_t recordSize = table.RecordSize();
@@ -76,8 +77,10 @@ TSnapshot Walk(const TMemoryFileClass& files, const std::string& mode, uint16_t 
   EXPECT_EQ(table.RecordBuffer().size(), recordSize + 1);
   const uint64_t dataBytes = dbfSize > table.HeaderSize() ? dbfSize - table.HeaderSize() : 0;
   EXPECT_LE(table.RecordCount(), dataBytes / recordSize + 1) << "more records than the file holds";
-  // A text longer than this came from bytes that no file holds.
-  const size_t textLimit = recordSize + dbtSize + 16;
+  // A text longer than this came from bytes that no file holds (or says that the
+  // memo file is missing).
+  const size_t missingText = MissingMemoCellText().size();
+  const size_t textLimit = recordSize + dbtSize + 16 + missingText;
 
   const uint64_t count = table.RecordCount();
   uint64_t steps = 0;
@@ -111,7 +114,8 @@ TSnapshot Walk(const TMemoryFileClass& files, const std::string& mode, uint16_t 
   for (uint32_t block : {0u, 1u, 2u, 3u, 7u, lastBlock, lastBlock + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
     std::string text;
     Guarded("ReadMemo", [&] { text = table.ReadMemo(block); });
-    EXPECT_LE(text.size(), std::max<size_t>(dbtSize, 10)) << "memo block " << block;
+    EXPECT_LE(text.size(), std::max<size_t>(dbtSize, std::max<size_t>(10, missingText)))
+        << "memo block " << block;
   }
   if (table.FieldCount() > 0) {
     Guarded("FindValue", [&] {
@@ -160,9 +164,18 @@ void CheckRecordWrites(TMemoryFileClass& files, const TSnapshot& before,
     TDBF_Data table;
     table.CacheBlock = cacheBlock;
     bool opened = false;
+    const std::string dbfBefore = files.FileBytes(kBase + ".dbf");
     Guarded("open rw", [&] { opened = table.Open(kBase, "rw", 0, true, true); });
-    EXPECT_EQ(opened, before.opened) << "opens for reading but not for writing, or back";
-    if (!opened) return;
+    // A damaged table opens for reading only, and says why it does not for writing.
+    EXPECT_EQ(opened, before.opened && !before.damaged) << "opens for reading but not for writing, or back";
+    if (!opened) {
+      if (before.damaged) {
+        EXPECT_EQ(table.RefusalReason(), table.DamageReason());
+        EXPECT_FALSE(table.RefusalReason().empty());
+      }
+      EXPECT_EQ(files.FileBytes(kBase + ".dbf"), dbfBefore) << "a refused open changed the table";
+      return;
+    }
     Guarded("WriteCurrent", [&] {
       table.First(true);
       if (table.RecordCount() > 0) table.WriteCurrent(true, false);
@@ -212,7 +225,9 @@ void CheckRecordPack(TMemoryFileClass& files) {
   if (!before.opened) return;
   const std::string dbfBefore = files.FileBytes(kBase + ".dbf");
   uint32_t removed = 0;
-  if (!Guarded("PackRecords", [&] { removed = PackRecords(kBase); })) {
+  const bool packed = Guarded("PackRecords", [&] { removed = PackRecords(kBase); });
+  EXPECT_FALSE(packed && before.damaged) << "a damaged table was packed";
+  if (!packed || before.damaged) {
     EXPECT_EQ(files.FileBytes(kBase + ".dbf"), dbfBefore) << "a failed pack changed the table";
     EXPECT_FALSE(files.Exists(kBase + "_tmp.dbf"));
     return;
@@ -232,7 +247,8 @@ void CheckMemoPack(TMemoryFileClass& files) {
   const std::string dbfBefore = files.FileBytes(kBase + ".dbf");
   const bool hadMemo = files.Exists(kBase + ".dbt");
   const std::string dbtBefore = hadMemo ? files.FileBytes(kBase + ".dbt") : std::string();
-  if (!Guarded("PackMemo", [&] { PackMemo(kBase); })) {
+  // A damaged table refuses the pack, or has nothing to pack (no memo fields).
+  if (!Guarded("PackMemo", [&] { PackMemo(kBase); }) || before.damaged) {
     EXPECT_EQ(files.FileBytes(kBase + ".dbf"), dbfBefore) << "a failed memo pack changed the table";
     ASSERT_EQ(files.Exists(kBase + ".dbt"), hadMemo);
     if (hadMemo) {
@@ -264,12 +280,17 @@ void CheckSort(TMemoryFileClass& files) {
   const TSnapshot before = Walk(files, "r", 0);
   if (!before.opened || before.fields.Items.empty()) return;
   CBufSort sort;
-  Guarded("sort", [&] {
+  const std::string dbfBefore = files.FileBytes(kBase + ".dbf");
+  const bool sorted = Guarded("sort", [&] {
     sort.Load(kBase, before.fields.Items[0].Name,
               before.fields.Items.size() > 1 ? before.fields.Items[1].Name : "", "", "");
     sort.Sort(false, nullptr);
     sort.WriteBack(kBase);
   });
+  if (before.damaged) {
+    EXPECT_FALSE(sorted && before.records.size() > 1) << "a damaged table was sorted";
+    EXPECT_EQ(files.FileBytes(kBase + ".dbf"), dbfBefore) << "the sort changed a damaged table";
+  }
   const TSnapshot after = Walk(files, "r", 0);
   ASSERT_TRUE(after.opened) << "the sorted table does not open";
   std::vector<std::string> was = before.records, is = after.records;

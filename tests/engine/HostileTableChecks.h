@@ -24,6 +24,7 @@ bool Guarded(const char* step, const std::function<void()>& action);
 // refers to and the text it shows (trimmed).
 struct TSnapshot {
   bool opened = false;
+  bool damaged = false;  // open for reading only (TDBF_Data::DamageReason)
   bool binary = false;
   TDBF_Fields fields;
   std::vector<std::string> records;

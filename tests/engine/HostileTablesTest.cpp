@@ -108,12 +108,17 @@ TTableImage CutLastRecord() {
   return image;
 }
 
+// A cut last record makes the table read-only; written all the same (as the
+// repair may), an append behind it keeps the missing bytes as spaces.
 TEST(HostileTableFaults, AppendBehindCutLastRecordKeepsItsMissingBytesAsSpaces) {
   TMemoryFileClass files;
   const TFileClassGuard guard(files);
   CutLastRecord().WriteTo(files, kBase);
   {
-    TDBF_Data table(kBase, "rw", 0, true, true);
+    TDBF_Data table;
+    table.AllowDamaged = true;
+    ASSERT_TRUE(table.Open(kBase, "rw", 0, true, true));
+    EXPECT_TRUE(table.IsDamaged());
     ASSERT_EQ(table.RecordCount(), 3u);
     table.Append(true);
     table.WriteCurrent(true, false);
@@ -124,13 +129,17 @@ TEST(HostileTableFaults, AppendBehindCutLastRecordKeepsItsMissingBytesAsSpaces) 
   EXPECT_EQ(after.records[2], " gam      ");
 }
 
-TEST(HostileTableFaults, RecordPackKeepsCutLastRecord) {
+// The pack once dropped the cut record; it now leaves the damaged table as it is,
+// which reads with the cut record whole as far as the file holds it.
+TEST(HostileTableFaults, RecordPackLeavesTableWithCutLastRecordAsItIs) {
   TMemoryFileClass files;
   const TFileClassGuard guard(files);
-  CutLastRecord().WriteTo(files, kBase);
-  EXPECT_EQ(PackRecords(kBase), 1u);
+  TTableImage image = CutLastRecord();
+  image.WriteTo(files, kBase);
+  EXPECT_THROW(PackRecords(kBase), ETableRefusedError);
+  EXPECT_EQ(files.FileBytes(kBase + ".dbf"), image.Bytes());
   const TSnapshot after = Walk(files, "r", 0);
-  EXPECT_EQ(after.records, (std::vector<std::string>{" alpha   1", " gam      "}));
+  EXPECT_EQ(after.records, (std::vector<std::string>{" alpha   1", "*beta    2", " gam      "}));
 }
 
 TEST(HostileTableFaults, MemoWriteUnderLastBlockFarPastTheFileStaysInTheFile) {
@@ -196,9 +205,9 @@ private:
 };
 
 // Two records of 65535 bytes under a header that claims 0xFFFFFFFF of them, with a
-// memo: open, walks with and without the record cache, an append, the record pack
-// and the memo pack work within a few megabytes (the file, one record buffer, a
-// cache block of 64 records, the pack's copy buffer), far below the 256 TB claimed.
+// memo: the open and walks with and without the record cache work within a few
+// megabytes (the file, one record buffer, a cache block of 64 records), far below
+// the 256 TB claimed; the writes that the damaged count refuses allocate no more.
 TEST(HostileTableMemory, HugeRecordSizeAndCountAllocateOnlyWhatTheFileHolds) {
 #ifdef DBF_HOSTILE_ASAN
   GTEST_SKIP() << "the sanitizer's shadow memory counts against the heap cap";
@@ -234,7 +243,8 @@ TEST(HostileTableMemory, HugeRecordSizeAndCountAllocateOnlyWhatTheFileHolds) {
   for (const uint16_t cacheBlock : {uint16_t(0), uint16_t(64)}) {
     TDBF_Data table;
     table.CacheBlock = cacheBlock;
-    ASSERT_TRUE(Guarded("open", [&] { ASSERT_TRUE(table.Open(kBase, "rw", 0, true, true)); }));
+    ASSERT_TRUE(Guarded("open", [&] { ASSERT_TRUE(table.Open(kBase, "r", 0, true, true)); }));
+    EXPECT_TRUE(table.IsDamaged());
     EXPECT_EQ(table.RecordCount(), 2u);
     uint32_t walked = 0;
     EXPECT_TRUE(Guarded("walk", [&] {
@@ -247,22 +257,16 @@ TEST(HostileTableMemory, HugeRecordSizeAndCountAllocateOnlyWhatTheFileHolds) {
     EXPECT_EQ(walked, 2u);
     table.Close();
   }
-  EXPECT_TRUE(Guarded("append", [&] {
-    TDBF_Data table(kBase, "rw", 0, true, true);
-    table.Append(true);
-    table.WriteCurrent(true, false);
-    table.Close();
-  }));
-  uint32_t removed = 0;
-  EXPECT_TRUE(Guarded("PackRecords", [&] { removed = PackRecords(kBase); }));
-  EXPECT_EQ(removed, 1u);
-  EXPECT_TRUE(Guarded("PackMemo", [&] { PackMemo(kBase); }));
-  TDBF_Data packed(kBase, "r", 0, true, true);
-  ASSERT_TRUE(packed.IsOpen());
-  EXPECT_EQ(packed.RecordCount(), 2u);
-  Variant memo;
-  packed.GetFieldByIndex(1, memo);
-  EXPECT_EQ(VariantToText(memo), "memo text");
+  // The count says more records than the file holds: the table is read, not
+  // written, and the refusals allocate nothing near the header's sizes either.
+  const std::string dbfBefore = files.FileBytes(kBase + ".dbf");
+  TDBF_Data writer;
+  EXPECT_FALSE(writer.Open(kBase, "rw", 0, true, true));
+  EXPECT_EQ(writer.RefusalReason(), writer.DamageReason());
+  EXPECT_THROW(PackRecords(kBase), ETableRefusedError);
+  EXPECT_THROW(PackMemo(kBase), ETableRefusedError);
+  EXPECT_EQ(files.FileBytes(kBase + ".dbf"), dbfBefore);
+  EXPECT_EQ(files.FileBytes(kBase + ".dbt"), dbt);
 #endif
 }
 

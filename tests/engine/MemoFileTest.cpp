@@ -185,16 +185,39 @@ TEST(ChainedMemo, RewriteOfALoopingChainLeavesItAsItIs) {
   EXPECT_EQ(m.data->ReadMemo(1), a + b);
 }
 
-TEST(Memo, WithoutMemoFileBlockNumbersPassThrough) {
+// A memo table whose memo file is missing: reads say so (in the file's code page,
+// as memo texts are), writes are refused, and no memo file is made.
+TEST(Memo, WithoutMemoFileReadsSayTheTextIsMissingAndWritesAreRefused) {
   for (bool binary : {false, true}) {
-    TTestTable table(MemoField, {binary ? std::string(4, '\0') : std::string(10, ' ')}, binary);
+    SCOPED_TRACE(binary ? "binary" : "text");
+    TTestTable table(MemoField, {binary ? std::string("\x0C\0\0\0", 4) : std::string("        12")}, binary);
     TDBF_Data data(table.Base(), "rw", 0, true, true);
     ASSERT_TRUE(data.IsOpen());
-    EXPECT_EQ(data.ReadMemo(12), "12");
-    EXPECT_EQ(data.WriteMemo(12, "text"), 12u);
+    EXPECT_FALSE(data.MemoProblem().empty());
+    EXPECT_EQ(data.ReadMemo(12), Win1251ToDos866(MissingMemoCellText()));
+    EXPECT_THROW(data.WriteMemo(12, "text"), ETableRefusedError);
+    Variant v;
+    data.GetFieldByIndex(0, v);
+    EXPECT_EQ(v, Variant(MissingMemoCellText()));
+    EXPECT_THROW(data.SetFieldByIndex(0, Variant("text")), ETableRefusedError);
     data.Close();
     EXPECT_FALSE(std::filesystem::exists(table.MemoPath()));
   }
+}
+
+// A table without memo fields needs no memo file, and one whose memo file is there
+// has no memo problem; an object that was never opened reads block numbers.
+TEST(Memo, MemoProblemOnlyWhereAMemoFieldHasNoMemoFile) {
+  TTestTable plain({{"NAME", 'C', 4}}, {"abcd"}, false);
+  TDBF_Data data(plain.Base(), "r", 0, true, true);
+  EXPECT_TRUE(data.MemoProblem().empty());
+  TTestTable memo(MemoField, {"          "}, false);
+  memo.SetMemo(std::string(512, '\0'));
+  TDBF_Data withMemo(memo.Base(), "r", 0, true, true);
+  ASSERT_TRUE(withMemo.IsOpen());
+  EXPECT_TRUE(withMemo.MemoProblem().empty());
+  TDBF_Data closed;
+  EXPECT_EQ(closed.ReadMemo(12), "12");
 }
 
 }  // namespace

@@ -26,12 +26,22 @@ TEST(TableCodePageTest, LanguageDriverByteNames866Or1251) {
   for (const TDriverCase& c : cases) EXPECT_EQ(CodePageOfLanguageDriver(c.Byte), c.Expected) << int(c.Byte);
 }
 
+TEST(TableCodePageTest, LanguageDriverByteNamesAnotherCodePage) {
+  const TDriverCase cases[] = {
+      {0x01, TableCodePage437},  {0x02, TableCodePage850},  {0x03, TableCodePage1252},
+      {0x64, TableCodePage852},  {0x66, TableCodePage865},  {0xC8, TableCodePage1250},
+      {0xCA, TableCodePage1254}, {0xCB, TableCodePage1253}, {0xCC, TableCodePage1257},
+      {0x00, None},              {0x26, None},              {0xC9, None},
+  };
+  for (const TDriverCase& c : cases) EXPECT_EQ(OtherCodePageOfLanguageDriver(c.Byte), c.Expected) << int(c.Byte);
+}
+
 struct TCpgCase {
   std::string Text;
   std::optional<TTableCodePage> Expected;
 };
 
-TEST(TableCodePageTest, CpgTextNames866Or1251) {
+TEST(TableCodePageTest, CpgTextNamesACodePage) {
   const TCpgCase cases[] = {
       {"1251", TableCodePage1251},
       {"CP1251", TableCodePage1251},
@@ -43,8 +53,21 @@ TEST(TableCodePageTest, CpgTextNames866Or1251) {
       {"CP866", TableCodePage866},
       {"ibm866", TableCodePage866},
       {"OEM 866", TableCodePage866},
-      {"UTF-8", None},
-      {"1252", None},
+      {"UTF-8", TableCodePageUtf8},
+      {"utf8", TableCodePageUtf8},
+      {"1252", TableCodePage1252},
+      {"WINDOWS-1253", TableCodePage1253},
+      {"ANSI 1250", TableCodePage1250},
+      {"cp1254", TableCodePage1254},
+      {"1257", TableCodePage1257},
+      {"437", TableCodePage437},
+      {"IBM850", TableCodePage850},
+      {"OEM 852", TableCodePage852},
+      {"CP865", TableCodePage865},
+      {"KOI8-R", TableCodePageKoi8R},
+      {"koi8r", TableCodePageKoi8R},
+      {"ISO-8859-5", None},
+      {"WINDOWS-437", None},
       {"12510", None},
       {"", None},
       {"1251 866", None},
@@ -69,7 +92,11 @@ TEST(TableCodePageTest, ByteWinsOverCpgFileWhichWinsOverTheDefault) {
       {"cpg of another letter case", 0x00, "T.CPG", "CP1251", TableCodePage1251, TCodePageSource::CpgFile},
       {"byte over cpg", 0x26, "t.cpg", "1251", TableCodePage866, TCodePageSource::LanguageDriver},
       {"other byte, cpg decides", 0x03, "t.cpg", "1251", TableCodePage1251, TCodePageSource::CpgFile},
-      {"unknown cpg", 0x00, "t.cpg", "UTF-8", TableCodePage866, TCodePageSource::Default},
+      {"unknown cpg", 0x00, "t.cpg", "ISO-8859-5", TableCodePage866, TCodePageSource::Default},
+      {"cpg of another code page", 0x00, "t.cpg", "UTF-8", TableCodePageUtf8, TCodePageSource::CpgFile},
+      {"byte of another code page", 0x03, nullptr, "", TableCodePage1252, TCodePageSource::LanguageDriver},
+      {"866 byte over another cpg", 0x65, "t.cpg", "1252", TableCodePage866, TCodePageSource::LanguageDriver},
+      {"cpg over a byte of another code page", 0x01, "t.cpg", "KOI8-R", TableCodePageKoi8R, TCodePageSource::CpgFile},
   };
   for (const TDetectCase& c : cases) {
     TTempDir dir;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tests/engine/MaintenanceTables.h"
 #include "tests/support/FailingFileClass.h"
 #include "tests/support/FileClassGuard.h"
+#include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -39,6 +41,7 @@ std::string Header(uint8_t version, uint16_t headerSize, uint16_t recordSize) {
   h[9] = char(headerSize >> 8);
   h[10] = char(recordSize & 0xFF);
   h[11] = char(recordSize >> 8);
+  h[29] = '\x65';  // language driver of 866, the code page a table is made for unless told
   h[31] = '\x0A';
   return h;
 }
@@ -230,6 +233,75 @@ TEST_F(TTableCreateTest, LongCharacterFieldTakesLowByteOfLength) {
   EXPECT_EQ(uint8_t(bytes[32 + 17]), 1);
 }
 
+// Byte 29 names the code page the table is made for, and the table window's detection
+// reads it back from there: 866 unless told, 1251 when asked, by both ways of creating.
+TEST_F(TTableCreateTest, LanguageDriverNamesTheCodePageOfCreation) {
+  struct TCase {
+    const char* Name;
+    std::optional<TTableCodePage> Asked;  // nothing: the default
+    bool ThroughObject;                   // TDBF_Data::CreateTable with its CodePage
+    uint8_t WantByte;
+    TTableCodePage WantDetected;
+  } cases[] = {
+      {"default", std::nullopt, false, 0x65, TableCodePage866},
+      {"866", TableCodePage866, false, 0x65, TableCodePage866},
+      {"1251", TableCodePage1251, false, 0xC9, TableCodePage1251},
+      {"object, CodePage 1", TableCodePage866, true, 0x65, TableCodePage866},
+      {"object, CodePage 0", TableCodePage1251, true, 0xC9, TableCodePage1251},
+  };
+  for (const TCase& c : cases) {
+    for (bool binary : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (binary ? " binary" : " plain"));
+      TDBF_Fields list;
+      AddField(list, "A", 'C', 5, 0, binary);
+      AddField(list, "N", 'M', 10, 0, binary);
+      if (c.ThroughObject) {
+        TDBF_Data designer;
+        designer.SetFieldList(list);
+        designer.CodePage = *c.Asked;
+        designer.CreateTable(base, binary);
+      } else if (c.Asked) {
+        CreateTableFile(base, list, binary, *c.Asked);
+      } else {
+        CreateTableFile(base, list, binary);
+      }
+      const std::string bytes = ReadFileBytes(base + ".dbf");
+      EXPECT_EQ(uint8_t(bytes[29]), c.WantByte);
+      const TDetectedCodePage found = DetectTableCodePage(reinterpret_cast<const uint8_t*>(bytes.data()), base);
+      EXPECT_EQ(found.CodePage, c.WantDetected);
+      EXPECT_EQ(found.Source, TCodePageSource::LanguageDriver);
+    }
+  }
+}
+
+// An edit, an append, a deletion mark and both packs leave byte 29 of an existing
+// table as it was: 0 (tables written before the byte was set), a 1251 byte of
+// another writer, a byte no rule knows.
+TEST_F(TTableCreateTest, EditsAndPacksKeepTheLanguageDriverByte) {
+  for (uint8_t driver : {uint8_t(0x00), uint8_t(0x57), uint8_t(0x03), uint8_t(0xC9)}) {
+    SCOPED_TRACE(testing::Message() << "byte " << int(driver));
+    MakeTable(base, {{"NAME", 'C', 20, 0}, {"NOTE", 'M', 10, 0}});
+    std::string bytes = ReadFileBytes(base + ".dbf");
+    bytes[29] = char(driver);
+    WriteFileBytes(base + ".dbf", bytes);
+    AppendRecord(base, {"first", "a memo"});
+    AppendRecord(base, {"second", "another memo"}, true);
+    {
+      TDBF_Data table(base, "rw", 0, true, true);
+      ASSERT_TRUE(table.IsOpen());
+      table.GoToRecord(1);
+      table.SetFieldByName("NOTE", Variant(std::string("rewritten")));
+      table.WriteCurrent(true, false);
+      table.Close();
+    }
+    EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[29]), driver) << "edit";
+    EXPECT_EQ(PackRecords(base), 1u);
+    EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[29]), driver) << "record pack";
+    EXPECT_GT(PackMemo(base), 0);
+    EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[29]), driver) << "memo pack";
+  }
+}
+
 TEST_F(TTableCreateTest, CreationLogLineFollowsAlwaysCreateLog) {
   TDBF_Fields list;
   AddField(list, "A", 'C', 5, 0, false);
@@ -307,6 +379,9 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
            std::filesystem::exists(dir.Path("t_tmp.switch"));
   };
   const std::string newMemo(512, '\0');
+  // The table that a creation replaces: a table (a file there that is no table is
+  // refused, see RefusesToReplaceAFileThatIsNoTableOrIsDamaged).
+  const std::string oldTable = TTableImage().Field("OLD", 'C', 3).Record("abc").Bytes();
   for (bool tableExisted : {false, true}) {
     for (const auto& [call, count] : calls) {
       for (uint32_t n = 1; n <= count; ++n) {
@@ -314,7 +389,7 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
                                         << tableExisted);
         for (const char* extension : {".dbf", ".dbt", ".log"}) std::filesystem::remove(base + extension);
         if (tableExisted) {
-          WriteFileBytes(base + ".dbf", "old table");
+          WriteFileBytes(base + ".dbf", oldTable);
           WriteFileBytes(base + ".dbt", "old memo");
           WriteFileBytes(base + ".log", "kept\r\n");
         }
@@ -338,7 +413,7 @@ TEST_F(TTableCreateTest, FailedCreationRemovesOnlyTheFilesItMade) {
             EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
           }
         } else if (tableExisted) {
-          EXPECT_EQ(ReadFileBytes(base + ".dbf"), "old table");
+          EXPECT_EQ(ReadFileBytes(base + ".dbf"), oldTable);
           EXPECT_EQ(ReadFileBytes(base + ".dbt"), "old memo");
           EXPECT_EQ(ReadFileBytes(base + ".log"), "kept\r\n") << "a failed creation was logged";
         } else {
@@ -386,6 +461,24 @@ TEST_F(TTableCreateTest, CreatedFilesFollowTheUmask) {
   for (const char* extension : {".dbf", ".dbt", ".log"}) {
     const auto perms = std::filesystem::status(base + extension).permissions();
     EXPECT_EQ(int(perms & std::filesystem::perms::all), 0664) << extension;
+  }
+}
+
+// A creation over a file that is no table, or over a damaged table, would destroy
+// what only a look at its bytes or a repair brings back: it is refused, and the
+// files stay as they were.
+TEST(TTableCreateRefusal, RefusesToReplaceAFileThatIsNoTableOrIsDamaged) {
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 5, 0, false);
+  const std::string notATable = "This is a letter, not a table.\r\n" + std::string(200, 'x');
+  const std::string damaged = TTableImage().Field("OLD", 'C', 3).Record("abc").SetRecordCount(9).Bytes();
+  for (const std::string& bytes : {std::string(), notATable, damaged}) {
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    WriteFileBytes(base + ".dbf", bytes);
+    EXPECT_THROW(CreateTableFile(base, list, false), ETableRefusedError);
+    EXPECT_EQ(ReadFileBytes(base + ".dbf"), bytes);
+    EXPECT_FALSE(std::filesystem::exists(base + "_tmp.dbf"));
   }
 }
 

@@ -16,9 +16,10 @@ private:
 
 }  // namespace
 
-void CreateTableFileWithoutLog(const std::string& basePath, TDBF_Fields& list, bool binary) {
+void CreateTableFileWithoutLog(const std::string& basePath, TDBF_Fields& list, bool binary,
+                               TTableCodePage codePage) {
   const TLogSwitch off(false);
-  CreateTableFile(basePath, list, binary);
+  CreateTableFile(basePath, list, binary, codePage);
 }
 
 void CreateTableFileWithLog(const std::string& basePath, TDBF_Fields& list, bool binary) {

@@ -7,7 +7,8 @@
 
 // CreateTableFile with AlwaysCreateLog off for the call (restored also when it throws),
 // so the table gets a log only where a .log file already exists.
-void CreateTableFileWithoutLog(const std::string& basePath, TDBF_Fields& list, bool binary);
+void CreateTableFileWithoutLog(const std::string& basePath, TDBF_Fields& list, bool binary,
+                               TTableCodePage codePage = TableCodePage866);
 // CreateTableFile with AlwaysCreateLog on for the call (restored also when it throws):
 // the table gets a change log with its "Create New Base" line.
 void CreateTableFileWithLog(const std::string& basePath, TDBF_Fields& list, bool binary);

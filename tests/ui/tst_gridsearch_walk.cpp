@@ -177,7 +177,8 @@ private slots:
             for (const std::string& text : patterns)
               for (const auto& [start, ticked] : starts) {
                 TGridSearch search;
-                search.Options = {(options & 1) != 0, (options & 2) != 0, mode, (options & 4) != 0};
+                search.Options = {(options & 1) != 0, (options & 2) != 0, mode,
+                                  (options & 4) != 0 ? TableCodePage866 : TableCodePage1251};
                 search.Pattern = PrepareSearchText(text, search.Options);
                 search.Ticked = *ticked;
                 const auto plain =
@@ -264,7 +265,7 @@ private slots:
               TGridMatchMode::Middle, TGridMatchMode::LeftAndRight})
           for (const std::string& pattern : patterns) {
             TGridSearch search;
-            search.Options = {(options & 1) != 0, (options & 2) != 0, mode, false};
+            search.Options = {(options & 1) != 0, (options & 2) != 0, mode, TableCodePage1251};
             search.Pattern = pattern;
             search.Ticked.assign(bytes.size(), true);
             const TGridRowCells mapped = [&](int, std::span<const int> columns,

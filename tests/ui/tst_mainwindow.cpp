@@ -5,6 +5,7 @@
 #include "ui/ProgramIcon.h"
 #include "ui/TableFileDialog.h"
 
+#include "tests/support/TableImage.h"
 #include "tests/support/TempDir.h"
 #include "tests/ui/WindowLeakCheck.h"
 #include "ui/StringGrid.h"
@@ -57,6 +58,20 @@ QStringList MenuTexts(const QMenu* menu) {
 QAction* Item(const TMainWindow& form, const char* name) {
   return form.menuBar()->findChild<QAction*>(QString::fromLatin1(name));
 }
+
+// A small table at folder/relative (its folders made): relative with or without
+// ".dbf" as the command line gives it; the path in that form is returned. A path
+// that is not there, or no table, would get a message and no window.
+QString TableAt(const TTempDir& dir, const QString& relative) {
+  const std::string path = dir.Path(relative.toStdString());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const bool withExtension = relative.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive);
+  WriteFileBytes(withExtension ? path : path + ".dbf", TTableImage().Field("NAME", 'C', 8).Record("first").Bytes());
+  return QString::fromStdString(path);
+}
+
+// The base path of a table at folder/relative.
+QString BaseAt(const TTempDir& dir, const char* relative) { return QString::fromStdString(dir.Path(relative)); }
 
 void ShowAndActivate(TMainWindow& form) {
   form.show();
@@ -159,10 +174,11 @@ private slots:
   }
 
   void OpensCommandLineTablesOnceInOrder() {
-    TMainWindow form({"/data/a.dbf", "/data/b.DBF", "/my.folder/table"});
+    const TTempDir dir;
+    TMainWindow form({TableAt(dir, "data/a.dbf"), TableAt(dir, "data/b.DBF"), TableAt(dir, "my.folder/table")});
     QVERIFY(form.TableWindows().isEmpty());
     form.show();
-    QCOMPARE(Captions(form), (QStringList{"/data/a", "/data/b", "/my.folder/table"}));
+    QCOMPARE(Captions(form), (QStringList{BaseAt(dir, "data/a"), BaseAt(dir, "data/b"), BaseAt(dir, "my.folder/table")}));
     QStringList subCaptions;
     for (QMdiSubWindow* sub : form.MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
       subCaptions << sub->windowTitle();
@@ -181,7 +197,8 @@ private slots:
   void OpenDialogOpensChosenTableEachTime() {
     TTempDir dir;
     const QString file = QString::fromStdString(dir.Path("clients.dbf"));
-    WriteFileBytes(file.toStdString(), std::string());  // the dialog takes existing files only
+    // The dialog takes existing files only; a file that is no table would get no window.
+    WriteFileBytes(file.toStdString(), TTableImage().Field("NAME", 'C', 8).Record("first").Bytes());
     QStringList filters;
     TMainWindow form({});
     ShowAndActivate(form);
@@ -217,13 +234,14 @@ private slots:
 
   void DroppedDbfFilesOpenEachInItsOwnWindow() {
     QFETCH(bool, onGrid);
-    TMainWindow form(onGrid ? QStringList{"/data/open"} : QStringList());
+    const TTempDir dir;
+    TMainWindow form(onGrid ? QStringList{TableAt(dir, "data/open")} : QStringList());
     ShowAndActivate(form);
     QWidget* target =
         onGrid ? form.TableWindows().first()->DataGrid()->viewport() : static_cast<QWidget*>(&form);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile("/data/a.dbf"), QUrl::fromLocalFile("/data/notes.txt"),
-                  QUrl::fromLocalFile("/data/B.DBF"), QUrl("http://host/c.dbf")});
+    data.setUrls({QUrl::fromLocalFile(TableAt(dir, "data/a.dbf")), QUrl::fromLocalFile(BaseAt(dir, "data/notes.txt")),
+                  QUrl::fromLocalFile(TableAt(dir, "data/B.DBF")), QUrl("http://host/c.dbf")});
     const QPoint centre = target->rect().center();
     QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -232,7 +250,7 @@ private slots:
     QApplication::sendEvent(target, &drop);
     QVERIFY(drop.isAccepted());
     const QStringList opened = Captions(form).mid(onGrid ? 1 : 0);
-    QCOMPARE(opened, (QStringList{"/data/a", "/data/B"}));
+    QCOMPARE(opened, (QStringList{BaseAt(dir, "data/a"), BaseAt(dir, "data/B")}));
   }
 
   void DragsWithoutDbfFilesAreRefused() {
@@ -247,7 +265,8 @@ private slots:
   }
 
   void MergesMenusOfActiveTableWindowOnly() {
-    TMainWindow form({"/data/a", "/data/b"});
+    const TTempDir dir;
+    TMainWindow form({TableAt(dir, "data/a"), TableAt(dir, "data/b")});
     ShowAndActivate(form);
     const QList<TTableWindow*> tables = form.TableWindows();
     QCOMPARE(tables.size(), 2);
@@ -274,13 +293,15 @@ private slots:
   }
 
   void WindowMenuListsTablesAndActivatesChosen() {
-    TMainWindow form({"/data/a", "/data/b"});
+    const TTempDir dir;
+    TMainWindow form({TableAt(dir, "data/a"), TableAt(dir, "data/b")});
     ShowAndActivate(form);
     auto* win = form.menuBar()->findChild<QMenu*>("win");
     for (int round = 0; round < 2; ++round) emit win->aboutToShow();
-    QCOMPARE(MenuTexts(win), (QStringList{"&каскад", "&Закрыть окно\tCtrl+F4", "-", "/data/a", "/data/b"}));
+    QCOMPARE(MenuTexts(win),
+             (QStringList{"&каскад", "&Закрыть окно\tCtrl+F4", "-", BaseAt(dir, "data/a"), BaseAt(dir, "data/b")}));
     win->actions().at(win->actions().size() - 2)->trigger();
-    QCOMPARE(form.MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("/data/a"));
+    QCOMPARE(form.MdiArea()->activeSubWindow()->windowTitle(), BaseAt(dir, "data/a"));
     Item(form, "N7")->trigger();
     QCOMPARE(form.MdiArea()->subWindowList().size(), 2);
   }
@@ -298,17 +319,18 @@ private slots:
   // Ctrl+F4 (the table window's frame) and the menu item it is listed with close the
   // active table window.
   void CtrlF4AndItsItemCloseTheActiveTableWindow() {
-    TMainWindow form({"/data/a", "/data/b", "/data/c"});
+    const TTempDir dir;
+    TMainWindow form({TableAt(dir, "data/a"), TableAt(dir, "data/b"), TableAt(dir, "data/c")});
     ShowAndActivate(form);
     QCOMPARE(form.TableWindows().size(), 3);
     Item(form, "CloseWindow")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(Captions(form), (QStringList{"/data/a", "/data/b"}));
+    QCOMPARE(Captions(form), (QStringList{BaseAt(dir, "data/a"), BaseAt(dir, "data/b")}));
     TTableWindow* b = form.TableWindows().last();
     form.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(b->parentWidget()));
     QTest::keyClick(b->DataGrid(), Qt::Key_F4, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(Captions(form), QStringList{"/data/a"});
+    QCOMPARE(Captions(form), QStringList{BaseAt(dir, "data/a")});
   }
 
   // A file manager that proposes a move is answered with a copy, so it never removes
@@ -326,10 +348,11 @@ private slots:
     QFETCH(int, possible);
     QFETCH(int, proposed);
     QFETCH(bool, accepted);
+    const TTempDir dir;
     TMainWindow form({});
     ShowAndActivate(form);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile("/data/a.dbf")});
+    data.setUrls({QUrl::fromLocalFile(TableAt(dir, "data/a.dbf"))});
     const QPoint centre = form.rect().center();
     const auto actions = Qt::DropActions(possible);
     QDragEnterEvent enter(centre, actions, &data, Qt::LeftButton, Qt::NoModifier);
@@ -351,7 +374,8 @@ private slots:
 
   // The main window and every table window carry the program's icon, not the toolkit's.
   void WindowsCarryTheProgramsIcon() {
-    TMainWindow form({"/data/a"});
+    const TTempDir dir;
+    TMainWindow form({TableAt(dir, "data/a")});
     ShowAndActivate(form);
     const QImage icon = ProgramIcon().pixmap(32).toImage();
     QVERIFY(!icon.isNull());
@@ -388,8 +412,8 @@ private slots:
   void OpenedTableComesToTheFrontWithTheFocus() {
     TTempDir dir;
     const QString file = QString::fromStdString(dir.Path("clients.dbf"));
-    WriteFileBytes(file.toStdString(), std::string());
-    TMainWindow form({"/data/a", "/data/b"});
+    WriteFileBytes(file.toStdString(), TTableImage().Field("NAME", 'C', 8).Record("first").Bytes());
+    TMainWindow form({TableAt(dir, "data/a"), TableAt(dir, "data/b")});
     ShowAndActivate(form);
     TTableWindow* before = form.TableWindows().first();
     form.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(before->parentWidget()));
@@ -469,7 +493,8 @@ private slots:
   }
 
   void ClosingMainWindowClosesEveryTableWindow() {
-    TMainWindow form({"/data/a", "/data/b"});
+    const TTempDir dir;
+    TMainWindow form({TableAt(dir, "data/a"), TableAt(dir, "data/b")});
     form.show();
     QList<QPointer<TTableWindow>> tables;
     for (TTableWindow* t : form.TableWindows()) tables << t;

@@ -156,7 +156,13 @@ private slots:
     QFETCH(int, codePage);
     const std::string base = f_.Path("bytes");
     MakeTable(base, EveryTextByte(), EveryMemoByte());
-    if (!cpg.isEmpty()) WriteFileBytes(base + ".cpg", cpg.toStdString());
+    if (!cpg.isEmpty()) {
+      // As other programs write it: no language driver byte, the .cpg names the page.
+      std::string table = ReadFileBytes(base + ".dbf");
+      table[LanguageDriverAt] = '\0';
+      WriteFileBytes(base + ".dbf", table);
+      WriteFileBytes(base + ".cpg", cpg.toStdString());
+    }
     QCOMPARE(StoredBytes(base), std::make_pair(EveryTextByte(), EveryMemoByte()));
 
     TTableWindow* w = f_.Open(base);

@@ -16,6 +16,7 @@
 #include "ui/ReloadAfter.h"
 #include "ui/TextCodec.h"
 #include "ui/TableWindow.h"
+#include "ui/TableWindowText.h"
 
 namespace {
 
@@ -136,18 +137,29 @@ QString CountsText(const TReplaceOutcome& outcome) {
 
 }  // namespace
 
+namespace {
+
+// A damaged table is read-only and says why; any other table that does not open is
+// "БД не доступна для редактирования".
+QString NotWritableText(const TTableWindow& window) {
+  const std::string& damage = window.Session().DamageReason();
+  return damage.empty() ? QStringLiteral("БД не доступна для редактирования") : ReadOnlyTableText(damage);
+}
+
+}  // namespace
+
 void TReplaceDialog::ReplaceAll() {
   GuardedCall(this, [this] {
     if (!TableWindow) return hide();
     if (!watch_.Follows()) FollowTableWindow();
     if (fieldList_->currentIndex() < 0) return;
+    if (!TableWindow->MayChangeIndexedTable(false)) return;
     const TReplaceRequest request = Request();
     const std::string basePath = TableWindow->EngineBasePath();
     // First what the replace would do, read only: refused values are named and
     // nothing is replaced; otherwise the counts are put as a question.
     TReplaceOutcome plan;
-    if (!PlanReplace(basePath, request, plan))
-      return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    if (!PlanReplace(basePath, request, plan)) return ShowMessage(this, NotWritableText(*TableWindow));
     if (!plan.Problems.empty()) return ShowMessage(this, RefusedText(plan, request.CodePage));
     if (plan.Records == 0)
       return ShowMessage(
@@ -165,7 +177,7 @@ void TReplaceDialog::ReplaceAll() {
     bool opened = false;
     TReplaceOutcome done;
     ReloadOnFailure(*TableWindow, [&] { opened = ReplaceMatches(basePath, request, &done); });
-    if (!opened) return ShowMessage(this, QStringLiteral("БД не доступна для редактирования"));
+    if (!opened) return ShowMessage(this, NotWritableText(*TableWindow));
     // The table may have changed since the question: what the replace itself found.
     if (!done.Problems.empty()) return ShowMessage(this, RefusedText(done, request.CodePage));
     // The records as they were before, to undo the replace by.

@@ -213,7 +213,7 @@ void TSearchDialog::SearchFurther() {
   search.Options = Options();
   // The grid's cells are the window's table text: the pattern is made the same way.
   const TTableCodePage codePage = TableWindow->TextCodePage();
-  search.Options.Dos866Text = codePage == TableCodePage866;
+  search.Options.CodePage = codePage;
   search.Pattern = PrepareSearchText(ToTableText(searchEdit_->text(), codePage), search.Options);
   if (search.Pattern.empty()) return;
   search.Ticked = TickedItems();

@@ -104,6 +104,7 @@ void TSortDialog::SortTable() {
       FormShow();
       return;
     }
+    if (!TableWindow->MayChangeIndexedTable(true)) return;
     const std::string basePath = TableWindow->EngineBasePath();
     // The sort rewrites the data file in the new order: the user says so first.
     const QString fileName =
