@@ -1,5 +1,6 @@
 #include "tests/crash/CrashSweep.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,10 +55,11 @@ std::string ReadAllFrom(int fd) {
 // Runs the operation on the folder in a child with the calls mode; waits for it.
 // A child that does not end within a minute is stopped by its alarm (a hang).
 // With asNobody a child of root runs with the rights of the user nobody, for whom
-// read-only files are read-only.
+// read-only files are read-only. With workingFolder the child runs there, and folder
+// may name the table's folder relative to it.
 TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, TCrashFormat format,
                    TCallMode mode, unsigned kinds, unsigned nth, int errorNumber, int describeFd = -1,
-                   bool asNobody = false) {
+                   bool asNobody = false, const std::string& workingFolder = std::string()) {
   std::fflush(stdout);
   std::fflush(stderr);
   int errorPipe[2];
@@ -68,7 +71,10 @@ TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, 
     alarm(60);
     if (asNobody && getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
       _exit(1);
-    CallsWatch(folder.c_str());
+    if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) _exit(1);
+    std::string watched = std::filesystem::absolute(folder).lexically_normal().string();
+    if (watched.size() > 1 && watched.back() == '/') watched.pop_back();
+    CallsWatch(watched.c_str());
     CallsDescribeTo(describeFd);
     CallsStart(mode, kinds, nth, errorNumber);
     int code = RefusedCode;
@@ -106,10 +112,11 @@ TChildRun RunChild(const TCrashOperation& operation, const std::string& folder, 
 
 // The calls of an uninterrupted run, one description each.
 std::vector<std::string> CountCalls(const TCrashOperation& operation, const std::string& folder, TCrashFormat format,
-                                    unsigned kinds, const std::string& listPath, TChildRun& run) {
+                                    unsigned kinds, const std::string& listPath, TChildRun& run,
+                                    const std::string& workingFolder = std::string()) {
   const int fd = ::open(listPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) throw std::runtime_error("cannot write " + listPath);
-  run = RunChild(operation, folder, format, CallsCount, kinds, 0, 0, fd);
+  run = RunChild(operation, folder, format, CallsCount, kinds, 0, 0, fd, false, workingFolder);
   ::close(fd);
   std::vector<std::string> calls;
   std::ifstream list(listPath);
@@ -131,6 +138,80 @@ std::vector<unsigned> ChosenCalls(unsigned count, const TSweepLimits& limits) {
   return chosen;
 }
 
+// Where the recovery sweep moves the table's folder: another depth, another name.
+const char MovedFolder[] = "moved/renamed";
+
+// The folder as a place names it: the absolute path when the place gives none.
+std::string PlaceFolder(const char* given, const std::string& absolute) {
+  return *given == '\0' ? absolute : std::string(given);
+}
+
+// The working folder of the test for as long as the object lives.
+class TWorkingFolder {
+public:
+  explicit TWorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~TWorkingFolder() { std::filesystem::current_path(saved_); }
+  TWorkingFolder(const TWorkingFolder&) = delete;
+  TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+private:
+  std::filesystem::path saved_;
+};
+
+// Everything under folder but the table's folder: each entry's path with its kind,
+// and a file's bytes or a link's target.
+std::map<std::string, std::string> OutsideOf(const std::string& folder, const std::string& tableFolder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> image;
+  for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator(); ++entry) {
+    const std::string name = fs::relative(entry->path(), folder).string();
+    const fs::file_status status = entry->symlink_status();
+    if (entry->path() == fs::path(tableFolder)) {
+      entry.disable_recursion_pending();
+      image[name] = "the table's folder";
+    } else if (fs::is_symlink(status)) {
+      image[name] = "link to " + fs::read_symlink(entry->path()).string();
+    } else if (fs::is_regular_file(status)) {
+      image[name] = "file " + ReadFileBytes(entry->path().string());
+    } else {
+      image[name] = "entry of kind " + std::to_string(int(status.type()));
+    }
+  }
+  return image;
+}
+
+// The first entry that differs between two images of OutsideOf, and how; empty when
+// none does.
+std::string FirstChange(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  for (const auto& [name, what] : before) {
+    const auto now = after.find(name);
+    if (now == after.end()) return name + " is gone";
+    if (now->second != what) return name + " changed";
+  }
+  for (const auto& entry : after)
+    if (!before.contains(entry.first)) return entry.first + " was made";
+  return std::string();
+}
+
+// The chosen calls, and in a bounded sweep also every call that steps through the
+// switch (a file made, renamed, removed or cut, a write of the marker): the states a
+// recovery has to tell apart lie between them. calls are the calls' descriptions.
+std::vector<unsigned> ChosenAndSwitchCalls(const std::vector<std::string>& calls, const TSweepLimits& limits) {
+  std::vector<unsigned> chosen = ChosenCalls(unsigned(calls.size()), limits);
+  for (unsigned n = 1; n <= calls.size(); ++n) {
+    const std::string& call = calls[n - 1];
+    const bool dataWrite = (call.starts_with("write ") || call.starts_with("pwrite ")) &&
+                           call.find(".switch ") == std::string::npos;
+    if (!dataWrite) chosen.push_back(n);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  return chosen;
+}
+
 struct TSweep {
   const TCrashOperation& operation;
   TCrashFormat format;
@@ -149,12 +230,17 @@ struct TSweep {
   // With mustStayOld, the run may not change the table at all (its files could not
   // be written).
   void Check(const std::string& what, const TChildRun& run, bool fault, bool mustStayOld = false) {
+    CheckCopies(what);
+    Judge(what, run, OperationState(operation, runFolder), fault, mustStayOld);
+  }
+
+  // Judges what the next open saw, seen, after a broken run.
+  void Judge(const std::string& what, const TChildRun& run, const TTableState& seen, bool fault,
+             bool mustStayOld = false) {
     if (run.Outcome == TOutcome::Crashed) {
       ++counts.Crashed;
       Fail(what + ": the child crashed (" + run.Detail + ")");
     }
-    CheckCopies(what);
-    const TTableState seen = OperationState(operation, runFolder);
     if (seen == old) {
       ++counts.OldStates;
       if (fault && run.Outcome == TOutcome::Done) {
@@ -219,6 +305,38 @@ struct TSweep {
       if (run.Outcome != TOutcome::Killed && run.Outcome != TOutcome::Crashed)
         Fail(what + ": the run ended before the call (the calls differ from run to run)");
       Check(what, run, false);
+    }
+  }
+
+  // Kills the run, given its table as the place says, at each chosen call; then the
+  // table's folder may move, and the next open names the table from another working
+  // folder. What it sees must be the old or the new table, and nothing outside the
+  // table's folder may change (outside and outsideImage, taken before the pass).
+  void RecoveryPass(const std::vector<std::string>& calls, const TRecoveryPlace& place, const std::string& sweepFolder,
+                    const TSweepLimits& limits) {
+    const std::string moved = sweepFolder + "/" + MovedFolder;
+    const std::map<std::string, std::string> outsideImage = OutsideOf(sweepFolder, runFolder);
+    for (unsigned n : ChosenAndSwitchCalls(calls, limits)) {
+      WriteFolder(runFolder, start);
+      const TChildRun run = RunChild(operation, PlaceFolder(place.KillFolder, runFolder), format, CallsKill,
+                                     KillKinds, n, 0, -1, false, sweepFolder + "/" + place.KillFrom);
+      ++counts.Kills;
+      const std::string what = std::string(place.Name) + ": kill at call " + std::to_string(n) + "/" +
+                               std::to_string(calls.size()) + " (" + calls[n - 1] + ")";
+      if (run.Outcome != TOutcome::Killed && run.Outcome != TOutcome::Crashed)
+        Fail(what + ": the run ended before the call (the calls differ from run to run)");
+      if (place.Moved) std::filesystem::rename(runFolder, moved);
+      TTableState seen;
+      {
+        const TWorkingFolder there(sweepFolder + "/" + place.OpenFrom);
+        seen = OperationState(operation, PlaceFolder(place.OpenFolder, place.Moved ? moved : runFolder));
+      }
+      if (place.Moved) std::filesystem::rename(moved, runFolder);
+      if (const std::string changed = FirstChange(outsideImage, OutsideOf(sweepFolder, runFolder)); !changed.empty()) {
+        ++counts.Mixed;
+        Fail(what + ": outside the table's folder, " + changed);
+      }
+      Judge(what, run, seen, false);
     }
   }
 
@@ -392,6 +510,52 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, TCrashFormat forma
   // nobody must reach the run folder's files.
   chmod(dir.Dir().c_str(), 0755);
   sweep.ForeignPass();
+  return sweep.counts;
+}
+
+const std::vector<TRecoveryPlace>& RecoveryPlaces() {
+  static const std::vector<TRecoveryPlace> places = {
+      {"absolute path from another folder", "run", ".", false, "elsewhere", ""},
+      {"relative path from another folder", "run", ".", false, "elsewhere", "../run"},
+      {"own folder after a run from another", "elsewhere", "../run", false, "run", "."},
+      {"moved folder, opened in it", "run", ".", true, MovedFolder, "."},
+      {"moved folder, relative path from another folder", "elsewhere", "../run", true, "elsewhere",
+       "../moved/renamed"},
+      {"moved folder, absolute path from another folder", "elsewhere", "", true, "elsewhere", ""},
+  };
+  return places;
+}
+
+TSweepCounts SweepRecoveryPlace(const TCrashOperation& operation, TCrashFormat format, const TRecoveryPlace& place,
+                                const TSweepLimits& limits) {
+  PreferMemoryTempFolder();
+  TTempDir dir;
+  const std::string sweepFolder = dir.Dir().string();
+  const std::string startFolder = MakeStartFolder(dir, operation, format);
+  TSweep sweep{operation, format, dir.Path("run"), ReadFolder(startFolder), {}, {}, {}};
+  std::filesystem::create_directory(std::filesystem::path(dir.Path(MovedFolder)).parent_path());
+  // Files under the names of the table's own set, where a name resolved from the
+  // wrong folder would find them: beside the table's folder and in the other
+  // working folder.
+  for (const std::string& folder : {sweepFolder, dir.Path("elsewhere")}) {
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> names = {"sentinel", "t.dbf", "t.dbt", "t_tmp.dbf", "t_tmp.dbt", "new.dbf", "new_tmp.dbf"};
+    if (operation.Output) names.push_back(operation.Output);
+    for (const std::string& name : names) WriteFileBytes(folder + "/" + name, "not the table's: " + name);
+  }
+  if (!PrepareSweep(sweep, startFolder)) return sweep.counts;
+  WriteFolder(sweep.runFolder, sweep.start);
+  TChildRun run;
+  const std::vector<std::string> calls =
+      CountCalls(operation, PlaceFolder(place.KillFolder, sweep.runFolder), format, KillKinds,
+                 dir.Path("calls.txt"), run, dir.Path(place.KillFrom));
+  if (run.Outcome != TOutcome::Done || !(OperationState(operation, sweep.runFolder) == sweep.now)) {
+    sweep.Fail("the uninterrupted run from " + std::string(place.KillFrom) + " did not complete");
+    return sweep.counts;
+  }
+  if (calls.empty()) sweep.Fail("no file-changing call was seen");
+  sweep.counts.KillCalls = unsigned(calls.size());
+  sweep.RecoveryPass(calls, place, sweepFolder, limits);
   return sweep.counts;
 }
 

@@ -54,9 +54,48 @@ void CallsRecordTo(TCallRecorder function) { recorder = function; }
 
 void CallsStallBeforeLock(unsigned microseconds) { lockStall = microseconds; }
 
+// The absolute form of a path given relative to the working folder, with "." and
+// ".." taken out by name, into absolute; 0 when it does not fit.
+static int AbsolutePath(const char* path, char* absolute, size_t size) {
+  char joined[8192];
+  if (path[0] == '/') {
+    if (strlen(path) >= sizeof joined) return 0;
+    strcpy(joined, path);
+  } else {
+    if (getcwd(joined, sizeof joined) == NULL) return 0;
+    const size_t length = strlen(joined);
+    if (length + 1 + strlen(path) >= sizeof joined) return 0;
+    joined[length] = '/';
+    strcpy(joined + length + 1, path);
+  }
+  size_t out = 0;
+  char* rest = NULL;
+  for (char* part = strtok_r(joined, "/", &rest); part != NULL; part = strtok_r(NULL, "/", &rest)) {
+    if (strcmp(part, ".") == 0) continue;
+    if (strcmp(part, "..") == 0) {
+      while (out > 0 && absolute[--out] != '/') {
+      }
+      continue;
+    }
+    const size_t length = strlen(part);
+    if (out + 1 + length >= size) return 0;
+    absolute[out++] = '/';
+    memcpy(absolute + out, part, length);
+    out += length;
+  }
+  if (out == 0) absolute[out++] = '/';
+  absolute[out] = '\0';
+  return 1;
+}
+
+// Whether path names the watched folder or a name in it; a relative path counts by
+// where it leads from the working folder, so that an operation given its table by a
+// relative name is watched as well.
 static int InFolder(const char* path) {
-  return path != NULL && watchedLength > 0 && strncmp(path, watched, watchedLength) == 0 &&
-         (path[watchedLength] == '/' || path[watchedLength] == '\0');
+  char absolute[4096];
+  if (path == NULL || watchedLength == 0) return 0;
+  if ((path[0] != '/' || strstr(path, "/.") != NULL) && AbsolutePath(path, absolute, sizeof absolute)) path = absolute;
+  return strncmp(path, watched, watchedLength) == 0 && (path[watchedLength] == '/' || path[watchedLength] == '\0');
 }
 
 // The path of a watched descriptor into name; 0 when it is not watched.

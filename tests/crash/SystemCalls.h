@@ -2,11 +2,12 @@
 //
 // The crash test program defines the C library's file calls itself (SystemCalls.c),
 // so every call of the engine and of the C++ library reaches the kernel through
-// them. A call counts when it names a file in the watched folder (by path, or by a
-// descriptor that refers to one). At the chosen call number the process either
-// ends at once with KilledExitCode (as a SIGKILL there would leave the disk) or the
-// call fails with the chosen errno without doing anything. Unwatched calls and
-// every call while the mode is Off go straight to the kernel.
+// them. A call counts when it names a file in the watched folder (by path, a relative
+// one by where it leads from the working folder, or by a descriptor that refers to
+// one). At the chosen call number the process either ends at once with
+// KilledExitCode (as a SIGKILL there would leave the disk) or the call fails with the
+// chosen errno without doing anything. Unwatched calls and every call while the mode
+// is Off go straight to the kernel.
 #pragma once
 
 #ifdef __cplusplus

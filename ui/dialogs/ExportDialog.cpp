@@ -156,6 +156,8 @@ TExportOptions TExportDialog::Options() const {
       all = false;
   }
   if (all) options.Fields.clear();
+  // A filtered window exports the records its filter shows.
+  if (TableWindow) options.Where = TableWindow->ViewChoice().Filter;
   return options;
 }
 

@@ -121,6 +121,7 @@ void TSortDialog::SortTable() {
       failure = std::current_exception();
     }
     // Reloaded and hidden in every case; a failure is shown afterwards.
+    TableWindow->ForgetSteps();
     TableWindow->LoadTable(1);
     progress.EndPhase(3);
     hide();
