@@ -336,6 +336,7 @@ struct TSweep {
         ++counts.Mixed;
         Fail(what + ": outside the table's folder, " + changed);
       }
+      CheckCopies(what);
       Judge(what, run, seen, false);
     }
   }
