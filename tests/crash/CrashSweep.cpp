@@ -494,7 +494,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, TCrashFormat forma
   }
   sweep.now = OperationState(operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
-  if (sweep.old.Status.empty() && sweep.now.Layout != sweep.old.Layout)
+  if (sweep.old.Status.empty() && !operation.ChangesLayout && sweep.now.Layout != sweep.old.Layout)
     sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +
                sweep.now.Layout);
   if (lists[0].empty()) sweep.Fail("no file-changing call was seen");
