@@ -197,7 +197,7 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
     column.Name = field.Name;
     column.Kind = KindOf(field, binary_, table.Family());
     decoded_.push_back(binary_ || IsDecodedField(table.Family(), field));
-    column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : field.Length;
+    column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : StoredWidth(field, binary_);
     column.Decimals = field.Decimals;
     column.Float = (binary_ && column.Kind == TColumnKind::Number &&
                     (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0))) ||
@@ -297,7 +297,7 @@ void TRecordValues::ReadMemoTexts(const uint8_t* records, uint32_t count, std::v
 void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
   const TDBF_Field& field = fields_[i];
   TExportValue& value = values_[i];
-  const std::string_view stored(reinterpret_cast<const char*>(record) + field.Offset, field.Length);
+  const std::string_view stored(reinterpret_cast<const char*>(record) + field.Offset, StoredWidth(field, false));
   switch (columns_[i].Kind) {
     case TColumnKind::Number: {
       if (Trimmed(stored).empty()) return;
