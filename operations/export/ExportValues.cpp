@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/CodePageIconv.h"
+#include "engine/LetterCase.h"
 #include "engine/MemoLayout.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/PathCase.h"
@@ -149,30 +150,6 @@ bool CanonicalNumber(std::string_view stored, std::string& scratch, std::string_
   }
   digits = scratch;
   return true;
-}
-
-std::string Utf8LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (size_t i = 0; i < lower.size(); ++i) {
-    const uint8_t c = uint8_t(lower[i]);
-    if (c >= 'A' && c <= 'Z') {
-      lower[i] = char(c + 32);
-    } else if (c == 0xD0 && i + 1 < lower.size()) {
-      // U+0410..U+042F (А..Я) and U+0401 (Ё), U+0400..U+040F.
-      const uint8_t next = uint8_t(lower[i + 1]);
-      if (next >= 0x90 && next <= 0x9F) {
-        lower[i + 1] = char(next + 0x20);
-      } else if (next >= 0xA0 && next <= 0xAF) {
-        lower[i] = char(0xD1);
-        lower[i + 1] = char(next - 0x20);
-      } else if (next >= 0x80 && next <= 0x8F) {
-        lower[i] = char(0xD1);
-        lower[i + 1] = char(next + 0x10);
-      }
-      ++i;
-    }
-  }
-  return lower;
 }
 
 TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const std::vector<std::string>& fieldNames)
