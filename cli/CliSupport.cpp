@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -112,6 +113,21 @@ void RunCommand(const std::function<int()>& body) {
 std::string Utf8Of1251(const std::string& text) {
   static const TTextEncoder encoder(TableCodePage1251, TExportEncoding::Utf8);
   return encoder.Encoded(text);
+}
+
+std::string Cp1251OfUtf8(const std::string& text, const std::string& failure) {
+  iconv_t converter = iconv_open("CP1251", "UTF-8");
+  if (converter == iconv_t(-1)) throw TCliFailure{"Нет преобразования UTF-8 в 1251"};
+  std::string result(text.size(), '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* out = result.data();
+  size_t outLeft = result.size();
+  const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != size_t(-1);
+  iconv_close(converter);
+  if (!converted) throw TCliFailure{failure};
+  result.resize(result.size() - outLeft);
+  return result;
 }
 
 std::string JsonText(const std::string& utf8) {

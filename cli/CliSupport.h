@@ -53,6 +53,10 @@ void AddQuietOption(CLI::App& app);
 // exit status).
 void RunCommand(const std::function<int()>& body);
 
+// The program's code page 1251 bytes of UTF-8 text; TCliFailure failure when it has
+// a character 1251 lacks.
+std::string Cp1251OfUtf8(const std::string& text, const std::string& failure);
+
 // Engine text (code page 1251 bytes, file paths as they are) as UTF-8.
 std::string Utf8Of1251(const std::string& text);
 // A JSON string of UTF-8 text: quoted, with '"', '\\' and control characters escaped.

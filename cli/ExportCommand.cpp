@@ -10,6 +10,7 @@
 #include "engine/MemoReadWindow.h"
 #include "operations/export/ExportValues.h"
 #include "operations/export/TableExport.h"
+#include "operations/FilterExpression.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct TExportRequest {
   std::vector<std::string> Fields;
   std::string Deleted = "skip";
   bool Russian = false;
+  std::string Where;
 };
 
 TExportOptions OptionsOf(const TExportRequest& request) {
@@ -50,6 +52,7 @@ TExportOptions OptionsOf(const TExportRequest& request) {
   if (!deleted) throw TCliFailure{"--deleted: skip, include или only, а не " + request.Deleted};
   options.Deleted = *deleted;
   options.Fields = request.Fields;
+  options.Where = Cp1251OfUtf8(request.Where, "В условии --where знак, которого нет в кодировке 1251");
   return options;
 }
 
@@ -70,6 +73,8 @@ int RunExport(const TExportRequest& request) {
       result = ExportTable(table, codePage, options, request.Out, &progress);
     } catch (const ENoSuchField& e) {
       throw TCliFailure{"Нет поля " + e.Name()};
+    } catch (const TFilterError& e) {
+      throw TCliFailure{"Условие --where: " + FilterErrorText(e)};
     }
   }
   if (result.Unreadable > 0)
@@ -87,7 +92,7 @@ int RunExport(const TExportRequest& request) {
 void AddExportCommand(CLI::App& app) {
   auto request = std::make_shared<TExportRequest>();
   CLI::App* command = AddSubcommand(app, "export", "Выгрузить записи в csv, tsv, json, jsonl, sql, sqlite, xlsx или html");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command->add_option("-o,--output", request->Out, "Файл результата; - или без него: стандартный вывод")
       ->type_name("ФАЙЛ");
   command
@@ -101,6 +106,9 @@ void AddExportCommand(CLI::App& app) {
       ->type_name("ПОЛЕ,ПОЛЕ...");
   command->add_option("--deleted", request->Deleted, "Удалённые записи: skip (пропустить), include (со столбцом _DELETED), only (только они)")
       ->type_name("skip|include|only");
+  command->add_option("--where", request->Where,
+                      "Только записи, для которых выражение истинно: NAME = \"Ив\" .AND. YEAR(BORN) >= 1990")
+      ->type_name("ВЫРАЖЕНИЕ");
   command->add_flag("--ru", request->Russian,
                     "Для русской электронной таблицы: «;» между полями, запятая в числах, даты дд.мм.гггг, cp1251");
   command->callback([request] { RunCommand([&] { return RunExport(*request); }); });

@@ -3,7 +3,6 @@
 // dialog sorts every key in one direction, and so does this command.
 #include "cli/SortCommand.h"
 
-#include <iconv.h>
 #include <memory>
 
 #include "cli/CliApp.h"
@@ -20,23 +19,6 @@ struct TSortRequest {
   std::string Table;
   std::vector<std::string> Keys;
 };
-
-// The program's code page 1251 bytes of a UTF-8 name; TCliFailure when it has a
-// character 1251 lacks.
-std::string Cp1251OfUtf8(const std::string& text) {
-  iconv_t converter = iconv_open("CP1251", "UTF-8");
-  if (converter == iconv_t(-1)) throw TCliFailure{"Нет преобразования UTF-8 в 1251"};
-  std::string result(text.size(), '\0');
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* out = result.data();
-  size_t outLeft = result.size();
-  const bool converted = iconv(converter, &in, &inLeft, &out, &outLeft) != size_t(-1);
-  iconv_close(converter);
-  if (!converted) throw TCliFailure{"Нет поля " + text};
-  result.resize(result.size() - outLeft);
-  return result;
-}
 
 int RunSort(const TSortRequest& request) {
   if (request.Keys.size() > MostKeys) throw TCliFailure{"Сортировка идёт не более чем по четырём полям"};
@@ -56,7 +38,7 @@ int RunSort(const TSortRequest& request) {
     if (k > 0 && keyDescending != descending)
       throw TCliFailure{"Все поля сортируются в одном направлении, как в окне сортировки"};
     descending = keyDescending;
-    fields[k] = Cp1251OfUtf8(key);
+    fields[k] = Cp1251OfUtf8(key, "Нет поля " + key);
   }
 
   const std::string basePath = TableBasePath(request.Table);
@@ -84,7 +66,7 @@ int RunSort(const TSortRequest& request) {
 void AddSortCommand(CLI::App& app) {
   auto request = std::make_shared<TSortRequest>();
   CLI::App* command = AddSubcommand(app, "sort", "Отсортировать записи таблицы на месте по полям");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command
       ->add_option("--by", request->Keys,
                    "Поле сортировки, с :desc по убыванию; до четырёх раз, все в одном направлении")

@@ -42,7 +42,9 @@ bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened)
     columnDecimals_[static_cast<std::size_t>(i) + 2] = NumericDecimals(i);
   recordCount_ = db->RecordCount();
   noRecords_ = recordCount_ == 0;
+  view_.reset();
   rows_.reset();
+  wroteSinceLoad_ = false;
   if (opened) opened();
 
   if (noRecords_) {
@@ -52,6 +54,7 @@ bool TTableSession::Load(uint8_t retryKind, const std::function<void()>& opened)
     rows_ = std::make_shared<TTableRows>(
         std::move(db), columnDecimals_,
         static_cast<int>(std::min<uint32_t>(recordCount_, ShownRowLimit)));
+    view_ = std::make_shared<TTableView>(rows_);
   }
   return true;
 }
@@ -72,8 +75,14 @@ int TTableSession::NumericDecimals(int index) const {
   return type == 'N' || type == 'F' ? Field(index).Decimals : -1;
 }
 
-uint32_t TTableSession::RecordOfRow(int row) const {
-  return row >= 1 && row <= ShownRows() ? static_cast<uint32_t>(row) : 0;
+uint32_t TTableSession::RecordOfRow(int row) const { return view_ ? view_->RecordOfRow(row) : 0; }
+
+void TTableSession::ShowRecords(std::vector<uint32_t> records) {
+  if (view_) view_->ShowRecords(std::move(records));
+}
+
+void TTableSession::ShowAllRecords() {
+  if (view_) view_->ShowAll();
 }
 
 // The loaded rows hold the records in their order: record n is loaded row n.
@@ -113,6 +122,34 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
     db.Close();
   }
   rows_->StoreRecordBytes(static_cast<int>(n), written.data());
+  wroteSinceLoad_ = true;
+  return TWriteResult::Written;
+}
+
+TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& changes) {
+  std::vector<std::vector<uint8_t>> written;
+  {
+    TDBF_Data db(basePath_, "rw", 0, true, true);
+    db.CodePage = codePage_.CodePage;
+    if (!db.IsOpen()) return TWriteResult::NotOpen;
+    // Every record is checked before any is written: all of them or none.
+    for (const TRecordChange& change : changes) {
+      if (!HoldsRecord(db, change.Record)) return TWriteResult::NoRecord;
+      db.GoToRecord(change.Record);
+      if (!HoldsLoadedBytes(db, change.Expected.data(), change.Expected.size())) return TWriteResult::Changed;
+    }
+    for (const TRecordChange& change : changes) {
+      db.GoToRecord(change.Record);
+      change.Change(db);
+      written.emplace_back(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize());
+      db.WriteCurrent(true, false);
+    }
+    db.Close();
+  }
+  for (size_t i = 0; i < changes.size(); ++i)
+    if (rows_ && written[i].size() == rows_->RecordSize())
+      rows_->StoreRecordBytes(static_cast<int>(changes[i].Record), written[i].data());
+  wroteSinceLoad_ = true;
   return TWriteResult::Written;
 }
 

@@ -21,6 +21,14 @@
 #include "engine/TableCodePage.h"
 #include "engine/TableLayout.h"
 #include "model/TableRows.h"
+#include "model/TableView.h"
+
+// A change of one record, made only while the record holds Expected bytes.
+struct TRecordChange {
+  uint32_t Record = 0;
+  std::vector<uint8_t> Expected;  // RecordSize() bytes
+  std::function<void(TDBF_Data&)> Change;
+};
 
 // What a write of one record came to.
 enum class TWriteResult {
@@ -86,13 +94,21 @@ public:
   // The header's record count at the last load.
   uint32_t RecordCount() const { return recordCount_; }
   // The rows shown with a record: 1 .. ShownRows().
-  int ShownRows() const { return rows_ ? rows_->Rows() : 0; }
+  int ShownRows() const { return view_ ? view_->Rows() : 0; }
   // The record number that shown row row stands for, 0 when it stands for none. Every
-  // command that works on a record asks this; today it is the identity over the
-  // loaded rows.
+  // command that works on a record asks this: the view decides it.
   uint32_t RecordOfRow(int row) const;
-  // The records as loaded, the grid's row source; null without records.
+  // The records as loaded; null without records.
   const std::shared_ptr<TTableRows>& Rows() const { return rows_; }
+  // The shown rows, the grid's row source: every loaded record in file order after a
+  // load, until ShowRecords; null without records.
+  const std::shared_ptr<TTableView>& View() const { return view_; }
+  // Shows records (numbers of loaded records, each at most once) in that order, or
+  // every record in file order again.
+  void ShowRecords(std::vector<uint32_t> records);
+  void ShowAllRecords();
+  // Whether this session wrote into a loaded record since the last load.
+  bool WroteSinceLoad() const { return wroteSinceLoad_; }
   // The text of shown cell (col, row) as the grid shows it (code page 1251 bytes, in
   // scratch or the rows' storage), empty for a row without a record.
   std::string_view CellText(int col, int row, std::string& scratch) const;
@@ -105,6 +121,11 @@ public:
   // table since: a record that differs is left as it is (Changed). Errors of the
   // engine (EConvertError of a value, EInOutError) reach the caller.
   TWriteResult ChangeRecord(int row, const std::function<void(TDBF_Data&)>& change);
+  // Opens the table for writing and, when every record of changes still holds its
+  // Expected bytes, applies each change (the table at that record) and writes the
+  // record; else writes nothing (Changed, or NoRecord for a record no longer there).
+  // The loaded rows take the written bytes. Errors as ChangeRecord's.
+  TWriteResult ChangeRecords(const std::vector<TRecordChange>& changes);
   // Appends a record of default values, or of blanks; false when the table does not
   // open for writing (within the engine's WaitLimit).
   bool AppendRecord(bool blanks);
@@ -136,6 +157,8 @@ private:
   bool noRecords_ = false;
   uint32_t recordCount_ = 0;
   std::shared_ptr<TTableRows> rows_;
+  std::shared_ptr<TTableView> view_;
+  bool wroteSinceLoad_ = false;
   std::string damage_;
   std::string memoProblem_;
   std::string refusal_;

@@ -1,6 +1,8 @@
 // ReplaceMatches: the replace of the replace dialog on a table.
 #include "operations/ReplaceMatches.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -49,6 +51,11 @@ void WalkReplacements(TDBF_Data& db, const TReplaceRequest& request, TReplaceOut
   uint32_t start = 1;
   while (db.FindValue(request.FieldName, request.SearchText, start, request.Options)) {
     const uint32_t n = db.RecNo();
+    if (request.OnlyRecords && !std::binary_search(request.OnlyRecords->begin(), request.OnlyRecords->end(), n)) {
+      if (n >= db.RecordCount()) break;
+      start = n + 1;
+      continue;
+    }
     // The value as the search compared it, in the table's stored text form.
     const bool savedRawText = db.RawText;
     db.RawText = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct TReplaceRequest {
   MatchOptions Options = 0;
   // The table's code page (TDBF_Data::CodePage), whose text SearchText and NewText are.
   TTableCodePage CodePage = TableCodePage866;
+  // Record numbers in ascending order: only these records are replaced (a table
+  // window's filtered view); none: every record.
+  std::optional<std::vector<uint32_t>> OnlyRecords;
 };
 
 // A new value that its field does not take (CheckFieldValue, engine/ValueCheck.h).

@@ -9,12 +9,13 @@ set -euo pipefail
 # graphviz: scripts/architecture-diagram.sh; qt6-svg-dev: the windows draw the
 # program's SVG icon; openbox frames the windows of scripts/screenshot-rowview.sh;
 # libsqlite3-dev, libxlsxwriter-dev and libcli11-dev: the export and the command-line
-# program; sqlite3 and python3-openpyxl read the exports back in the tests.
+# program; sqlite3 and python3-openpyxl read the exports back in the tests;
+# libqt6printsupport6 (with qt6-base-dev's headers): the table window's print preview;
 # libreoffice-calc-nogui and libreoffice-base-drivers (its dBase import): a peer reader
 # of the interoperability tests.
 packages=(
   cmake g++ make pkg-config dpkg-dev
-  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-svg-dev libgl-dev qt6-translations-l10n libqt6printsupport6
   libsqlite3-dev libxlsxwriter-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev strace
   gdal-bin python3 python3-dbf python3-dbfread python3-openpyxl sqlite3

@@ -171,6 +171,7 @@ void TTableWindow::BuildMenus() {
   };
   editMenu_ = new QMenu(QStringLiteral("&Правка БД"), this);
   editMenu_->setObjectName(QStringLiteral("N1"));
+  BuildUndoCommands(editMenu_);
   command(editMenu_, "N2", QStringLiteral("&Сортировка"), QKeySequence(Qt::ALT | Qt::Key_S),
           &TTableWindow::ShowSortDialog);
   command(editMenu_, "N4", QStringLiteral("&Замена"), QKeySequence(Qt::CTRL | Qt::Key_R),
@@ -225,6 +226,7 @@ void TTableWindow::BuildMenus() {
           &TTableWindow::GoToLastRow);
   command(navigationMenu_, "N22", QStringLiteral("Построчный &просмотр"), QKeySequence(Qt::Key_F4),
           &TTableWindow::ShowRowView);
+  BuildViewCommands(navigationMenu_);
 }
 
 QList<QMenu*> TTableWindow::Menus() const { return {editMenu_, navigationMenu_}; }

@@ -28,6 +28,10 @@
 #include "engine/TableFamily.h"
 #include "engine/TableIndexes.h"
 #include "model/TableSession.h"
+#include "model/ViewOrder.h"
+#include "ui/PrintTable.h"
+#include "ui/UndoStack.h"
+#include "ui/dialogs/FilterDialog.h"
 
 class QAction;
 class QCheckBox;
@@ -138,6 +142,90 @@ public:
   void UseCodePage1251();    // "1251 (Windows)", reload
   void UseTableCodePage();   // the other code page the table names, reload
 
+  // The view (TableWindowView.cpp). The grid shows the records the view's filter
+  // holds for, in its order; column 0 keeps their record numbers, and every command
+  // acts on the shown rows' records. A change of the view keeps the current record
+  // (or the shown one nearest to it); "Показано N из M" below the grid while filtered.
+  // A reload shows the view again.
+  void ShowFilterDialog();  // "Фильтр…"
+  void ClearFilter();       // "Снять фильтр"
+  void ShowFileOrder();     // "Исходный порядок"
+  // Filters the view by expression (empty: every record); a wrong one changes nothing
+  // and is returned with its message and position.
+  std::optional<TFilterProblem> SetFilter(const QString& expression);
+  // The quick filters of a cell's context menu, on the cell's value, added to the
+  // view's filter with .AND.: its field equal to it, containing it (text and memo
+  // fields), not equal to it.
+  enum class TQuickFilter { Equal, Contains, NotEqual };
+  void QuickFilter(int col, int row, TQuickFilter kind);
+  // A header click: orders the view by col's field, the reverse on a second click;
+  // addKey (Ctrl held) adds it as a further key, or reverses it when it is one.
+  void SortByColumn(int col, bool addKey);
+  const TViewChoice& ViewChoice() const { return viewChoice_; }
+  // The records a filter shows, ascending, for the commands that act on them alone
+  // (replace); none without a filter.
+  std::optional<std::vector<uint32_t>> FilteredRecords() const;
+  // Undo and redo (TableWindowUndo.cpp) of this window's cell edits, memo edits,
+  // deletion marks and replaces, each written back through the checked write of an
+  // edit: refused whole with "Запись изменена…" (and a reload) when a record no longer
+  // holds what the step left in it, the step then kept. Appends, packs and in-file
+  // sorts are not undone; a pack or a sort forgets every step.
+  void Undo();  // "Отменить: изменение NAME в записи 17", Ctrl+Z
+  void Redo();  // "Повторить: ...", Ctrl+Y
+  // A step of many records that a command other than an edit wrote.
+  void RememberStep(TUndoStep step);
+  // The replace of field (code page 1251) that changed records records, after the
+  // window was reloaded: the step of the records whose bytes differ from before,
+  // when they are as many (else another program changed some too: no step).
+  void RememberReplace(const std::shared_ptr<const TTableRows>& before, const std::string& fieldName,
+                       uint32_t records);
+  // Forgets every step: the records were renumbered.
+  void ForgetSteps();
+  // The loaded bytes of row's record (empty for none).
+  std::vector<uint8_t> LoadedBytesOfRow(int row) const;
+
+  // "Перейти к записи…" (Ctrl+G, TableWindowGoTo.cpp): asks for a record number and
+  // goes to it.
+  void AskRecordToGoTo();
+  // Goes to the row of record, else to the shown record nearest to it, and then says
+  // so: the text (empty when the record itself is shown).
+  QString GoToRecordNumber(uint32_t record);
+
+  // The selected cells (TableWindowCells.cpp): their texts by rows, without trailing
+  // blanks; "Копировать" (Ctrl+C) puts them on the clipboard as tab-separated text and
+  // as an HTML table; with several number cells selected, their totals
+  // (SelectionTotalsText) show below the grid.
+  QList<QStringList> SelectedCells() const;
+  void CopyCells();
+  QString SelectionTotals() const;
+  // "Вставить" (Ctrl+V, TableWindowPaste.cpp): PasteText of the clipboard's text.
+  void PasteCells();
+  // Pastes tab-separated text into the cells from the selection's first one on: every
+  // value checked as a typed one (CheckFieldValue), then the question "Вставить
+  // значений: K в записях: R?", then every record written at once, as one undo step.
+  // The text of what stopped it (a value the field does not take, a block that does
+  // not fit): nothing is then written. Empty when done or declined.
+  QString PasteText(const QString& text);
+  // What shows below the grid: "Показано N из M" while filtered, the totals.
+  QString ViewStatusLine() const;
+
+  // "Печать…" (Ctrl+P, TableWindowPrint.cpp): the print preview of PrintContent.
+  void PrintView();
+  // What a print shows: the record numbers and the shown columns in the header's
+  // order, every shown record, the table's name and today's date as the title.
+  TPrintTable PrintContent() const;
+
+  // Columns (TableWindowColumns.cpp): the header's menu hides and shows them, fits a
+  // width ("Подогнать ширину") and forgets the remembered view ("Сбросить вид"); the
+  // header's sections move by dragging. Widths, order, hidden columns, the window's
+  // size and the code page chosen are remembered per table (QSettings, keyed by the
+  // table's absolute path) and taken again at every load.
+  void ShowColumn(int col, bool shown);
+  void ResetView();
+
+  // "Показано N из M": shown rows and loaded records.
+  QString ViewStatusText() const;
+
 protected:
   void showEvent(QShowEvent* event) override;
 
@@ -150,6 +238,8 @@ private slots:
   void EditOnReleasedKey(QKeyEvent* event);
   void FocusGridUnderMouse();
   void ShowFullText(bool checked);
+  void ShowCellMenu(const QPoint& at);
+  void SortByClickedHeader(int section);
 
 private:
   void FormShow();
@@ -184,6 +274,18 @@ private:
   // holds what the window loaded for it: then nothing is written and the window is
   // reloaded and says so. Reports a failed open or a missing record. True when written.
   bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
+  // True for Written; else reports the failure as WriteRow does (Changed: reload).
+  bool ReportWrite(TWriteResult result);
+  // Undo (TableWindowUndo.cpp).
+  void BuildUndoCommands(QMenu* menu);
+  void ShowUndoItems();
+  // Remembers the edit of field (-1: the mark) in row's record, whose bytes were before.
+  void RememberRowEdit(int row, int field, std::vector<uint8_t> before);
+  // Writes step back (undo) or again; false, with the failure reported, when not written.
+  bool WriteStep(const TUndoStep& step, bool undo);
+  // Shows the cells of edit's record that it changed: shown[j] for field j where the
+  // text is not made from the loaded bytes (memo texts).
+  void ShowEditedCells(const TUndoEdit& edit, const std::vector<std::string>& shown);
   void AppendRecord(bool blanks);
   void ReportFailure(TWriteResult result);
   // Shows or hides the notice of a damaged table or a missing memo file.
@@ -191,6 +293,26 @@ private:
   // True, having said that the table is damaged and read-only, when the last load
   // found it so: for the commands that would otherwise find nothing to write.
   bool RefusedAsReadOnly();
+
+  // The view (TableWindowView.cpp).
+  void BuildViewCommands(QMenu* menu);
+  // The expression of a quick filter; none where it does not apply.
+  std::optional<std::string> QuickFilterText(int col, int row, TQuickFilter kind) const;
+  // Shows choice at the current record; a wrong filter (TFilterError) changes nothing.
+  void ChooseView(const TViewChoice& choice);
+  // Shows viewChoice_ over the loaded rows and refills the grid; false when the
+  // table does not open.
+  bool ShowChosenView();
+  void ShowViewStatus();
+  void BuildCellCommands(QMenu* menu);
+  void BuildColumnCommands();
+  void ShowHeaderMenu(const QPoint& at);
+  void SaveView() const;
+  // Takes the remembered columns (and at the first load the size and the code page);
+  // false when the table must be read again in the remembered code page.
+  bool ApplySavedView();
+  // After a load: viewChoice_ shown again over the new rows.
+  void ShowViewAgain();
 
   TTableSession session_;
   TTableDialogs* dialogs_;
@@ -212,4 +334,11 @@ private:
   TTableCodePage tableCodePage_ = TableCodePage866;
   QMenu* editMenu_ = nullptr;
   QMenu* navigationMenu_ = nullptr;
+  TViewChoice viewChoice_;
+  QLabel* viewStatus_ = nullptr;
+  TUndoStack undoSteps_;
+  QAction* undoItem_ = nullptr;
+  QAction* redoItem_ = nullptr;
+  bool viewRestored_ = false;  // the size and code page were taken
+  bool applyingView_ = false;  // the header changes are the remembered view's
 };

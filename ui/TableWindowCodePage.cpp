@@ -54,6 +54,7 @@ void TTableWindow::ShowCodePage() {
 void TTableWindow::ChooseCodePage(TTableCodePage codePage) {
   session_.ChooseCodePage(codePage);
   LoadTable(1);
+  SaveView();
 }
 
 void TTableWindow::UseCodePage866() { ChooseCodePage(TableCodePage866); }

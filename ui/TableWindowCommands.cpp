@@ -38,6 +38,7 @@ void TTableWindow::PackAll() {
   if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
   int32_t shrunk = 0;
+  ForgetSteps();
   ReloadAfter(*this, [&] {
     removed = ::PackRecords(EngineBasePath());
     shrunk = ::PackMemo(EngineBasePath());
@@ -50,6 +51,7 @@ void TTableWindow::PackRecords() {
   if (RefusedAsReadOnly()) return;
   if (!MayChangeIndexedTable(true)) return;
   uint32_t removed = 0;
+  ForgetSteps();
   ReloadAfter(*this, [&] { removed = ::PackRecords(EngineBasePath()); });
   ShowMessage(this, RecordsRemovedText(removed));
 }
@@ -60,6 +62,7 @@ void TTableWindow::PackMemo() {
   if (RefusedAsReadOnly()) return;
   if (!MayChangeIndexedTable(true)) return;
   int32_t shrunk = 0;
+  ForgetSteps();
   ReloadAfter(*this, [&] { shrunk = ::PackMemo(EngineBasePath()); });
   ShowMessage(this, MemoShrunkText(shrunk));
 }

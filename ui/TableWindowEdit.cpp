@@ -60,7 +60,10 @@ void TTableWindow::ReportFailure(TWriteResult result) {
 bool TTableWindow::WriteRow(int row, const std::function<void(TDBF_Data&)>& change) {
   if (!MayChangeIndexedTable(false)) return false;
   // The session frees its table object before anything is reported or reloaded.
-  const TWriteResult result = session_.ChangeRecord(row, change);
+  return ReportWrite(session_.ChangeRecord(row, change));
+}
+
+bool TTableWindow::ReportWrite(TWriteResult result) {
   if (result == TWriteResult::Written) return true;
   if (result == TWriteResult::Changed) {
     LoadTable(1);
@@ -88,8 +91,10 @@ void TTableWindow::EditCell(int col, int row, const QString& text) {
 
 void TTableWindow::ToggleDeletionMark(int row) {
   const bool mark = !session_.IsMarkedDeleted(row);
+  std::vector<uint8_t> before = LoadedBytesOfRow(row);
   if (!WriteRow(row, [mark](TDBF_Data& db) { db.SetDeleted(mark); })) return;
   dataGrid_->SetCellBytes(1, row, mark ? std::string_view("*") : std::string_view());
+  RememberRowEdit(row, -1, std::move(before));
 }
 
 void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
@@ -122,6 +127,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   if (!checked) return;
   const Variant& newValue = *checked;
   std::string shown;
+  std::vector<uint8_t> before = LoadedBytesOfRow(row);
   if (!WriteRow(row, [this, col, field, &newValue, &shown](TDBF_Data& db) {
         db.SetFieldByIndex(static_cast<uint8_t>(field), newValue);
         Variant stored;
@@ -136,6 +142,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   std::string scratch;
   const bool fromBytes = session_.Rows() && session_.Rows()->TextFromBytes(col);
   dataGrid_->SetCellBytes(col, row, fromBytes ? session_.CellText(col, row, scratch) : shown);
+  RememberRowEdit(row, field, std::move(before));
 }
 
 std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {

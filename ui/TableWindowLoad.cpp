@@ -43,6 +43,19 @@ private:
   TStringGrid* grid_;
 };
 
+// Marks a load as running while it lasts (also when an error leaves it).
+class TLoadingScope {
+public:
+  explicit TLoadingScope(bool& loading) : loading_(loading) { loading_ = true; }
+  ~TLoadingScope() { End(); }
+  void End() { loading_ = false; }
+  TLoadingScope(const TLoadingScope&) = delete;
+  TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+private:
+  bool& loading_;
+};
+
 // Decimal digits of a number, written into a caller's buffer (no allocation per row).
 class TDecimal {
 public:
@@ -169,6 +182,8 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   // begins once the table is open, so that the grid lets go of the old rows before
   // the new ones are read.
   std::optional<TFillScope> fieldsFill, dataFill;
+  // The widths a load sets are not the user's: they are not remembered.
+  TLoadingScope loading(applyingView_);
   const bool opened = session_.Load(retryKind, [&] {
     ShowCodePage();
     FillInfoPage();
@@ -179,14 +194,19 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   if (!opened) return;
   ShowTableNotice();
   int lastRow = 0;
-  if (session_.Rows()) {
-    dataGrid_->SetRowSource(session_.Rows());
+  if (session_.View()) {
+    dataGrid_->SetRowSource(session_.View());
     lastRow = session_.ShownRows();
   }
   // Rows the read did not reach (and the empty row of a table without records)
   // hold no record number.
   const int rowCount = GridRowCount(session_);
   for (int row = lastRow + 1; row < rowCount; ++row) dataGrid_->SetCellBytes(0, row, {});
+  dataFill.reset();
+  fieldsFill.reset();
+  loading.End();
+  if (!ApplySavedView()) return LoadTable(retryKind);
+  ShowViewAgain();
 }
 
 void TTableWindow::ShowTableNotice() {

@@ -22,6 +22,9 @@ struct TExportOptions {
   // The form a Russian spreadsheet opens directly: ";" between csv fields, ","
   // as the decimal sign, dates dd.mm.yyyy (csv, tsv and html).
   bool Russian = false;
+  // A filter expression (code page 1251, FilterExpression.h) the records written
+  // match; empty: every record.
+  std::string Where;
 };
 
 // "csv", "tsv", "json", "jsonl", "sql", "sqlite", "xlsx", "html"; nothing for others.

@@ -12,6 +12,7 @@
 
 #include "operations/export/ExportWriter.h"
 #include "operations/export/ParallelRows.h"
+#include "operations/export/RecordFilter.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool Wanted(bool deleted, TDeletedRecords choice) {
   return true;
 }
 
-uint64_t WriteRecords(TDBF_Data& table, TRecordValues& values, TExportWriter& writer,
+uint64_t WriteRecords(TDBF_Data& table, TRecordValues& values, TRecordFilter* filter, TExportWriter& writer,
                       const TExportOptions& options, TProgressGauge* gauge) {
   const uint32_t recordCount = table.RecordCount();
   const size_t recordSize = table.RecordSize();
@@ -47,6 +48,7 @@ uint64_t WriteRecords(TDBF_Data& table, TRecordValues& values, TExportWriter& wr
       const uint8_t* record = block.data() + size_t(i) * recordSize;
       const bool deleted = record[0] == DeletedMark;
       if (!Wanted(deleted, options.Deleted)) continue;
+      if (filter && !filter->Matches(record, read + i + 1)) continue;
       writer.Row(values.Read(record), deleted);
       ++written;
     }
@@ -69,6 +71,8 @@ TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExpo
   const TExportEncoding encoding = AllowsEncoding(options.Format) ? options.Encoding : TExportEncoding::Utf8;
   const TTextEncoder encoder(codePage, encoding);
   TRecordValues values(table, codePage, options.Fields);
+  std::optional<TRecordFilter> filter;
+  if (!options.Where.empty()) filter.emplace(table, codePage, options.Where);
   const TWriterSetting setting{options, encoder, TableNameOf(table.BasePath())};
 
   std::optional<TReplacingFile> file;
@@ -85,7 +89,8 @@ TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExpo
   const bool withDeleted = options.Deleted == TDeletedRecords::Include;
   writer->Begin(values.Columns(), withDeleted);
   TExportResult result;
-  const unsigned workers = stream ? ExportWorkers(table) : 1;
+  // A filter tests the records one after another.
+  const unsigned workers = stream && !filter ? ExportWorkers(table) : 1;
   if (workers > 1) {
     const TRowsWritten rows = WriteRowsInParallel(
         table, workers, ExportBlockRecords(table), options.Deleted, withDeleted, values,
@@ -95,7 +100,7 @@ TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExpo
     result.Unreadable = rows.Unreadable + values.Unreadable();
     writer->ContinueAfterRows(rows.Rows);
   } else {
-    result.Records = WriteRecords(table, values, *writer, options, gauge);
+    result.Records = WriteRecords(table, values, filter ? &*filter : nullptr, *writer, options, gauge);
     result.Unreadable = values.Unreadable();
   }
   writer->Finish();

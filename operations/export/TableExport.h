@@ -24,7 +24,8 @@ bool IsStandardOutput(const std::string& outPath);
 // Exports table, which must be open (mode "r"; its CodePage is set to 0 here, the
 // export converting the texts itself), whose texts are in codePage. gauge (nullptr:
 // none) goes from 0 to the record count. Throws EDbfError for a field name the
-// table lacks or a format that needs a file written to standard output, EInOutError
+// table lacks or a format that needs a file written to standard output, TFilterError
+// for a wrong options.Where (before OUT is touched), EInOutError
 // when the table cannot be read or OUT cannot be written; OUT is then as it was.
 TExportResult ExportTable(TDBF_Data& table, TTableCodePage codePage, const TExportOptions& options,
                           const std::string& outPath, TProgressGauge* gauge = nullptr);

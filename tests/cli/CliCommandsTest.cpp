@@ -52,6 +52,9 @@ std::vector<TUsageCase> UsageCases() {
       {"UnknownEncoding", {"export", "T", "--encoding", "koi8-r"}, "Неизвестная кодировка: koi8-r"},
       {"UnknownDeletedChoice", {"export", "T", "--deleted", "all"}, "--deleted: skip, include или only, а не all"},
       {"UnknownField", {"export", "T", "--fields", "NAME,NOPE"}, "Нет поля NOPE"},
+      {"WrongWhere", {"export", "T", "--where", "QTY = \"4\""}, "Условие --where: Позиция 7: ожидается число"},
+      {"WhereWithoutCp1251Character", {"export", "T", "--where", "NAME = \"☺\""},
+       "В условии --where знак, которого нет в кодировке 1251"},
       {"SortByUnknownField", {"sort", "T", "--by", "NOPE"}, "Нет поля NOPE"},
       {"FiveSortKeys", {"sort", "T", "--by", "NAME", "--by", "QTY", "--by", "NOTE", "--by", "NAME", "--by", "QTY"},
        "Сортировка идёт не более чем по четырём полям"},
@@ -92,6 +95,33 @@ TEST(CliTablePathTest, FindsTheTableInAnyLetterCase) {
     const TProgramResult run = RunCli({"export", dir.Path(given), "--fields", "QTY"});
     EXPECT_EQ(run.ExitCode, 0) << given << ": " << run.Errors;
     EXPECT_EQ(run.Output, "QTY\r\n1\r\n3\r\n") << given;
+  }
+}
+
+// --where writes the records the expression holds for, after --deleted chose them:
+// fields, memo texts, record numbers and the deletion mark as the expression reads them.
+TEST(CliExportTest, WritesOnlyTheRecordsWhereHolds) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeCliTable(base);
+  const struct {
+    std::vector<std::string> Choice;
+    const char* Where;
+    const char* Output;
+  } cases[] = {
+      {{}, "QTY >= 4 .OR. RECNO() = 5", "NAME\r\ndelta\r\necho\r\ncharlie\r\n"},
+      {{"--deleted", "include"}, "QTY < 3", "_DELETED,NAME\r\ntrue,alpha\r\ntrue,bravo\r\n"},
+      {{"--deleted", "include"}, "\"short\" $ NOTE .OR. DELETED() .AND. QTY = 2",
+       "_DELETED,NAME\r\nfalse,delta\r\ntrue,bravo\r\n"},
+      {{}, "UPPER(name) = \"EC\" .AND. LEN(TRIM(NAME)) = 4", "NAME\r\necho\r\n"},
+      {{}, "QTY > 9", "NAME\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"export", base, "--fields", "NAME", "--where", c.Where};
+    arguments.insert(arguments.end(), c.Choice.begin(), c.Choice.end());
+    const TProgramResult run = RunCli(arguments);
+    EXPECT_EQ(run.ExitCode, 0) << c.Where << ": " << run.Errors;
+    EXPECT_EQ(run.Output, c.Output) << c.Where;
   }
 }
 

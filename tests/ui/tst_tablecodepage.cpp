@@ -238,7 +238,9 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("Петров №1"));
   }
 
-  // The choice lasts for that window, through reloads, and is the window's only.
+  // The choice lasts for that window, through reloads, and is remembered for the
+  // table: a window opened on it later reads it in the chosen code page; choosing
+  // in one window does not change another that is open.
   void MenuChoosesTheWindowsCodePageAndReloads() {
     const std::string base = f_.Path("chosen");
     WriteFileBytes(base + ".dbf", RawTable(0x00, {Dos("Иванов")}));
@@ -258,10 +260,12 @@ private slots:
     QCOMPARE(int(w->TextCodePage()), int(TableCodePage1251));
 
     TTableWindow* other = f_.OpenInMain(base);
-    QCOMPARE(int(other->TextCodePage()), int(TableCodePage866));
+    QCOMPARE(int(other->TextCodePage()), int(TableCodePage1251));
 
     to866->trigger();
     QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString::fromUtf8("Иванов"));
+    QCOMPARE(int(other->TextCodePage()), int(TableCodePage1251));
+    other->ResetView();
   }
 
   void SearchAndReplaceUseTheWindowsCodePage() {

@@ -156,6 +156,8 @@ TExportOptions TExportDialog::Options() const {
       all = false;
   }
   if (all) options.Fields.clear();
+  // A filtered window exports the records its filter shows.
+  if (TableWindow) options.Where = TableWindow->ViewChoice().Filter;
   return options;
 }
 
@@ -169,14 +171,7 @@ QString TExportDialog::DoneText(uint64_t records, uint64_t unreadable, uint64_t 
 
 void TExportDialog::ExportTable() {
   GuardedCall(this, [this] {
-    if (!TableWindow) {
-      hide();
-      return;
-    }
-    if (!watch_.Follows()) {
-      FormShow();
-      return;
-    }
+    if (!watch_.ReadyForCommand([this] { FormShow(); })) return;
     const QString path = outputEdit_->text().trimmed();
     if (path.isEmpty()) return ShowMessage(this, QStringLiteral("Укажите файл для экспорта"));
     int checked = 0;

@@ -81,6 +81,7 @@ TReplaceRequest TReplaceDialog::Request() const {
   if (contextBox_->isChecked()) request.Options |= Context;
   if (ignoreCaseBox_->isChecked()) request.Options |= IgnoreCase;
   if (!inDeletedBox_->isChecked()) request.Options |= SkipDeleted;
+  if (TableWindow) request.OnlyRecords = TableWindow->FilteredRecords();
   return request;
 }
 
@@ -163,7 +164,11 @@ void TReplaceDialog::ReplaceAll() {
     if (plan.Records == 0)
       return ShowMessage(
           this, QStringLiteral("Замена ничего не изменит: совпадений нет или значения остаются прежними."));
-    if (!AskYesNo(this, QStringLiteral("Будет заменено ") + CountsText(plan) + QStringLiteral(". Заменить?"),
+    // In a filtered view only the shown records are replaced, and the question says so.
+    const QString only = request.OnlyRecords ? QStringLiteral(" только в записях, показанных фильтром (") +
+                                                   TableWindow->ViewStatusText() + QStringLiteral(")")
+                                             : QString();
+    if (!AskYesNo(this, QStringLiteral("Будет заменено ") + CountsText(plan) + only + QStringLiteral(". Заменить?"),
                   TDefaultAnswer::No))
       return;
     // A replace that fails part way has changed no record, but the window reloads
@@ -175,7 +180,10 @@ void TReplaceDialog::ReplaceAll() {
     if (!opened) return ShowMessage(this, NotWritableText(*TableWindow));
     // The table may have changed since the question: what the replace itself found.
     if (!done.Problems.empty()) return ShowMessage(this, RefusedText(done, request.CodePage));
+    // The records as they were before, to undo the replace by.
+    const std::shared_ptr<const TTableRows> before = TableWindow->Session().Rows();
     TableWindow->LoadTable(1);
+    TableWindow->RememberReplace(before, request.FieldName, done.Records);
     hide();
     ShowMessage(TableWindow, QStringLiteral("Заменено ") + CountsText(done) + QStringLiteral("."));
   });

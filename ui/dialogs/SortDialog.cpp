@@ -96,14 +96,7 @@ void TSortDialog::FormShow() {
 
 void TSortDialog::SortTable() {
   GuardedCall(this, [this] {
-    if (!TableWindow) {
-      hide();
-      return;
-    }
-    if (!watch_.Follows()) {
-      FormShow();
-      return;
-    }
+    if (!watch_.ReadyForCommand([this] { FormShow(); })) return;
     if (!TableWindow->MayChangeIndexedTable(true)) return;
     const std::string basePath = TableWindow->EngineBasePath();
     // The sort rewrites the data file in the new order: the user says so first.
@@ -128,6 +121,7 @@ void TSortDialog::SortTable() {
       failure = std::current_exception();
     }
     // Reloaded and hidden in every case; a failure is shown afterwards.
+    TableWindow->ForgetSteps();
     TableWindow->LoadTable(1);
     progress.EndPhase(3);
     hide();

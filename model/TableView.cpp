@@ -1,0 +1,55 @@
+// The shown rows of a table window and their texts through the record each shows.
+#include "model/TableView.h"
+
+#include <algorithm>
+#include <climits>
+
+TTableView::TTableView(std::shared_ptr<const TTableRows> rows) : rows_(std::move(rows)) {}
+
+void TTableView::ShowRecords(std::vector<uint32_t> records) {
+  records_ = std::move(records);
+  records_.shrink_to_fit();
+  whole_ = false;
+}
+
+void TTableView::ShowAll() {
+  records_ = {};
+  whole_ = true;
+}
+
+int TTableView::NearestRowOfRecord(uint32_t record) const {
+  const int rows = Rows();
+  if (rows == 0) return 0;
+  if (whole_) return int(std::clamp<int64_t>(record, 1, rows));
+  int best = 1;
+  uint32_t bestDistance = UINT32_MAX;
+  for (int row = 1; row <= rows; ++row) {
+    const uint32_t shown = records_[size_t(row) - 1];
+    const uint32_t distance = shown > record ? shown - record : record - shown;
+    if (distance < bestDistance || (distance == bestDistance && shown < records_[size_t(best) - 1])) {
+      best = row;
+      bestDistance = distance;
+    }
+    if (distance == 0) break;
+  }
+  return best;
+}
+
+std::optional<std::vector<uint32_t>> TTableView::AscendingRecords() const {
+  if (whole_) return std::nullopt;
+  std::vector<uint32_t> records = records_;
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+std::string_view TTableView::CellText(int col, int row, std::string& scratch) const {
+  const uint32_t record = RecordOfRow(row);
+  return record ? rows_->CellText(col, int(record), scratch) : std::string_view();
+}
+
+void TTableView::RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells,
+                          std::span<std::string> scratch) const {
+  const uint32_t record = RecordOfRow(row);
+  if (record) return rows_->RowCells(int(record), columns, cells, scratch);
+  for (std::size_t i = 0; i < columns.size(); ++i) cells[i] = {};
+}

@@ -1,0 +1,185 @@
+// Undo and redo of the table window: cell edits, memo edits, deletion marks and
+// replaces, each checked against the bytes on disk and the change log; an undo
+// refused when another program changed the record since.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "engine/DBF_File.h"
+#include "tests/ui/tst_tablewindow_support.h"
+#include "ui/StringGrid.h"
+#include "ui/TableWindowText.h"
+#include "ui/dialogs/ReplaceDialog.h"
+
+namespace {
+
+const std::vector<TFieldSpec> Fields = {{"NAME", 'C', 8, 0}, {"AMOUNT", 'N', 8, 2}, {"NOTE", 'M', 10, 0}};
+constexpr std::size_t NameAt = 1;
+
+std::string ThreeRecords() {
+  return TableImage(0x83, Fields,
+                    {RecordImage(Fields, false, {"ab", "1.50", ""}), RecordImage(Fields, false, {"cd", "2.00", ""}),
+                     RecordImage(Fields, false, {"ab", "3.25", ""})});
+}
+
+}  // namespace
+
+class TTableUndoTest : public QObject {
+  Q_OBJECT
+
+private:
+  TTableWindow* OpenThree() {
+    base_ = f_.Path("t");
+    WriteFileBytes(Data(), ThreeRecords());
+    WriteFileBytes(base_ + ".dbt", FreshMemoFile());
+    WriteFileBytes(base_ + ".log", "");
+    return f_.Open(base_);
+  }
+  std::string Data() const { return base_ + ".dbf"; }
+  std::string FileNow() const { return ReadFileBytes(Data()); }
+  QStringList LogLines() const {
+    return QString::fromStdString(ReadFileBytes(base_ + ".log")).split("\r\n", Qt::SkipEmptyParts);
+  }
+  QString UndoText(TTableWindow* w) const { return w->findChild<QAction*>("UndoCommand")->text(); }
+  QString RedoText(TTableWindow* w) const { return w->findChild<QAction*>("RedoCommand")->text(); }
+  QString Memo(uint32_t record) const {
+    TDBF_Data db(base_, "r", 0, true, true);
+    db.GoToRecord(record);
+    Variant value;
+    db.GetFieldByName("NOTE", value);
+    return FromCp1251(VariantToText(value));
+  }
+  void Edit(TTableWindow* w, int col, int row, const QString& text) {
+    f_.Modal->Expect(f_.Modal->Type(text));
+    w->EditCell(col, row, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+  }
+
+  TTableWindowFixture f_;
+  std::string base_;
+
+private slots:
+  void init() { f_.Init(); }
+  void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
+
+  // Undo writes the old bytes back with an Edit line in the log, redo the new ones;
+  // the menu says what each will do, and the keys are Ctrl+Z and Ctrl+Y.
+  void UndoAndRedoOfCellEdits() {
+    TTableWindow* w = OpenThree();
+    const std::string original = FileNow();
+    QCOMPARE(UndoText(w), QString("Отменить"));
+    QVERIFY(!w->findChild<QAction*>("UndoCommand")->isEnabled());
+    QCOMPARE(w->findChild<QAction*>("UndoCommand")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(w->findChild<QAction*>("RedoCommand")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    Edit(w, 2, 2, "xy");
+    Edit(w, 3, 2, "7");
+    const std::string edited = FileNow();
+    QCOMPARE(UndoText(w), QString("Отменить: изменение AMOUNT в записи 2"));
+    w->Undo();
+    QCOMPARE(UndoText(w), QString("Отменить: изменение NAME в записи 2"));
+    QCOMPARE(RedoText(w), QString("Повторить: изменение AMOUNT в записи 2"));
+    QCOMPARE(w->DataGrid()->Cell(3, 2).trimmed(), QString("2,00"));
+    w->Undo();
+    QCOMPARE(FileNow().substr(32), original.substr(32));  // the header's date may change
+    QCOMPARE(w->DataGrid()->Cell(2, 2), QString("cd      "));
+    QVERIFY(!w->findChild<QAction*>("UndoCommand")->isEnabled());
+    const QStringList lines = LogLines();
+    QCOMPARE(lines.filter("Edit NAME{[cd]} => {[xy]}").size(), 1);
+    QCOMPARE(lines.filter("Edit NAME").size(), 2);
+    QCOMPARE(lines.filter("Write Data").size(), 4);
+    w->Redo();
+    w->Redo();
+    QCOMPARE(FileNow().substr(32), edited.substr(32));
+    QCOMPARE(w->DataGrid()->Cell(2, 2), QString("xy      "));
+    QCOMPARE(RedoText(w), QString("Повторить"));
+    // A new edit after an undo: nothing left to redo.
+    w->Undo();
+    Edit(w, 2, 1, "zz");
+    QVERIFY(!w->findChild<QAction*>("RedoCommand")->isEnabled());
+  }
+
+  void UndoOfADeletionMark() {
+    TTableWindow* w = OpenThree();
+    w->EditCell(1, 3, QString());
+    QCOMPARE(RecordBytes(FileNow(), 3)[0], '*');
+    QCOMPARE(UndoText(w), QString("Отменить: пометка удаления записи 3"));
+    w->Undo();
+    QCOMPARE(RecordBytes(FileNow(), 3), RecordBytes(ThreeRecords(), 3));
+    QCOMPARE(w->DataGrid()->Cell(1, 3), QString());
+    QCOMPARE(LogLines().filter("ReDel").size(), 1);
+  }
+
+  // A memo edit is undone by writing the old text again (to fresh blocks).
+  void UndoOfMemoEdits() {
+    TTableWindow* w = OpenThree();
+    const std::string blank = RecordBytes(FileNow(), 1);
+    Edit(w, 4, 1, "первый");
+    Edit(w, 4, 1, "второй");
+    QCOMPARE(Memo(1), QString("второй"));
+    const std::string second = RecordBytes(FileNow(), 1);
+    w->Undo();
+    QCOMPARE(Memo(1), QString("первый"));
+    QCOMPARE(w->DataGrid()->Cell(4, 1), QString("первый"));
+    QCOMPARE(LogLines().filter("Edit NOTE").size(), 3);
+    w->Undo();
+    QCOMPARE(RecordBytes(FileNow(), 1), blank);
+    w->Redo();
+    QCOMPARE(Memo(1), QString("первый"));
+    w->Redo();
+    QCOMPARE(RecordBytes(FileNow(), 1), second);
+    QCOMPARE(Memo(1), QString("второй"));
+  }
+
+  // A record another program changed since is not undone: the window says so and
+  // reloads, the step stays.
+  void UndoRefusedWhenTheRecordChanged() {
+    TTableWindow* w = OpenThree();
+    Edit(w, 2, 2, "xy");
+    {
+      TDBF_Data other(base_, "rw", 0, true, true);
+      other.GoToRecord(2);
+      other.SetFieldByName("AMOUNT", Variant(std::string("9")));
+      other.WriteCurrent(true, false);
+    }
+    const std::string changed = FileNow();
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    w->Undo();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, QStringList{"Запись изменена другим окном или программой; таблица перечитана"});
+    QCOMPARE(FileNow(), changed);
+    QCOMPARE(UndoText(w), QString("Отменить: изменение NAME в записи 2"));
+    QCOMPARE(w->DataGrid()->Cell(3, 2).trimmed(), QString("9,00"));
+  }
+
+  // A replace is one step over every record it changed, also those a filter hides.
+  void UndoOfAReplace() {
+    TTableWindow* w = OpenThree();
+    const std::string original = FileNow();
+    TReplaceDialog dialog;
+    ShowDialogFor(dialog, w);
+    auto* field = ControlOf<QComboBox>(&dialog, "CB");
+    field->setCurrentIndex(field->findText("NAME"));
+    ControlOf<QLineEdit>(&dialog, "E1")->setText("ab");
+    ControlOf<QLineEdit>(&dialog, "E2")->setText("NEW");
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+    ControlOf<QPushButton>(&dialog, "Button1")->click();
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 8), std::string("NEW     "));
+    QCOMPARE(UndoText(w), QString("Отменить: замена в поле NAME"));
+    QCOMPARE(w->SetFilter("RECNO() = 2"), std::nullopt);
+    w->Undo();
+    QCOMPARE(FileNow().substr(32), original.substr(32));
+    QCOMPARE(LogLines().filter("Edit NAME{[ab]} => {[NEW]}").size(), 2);
+    w->Redo();
+    QCOMPARE(RecordBytes(FileNow(), 1).substr(NameAt, 8), std::string("NEW     "));
+    QCOMPARE(RecordBytes(FileNow(), 3).substr(NameAt, 8), std::string("NEW     "));
+  }
+};
+
+QTEST_MAIN(TTableUndoTest)
+#include "tst_tableundo.moc"

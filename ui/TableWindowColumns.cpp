@@ -1,0 +1,136 @@
+// The table window's columns: hidden and shown, moved by dragging the header, fitted
+// to their contents (a double click on a header edge), and remembered per table
+// with the window's size and the code page chosen (QSettings, keyed by the table's
+// absolute path) until "Сбросить вид".
+#include "ui/TableWindow.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSettings>
+#include <QUrl>
+
+#include "ui/ErrorGuard.h"
+#include "ui/StringGrid.h"
+#include "ui/TextCodec.h"
+
+namespace {
+
+const QString SettingsName = QStringLiteral("dbf-derbalon");
+
+QString ViewGroup(const QString& basePath) {
+  return QStringLiteral("TableViews/") +
+         QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(basePath).absoluteFilePath()));
+}
+
+}  // namespace
+
+void TTableWindow::BuildColumnCommands() {
+  QHeaderView* header = dataGrid_->horizontalHeader();
+  header->setSectionsMovable(true);
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { GuardedCall(this, [this, at] { ShowHeaderMenu(at); }); });
+  connect(header, &QHeaderView::sectionMoved, this, [this] { GuardedCall(this, [this] { SaveView(); }); });
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    if (!applyingView_) GuardedCall(this, [this] { SaveView(); });
+  });
+}
+
+void TTableWindow::ShowHeaderMenu(const QPoint& at) {
+  QHeaderView* header = dataGrid_->horizontalHeader();
+  QMenu menu(this);
+  const int clicked = header->logicalIndexAt(at);
+  if (clicked >= 0) {
+    QAction* fit = menu.addAction(QStringLiteral("Подогнать ширину"));
+    connect(fit, &QAction::triggered, this, [this, clicked] { dataGrid_->resizeColumnToContents(clicked); });
+    menu.addSeparator();
+  }
+  for (int logical = 0; logical < header->count(); ++logical) {
+    QAction* shown = menu.addAction(dataGrid_->Cell(logical + 1, 0));
+    shown->setObjectName(QStringLiteral("ShowColumn%1").arg(logical + 1));
+    shown->setCheckable(true);
+    shown->setChecked(!header->isSectionHidden(logical));
+    connect(shown, &QAction::toggled, this,
+            [this, logical](bool on) { GuardedCall(this, [=, this] { ShowColumn(logical + 1, on); }); });
+  }
+  menu.addSeparator();
+  QAction* reset = menu.addAction(QStringLiteral("Сбросить вид"));
+  connect(reset, &QAction::triggered, this, [this] { GuardedCall(this, [this] { ResetView(); }); });
+  menu.exec(header->viewport()->mapToGlobal(at));
+}
+
+void TTableWindow::ShowColumn(int col, bool shown) {
+  QHeaderView* header = dataGrid_->horizontalHeader();
+  // One column stays: a grid without any would show nothing to click.
+  if (!shown && header->count() - header->hiddenSectionCount() <= 1) return;
+  header->setSectionHidden(col - 1, !shown);
+  SaveView();
+}
+
+void TTableWindow::SaveView() const {
+  if (applyingView_) return;
+  QSettings settings(SettingsName, SettingsName);
+  settings.beginGroup(ViewGroup(BasePath()));
+  const QHeaderView* header = dataGrid_->horizontalHeader();
+  QStringList widths, order, hidden;
+  for (int logical = 0; logical < header->count(); ++logical) {
+    widths << QString::number(header->sectionSize(logical));
+    order << QString::number(header->logicalIndex(logical));
+    if (header->isSectionHidden(logical)) hidden << QString::number(logical);
+  }
+  settings.setValue(QStringLiteral("Widths"), widths);
+  settings.setValue(QStringLiteral("Order"), order);
+  settings.setValue(QStringLiteral("Hidden"), hidden);
+  settings.setValue(QStringLiteral("Size"), size());
+  if (session_.CodePageChosen()) settings.setValue(QStringLiteral("CodePage"), int(session_.CodePage()));
+}
+
+bool TTableWindow::ApplySavedView() {
+  QSettings settings(SettingsName, SettingsName);
+  settings.beginGroup(ViewGroup(BasePath()));
+  if (!viewRestored_) {
+    viewRestored_ = true;
+    if (settings.contains(QStringLiteral("Size"))) resize(settings.value(QStringLiteral("Size")).toSize());
+    // The code page chosen for the table: the window is read again in it.
+    if (settings.contains(QStringLiteral("CodePage")) && !session_.CodePageChosen()) {
+      const auto codePage = TTableCodePage(settings.value(QStringLiteral("CodePage")).toInt());
+      if (codePage == TableCodePage866 || codePage == TableCodePage1251) {
+        session_.ChooseCodePage(codePage);
+        return false;
+      }
+    }
+  }
+  QHeaderView* header = dataGrid_->horizontalHeader();
+  const QStringList widths = settings.value(QStringLiteral("Widths")).toStringList();
+  const QStringList order = settings.value(QStringLiteral("Order")).toStringList();
+  const QStringList hidden = settings.value(QStringLiteral("Hidden")).toStringList();
+  // A table whose fields changed since takes none of it.
+  if (widths.size() != header->count()) return true;
+  applyingView_ = true;
+  for (int logical = 0; logical < header->count(); ++logical) {
+    dataGrid_->SetColWidth(logical + 1, widths[logical].toInt());
+    header->setSectionHidden(logical, hidden.contains(QString::number(logical)));
+  }
+  for (int visual = 0; visual < order.size(); ++visual) {
+    const int logical = order[visual].toInt();
+    if (logical >= 0 && logical < header->count()) header->moveSection(header->visualIndex(logical), visual);
+  }
+  applyingView_ = false;
+  return true;
+}
+
+void TTableWindow::ResetView() {
+  {
+    QSettings settings(SettingsName, SettingsName);
+    settings.remove(ViewGroup(BasePath()));
+  }
+  QHeaderView* header = dataGrid_->horizontalHeader();
+  applyingView_ = true;
+  for (int logical = 0; logical < header->count(); ++logical) {
+    header->setSectionHidden(logical, false);
+    header->moveSection(header->visualIndex(logical), logical);
+  }
+  applyingView_ = false;
+  LoadTable(1);
+}
