@@ -84,6 +84,22 @@ TEST(ClipperLongFieldTest, TablesThisProgramCreatedReadByTheLowByte) {
   EXPECT_EQ(Text(table, "QTY"), "7");
 }
 
+// The record search reads a long field whole: the texts at its end are found.
+TEST(ClipperLongFieldTest, RecordSearchReadsTheWholeLongField) {
+  const struct {
+    const char* Field;
+    std::string Typed;  // 1251
+    uint32_t Found;
+  } cases[] = {{"TAIL", "\xEA\xEE\xED\xE5\xF6", 1},  // "конец", after 500 other letters
+               {"BODY", "|", 1}, {"TAIL", "!", 3}, {"QTY", "-3", 2}};
+  for (const auto& c : cases) {
+    TDBF_Data table(Clipper, "r", 0, true, true);
+    ASSERT_TRUE(table.IsOpen());
+    EXPECT_TRUE(table.FindValue(c.Field, c.Typed, 1, Context | TrimValue)) << c.Field << " " << c.Typed;
+    EXPECT_EQ(table.RecNo(), c.Found) << c.Field << " " << c.Typed;
+  }
+}
+
 TEST(ClipperLongFieldTest, EditsAppendsAndPacksKeepTheLongFields) {
   TTempDir dir;
   const std::string base = CopyFormatTable(Clipper, dir.Path(""));
