@@ -3,6 +3,8 @@
 // made into a byte table per code page once.
 #include "engine/CodePageIconv.h"
 
+#include "engine/LetterCase.h"
+
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -58,53 +60,6 @@ std::string Convert(std::string_view input, const char* to, const char* from, st
   return output;
 }
 
-// Unicode's simple upper case of the letters the code pages hold.
-char32_t UpperOf(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 32;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F) {
-    // Latin Extended-A: pairs, even capitals, except the runs that pair odd with even.
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 0 ? c - 1 : c;
-    if (c == 0x131) return U'I';
-    if (c == 0x138 || c == 0x149 || c == 0x17F) return c;
-    return c % 2 == 1 ? c - 1 : c;
-  }
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
-  if (c == 0x3C2) return 0x3A3;
-  if (c == 0x3AC) return 0x386;
-  if (c >= 0x3AD && c <= 0x3AF) return c - 37;
-  if (c == 0x3CC) return 0x38C;
-  if (c == 0x3CD || c == 0x3CE) return c - 63;
-  if (c == 0x3CA || c == 0x3CB) return c - 32;
-  if (c >= 0x430 && c <= 0x44F) return c - 32;
-  if (c >= 0x450 && c <= 0x45F) return c - 80;
-  if (c == 0x491) return 0x490;
-  return c;
-}
-
-char32_t LowerOf(char32_t c) {
-  if (c >= U'A' && c <= U'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c == 0x178) return 0xFF;
-  if (c >= 0x100 && c <= 0x17F) {
-    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 == 1 ? c + 1 : c;
-    if (c == 0x130) return U'i';
-    if (c == 0x138 || c == 0x149 || c == 0x17F) return c;
-    return c % 2 == 0 ? c + 1 : c;
-  }
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
-  if (c == 0x386) return 0x3AC;
-  if (c >= 0x388 && c <= 0x38A) return c + 37;
-  if (c == 0x38C) return 0x3CC;
-  if (c == 0x38E || c == 0x38F) return c + 63;
-  if (c == 0x3AA || c == 0x3AB) return c + 32;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;
-  if (c >= 0x400 && c <= 0x40F) return c + 80;
-  if (c == 0x490) return 0x491;
-  return c;
-}
-
 // A single-byte code page's characters: each byte's (Replacement where none) and
 // its UTF-8 form, each character's byte, and the letter case of every byte.
 struct TPageTables {
@@ -138,8 +93,8 @@ TPageTables MakePageTables(TTableCodePage codePage) {
   };
   for (int b = 0; b < 256; ++b) {
     const char32_t c = tables.Character[size_t(b)];
-    tables.Upper[size_t(b)] = c == Replacement ? (unsigned char)(b) : byteOf(UpperOf(c), b);
-    tables.Lower[size_t(b)] = c == Replacement ? (unsigned char)(b) : byteOf(LowerOf(c), b);
+    tables.Upper[size_t(b)] = c == Replacement ? (unsigned char)(b) : byteOf(UnicodeUpperOf(c), b);
+    tables.Lower[size_t(b)] = c == Replacement ? (unsigned char)(b) : byteOf(UnicodeLowerOf(c), b);
   }
   return tables;
 }

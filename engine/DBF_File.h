@@ -109,6 +109,9 @@ struct TDBF_Field {
   uint8_t Flags = 0;
   int16_t NullBit = -1;
   int16_t LengthBit = -1;
+  // A character field longer than 255 whose length's high byte is its decimals byte
+  // (as Clipper writes it): the whole length; 0 for every other field.
+  uint16_t LongLength = 0;
 };
 
 // In a FoxPro table, a field whose value is not its stored text: the binary types,
@@ -146,6 +149,10 @@ std::string FieldNameAt(const TDBF_Fields& list, uint8_t i);
 uint8_t BinaryWidthOf(char type, uint8_t length, uint8_t decimals);
 // Stored width of an entry: BinarySize in a binary table, Length otherwise.
 uint16_t StoredWidth(const TDBF_Field& field, bool binary);
+// Reads the decimals byte of text-format C fields as their length's high byte
+// (LongLength) when the lengths read so add up to recordSize and the plain lengths do
+// not, and sets the offsets by the whole lengths. True when it did.
+bool ReadLongCharacterLengths(TDBF_Fields& list, uint32_t recordSize);
 
 // Appends an entry designed by the user: name cut to 10 characters (FieldNameProblem,
 // engine/FieldDesign.h, says so first); N and F take the low byte of length and
@@ -341,7 +348,7 @@ public:
   void SetField(const Variant& id, const Variant& value);
   // The program's text (code page 1251) of stored bytes of a text field, by CodePage.
   void ProgramText(std::string_view stored, std::string& text) const;
-  std::string ValueToText(const Variant& value, char type, uint8_t length, uint8_t decimals);
+  std::string ValueToText(const Variant& value, char type, uint16_t length, uint8_t decimals);
   Variant TextToVariant(const std::string& text, char type);
   // Index of the field of that name (Cyrillic-aware upper case), -1 when none; uses
   // and updates the LastName/LastIndex shortcut.

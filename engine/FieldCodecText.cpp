@@ -88,7 +88,7 @@ Variant TDBF_Data::TextToVariant(const std::string& text, char type) {
 // stored text, a string, so that the rest of the record and the table can still be
 // shown; TextToVariant itself refuses it.
 void TDBF_Data::GetTextFormatValue(const TDBF_Field& field, Variant& result) {
-  const TFieldBytes bytes = FieldBytesOf(Buffer_, field.Offset, field.Length);
+  const TFieldBytes bytes = FieldBytesOf(Buffer_, field.Offset, StoredWidth(field, false));
   const char* data = reinterpret_cast<const char*>(bytes.Data);
   const size_t size = TextLength(bytes);
   const TByteTable* table = FileToProgramTable(CodePage);
@@ -130,7 +130,7 @@ void TDBF_Data::GetTextFormatValue(const TDBF_Field& field, Variant& result) {
   CopyConverted(result.AssignStringSpace(size), data, size, table);
 }
 
-std::string TDBF_Data::ValueToText(const Variant& value, char type, uint8_t length,
+std::string TDBF_Data::ValueToText(const Variant& value, char type, uint16_t length,
                                    uint8_t decimals) {
   std::string text;
   switch (value.Kind()) {
@@ -202,9 +202,9 @@ std::string TDBF_Data::ValueToText(const Variant& value, char type, uint8_t leng
 // Writing. The new bytes are made completely (and the memo stored) before the Edit
 // line is queued and the field changes, so a conversion error changes nothing.
 void TDBF_Data::SetTextFormatValue(const Variant& value, const TDBF_Field& field) {
-  const TFieldBytes bytes = FieldBytesOf(Buffer_, field.Offset, field.Length);
+  const TFieldBytes bytes = FieldBytesOf(Buffer_, field.Offset, StoredWidth(field, false));
   const size_t width = bytes.Size;
-  const std::string text = ValueToText(value, field.FieldType, field.Length, field.Decimals);
+  const std::string text = ValueToText(value, field.FieldType, StoredWidth(field, false), field.Decimals);
   const std::string stored(reinterpret_cast<const char*>(bytes.Data), width);
 
   std::string fieldText;

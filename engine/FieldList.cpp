@@ -48,7 +48,27 @@ uint8_t BinaryWidthOf(char type, uint8_t length, uint8_t decimals) {
 }
 
 uint16_t StoredWidth(const TDBF_Field& field, bool binary) {
-  return binary ? field.BinarySize : field.Length;
+  if (binary) return field.BinarySize;
+  return field.LongLength != 0 ? field.LongLength : field.Length;
+}
+
+// This program itself once wrote C fields over 255 with only the low byte as their
+// width (and counted that in the record size): such a table adds up by the plain
+// lengths and keeps reading so.
+bool ReadLongCharacterLengths(TDBF_Fields& list, uint32_t recordSize) {
+  uint32_t plain = 1, wide = 1;
+  for (const TDBF_Field& field : list.Items) {
+    plain += field.Length;
+    wide += field.Length + (field.FieldType == 'C' ? uint32_t(field.Decimals) << 8 : 0);
+  }
+  if (wide == plain || wide != recordSize || plain == recordSize) return false;
+  uint16_t offset = 1;
+  for (TDBF_Field& field : list.Items) {
+    if (field.FieldType == 'C' && field.Decimals != 0) field.LongLength = uint16_t(field.Length | field.Decimals << 8);
+    field.Offset = offset;
+    offset = uint16_t(offset + StoredWidth(field, false));
+  }
+  return true;
 }
 
 void ComputeLastEntry(TDBF_Fields& list) {

@@ -12,6 +12,7 @@
 #include "engine/CodePageIconv.h"
 #include "engine/DBF_File.h"
 #include "engine/FieldBytes.h"
+#include "engine/LetterCase.h"
 #include "foundation/CodePage.h"
 #include "foundation/RussianLocale.h"
 
@@ -48,17 +49,27 @@ TUpperChar MatchUpperCharFor(uint8_t codePage) {
 // The largest block of records read at once, in bytes.
 constexpr size_t MaxBlockBytes = size_t(1) << 22;
 
+// A UTF-8 table's letters beyond ASCII take more than a byte: no byte table gives
+// their case.
+bool FoldsUtf8(uint8_t codePage, MatchOptions options) {
+  return codePage == TableCodePageUtf8 && (options & IgnoreCase);
+}
+
 // The match text of a value: trimmed when TrimValue is set, upper-cased when
 // IgnoreCase is set (in place).
-void FinishMatchText(std::string& text, MatchOptions options, TUpperChar upper) {
+void FinishMatchText(std::string& text, MatchOptions options, uint8_t codePage) {
   if (options & TrimValue) {
     const auto control = [](char c) { return uint8_t(c) <= 32; };
     const auto last = std::find_if_not(text.rbegin(), text.rend(), control).base();
     text.erase(last, text.end());
     text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), control));
   }
-  if (options & IgnoreCase)
+  if (FoldsUtf8(codePage, options)) {
+    text = Utf8UpperCase(text);
+  } else if (options & IgnoreCase) {
+    const TUpperChar upper = MatchUpperCharFor(codePage);
     for (char& c : text) c = char(upper(uint8_t(c)));
+  }
 }
 
 // The match text of field fieldIndex of the table's buffer into text, reusing value
@@ -70,7 +81,7 @@ void MatchTextInto(TDBF_Data& table, int fieldIndex, MatchOptions options, Varia
     table.GetFieldByIndex(uint8_t(fieldIndex), value);
     VariantToText(value, text);
   }
-  FinishMatchText(text, options, MatchUpperCharFor(table.CodePage));
+  FinishMatchText(text, options, table.CodePage);
 }
 
 // The program's byte of each file byte for a CodePage setting, as the codec reads.
@@ -197,7 +208,7 @@ bool WalkForMatch(TDBF_Data& table, int fieldIndex, const std::string& pattern,
 
 std::string TDBF_Data::MatchUpperCase(const std::string& text) const {
   std::string upper(text);
-  FinishMatchText(upper, IgnoreCase, MatchUpperCharFor(CodePage));
+  FinishMatchText(upper, IgnoreCase, CodePage);
   return upper;
 }
 
@@ -242,8 +253,8 @@ bool TDBF_Data::FindValue(const std::string& fieldName, const std::string& text,
     // passed over: with one, records are read through it.
     const TDBF_Field* field = fieldIndex >= 0 ? &Fields_.Items[size_t(fieldIndex)] : nullptr;
     if (field && !BinaryFormat_ && field->FieldType != 'M' && !IsDecodedField(Family_, *field) &&
-        CacheBlock == 0) {
-      const TFieldBytes bytes = FieldBytesOf(Buffer_, field->Offset, field->Length);
+        CacheBlock == 0 && !FoldsUtf8(CodePage, options)) {
+      const TFieldBytes bytes = FieldBytesOf(Buffer_, field->Offset, StoredWidth(*field, false));
       TStoredTextMatcher matcher(pattern, options, CodePage);
       const size_t offset = bytes.Size > 0 ? field->Offset : 0;
       const uint32_t match = ScanStoredText(*this, matcher, offset, bytes.Size,

@@ -159,7 +159,7 @@ TStoredFieldTexts::TStoredFieldTexts(const TDBF_Data& table) : table_(table) {
       place.Kind = TKind::Logical;
     // Cut to the record, as the record buffer cuts a field that reaches past it.
     place.Offset = std::min<size_t>(field.Offset, recordSize);
-    place.Width = std::min<size_t>(field.Length, recordSize - place.Offset);
+    place.Width = std::min<size_t>(StoredWidth(field, false), recordSize - place.Offset);
     places_.push_back(place);
   }
 }

@@ -137,6 +137,9 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
     const int64_t size = DataFile_->Size();
     return size >= 0 && size < HeaderSize() ? refuse(DescriptorsCutText(HeaderSize(), size)) : fail();
   }
+  // Clipper's character fields over 255 (FoxPro and dBase 7 have none).
+  if (readFields && !BinaryFormat_ && (Family_ == TTableFamily::DBase || Family_ == TTableFamily::DBase4))
+    ReadLongCharacterLengths(Fields_, RecordSize());
   if (std::string refusal = FieldRefusal(); !refusal.empty()) return refuse(refusal);
   if (!AssessLayout(readFields)) return fail();
   // A write through a header that does not fit the file would land where no reader

@@ -30,7 +30,7 @@ bool IsNumberField(const TDBF_Field& field, bool binary) {
 std::string FieldTitle(const TDBF_Field& field, bool binary) {
   std::string size;
   if (!binary && (field.FieldType == 'N' || field.FieldType == 'F' || field.FieldType == 'C')) {
-    size = std::string(" ") + std::to_string(field.Length);
+    size = std::string(" ") + std::to_string(StoredWidth(field, false));
     if (field.FieldType != 'C' && field.Decimals > 0) size += std::string(",") + std::to_string(field.Decimals);
   }
   return Ru("поле ") + field.Name + " (" + std::string(1, field.FieldType) + size + ")";
@@ -189,7 +189,7 @@ TCheckedValue CheckDateTime(const TDBF_Field& field, bool binary, const std::str
 // P its Length (at most 255), both of the text without blanks at its ends.
 TCheckedValue CheckText(const TDBF_Field& field, bool binary, const std::string& typed) {
   const std::string text = binary ? TrimControl(typed) : typed;
-  size_t width = field.Length;
+  size_t width = StoredWidth(field, false);
   if (binary) width = field.FieldType == 'C' ? field.BinarySize : std::min<size_t>(field.Length, 255);
   if (text.size() <= width) return Taken(Variant(text));
   TCheckedValue result = Refused(

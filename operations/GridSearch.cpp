@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/CodePageIconv.h"
+#include "engine/LetterCase.h"
 #include "foundation/CodePage.h"
 #include "foundation/RussianLocale.h"
 
@@ -37,6 +38,12 @@ const TLowerTable& LowerCaseTable(const TGridSearchOptions& options) {
     return others[options.CodePage];
   }
   return options.CodePage == TableCodePage866 ? dos866 : ansi;
+}
+
+// A UTF-8 table's letters beyond ASCII take more than a byte, and a letter's two
+// cases may begin with different bytes: its texts are lower-cased whole.
+bool FoldsUtf8(const TGridSearchOptions& options) {
+  return options.IgnoreCase && options.CodePage == TableCodePageUtf8;
 }
 
 constexpr std::size_t MaxFirstBytes = 4;
@@ -174,7 +181,7 @@ public:
 
   // Whether a text of those bytes may match: none starts the pattern otherwise.
   bool MayMatch(const TGridByteSet& bytes) const {
-    if (search_.Pattern.empty()) return true;
+    if (search_.Pattern.empty() || FoldsUtf8(search_.Options)) return true;
     const TCellReading& text = readings_.front();
     const auto first = static_cast<unsigned char>(search_.Pattern[0]);
     for (int b = 0; b < 256; ++b)
@@ -183,6 +190,13 @@ public:
   }
 
   bool Matches(const TGridCellBytes& cell) {
+    if (FoldsUtf8(search_.Options)) {
+      std::string text(cell.Bytes);
+      if (cell.Map != nullptr)
+        for (char& c : text) c = static_cast<char>((*cell.Map)[static_cast<unsigned char>(c)]);
+      const std::string folded = PrepareSearchText(text, search_.Options);
+      return CellMatches(search_.Pattern, folded, search_.Options.Mode);
+    }
     const TCellReading& fold = ReadingOf(cell.Map);
     // No byte of the cell can start the pattern: no mode matches.
     if (fold.FirstCount == 0 && !search_.Pattern.empty()) return false;
@@ -215,7 +229,9 @@ const std::array<bool, 256>& TextControls() {
 
 std::string PrepareSearchText(const std::string& text, const TGridSearchOptions& options) {
   std::string prepared(options.Trim ? Trimmed(text, TextControls()) : std::string_view(text));
-  if (options.IgnoreCase) {
+  if (FoldsUtf8(options)) {
+    prepared = Utf8LowerCase(prepared);
+  } else if (options.IgnoreCase) {
     const TLowerTable& lower = LowerCaseTable(options);
     for (char& c : prepared) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
   }

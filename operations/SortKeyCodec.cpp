@@ -181,7 +181,7 @@ TSortKeyCodec::TSortKeyCodec(TDBF_Data& table, const std::vector<std::string>& n
       part.Kind = binary ? BinaryFormatKind(field) : TextFormatKind(field.FieldType);
       // The bytes the field read decodes: its width, cut to the record. A binary
       // field that the record does not hold whole has no value, as in the read.
-      const size_t width = binary ? field.BinarySize : field.Length;
+      const size_t width = StoredWidth(field, binary);
       part.Offset = field.Offset;
       part.Size = field.Offset < recordSize ? std::min(width, recordSize - field.Offset) : 0;
       if (binary && part.Kind != TKind::Memo && (part.Size == 0 || part.Size != width))

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/CodePageIconv.h"
+#include "engine/LetterCase.h"
 #include "engine/MemoLayout.h"
 #include "engine/StoredFieldText.h"
 #include "foundation/PathCase.h"
@@ -151,30 +152,6 @@ bool CanonicalNumber(std::string_view stored, std::string& scratch, std::string_
   return true;
 }
 
-std::string Utf8LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (size_t i = 0; i < lower.size(); ++i) {
-    const uint8_t c = uint8_t(lower[i]);
-    if (c >= 'A' && c <= 'Z') {
-      lower[i] = char(c + 32);
-    } else if (c == 0xD0 && i + 1 < lower.size()) {
-      // U+0410..U+042F (А..Я) and U+0401 (Ё), U+0400..U+040F.
-      const uint8_t next = uint8_t(lower[i + 1]);
-      if (next >= 0x90 && next <= 0x9F) {
-        lower[i + 1] = char(next + 0x20);
-      } else if (next >= 0xA0 && next <= 0xAF) {
-        lower[i] = char(0xD1);
-        lower[i + 1] = char(next - 0x20);
-      } else if (next >= 0x80 && next <= 0x8F) {
-        lower[i] = char(0xD1);
-        lower[i + 1] = char(next + 0x10);
-      }
-      ++i;
-    }
-  }
-  return lower;
-}
-
 TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const std::vector<std::string>& fieldNames)
     : table_(table), binary_(table.IsBinaryFormat()), codePage_(codePage) {
   TDBF_Fields list;
@@ -197,7 +174,7 @@ TRecordValues::TRecordValues(TDBF_Data& table, TTableCodePage codePage, const st
     column.Name = field.Name;
     column.Kind = KindOf(field, binary_, table.Family());
     decoded_.push_back(binary_ || IsDecodedField(table.Family(), field));
-    column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : field.Length;
+    column.Length = column.Kind == TColumnKind::Number ? NumberLength(field, binary_) : StoredWidth(field, binary_);
     column.Decimals = field.Decimals;
     column.Float = (binary_ && column.Kind == TColumnKind::Number &&
                     (field.FieldType == 'F' || (field.FieldType == 'N' && field.Decimals > 0))) ||
@@ -297,7 +274,7 @@ void TRecordValues::ReadMemoTexts(const uint8_t* records, uint32_t count, std::v
 void TRecordValues::ReadTextFormat(size_t i, const uint8_t* record) {
   const TDBF_Field& field = fields_[i];
   TExportValue& value = values_[i];
-  const std::string_view stored(reinterpret_cast<const char*>(record) + field.Offset, field.Length);
+  const std::string_view stored(reinterpret_cast<const char*>(record) + field.Offset, StoredWidth(field, false));
   switch (columns_[i].Kind) {
     case TColumnKind::Number: {
       if (Trimmed(stored).empty()) return;

@@ -109,5 +109,3 @@ private:
 // first). "+007.50" gives "7.50", "-.5" gives "-0.5", "5." gives "5". digits views
 // the stored text where it is canonical already, else scratch.
 bool CanonicalNumber(std::string_view stored, std::string& scratch, std::string_view& digits);
-// UTF-8 text with Latin and Cyrillic capitals made small, for comparing names.
-std::string Utf8LowerCase(std::string_view text);

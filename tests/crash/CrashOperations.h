@@ -37,6 +37,10 @@ struct TCrashOperation {
 inline constexpr const char* OldOutputBytes = "an earlier export\n";
 
 const std::vector<TCrashOperation>& CrashOperations();
+// Whether the sweeps run the operation on tables of the format.
+inline bool RunsOn(const TCrashOperation& operation, TCrashFormat format) {
+  return operation.AnyFormat || format == TCrashFormat::Text || format == TCrashFormat::Binary;
+}
 
 // Makes the crash table "t" in folder (CrashTable.h) and, for an export, its earlier
 // output.

@@ -24,9 +24,8 @@ struct TCrashCase {
 std::vector<TCrashCase> CrashCases() {
   std::vector<TCrashCase> cases;
   for (const TCrashOperation& operation : CrashOperations())
-    for (TCrashFormat format :
-         {TCrashFormat::Text, TCrashFormat::Binary, TCrashFormat::VisualFoxPro, TCrashFormat::Dbase4})
-      if (operation.AnyFormat || format == TCrashFormat::Text || format == TCrashFormat::Binary)
+    for (TCrashFormat format : CrashFormats)
+      if (RunsOn(operation, format))
         cases.push_back({operation, format});
   return cases;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "engine/DBF_File.h"
+#include "engine/Dbase7Numbers.h"
 #include "engine/FileSteps.h"
 #include "engine/FoxProMemo.h"
 #include "tests/support/TableCreation.h"
@@ -132,12 +133,47 @@ void MakeVisualFoxProTable(const std::string& basePath) {
   WriteFileBytes(basePath + ".log", "");
 }
 
+// An empty dBase 7 table (0x8C) of the crash table's fields, QTY as I: the header,
+// the language driver's name, 48-byte descriptors, an empty .dbt of the dBase IV
+// layout of 512-byte blocks and an empty change log.
+void MakeDbase7Table(const std::string& basePath) {
+  struct TSpec {
+    const char* Name;
+    char Type;
+    uint8_t Length;
+  };
+  const TSpec specs[] = {{"NAME", 'C', 16}, {"QTY", 'I', 4}, {"DAY", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 10}};
+  std::string descriptors;
+  uint32_t recordSize = 1;
+  for (const TSpec& spec : specs) {
+    std::string d(Dbase7DescriptorBytes, '\0');
+    d.replace(0, std::strlen(spec.Name), spec.Name);
+    d[Dbase7TypeAt] = spec.Type;
+    d[Dbase7LengthAt] = char(spec.Length);
+    descriptors += d;
+    recordSize += spec.Length;
+  }
+  std::string preamble(Dbase7DescriptorsAt - 32, '\0');
+  preamble.replace(0, 8, "DB866RU0");
+  const size_t headerSize = Dbase7DescriptorsAt + descriptors.size() + 1;
+  std::string header(32, '\0');
+  header[0] = '\x8C';
+  header[8] = char(headerSize & 0xFF);
+  header[9] = char(headerSize >> 8);
+  header[10] = char(recordSize);
+  WriteFileBytes(basePath + ".dbf", header + preamble + descriptors + "\x0D\x1A");
+  CreateEmptyDbase4MemoFile(basePath + ".dbt", 512);
+  WriteFileBytes(basePath + ".log", "");
+}
+
 }  // namespace
 
 void MakeCrashTable(const std::string& basePath, TCrashFormat format) {
   const bool binary = IsBinary(format);
   if (format == TCrashFormat::VisualFoxPro) {
     MakeVisualFoxProTable(basePath);
+  } else if (format == TCrashFormat::Dbase7) {
+    MakeDbase7Table(basePath);
   } else {
     TDBF_Fields list;
     AddField(list, "NAME", 'C', 16, 0, binary);
@@ -153,6 +189,14 @@ void MakeCrashTable(const std::string& basePath, TCrashFormat format) {
       bytes[0] = '\x8B';
       WriteFileBytes(basePath + ".dbf", bytes);
       CreateEmptyDbase4MemoFile(basePath + ".dbt", 1024);
+    } else if (format == TCrashFormat::FoxPro2) {
+      // As FoxPro 2 writes it: version 0xF5, block numbers as text, a .fpt of 64-byte
+      // blocks with big-endian numbers.
+      std::string bytes = ReadFileBytes(basePath + ".dbf");
+      bytes[0] = '\xF5';
+      WriteFileBytes(basePath + ".dbf", bytes);
+      std::filesystem::remove(basePath + ".dbt");
+      CreateEmptyFoxProMemoFile(basePath + ".fpt", 64);
     }
   }
   {

@@ -9,12 +9,15 @@
 #include <vector>
 
 // The formats the sweeps run in: this program's text and binary formats, Visual
-// FoxPro with its .fpt memo file and dBase IV (0x8B) with a .dbt of the dBase IV
-// layout.
-enum class TCrashFormat : uint8_t { Text, Binary, VisualFoxPro, Dbase4 };
+// FoxPro and FoxPro 2 (0xF5) with their .fpt memo files, dBase IV (0x8B) and dBase 7
+// (0x8C) with a .dbt of the dBase IV layout.
+enum class TCrashFormat : uint8_t { Text, Binary, VisualFoxPro, Dbase4, FoxPro2, Dbase7 };
+inline constexpr TCrashFormat CrashFormats[] = {TCrashFormat::Text,   TCrashFormat::Binary,
+                                                TCrashFormat::VisualFoxPro, TCrashFormat::Dbase4,
+                                                TCrashFormat::FoxPro2, TCrashFormat::Dbase7};
 inline bool IsBinary(TCrashFormat format) { return format == TCrashFormat::Binary; }
 inline const char* MemoExtensionOf(TCrashFormat format) {
-  return format == TCrashFormat::VisualFoxPro ? ".fpt" : ".dbt";
+  return format == TCrashFormat::VisualFoxPro || format == TCrashFormat::FoxPro2 ? ".fpt" : ".dbt";
 }
 inline const char* FormatName(TCrashFormat format) {
   switch (format) {
@@ -22,6 +25,8 @@ inline const char* FormatName(TCrashFormat format) {
     case TCrashFormat::Binary: return "Binary";
     case TCrashFormat::VisualFoxPro: return "VisualFoxPro";
     case TCrashFormat::Dbase4: return "Dbase4";
+    case TCrashFormat::FoxPro2: return "FoxPro2";
+    case TCrashFormat::Dbase7: return "Dbase7";
   }
   return "";
 }
@@ -31,7 +36,8 @@ inline const char* FormatName(TCrashFormat format) {
 // change log, the language driver byte 0x65 and files of mode 0660.
 // Fields: NAME C(16), QTY N(6), DAY D(8), OK L(1), NOTE M(10); in Visual FoxPro QTY
 // is I, NOTE M(4), NAME may be null (every tenth record is) and the 263-byte area
-// follows the descriptors.
+// follows the descriptors; in dBase 7 QTY is I (ordered big-endian bytes) and the
+// language driver's name and 48-byte descriptors follow the header.
 void MakeCrashTable(const std::string& basePath, TCrashFormat format);
 inline constexpr unsigned CrashTableRecords = 300;
 

@@ -231,12 +231,11 @@ std::string LogOf(const TFolderImage& image, const std::string& target) {
 
 }  // namespace
 
-TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary) {
+TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, TCrashFormat format) {
   TReplayCounts counts;
   TTempDir dir("dbf-power-loss");
   const std::string folder = dir.Path("table");
   std::filesystem::create_directory(folder);
-  const TCrashFormat format = binary ? TCrashFormat::Binary : TCrashFormat::Text;
   MakeOperationFolder(operation, folder, format);
   const TFolderImage before = ReadFolder(folder);
   std::map<uint64_t, mode_t> modes;

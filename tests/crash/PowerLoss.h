@@ -27,6 +27,6 @@ struct TReplayCounts {
   std::vector<std::string> Failures;
 };
 
-TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, bool binary);
+TReplayCounts ReplayPowerLoss(const TCrashOperation& operation, TCrashFormat format);
 
 std::string ReplayLine(const TReplayCounts& counts);

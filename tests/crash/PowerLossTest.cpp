@@ -12,26 +12,26 @@ namespace {
 
 struct TReplayCase {
   TCrashOperation Operation;
-  bool Binary;
+  TCrashFormat Format;
 };
 
 std::vector<TReplayCase> ReplayCases() {
   std::vector<TReplayCase> cases;
   for (const TCrashOperation& operation : CrashOperations())
-    for (bool binary : {false, true}) cases.push_back({operation, binary});
+    for (TCrashFormat format : CrashFormats)
+      if (RunsOn(operation, format))
+        cases.push_back({operation, format});
   return cases;
 }
 
-void PrintTo(const TReplayCase& c, std::ostream* out) {
-  *out << c.Operation.Name << (c.Binary ? " binary" : " text");
-}
+void PrintTo(const TReplayCase& c, std::ostream* out) { *out << c.Operation.Name << " " << FormatName(c.Format); }
 
 class TPowerLossTest : public ::testing::TestWithParam<TReplayCase> {};
 
 TEST_P(TPowerLossTest, EveryStateIsTheOldOrTheNewTable) {
   const TReplayCase& c = GetParam();
-  const TReplayCounts counts = ReplayPowerLoss(c.Operation, c.Binary);
-  std::printf("power loss %s %s: %s\n", c.Operation.Name, c.Binary ? "binary" : "text", ReplayLine(counts).c_str());
+  const TReplayCounts counts = ReplayPowerLoss(c.Operation, c.Format);
+  std::printf("power loss %s %s: %s\n", c.Operation.Name, FormatName(c.Format), ReplayLine(counts).c_str());
   for (const std::string& failure : counts.Failures) ADD_FAILURE() << failure;
   EXPECT_GT(counts.Calls, 0u);
   EXPECT_GT(counts.NewStates, 0u);
@@ -40,7 +40,7 @@ TEST_P(TPowerLossTest, EveryStateIsTheOldOrTheNewTable) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, TPowerLossTest, ::testing::ValuesIn(ReplayCases()),
                          [](const ::testing::TestParamInfo<TReplayCase>& info) {
-                           return std::string(info.param.Operation.Name) + (info.param.Binary ? "Binary" : "Text");
+                           return std::string(info.param.Operation.Name) + FormatName(info.param.Format);
                          });
 
 }  // namespace

@@ -1,4 +1,4 @@
-"""dBase IV and dBase 7 test tables of tests/data/dbase, made here from the
+"""dBase IV, dBase 7 and Clipper test tables of tests/data/dbase, made here from the
 published layouts, and their readings.
 
 Called by make_tables.py. No peer writes dBase IV memo files, so the tables are
@@ -99,6 +99,7 @@ def write_tables(folder):
     # A dBase III header (0x83) with a memo file of the dBase IV layout.
     table(folder, 'dbase3_header_dbase4_memo', 0x83, 512, ROWS)
     dbase7_table(folder)
+    clipper_table(folder)
 
 
 def dbase7_integer(value):
@@ -172,6 +173,43 @@ def dbase7_table(folder):
                'fields': [{'name': n, 'type': t, 'length': l} for n, t, l in fields],
                'records': [{'n': i + 1, 'mark': ' ', 'values': v, 'nulls': [False] * len(fields)}
                            for i, v in enumerate(values)]}
+    with open(base + '.json', 'w', encoding='utf-8') as f:
+        json.dump(written, f, ensure_ascii=False, indent=1)
+        f.write('\n')
+
+
+def clipper_table(folder):
+    """Clipper (0x03) character fields longer than 255: the length's low byte in
+    descriptor byte 16, its high byte in the decimals byte 17; the record size counts
+    the whole lengths. Values fill the long fields to their last character."""
+    base = os.path.join(folder, 'clipper_long_fields')
+    fields = [('NAME', 'C', 10), ('BODY', 'C', 300), ('QTY', 'N', 5), ('TAIL', 'C', 520)]
+    rows = [
+        ('Иванов', ('Длинный текст Clipper. ' * 14)[:299] + '|', 12, 'хвост ' + 'я' * 500 + ' конец'),
+        ('Пустые', '', -3, ''),
+        ('Короткий', 'начало', 0, ('ёЁ' * 260)[:519] + '!'),
+    ]
+    header = bytearray(32)
+    header[0] = 0x03
+    header[1:4] = bytes(HEADER_DATE)
+    header[4:8] = len(rows).to_bytes(4, 'little')
+    header[8:10] = (32 + 32 * len(fields) + 1).to_bytes(2, 'little')
+    header[10:12] = (1 + sum(f[2] for f in fields)).to_bytes(2, 'little')
+    header[29] = 0x65
+    descriptors = b''.join(descriptor(n, t, l & 0xFF, l >> 8 if t == 'C' else 0) for n, t, l in fields)
+    with open(base + '.dbf', 'wb') as f:
+        f.write(bytes(header) + descriptors + b'\x0d')
+        for r in rows:
+            f.write(b' ')
+            for (n, t, l), value in zip(fields, r):
+                cell = str(value).rjust(l) if t == 'N' else value.ljust(l)
+                assert len(cell) == l, (n, len(cell))
+                f.write(cell.encode('cp866'))
+        f.write(b'\x1a')
+    written = {'file': 'clipper_long_fields.dbf', 'version': 0x03, 'encoding': 'cp866', 'reader': 'written here',
+               'fields': [{'name': n, 'type': t, 'length': l} for n, t, l in fields],
+               'records': [{'n': i + 1, 'mark': ' ', 'values': list(r), 'nulls': [False] * len(fields)}
+                           for i, r in enumerate(rows)]}
     with open(base + '.json', 'w', encoding='utf-8') as f:
         json.dump(written, f, ensure_ascii=False, indent=1)
         f.write('\n')

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/DBF_File.h"
+#include "engine/LetterCase.h"
 #include "foundation/RussianLocale.h"
 #include "operations/export/ExportValues.h"
 #include "operations/export/TableExport.h"
