@@ -59,7 +59,7 @@ void WriteLanguageDriver(const std::string& basePath, uint8_t value) {
   std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
   errno = 0;
   if (!file->Open(dataFile, OpenReadWrite)) RaiseFileError("open", dataFile);
-  if (file->Seek(int32_t(LanguageDriverAt), 0) != int32_t(LanguageDriverAt)) RaiseFileError("seek", dataFile);
+  if (file->Seek(int32_t(LanguageDriverAt), SeekFromStart) != int32_t(LanguageDriverAt)) RaiseFileError("seek", dataFile);
   WriteAllBytes(*file, dataFile, &value, 1);
   if (!file->Flush()) RaiseFileError("flush", dataFile);
   file->Close();

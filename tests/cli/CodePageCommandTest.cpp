@@ -90,12 +90,16 @@ TEST_P(TMarkTest, ChangesOnlyTheLanguageByte) {
   const std::string after = ReadFileBytes(base + ".dbf");
   ASSERT_EQ(after.size(), data.size());
   for (size_t i = 0; i < data.size(); ++i)
-    if (i != LanguageDriverAt) ASSERT_EQ(after[i], data[i]) << "byte " << i;
+    if (i != LanguageDriverAt) {
+      ASSERT_EQ(after[i], data[i]) << "byte " << i;
+    }
   EXPECT_EQ(uint8_t(after[LanguageDriverAt]), c.LanguageByte);
   EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
   EXPECT_EQ(Detected(base), c.Expected);
   EXPECT_EQ(std::filesystem::exists(base + ".cpg"), c.Cpg != nullptr);
-  if (c.Cpg != nullptr) EXPECT_EQ(ReadFileBytes(base + ".cpg"), c.Cpg);
+  if (c.Cpg != nullptr) {
+    EXPECT_EQ(ReadFileBytes(base + ".cpg"), c.Cpg);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TMarkTest, ::testing::ValuesIn(MarkCases),
@@ -157,10 +161,11 @@ TEST_P(TMissingTest, ListsTheCharactersTheTargetLacks) {
             std::string::npos)
       << run.Errors;
   EXPECT_EQ(run.Errors.find("Запись 1"), std::string::npos) << run.Errors;
-  if (c.Written)
+  if (c.Written) {
     EXPECT_EQ(TextsUtf8(base), PikeUtf8 + "|" + PikeUtf8 + " / " + PikeUtf8 + "|\nрамка ?|рамка ? / рамка ?|\n");
-  else
+  } else {
     EXPECT_EQ(ReadFileBytes(base + ".dbf"), before);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TMissingTest, ::testing::ValuesIn(MissingCases),
