@@ -30,5 +30,5 @@ expect "dbf-derbalon-cli al" "alter"
 expect "dbf-derbalon-cli alter t --re" "--rename --resize --retype"
 expect "dbf-derbalon-cli co" "codepage"
 expect "dbf-derbalon-cli codepage t --" "--help --quiet --mark --convert-to --dry-run --force"
-expect "dbf-derbalon-cli codepage t --convert-to 12" "1250 1251 1252 1253 1254 1257"
+expect "dbf-derbalon-cli codepage t --convert-to 12" "1251 1250 1252 1253 1254 1257"
 exit $fails
