@@ -61,16 +61,6 @@ int CodePageAsRequested(const TCodePageRequest& request) {
   return ExitDone;
 }
 
-// The operations' own refusals are code page 1251 texts.
-int RunCodePage(const TCodePageRequest& request) {
-  try {
-    return CodePageAsRequested(request);
-  } catch (const EInOutError&) {
-    throw;
-  } catch (const EDbfError& e) {
-    throw TCliFailure{Utf8Of1251(e.what())};
-  }
-}
 
 }  // namespace
 
@@ -86,5 +76,7 @@ void AddCodePageCommand(CLI::App& app) {
   mark->excludes(convert);
   command->add_flag("--dry-run", request->DryRun, "Только показать символы, которых нет в новой кодовой странице");
   command->add_flag("--force", request->Force, "Преобразовать, даже если символов нет (они станут «?»)");
-  command->callback([request] { RunCommand([&] { return RunCodePage(*request); }); });
+  command->callback([request] {
+    RunCommand([&] { return RunWithEngineRefusals([&] { return CodePageAsRequested(*request); }); });
+  });
 }

@@ -183,12 +183,7 @@ TEST(CodePageConvertTest, UnknownCodePageAndNoActionAreUsageErrors) {
   EXPECT_NE(none.Errors.find("Укажите --mark или --convert-to"), std::string::npos) << none.Errors;
 }
 
-const std::string DbfreadScript = PeerScript(
-    "dbfread",
-    "t = dbfread.DBF(sys.argv[1], char_decode_errors='strict')\n"
-    "sys.stdout.write(t.encoding + '\\n')\n"
-    "for r in t:\n"
-    "    sys.stdout.write(r['NAME'] + '|' + r['NOTE'] + '\\n')\n");
+const std::string DbfreadScript = DbfreadNameNoteScript();
 
 TEST(CodePageConvertTest, DbfreadReadsTheConvertedCyrillic) {
   const std::string python = "/usr/bin/python3";
