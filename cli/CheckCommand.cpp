@@ -65,7 +65,7 @@ int RunCheck(const TCheckRequest& request) {
 void AddCheckCommand(CLI::App& app) {
   auto request = std::make_shared<TCheckRequest>();
   CLI::App* command = AddSubcommand(app, "check", "Проверить таблицу: заголовок, записи, ссылки на мемо-файл, даты и числа");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command->add_flag("--json", request->Json, "Вывести в формате JSON");
   command->callback([request] { RunCommand([&] { return RunCheck(*request); }); });
 }

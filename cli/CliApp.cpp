@@ -44,6 +44,10 @@ CLI::App* AddSubcommand(CLI::App& app, const std::string& name, const std::strin
   return command;
 }
 
+void AddTableArgument(CLI::App& command, std::string& table) {
+  command.add_option("TABLE", table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+}
+
 int RunApp(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);

@@ -92,7 +92,7 @@ int RunExport(const TExportRequest& request) {
 void AddExportCommand(CLI::App& app) {
   auto request = std::make_shared<TExportRequest>();
   CLI::App* command = AddSubcommand(app, "export", "Выгрузить записи в csv, tsv, json, jsonl, sql, sqlite, xlsx или html");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command->add_option("-o,--output", request->Out, "Файл результата; - или без него: стандартный вывод")
       ->type_name("ФАЙЛ");
   command

@@ -221,7 +221,7 @@ int RunInfo(const TInfoRequest& request) {
 void AddInfoCommand(CLI::App& app) {
   auto request = std::make_shared<TInfoRequest>();
   CLI::App* command = AddSubcommand(app, "info", "Показать устройство таблицы: заголовок, поля, мемо-файл, кодовую страницу");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command->add_flag("--json", request->Json, "Вывести в формате JSON");
   command->callback([request] { RunCommand([&] { return RunInfo(*request); }); });
 }

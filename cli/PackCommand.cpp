@@ -32,7 +32,7 @@ int RunPack(const TPackRequest& request) {
 void AddPackCommand(CLI::App& app) {
   auto request = std::make_shared<TPackRequest>();
   CLI::App* command = AddSubcommand(app, "pack", "Удалить записи, помеченные удалёнными (и очистить мемо-файл)");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command->add_flag("--memo", request->Memo, "Затем очистить мемо-файл (.dbt) от неиспользуемых текстов");
   command->callback([request] { RunCommand([&] { return RunPack(*request); }); });
 }

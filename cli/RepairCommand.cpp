@@ -49,7 +49,7 @@ void AddRepairCommand(CLI::App& app) {
   auto request = std::make_shared<TRepairRequest>();
   CLI::App* command =
       AddSubcommand(app, "repair", "Исправить то, что находит check и что исправимо без догадок");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command->add_flag("--dry-run", request->DryRun, "Только показать исправления, ничего не записывать");
   command->add_flag("--no-backup", request->NoBackup, "Не сохранять копии NAME.orig.dbf и NAME.orig.dbt");
   command->callback([request] { RunCommand([&] { return RunRepair(*request); }); });

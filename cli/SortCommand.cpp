@@ -66,7 +66,7 @@ int RunSort(const TSortRequest& request) {
 void AddSortCommand(CLI::App& app) {
   auto request = std::make_shared<TSortRequest>();
   CLI::App* command = AddSubcommand(app, "sort", "Отсортировать записи таблицы на месте по полям");
-  command->add_option("TABLE", request->Table, "Таблица: путь с .dbf или без")->required()->type_name("ТАБЛИЦА");
+  AddTableArgument(*command, request->Table);
   command
       ->add_option("--by", request->Keys,
                    "Поле сортировки, с :desc по убыванию; до четырёх раз, все в одном направлении")

@@ -1,6 +1,7 @@
 // dbf-derbalon-cli: the table commands of the window for scripts, without a display.
 // Each subcommand adds itself; main only makes the program and runs it.
 #include "cli/CheckCommand.h"
+#include "cli/AlterCommand.h"
 #include "cli/CliApp.h"
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
   AddSortCommand(app);
   AddCheckCommand(app);
   AddRepairCommand(app);
+  AddAlterCommand(app);
   return RunApp(app, argc, argv);
 }

@@ -395,6 +395,14 @@ public:
   // (ReadsConcurrently), so that the reads and the first touches of the destination's
   // pages share the processor's cores.
   uint32_t ReadRecordRun(uint8_t* destination, uint32_t count);
+  // The writing counterpart for a writer that fills a new table no one else sees yet
+  // (the structure change, the import): appends count whole records of RecordSize()
+  // bytes behind the last one, without flushing or logging, and counts them in the
+  // header copy. FlushAppendedRecords then writes the end byte 0x1A and the record
+  // count into the file and hands it to the storage. Nothing unless Writable; both
+  // raise EInOutError on a failed seek, write or flush (a full storage included).
+  void AppendRecordBlock(const uint8_t* records, uint32_t count);
+  void FlushAppendedRecords();
   // The memo block that a memo field (M, B) of the buffer refers to: in a plain
   // table its trimmed decimal text (0 when blank or not a whole number), in a binary
   // table its 32-bit number. 0 means none.

@@ -15,12 +15,10 @@ constexpr int64_t RequestBytes = 1 << 30;
 
 }  // namespace
 
-TMemoReadAhead::TMemoReadAhead(std::unique_ptr<TFileHandle> inner) : inner_(std::move(inner)) {}
-
-TMemoReadAhead::~TMemoReadAhead() { inner_->Close(); }
+TMemoReadAhead::TMemoReadAhead(std::unique_ptr<TFileHandle> inner) : TServedMemoFile(std::move(inner)) {}
 
 void TMemoReadAhead::Forget() {
-  inMemory_ = false;
+  served_ = false;
   bytes_ = TLargeBuffer();
   size_ = 0;
   position_ = 0;
@@ -37,7 +35,7 @@ bool TMemoReadAhead::Open(const std::string& fileName, int mode) {
 }
 
 void TMemoReadAhead::ReadWhole() {
-  inMemory_ = true;
+  served_ = true;
   position_ = 0;
   const int64_t size = inner_->Size();
   if (size <= 0 || inner_->Seek64(0, SeekFromStart) != 0) return;
@@ -62,28 +60,15 @@ void TMemoReadAhead::ReadWhole() {
   size_ = done;
 }
 
-bool TMemoReadAhead::IsOpen() const { return inMemory_ || inner_->IsOpen(); }
-
-bool TMemoReadAhead::CreateNew(const std::string& fileName) {
+void TMemoReadAhead::StopServing() {
   inner_->Close();
   Forget();
-  const bool created = inner_->CreateNew(fileName);
-  Path = inner_->Path;
-  Name = inner_->Name;
-  return created;
 }
 
-bool TMemoReadAhead::CreateExclusive(const std::string& fileName) {
-  inner_->Close();
-  Forget();
-  const bool created = inner_->CreateExclusive(fileName);
-  Path = inner_->Path;
-  Name = inner_->Name;
-  return created;
-}
+bool TMemoReadAhead::IsOpen() const { return served_ || inner_->IsOpen(); }
 
 int32_t TMemoReadAhead::Read(void* buffer, int32_t count) {
-  if (!inMemory_) return inner_->Read(buffer, count);
+  if (!served_) return inner_->Read(buffer, count);
   if (count < 0) return -1;
   const int32_t got = static_cast<int32_t>(std::clamp<int64_t>(size_ - position_, 0, count));
   if (got > 0) std::memcpy(buffer, bytes_.Data() + position_, static_cast<std::size_t>(got));
@@ -91,39 +76,17 @@ int32_t TMemoReadAhead::Read(void* buffer, int32_t count) {
   return got;
 }
 
-int32_t TMemoReadAhead::Write(const void* buffer, int32_t count) {
-  return inMemory_ ? -1 : inner_->Write(buffer, count);
-}
-
-int64_t TMemoReadAhead::Seek64(int64_t offset, int origin) {
-  if (!inMemory_) return inner_->Seek64(offset, origin);
-  const int64_t target = SoughtPosition(position_, size_, offset, origin);
-  if (target >= 0) position_ = target;
-  return target;
-}
-
-int32_t TMemoReadAhead::Seek(int32_t offset, int origin) {
-  if (!inMemory_) return inner_->Seek(offset, origin);
-  return SeekThrough64(offset, origin);
-}
-
-bool TMemoReadAhead::Flush() { return !inMemory_ && inner_->Flush(); }
-
 void TMemoReadAhead::Close() {
   inner_->Close();
-  if (inMemory_) return;  // the snapshot stays readable
+  if (served_) return;  // the snapshot stays readable
   Path.clear();
   Name.clear();
 }
 
-int64_t TMemoReadAhead::Size() {
-  return inMemory_ ? size_ : inner_->Size();
-}
-
-bool TMemoReadAhead::ReadsConcurrently() const { return inMemory_ || inner_->ReadsConcurrently(); }
+bool TMemoReadAhead::ReadsConcurrently() const { return served_ || inner_->ReadsConcurrently(); }
 
 int32_t TMemoReadAhead::ReadAt(void* buffer, int32_t count, int64_t position) {
-  if (!inMemory_) return inner_->ReadAt(buffer, count, position);
+  if (!served_) return inner_->ReadAt(buffer, count, position);
   if (count < 0 || position < 0) return -1;
   const int32_t got = static_cast<int32_t>(std::clamp<int64_t>(size_ - position, 0, count));
   if (got > 0) std::memcpy(buffer, bytes_.Data() + position, static_cast<std::size_t>(got));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/DBF_File.h"
+#include "engine/ServedMemoFile.h"
 #include "foundation/LargeBuffer.h"
 #include "foundation/unitUtils.h"
 
@@ -20,35 +21,24 @@
 // file that cannot be read whole gives an empty snapshot, whose memos read as empty
 // texts, as reads that fail give. Every other file, mode and call goes to the inner
 // object as is.
-class TMemoReadAhead final : public TFileHandle {
+class TMemoReadAhead final : public TServedMemoFile {
 public:
   explicit TMemoReadAhead(std::unique_ptr<TFileHandle> inner);
-  ~TMemoReadAhead() override;
 
   bool Open(const std::string& fileName, int mode) override;
   bool IsOpen() const override;
-  bool CreateNew(const std::string& fileName) override;
-  bool CreateExclusive(const std::string& fileName) override;
   int32_t Read(void* buffer, int32_t count) override;
-  int32_t Write(const void* buffer, int32_t count) override;
-  int32_t Seek(int32_t offset, int origin) override;
-  int64_t Seek64(int64_t offset, int origin) override;
-  bool Flush() override;
   void Close() override;
-  int64_t Size() override;
   // A snapshot reads at positions from memory; any other file as the inner one does.
   bool ReadsConcurrently() const override;
   int32_t ReadAt(void* buffer, int32_t count, int64_t position) override;
 
 private:
+  void StopServing() override;
   void ReadWhole();
   void Forget();  // drops the snapshot
 
-  std::unique_ptr<TFileHandle> inner_;
-  bool inMemory_ = false;
   TLargeBuffer bytes_;
-  int64_t size_ = 0;
-  int64_t position_ = 0;
 };
 
 // A closed table object whose files are TMemoReadAhead objects over the file class

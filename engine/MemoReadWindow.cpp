@@ -26,13 +26,11 @@ int64_t ReadFully(TFileHandle& file, uint8_t* destination, int64_t count) {
 
 }  // namespace
 
-TMemoReadWindow::TMemoReadWindow(std::unique_ptr<TFileHandle> inner) : inner_(std::move(inner)) {}
-
-TMemoReadWindow::~TMemoReadWindow() { inner_->Close(); }
+TMemoReadWindow::TMemoReadWindow(std::unique_ptr<TFileHandle> inner) : TServedMemoFile(std::move(inner)) {}
 
 bool TMemoReadWindow::Open(const std::string& fileName, int mode) {
   inner_->Close();
-  windowed_ = false;
+  served_ = false;
   head_.clear();
   window_.clear();
   const bool opened = inner_->Open(fileName, mode);
@@ -46,29 +44,15 @@ bool TMemoReadWindow::Open(const std::string& fileName, int mode) {
     head_.clear();
     return opened;
   }
-  windowed_ = true;
+  served_ = true;
   position_ = 0;
   windowStart_ = 0;
   return opened;
 }
 
+void TMemoReadWindow::StopServing() { served_ = false; }
+
 bool TMemoReadWindow::IsOpen() const { return inner_->IsOpen(); }
-
-bool TMemoReadWindow::CreateNew(const std::string& fileName) {
-  windowed_ = false;
-  const bool created = inner_->CreateNew(fileName);
-  Path = inner_->Path;
-  Name = inner_->Name;
-  return created;
-}
-
-bool TMemoReadWindow::CreateExclusive(const std::string& fileName) {
-  windowed_ = false;
-  const bool created = inner_->CreateExclusive(fileName);
-  Path = inner_->Path;
-  Name = inner_->Name;
-  return created;
-}
 
 bool TMemoReadWindow::Fill(int64_t position) {
   windowStart_ = position / MemoBlockSize * MemoBlockSize;
@@ -84,7 +68,7 @@ bool TMemoReadWindow::Fill(int64_t position) {
 }
 
 int32_t TMemoReadWindow::Read(void* buffer, int32_t count) {
-  if (!windowed_) return inner_->Read(buffer, count);
+  if (!served_) return inner_->Read(buffer, count);
   if (count < 0) return -1;
   auto* target = static_cast<uint8_t*>(buffer);
   int32_t done = 0;
@@ -110,39 +94,19 @@ int32_t TMemoReadWindow::Read(void* buffer, int32_t count) {
   return done;
 }
 
-int32_t TMemoReadWindow::Write(const void* buffer, int32_t count) {
-  return windowed_ ? -1 : inner_->Write(buffer, count);
-}
-
-int64_t TMemoReadWindow::Seek64(int64_t offset, int origin) {
-  if (!windowed_) return inner_->Seek64(offset, origin);
-  const int64_t target = SoughtPosition(position_, size_, offset, origin);
-  if (target >= 0) position_ = target;
-  return target;
-}
-
-int32_t TMemoReadWindow::Seek(int32_t offset, int origin) {
-  if (!windowed_) return inner_->Seek(offset, origin);
-  return SeekThrough64(offset, origin);
-}
-
-bool TMemoReadWindow::Flush() { return !windowed_ && inner_->Flush(); }
-
 void TMemoReadWindow::Close() {
   inner_->Close();
-  windowed_ = false;
+  served_ = false;
   head_.clear();
   window_.clear();
   Path.clear();
   Name.clear();
 }
 
-int64_t TMemoReadWindow::Size() { return windowed_ ? size_ : inner_->Size(); }
-
-bool TMemoReadWindow::ReadsConcurrently() const { return !windowed_ && inner_->ReadsConcurrently(); }
+bool TMemoReadWindow::ReadsConcurrently() const { return !served_ && inner_->ReadsConcurrently(); }
 
 int32_t TMemoReadWindow::ReadAt(void* buffer, int32_t count, int64_t position) {
-  return windowed_ ? -1 : inner_->ReadAt(buffer, count, position);
+  return served_ ? -1 : inner_->ReadAt(buffer, count, position);
 }
 
 std::unique_ptr<TDBF_Data> NewTableReadingMemosInWindow() { return NewTableWithWrappedFiles<TMemoReadWindow>(); }

@@ -15,6 +15,7 @@
 #include "engine/FileSteps.h"
 #include "engine/FileSwitch.h"
 #include "engine/PackRecovery.h"
+#include "engine/TableCreate.h"
 #include "foundation/Clock.h"
 #include "foundation/PathCase.h"
 
@@ -86,10 +87,6 @@ private:
   std::string newLog_;
 };
 
-// Writes the data file at path; errors name the table's file, shownPath.
-void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary,
-                   TTableCodePage codePage);
-
 }  // namespace
 
 void AddField(TDBF_Fields& list, const std::string& name, char type, uint16_t length,
@@ -157,16 +154,12 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   // A table replaced by one without memo fields takes its memo file away in the same
   // switch: left behind, the old texts would pass for the new table's.
   // Only a regular file beside the data file: a switch acts in that folder alone.
-  std::vector<std::string> removals;
-  if (!memo && TFileHandle::Exists(memoPath)) {
-    const std::string memoFile = ResolveExistingName(memoPath);
-    if (TFileHandle::EntryKind(memoFile) == TEntryKind::File &&
-        CanonicalFolder(FolderOf(memoFile)) == CanonicalFolder(FolderOf(dataFile)))
-      removals.push_back(memoFile);
-  }
+  const std::vector<std::string> removals =
+      memo ? std::vector<std::string>() : OldMemoFileRemoval(basePath, dataFile);
   {
     TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
-    WriteDataFile(change.TemporaryName(0), dataPath, list, binary, codePage);
+    WriteDataFile(change.TemporaryName(0), dataPath, list, binary,
+                  binary ? BinaryFormatVersion : TextFormatVersion, LanguageDriverOf(codePage));
     if (memo) CreateEmptyMemoFile(change.TemporaryName(1));
     change.Commit();
   }
@@ -180,10 +173,18 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   }
 }
 
-namespace {
+std::vector<std::string> OldMemoFileRemoval(const std::string& basePath, const std::string& dataFile) {
+  const std::string memoPath = basePath + ".dbt";
+  if (!TFileHandle::Exists(memoPath)) return {};
+  const std::string memoFile = ResolveExistingName(memoPath);
+  if (TFileHandle::EntryKind(memoFile) != TEntryKind::File ||
+      CanonicalFolder(FolderOf(memoFile)) != CanonicalFolder(FolderOf(dataFile)))
+    return {};
+  return {memoFile};
+}
 
 void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary,
-                   TTableCodePage codePage) {
+                   uint8_t version, uint8_t languageDriver) {
   std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
   errno = 0;
   if (!data->CreateExclusive(path)) RaiseFileError("create table file", path);
@@ -193,10 +194,10 @@ void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_F
   if (binary) ComputeOffsets(list);
 
   uint8_t header[TableHeaderBytes] = {};
-  header[HeaderVersionAt] = binary ? BinaryFormatVersion : TextFormatVersion;
+  header[HeaderVersionAt] = version;
+  header[LanguageDriverAt] = languageDriver;
   StoreHeaderDate(header, NowParts());
   StoreLittleEndian(header + HeaderSizeAt, HeaderSizeWidth, WrittenHeaderSize(list.Items.size()));
-  header[LanguageDriverAt] = LanguageDriverOf(codePage);
   header[HeaderLastAt] = BlockLastByte;
 
   uint16_t recordSize = 1;  // the deletion mark
@@ -224,8 +225,6 @@ void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_F
   errno = 0;
   if (!data->Flush()) RaiseFileError("flush", shownPath);
 }
-
-}  // namespace
 
 void TDBF_Data::CreateTable(const std::string& basePath, bool binary) {
   if (binary) ComputeOffsets(Fields_);

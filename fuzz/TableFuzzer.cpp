@@ -20,6 +20,7 @@
 #include "engine/DBF_File.h"
 #include "tests/support/FileClassGuard.h"
 #include "tests/support/MemoryFileClass.h"
+#include "operations/AlterTable.h"
 #include "operations/BufSort.h"
 #include "operations/TableRepair.h"
 
@@ -213,6 +214,25 @@ void CheckAndRepair() {
   }
 }
 
+// The structure change that adds a field keeps every record, each with the new
+// field blank; a change that fails leaves the old state or, after the switch, the new.
+void AlterAndCheck() {
+  bool opened = false;
+  const std::vector<std::string> before = Walk(opened);
+  if (!opened) return;
+  std::vector<std::string> expected = before;
+  for (std::string& record : expected) record += '\x1F';
+  try {
+    TAlterPlan plan = PlanOfTable(BasePath);
+    if (PlanFieldIndex(plan, "FUZZADDED") >= 0) return;
+    AddPlanField(plan, "FUZZADDED", 'C', 3, 0);
+    AlterTable(BasePath, plan);
+  } catch (const std::exception&) {
+  }
+  const std::vector<std::string> after = Walk(opened);
+  RequireSame(after, after != before ? expected : before, "the structure change keeps every record");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -237,5 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (input.operations & DoPackMemo) PackAndCheck(false);
   if (input.operations & DoSort) SortAndCheck();
   if (input.operations & DoCheckRepair) CheckAndRepair();
+  // Every bit of the operations byte is taken: the field byte's top bit adds the
+  // structure change.
+  if (input.field & 0x80) AlterAndCheck();
   return 0;
 }

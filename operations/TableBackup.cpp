@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "engine/DiskSteps.h"
@@ -46,23 +48,71 @@ void CopyBytes(int from, int to, const std::string& source, const std::string& t
   }
 }
 
-// The copy of source under target, which must not exist: false when it does.
-bool CopyUnderNewName(const std::string& source, const std::string& target) {
+// The temporary copies of a backup, hidden beside their final names; those still
+// there when it goes out of scope (not yet named, or named and left over) are
+// removed.
+class TTemporaryCopies {
+public:
+  TTemporaryCopies() = default;
+  ~TTemporaryCopies() { RemoveAll(); }
+  TTemporaryCopies(const TTemporaryCopies&) = delete;
+  TTemporaryCopies& operator=(const TTemporaryCopies&) = delete;
+
+  // Copies source into a new file beside it, created exclusively under a hidden name
+  // no file has, flushed to the storage; gives its path.
+  const std::string& Add(const std::string& source) {
+    errno = 0;
+    const TDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (from.Get() < 0) RaiseFileError("open", source);
+    struct stat info {};
+    if (::fstat(from.Get(), &info) != 0) RaiseFileError("measure", source);
+    // Joined by appends: GCC 12's Release build takes a literal joined to a temporary
+    // string for an overlapping copy.
+    std::string hidden(1, '.');
+    hidden += FileNameOf(source);
+    hidden += '.';
+    const std::string stem = PathIn(FolderOf(source), hidden);
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string path = stem + std::to_string(random() % 1000000000) + ".tmp";
+      errno = 0;
+      const TDescriptor to(
+          ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777));
+      if (to.Get() < 0 && errno == EEXIST) continue;
+      if (to.Get() < 0) RaiseFileError("create copy", path);
+      paths_.push_back(path);
+      CopyBytes(from.Get(), to.Get(), source, path);
+      errno = 0;
+      if (::fsync(to.Get()) != 0) RaiseFileError("flush", path);
+      return paths_.back();
+    }
+    errno = EEXIST;
+    RaiseFileError("create copy", stem + "tmp");
+  }
+
+  // Removes the temporary names; the copies named stay under their final names.
+  void RemoveAll() {
+    for (const std::string& path : paths_) ::unlink(path.c_str());
+    paths_.clear();
+  }
+
+private:
+  std::vector<std::string> paths_;
+};
+
+// Gives the complete copy at temporary the name target, which must not exist: false
+// when it does. A second name by link (the temporary goes when the copies do); on a
+// file system without links, a rename that refuses to replace.
+bool NameCopy(const std::string& temporary, const std::string& target) {
   errno = 0;
-  const TDescriptor from(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (from.Get() < 0) RaiseFileError("open", source);
-  struct stat info {};
-  if (::fstat(from.Get(), &info) != 0) RaiseFileError("measure", source);
-  const mode_t mode = info.st_mode & 0777;
+  if (::link(temporary.c_str(), target.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) RaiseFileError("name copy", target);
   errno = 0;
-  const TDescriptor to(::open(target.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (to.Get() < 0 && errno == EEXIST) return false;
-  if (to.Get() < 0) RaiseFileError("create copy", target);
-  CopyBytes(from.Get(), to.Get(), source, target);
-  errno = 0;
-  if (::fsync(to.Get()) != 0) RaiseFileError("flush", target);
-  SyncFolderOf(target);
-  return true;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  RaiseFileError("name copy", target);
 }
 
 // "/d/T.DBF" -> "/d/T" and ".DBF".
@@ -84,6 +134,9 @@ std::vector<std::string> KeepOriginalCopies(const std::string& basePath) {
   std::vector<std::string> sources = {ResolveExistingName(basePath + ".dbf")};
   const std::string memo = ResolveExistingName(basePath + ".dbt");
   if (FileExistsInAnyCase(memo)) sources.push_back(memo);
+  TTemporaryCopies copies;
+  std::vector<std::string> temporaries;
+  for (const std::string& source : sources) temporaries.push_back(copies.Add(source));
   for (unsigned number = 1;; ++number) {
     const std::string suffix = number == 1 ? ".orig" : ".orig." + std::to_string(number);
     std::vector<std::string> targets;
@@ -97,11 +150,15 @@ std::vector<std::string> KeepOriginalCopies(const std::string& basePath) {
     if (taken) continue;
     std::vector<std::string> made;
     for (size_t i = 0; i < sources.size(); ++i) {
-      // Taken in between (another program): the copies made so far stay, the pair
+      // Taken in between (another program): the copies named so far stay, the pair
       // goes on under the next number.
-      if (!CopyUnderNewName(sources[i], targets[i])) break;
+      if (!NameCopy(temporaries[i], targets[i])) break;
       made.push_back(targets[i]);
     }
-    if (made.size() == sources.size()) return made;
+    if (made.size() == sources.size()) {
+      copies.RemoveAll();
+      SyncFolderOf(made.front());
+      return made;
+    }
   }
 }

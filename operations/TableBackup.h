@@ -8,9 +8,10 @@
 #include <vector>
 
 // Keeps copies of basePath's data file and, when there is one, its memo file, with
-// one number for both; gives their paths. Each copy is made as a new file (a name
-// that is taken is never written) and flushed with its folder before the repair
-// changes anything; a kill while copying leaves the table as it was and the copy cut
-// short, which the next repair passes over for the next number. Raises EInOutError
-// when a copy cannot be made; copies made before stay.
+// one number for both; gives their paths. Each copy is written whole into a hidden
+// temporary file beside it and flushed, then given its final name without ever
+// replacing a file (a name that is taken goes on to the next number), and the folder
+// is flushed before the repair changes anything: a kill while copying leaves the
+// table as it was and no copy under a final name that is not whole. Raises
+// EInOutError when a copy cannot be made; copies named before stay.
 std::vector<std::string> KeepOriginalCopies(const std::string& basePath);

@@ -26,4 +26,6 @@ expect "dbf-derbalon-cli sort t --b" "--by"
 expect "dbf-derbalon-cli re" "repair"
 expect "dbf-derbalon-cli check t --j" "--json"
 expect "dbf-derbalon-cli repair t --" "--help --quiet --dry-run --no-backup"
+expect "dbf-derbalon-cli al" "alter"
+expect "dbf-derbalon-cli alter t --re" "--rename --resize --retype"
 exit $fails

@@ -28,6 +28,18 @@ void TTableWindowWatch::Watch() {
   });
 }
 
+bool TTableWindowWatch::ReadyForCommand(const std::function<void()>& refill) {
+  if (!tableWindow_) {
+    dialog_->hide();
+    return false;
+  }
+  if (!Follows()) {
+    refill();
+    return false;
+  }
+  return true;
+}
+
 bool TTableWindowWatch::eventFilter(QObject* watched, QEvent* event) {
   if (watched != dialog_ || windowGoing_) return QObject::eventFilter(watched, event);
   if (event->type() == QEvent::ActivationChange && follow_ && dialog_->isActiveWindow() &&

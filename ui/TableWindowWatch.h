@@ -27,6 +27,11 @@ public:
   void Watch();
   // TableWindow is the window the contents come from.
   bool Follows() const { return tableWindow_ == watched_; }
+  // Whether a command of the dialog may run on TableWindow now. False with no window
+  // (the dialog is hidden), and false when TableWindow is another window than the
+  // watched one: refill then gives the dialog that window's contents, for the user to
+  // see before the command runs.
+  bool ReadyForCommand(const std::function<void()>& refill);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,7 +22,7 @@ TEST(CliHelpTest, ProgramAndEverySubcommandExplainThemselvesInRussian) {
   const TProgramResult program = RunCli({"--help"});
   ASSERT_EQ(program.ExitCode, 0);
   EXPECT_NE(program.Output.find("Использование: dbf-derbalon-cli"), std::string::npos) << program.Output;
-  for (const char* command : {"info", "export", "pack", "sort", "check", "repair"}) {
+  for (const char* command : {"info", "export", "pack", "sort", "check", "repair", "alter"}) {
     EXPECT_NE(program.Output.find(std::string("  ") + command + " "), std::string::npos) << command;
     const TProgramResult help = RunCli({command, "--help"});
     EXPECT_EQ(help.ExitCode, 0) << command;

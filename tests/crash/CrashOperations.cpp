@@ -5,6 +5,7 @@
 #include "engine/DBF_File.h"
 #include "engine/MemoBlockField.h"
 #include "engine/MemoReadWindow.h"
+#include "operations/AlterTable.h"
 #include "operations/BufSort.h"
 #include "operations/ReplaceMatches.h"
 #include "operations/TableRepair.h"
@@ -118,6 +119,27 @@ bool CreateTable(const std::string& folder, TCrashFormat format) {
   return true;
 }
 
+// The structure dialog: a wider name and a new number field; the memo texts go
+// over into a new memo file.
+bool AlterWiden(const std::string& folder, TCrashFormat) {
+  TAlterPlan plan = PlanOfTable(TableOf(folder));
+  ResizePlanField(plan, "NAME", 24, 0);
+  AddPlanField(plan, "EXTRA", 'N', 5, 0);
+  AlterTable(TableOf(folder), plan);
+  return true;
+}
+
+// Values converted: the names become memo texts, the numbers texts, and the memo
+// field moves first.
+bool AlterRetype(const std::string& folder, TCrashFormat) {
+  TAlterPlan plan = PlanOfTable(TableOf(folder));
+  RetypePlanField(plan, "NAME", 'M', 10, 0);
+  RetypePlanField(plan, "QTY", 'C', 8, 0);
+  MovePlanField(plan, "NOTE", 0);
+  AlterTable(TableOf(folder), plan);
+  return true;
+}
+
 // A copy broken off in the middle of the last record, and record 10 referring to a
 // memo block far past the memo file's end: the repair drops the cut record, blanks
 // the reference and adds the end byte.
@@ -161,6 +183,8 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
       {"Repair", "t", RepairDamagedTable, false, nullptr, DamageForRepair, false},
+      {"AlterWiden", "t", AlterWiden, false, nullptr, nullptr, false, true},
+      {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, false, true},
   };
   return operations;
 }

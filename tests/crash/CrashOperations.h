@@ -28,6 +28,9 @@ struct TCrashOperation {
   void (*Prepare)(const std::string& basePath, bool binary) = nullptr;
   // Runs on tables of other programs' formats too (creation makes only its own).
   bool AnyFormat = true;
+  // The structure change gives the table new fields (and takes its memo file with
+  // its last memo field): its new state has another layout.
+  bool ChangesLayout = false;
 };
 
 // The bytes an export's output file holds before the export.

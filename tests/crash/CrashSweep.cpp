@@ -230,6 +230,7 @@ struct TSweep {
   // With mustStayOld, the run may not change the table at all (its files could not
   // be written).
   void Check(const std::string& what, const TChildRun& run, bool fault, bool mustStayOld = false) {
+    CheckCopies(what);
     Judge(what, run, OperationState(operation, runFolder), fault, mustStayOld);
   }
 
@@ -265,6 +266,21 @@ struct TSweep {
            (run.Outcome == TOutcome::Done      ? std::string(" (said done)")
             : run.Outcome == TOutcome::Refused ? " (reported: " + run.Detail + ")"
                                                : std::string()));
+    }
+  }
+
+  // A copy the repair keeps (t.orig.dbf, t.orig.2.dbt, ...) is whole under its final
+  // name: the table's file as the run found it, never cut short.
+  void CheckCopies(const std::string& what) {
+    for (const auto& entry : std::filesystem::directory_iterator(runFolder)) {
+      const std::string name = entry.path().filename().string();
+      const std::string extension = entry.path().extension().string();
+      if (name.rfind("t.orig.", 0) != 0 || (extension != ".dbf" && extension != ".dbt")) continue;
+      const auto original = start.find("t" + extension);
+      if (original == start.end() || ReadFileBytes(entry.path().string()) != original->second.Bytes) {
+        ++counts.Mixed;
+        Fail(what + ": the copy " + name + " is not the whole file it copies");
+      }
     }
   }
 
@@ -320,6 +336,7 @@ struct TSweep {
         ++counts.Mixed;
         Fail(what + ": outside the table's folder, " + changed);
       }
+      CheckCopies(what);
       Judge(what, run, seen, false);
     }
   }
@@ -477,7 +494,7 @@ TSweepCounts SweepOperation(const TCrashOperation& operation, TCrashFormat forma
   }
   sweep.now = OperationState(operation, sweep.runFolder);
   if (sweep.now == sweep.old) sweep.Fail("the uninterrupted run changed nothing");
-  if (sweep.old.Status.empty() && sweep.now.Layout != sweep.old.Layout)
+  if (sweep.old.Status.empty() && !operation.ChangesLayout && sweep.now.Layout != sweep.old.Layout)
     sweep.Fail("the uninterrupted run changed the table's layout: " + sweep.old.Layout + " became " +
                sweep.now.Layout);
   if (lists[0].empty()) sweep.Fail("no file-changing call was seen");

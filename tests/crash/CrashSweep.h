@@ -19,7 +19,8 @@ struct TSweepCounts {
   unsigned NewStates = 0;
   unsigned Lost = 0;        // the table no longer opens or reads
   unsigned Mixed = 0;       // it holds neither the old nor the new data (or a made
-                            // table is left half made, or a rerun fails)
+                            // table is left half made, or a rerun fails, or a
+                            // repair's copy is cut short under its final name)
   unsigned Silent = 0;      // a fault left the old state while the operation said done
   unsigned Absorbed = 0;    // a fault the operation did not report, with the new state
   unsigned Crashed = 0;     // the child died otherwise (signal, sanitizer, hang)

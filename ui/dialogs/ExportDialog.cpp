@@ -171,14 +171,7 @@ QString TExportDialog::DoneText(uint64_t records, uint64_t unreadable, uint64_t 
 
 void TExportDialog::ExportTable() {
   GuardedCall(this, [this] {
-    if (!TableWindow) {
-      hide();
-      return;
-    }
-    if (!watch_.Follows()) {
-      FormShow();
-      return;
-    }
+    if (!watch_.ReadyForCommand([this] { FormShow(); })) return;
     const QString path = outputEdit_->text().trimmed();
     if (path.isEmpty()) return ShowMessage(this, QStringLiteral("Укажите файл для экспорта"));
     int checked = 0;

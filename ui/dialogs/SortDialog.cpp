@@ -96,14 +96,7 @@ void TSortDialog::FormShow() {
 
 void TSortDialog::SortTable() {
   GuardedCall(this, [this] {
-    if (!TableWindow) {
-      hide();
-      return;
-    }
-    if (!watch_.Follows()) {
-      FormShow();
-      return;
-    }
+    if (!watch_.ReadyForCommand([this] { FormShow(); })) return;
     if (!TableWindow->MayChangeIndexedTable(true)) return;
     const std::string basePath = TableWindow->EngineBasePath();
     // The sort rewrites the data file in the new order: the user says so first.

@@ -1,0 +1,61 @@
+// The plan of a structure change: the new table's fields in order, each with the
+// field of the old table whose values it takes (or none, a new field), and the edits
+// that make it from the old list (add, drop, rename, resize, retype, move), each
+// checked as the create-table dialog checks a new field. Texts are code page 1251.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/DBF_File.h"
+
+// One field of the new table. Length is the declared width (C fields up to 65535 in
+// the binary format), Decimals only for N and F.
+struct TAlterField {
+  std::string Name;
+  char Type = 'C';
+  uint16_t Length = 0;
+  uint8_t Decimals = 0;
+  int Source = -1;  // index in the old field list; -1: a new field, blank in every record
+  // Type or size set by an edit. A field from the table that no edit resized keeps
+  // its descriptor's bytes as they are (also a length 0 or a type letter that no
+  // edit offers, as other programs write them), so its values go over unchanged.
+  bool Resized = false;
+};
+
+struct TAlterPlan {
+  std::vector<TAlterField> Fields;
+  bool Binary = false;  // the table's format, kept
+};
+
+// The plan that changes nothing: every field of list, from itself. The declared
+// length of a character field longer than 255 is read back from its decimals byte.
+TAlterPlan PlanOfFields(const TDBF_Fields& list, bool binary);
+
+// The edits. Each raises EDbfError with a message for the user (1251) and leaves the
+// plan as it was when the edit cannot be made: a field name that is not there (names
+// match in any letter case), a new name that FieldNameProblem refuses, a type the
+// format does not store, or a size the type does not take (FieldSizeProblem).
+void AddPlanField(TAlterPlan& plan, const std::string& name, char type, uint16_t length, uint8_t decimals);
+void DropPlanField(TAlterPlan& plan, const std::string& name);
+void RenamePlanField(TAlterPlan& plan, const std::string& oldName, const std::string& newName);
+void ResizePlanField(TAlterPlan& plan, const std::string& name, uint16_t length, uint8_t decimals);
+void RetypePlanField(TAlterPlan& plan, const std::string& name, char type, uint16_t length, uint8_t decimals);
+// Moves the field to position (0 first; a position past the end is the end).
+void MovePlanField(TAlterPlan& plan, const std::string& name, size_t position);
+
+// Why a field of type, length and decimals cannot be in a table of the format, for
+// the user; empty when it can. Types: C N F D L M in both formats, and B I T P d in
+// the binary one. Sizes: C 1-254 (binary 1-65535), N and F 1-20 with decimals below
+// the length (at most 15), D 8, L 1, M and B 10 (binary 4), I 4, T 8, d 8, P 1-255.
+// Length 0 takes the type's default size, as AddField does.
+std::string FieldSizeProblem(char type, uint16_t length, uint8_t decimals, bool binary);
+
+// The index of the plan's field of that name, any letter case; -1 when none.
+int PlanFieldIndex(const TAlterPlan& plan, const std::string& name);
+// The field list of the new table (AddField for each new or resized field, the
+// stored type, length and decimals for the others; offsets computed).
+TDBF_Fields PlanFieldList(const TAlterPlan& plan);
+// True when the plan keeps the old list exactly (same fields, sizes and order).
+bool PlanChangesNothing(const TAlterPlan& plan, const TDBF_Fields& list);

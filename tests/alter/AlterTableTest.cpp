@@ -1,0 +1,451 @@
+// The structure change over tables of every field type with memo texts, in both
+// formats: each value after the change against the value before as the change
+// converts it, the preview's losses against a table of cases, the memo file made and
+// removed with the memo fields, the header and deletion marks kept, dbfread's reading.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "engine/DBF_File.h"
+#include "foundation/Cp1251Text.h"
+#include "engine/ValueCheck.h"
+#include "operations/AlterTable.h"
+#include "tests/support/PeerScript.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TableCreation.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// 1251 bytes of "Иванов" and its first three letters.
+const std::string Ivanov = "\xC8\xE2\xE0\xED\xEE\xE2";
+const std::string Iva = "\xC8\xE2\xE0";
+const std::string LongNote = std::string(290, 'n') + " end";
+
+using TRow = std::map<std::string, std::string>;  // field name -> shown text
+
+struct TTable {
+  std::vector<bool> Deleted;
+  std::vector<TRow> Rows;
+};
+
+// NAME C10, QTY N8.2, RATE F10.3, DAY D, OK L, NOTE M, CODE C10; four records, the
+// second deleted, the third blank.
+void MakeSourceTable(const std::string& base, bool binary) {
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 10, 0, binary);
+  AddField(list, "QTY", 'N', 8, 2, binary);
+  AddField(list, "RATE", 'F', 10, 3, binary);
+  AddField(list, "DAY", 'D', 8, 0, binary);
+  AddField(list, "OK", 'L', 1, 0, binary);
+  AddField(list, "NOTE", 'M', 10, 0, binary);
+  AddField(list, "CODE", 'C', 10, 0, binary);
+  CreateTableFileWithoutLog(base, list, binary);
+  const std::vector<std::vector<std::string>> rows = {
+      {Ivanov, "12,5", "0,125", "05.03.2024", "T", "short note", "123"},
+      {"ABCDEFGHIJ", "-3,25", "7", "31.12.1999", "F", "", "abc"},
+      {"", "", "", "", "", "", ""},
+      {"x", "1234,75", "-1,5", "29.02.2000", "T", LongNote, "12.07.2023"}};
+  TDBF_Data table(base, "rw", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  table.GetFieldList(list);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    table.Append(true);
+    table.ClearRecord(!binary);
+    for (uint8_t f = 0; f < rows[r].size(); ++f) {
+      if (rows[r][f].empty()) continue;
+      const TCheckedValue typed = CheckFieldValue(list.Items[f], binary, rows[r][f]);
+      ASSERT_EQ(typed.Problem, TValueProblem::None) << typed.Message;
+      table.SetFieldByIndex(f, typed.Value);
+    }
+    table.WriteCurrent(false, r == 1);
+  }
+  table.Close();
+}
+
+// Every record's deletion mark and field texts as the window shows them (blank
+// text-format fields as "").
+TTable ReadTable(const std::string& base) {
+  TTable result;
+  TDBF_Data table(base, "r", 0, true, true);
+  EXPECT_TRUE(table.IsOpen());
+  TDBF_Fields list;
+  table.GetFieldList(list);
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    result.Deleted.push_back(table.IsDeleted());
+    TRow row;
+    for (const TDBF_Field& field : list.Items) {
+      const uint8_t* bytes = table.RecordBuffer().data() + field.Offset;
+      const bool blank = !table.IsBinaryFormat() &&
+                         std::all_of(bytes, bytes + field.Length, [](uint8_t b) { return b == ' '; });
+      Variant value;
+      table.GetFieldValue(field, value);
+      std::string text = blank ? std::string() : VariantToText(value);
+      // Character fields read with the blanks that fill them.
+      if (field.FieldType == 'C') text.erase(text.find_last_not_of(' ') + 1);
+      // A text-format F reads as its stored, right-aligned text.
+      if (field.FieldType == 'F' && value.IsString()) text.erase(0, text.find_first_not_of(' '));
+      row[field.Name] = text;
+    }
+    result.Rows.push_back(row);
+  }
+  return result;
+}
+
+struct TAlterCase {
+  const char* Name;
+  std::function<void(TAlterPlan&)> Edit;
+  // The new texts of the fields the change converts, per record; every other field
+  // of the new table keeps the text it had under the same name.
+  std::map<std::string, std::vector<std::string>> Converted;
+  std::vector<TValueLoss> Losses;
+  std::vector<std::string> FieldsAfter;
+  // Where the binary format converts otherwise (its blank number is 0).
+  std::map<std::string, std::vector<std::string>> BinaryConverted = {};
+  // Where the binary format shows a value otherwise (a text-format F shows its
+  // stored text, with "." as decimal sign).
+  std::vector<TValueLoss> BinaryLosses = {};
+};
+
+const std::vector<std::string> AllFields = {"NAME", "QTY", "RATE", "DAY", "OK", "NOTE", "CODE"};
+
+std::vector<std::string> Without(const std::string& name) {
+  std::vector<std::string> names;
+  for (const std::string& n : AllFields)
+    if (n != name) names.push_back(n);
+  return names;
+}
+
+std::vector<std::string> Replaced(const std::string& from, const std::string& to) {
+  std::vector<std::string> names = AllFields;
+  for (std::string& n : names)
+    if (n == from) n = to;
+  return names;
+}
+
+const std::vector<TAlterCase> Cases = {
+    {"WidenCharacter", [](TAlterPlan& p) { ResizePlanField(p, "NAME", 20, 0); }, {}, {}, AllFields},
+    {"WidenNumberAndFloat", [](TAlterPlan& p) { ResizePlanField(p, "QTY", 12, 2); ResizePlanField(p, "RATE", 14, 3); },
+     {}, {}, AllFields},
+    {"NarrowCharacter", [](TAlterPlan& p) { ResizePlanField(p, "NAME", 3, 0); },
+     {{"NAME", {Iva, "ABC", "", "x"}}},
+     {{1, "NAME", Ivanov, Iva, true}, {2, "NAME", "ABCDEFGHIJ", "ABC", true}}, AllFields},
+    {"Rename", [](TAlterPlan& p) { RenamePlanField(p, "name", "FIO"); },
+     {{"FIO", {Ivanov, "ABCDEFGHIJ", "", "x"}}}, {}, Replaced("NAME", "FIO")},
+    {"Drop", [](TAlterPlan& p) { DropPlanField(p, "QTY"); }, {}, {}, Without("QTY")},
+    {"AddText", [](TAlterPlan& p) { AddPlanField(p, "EXTRA", 'C', 5, 0); },
+     {{"EXTRA", {"", "", "", ""}}}, {}, [] { auto n = AllFields; n.push_back("EXTRA"); return n; }()},
+    {"MoveMemoFirst", [](TAlterPlan& p) { MovePlanField(p, "NOTE", 0); }, {}, {},
+     {"NOTE", "NAME", "QTY", "RATE", "DAY", "OK", "CODE"}},
+    {"TextToNumber", [](TAlterPlan& p) { RetypePlanField(p, "CODE", 'N', 8, 2); },
+     {{"CODE", {"123", "", "", ""}}},
+     {{2, "CODE", "abc", "", false}, {4, "CODE", "12.07.2023", "", false}}, AllFields},
+    {"TextToDate", [](TAlterPlan& p) { RetypePlanField(p, "CODE", 'D', 8, 0); },
+     {{"CODE", {"", "", "", "12.07.2023"}}},
+     {{1, "CODE", "123", "", false}, {2, "CODE", "abc", "", false}}, AllFields},
+    {"NumberToText", [](TAlterPlan& p) { RetypePlanField(p, "QTY", 'C', 4, 0); },
+     {{"QTY", {"12,5", "-3,2", "", "1234"}}},
+     {{2, "QTY", "-3,25", "-3,2", true}, {4, "QTY", "1234,75", "1234", true}}, AllFields,
+     {{"QTY", {"12,5", "-3,2", "0", "1234"}}}},
+    {"FewerDecimals", [](TAlterPlan& p) { ResizePlanField(p, "QTY", 8, 1); },
+     {{"QTY", {"12,5", "-3,3", "", "1234,8"}}},
+     {{2, "QTY", "-3,25", "-3,3", true}, {4, "QTY", "1234,75", "1234,8", true}}, AllFields},
+    {"FloatToNumber", [](TAlterPlan& p) { RetypePlanField(p, "RATE", 'N', 6, 1); },
+     {{"RATE", {"0,1", "7", "", "-1,5"}}}, {{1, "RATE", "0.125", "0,1", true}}, AllFields,
+     {{"RATE", {"0,1", "7", "0", "-1,5"}}}, {{1, "RATE", "0,125", "0,1", true}}},
+    {"MemoToText", [](TAlterPlan& p) { RetypePlanField(p, "NOTE", 'C', 10, 0); },
+     {{"NOTE", {"short note", "", "", std::string(10, 'n')}}},
+     {{4, "NOTE", LongNote, std::string(10, 'n'), true}}, AllFields},
+    {"TextToMemo", [](TAlterPlan& p) { RetypePlanField(p, "NAME", 'M', 10, 0); },
+     {{"NAME", {Ivanov, "ABCDEFGHIJ", "", "x"}}}, {}, AllFields},
+    {"DateToText", [](TAlterPlan& p) { RetypePlanField(p, "DAY", 'C', 10, 0); },
+     {{"DAY", {"05.03.2024", "31.12.1999", "", "29.02.2000"}}}, {}, AllFields},
+    {"LogicalToText", [](TAlterPlan& p) { RetypePlanField(p, "OK", 'C', 5, 0); },
+     {{"OK", {"True", "False", "", "True"}}}, {}, AllFields,
+     {{"OK", {"True", "False", "False", "True"}}}},
+};
+
+struct TFormatCase {
+  const TAlterCase* Change;
+  bool Binary;
+};
+
+class TAlterTableTest : public ::testing::TestWithParam<TFormatCase> {};
+
+// Binary-format numbers are binary fractions: a value shows as its nearest one, and
+// a blank number is 0.
+bool SameShownValue(const std::string& seen, const std::string& expected, bool binaryNumber) {
+  if (seen == expected || !binaryNumber) return seen == expected;
+  const auto number = [](std::string text) {
+    if (text.empty()) return 0.0;
+    for (char& c : text)
+      if (c == ',') c = '.';
+    return std::stod(text);
+  };
+  // F fields of the binary format hold single-precision numbers.
+  return std::abs(number(seen) - number(expected)) <= 1e-6 * std::max(1.0, std::abs(number(expected)));
+}
+
+bool SameLoss(const TValueLoss& a, const TValueLoss& b) {
+  return a.Record == b.Record && a.Field == b.Field && a.OldText == b.OldText && a.NewText == b.NewText &&
+         a.Cut == b.Cut;
+}
+
+std::string Describe(const std::vector<TValueLoss>& losses) {
+  std::string text;
+  for (const TValueLoss& l : losses)
+    text += std::to_string(l.Record) + " " + l.Field + " [" + l.OldText + "] -> [" + l.NewText + "]" +
+            (l.Cut ? " cut\n" : " lost\n");
+  return text;
+}
+
+TEST_P(TAlterTableTest, ConvertsEveryValueAndPreviewsTheLosses) {
+  const TAlterCase& change = *GetParam().Change;
+  const bool binary = GetParam().Binary;
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, binary);
+  const TTable before = ReadTable(base);
+  TAlterPlan plan = PlanOfTable(base);
+  change.Edit(plan);
+
+  const TLossPreview preview = PreviewAlter(base, plan);
+  const std::vector<TValueLoss>& losses =
+      binary && !change.BinaryLosses.empty() ? change.BinaryLosses : change.Losses;
+  EXPECT_EQ(preview.Count, losses.size());
+  EXPECT_TRUE(std::equal(preview.First.begin(), preview.First.end(), losses.begin(), losses.end(), SameLoss))
+      << Describe(preview.First);
+  const TLossPreview done = AlterTable(base, plan);
+  EXPECT_EQ(done.Count, preview.Count);
+
+  const TTable after = ReadTable(base);
+  ASSERT_EQ(after.Rows.size(), before.Rows.size());
+  EXPECT_EQ(after.Deleted, before.Deleted);
+  TDBF_Data table(base, "r", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  EXPECT_EQ(table.IsBinaryFormat(), binary);
+  std::vector<std::string> names;
+  TDBF_Fields list;
+  table.GetFieldList(list);
+  std::map<std::string, bool> binaryNumber;
+  for (const TDBF_Field& field : list.Items) {
+    names.push_back(field.Name);
+    binaryNumber[field.Name] = binary && (field.FieldType == 'N' || field.FieldType == 'F');
+  }
+  EXPECT_EQ(names, change.FieldsAfter);
+  for (size_t r = 0; r < after.Rows.size(); ++r) {
+    for (const std::string& name : change.FieldsAfter) {
+      const auto& texts = binary && change.BinaryConverted.count(name) ? change.BinaryConverted : change.Converted;
+      const auto converted = texts.find(name);
+      const std::string expected = converted != texts.end() ? converted->second[r] : before.Rows[r].at(name);
+      EXPECT_PRED3(SameShownValue, after.Rows[r].at(name), expected, binaryNumber[name])
+          << "record " << r + 1 << " field " << name;
+    }
+  }
+}
+
+std::vector<TFormatCase> AllFormatCases() {
+  std::vector<TFormatCase> cases;
+  for (const TAlterCase& change : Cases)
+    for (bool binary : {false, true}) cases.push_back({&change, binary});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, TAlterTableTest, ::testing::ValuesIn(AllFormatCases()),
+                         [](const ::testing::TestParamInfo<TFormatCase>& info) {
+                           return std::string(info.param.Change->Name) + (info.param.Binary ? "Binary" : "Text");
+                         });
+
+}  // namespace
+
+namespace {
+
+std::string TableFile(const std::string& base, const char* extension) { return base + extension; }
+
+TEST(AlterTableFilesTest, MemoFileFollowsTheMemoFieldsAndHeaderAndLogStay) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  // Language driver 0x65 (866) and a change log, as another program leaves them.
+  std::string bytes = ReadFileBytes(TableFile(base, ".dbf"));
+  bytes[29] = '\x65';
+  WriteFileBytes(TableFile(base, ".dbf"), bytes);
+  WriteFileBytes(TableFile(base, ".log"), "");
+
+  TAlterPlan plan = PlanOfTable(base);
+  DropPlanField(plan, "NOTE");
+  AlterTable(base, plan);
+  EXPECT_FALSE(std::filesystem::exists(TableFile(base, ".dbt")));
+  bytes = ReadFileBytes(TableFile(base, ".dbf"));
+  EXPECT_EQ(uint8_t(bytes[0]), 0x03);
+  EXPECT_EQ(uint8_t(bytes[29]), 0x65);
+
+  plan = PlanOfTable(base);
+  AddPlanField(plan, "REMARK", 'M', 10, 0);
+  RetypePlanField(plan, "NAME", 'M', 10, 0);
+  AlterTable(base, plan);
+  EXPECT_TRUE(std::filesystem::exists(TableFile(base, ".dbt")));
+  bytes = ReadFileBytes(TableFile(base, ".dbf"));
+  EXPECT_EQ(uint8_t(bytes[0]), 0x83);
+  EXPECT_EQ(uint8_t(bytes[29]), 0x65);
+  const TTable after = ReadTable(base);
+  ASSERT_EQ(after.Rows.size(), 4u);
+  EXPECT_EQ(after.Rows[0].at("NAME"), Ivanov);
+  EXPECT_EQ(after.Rows[3].at("REMARK"), "");
+  EXPECT_EQ(after.Deleted, (std::vector<bool>{false, true, false, false}));
+
+  const std::string log = ReadFileBytes(TableFile(base, ".log"));
+  size_t lines = 0;
+  for (size_t at = log.find(" Modify Structure, "); at != std::string::npos; at = log.find(" Modify Structure, ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << log;
+}
+
+TEST(AlterTableFilesTest, RefusedEditsLeaveThePlanAsItWas) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  TAlterPlan plan = PlanOfTable(base);
+  const size_t fields = plan.Fields.size();
+  EXPECT_THROW(AddPlanField(plan, "name", 'C', 5, 0), EDbfError);       // there already
+  EXPECT_THROW(AddPlanField(plan, "NEW", 'I', 4, 0), EDbfError);        // binary only
+  EXPECT_THROW(ResizePlanField(plan, "QTY", 30, 2), EDbfError);         // too wide
+  EXPECT_THROW(RenamePlanField(plan, "MISSING", "OTHER"), EDbfError);   // no such field
+  EXPECT_THROW(RenamePlanField(plan, "NAME", "CODE"), EDbfError);       // taken
+  EXPECT_EQ(plan.Fields.size(), fields);
+  EXPECT_EQ(plan.Fields[0].Name, "NAME");
+  EXPECT_EQ(plan.Fields[1].Length, 8);
+}
+
+// The open of a table passes over a memo file another program holds: the change
+// would then have carried block numbers for the texts.
+TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  const std::string data = ReadFileBytes(base + ".dbf"), memo = ReadFileBytes(base + ".dbt");
+  const int fd = ::open((base + ".dbt").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  TAlterPlan plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 20, 0);
+  EXPECT_THROW(PreviewAlter(base, plan), EInOutError);
+  EXPECT_THROW(AlterTable(base, plan), EInOutError);
+  ::close(fd);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
+  EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
+}
+
+// The switch removes only a regular file beside the table: a memo file reached
+// through a link would outlive the last memo field, so dropping it is refused.
+TEST(AlterTableFilesTest, LastMemoFieldOfALinkedMemoFileStays) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  // Both files in another folder, reached through links beside each other.
+  std::filesystem::create_directory(dir.Path("store"));
+  for (const char* extension : {".dbf", ".dbt"}) {
+    std::filesystem::rename(base + extension, dir.Path("store/t") + extension);
+    std::filesystem::create_symlink(dir.Path("store/t") + extension, base + extension);
+  }
+  const std::string data = ReadFileBytes(base + ".dbf");
+  TAlterPlan plan = PlanOfTable(base);
+  DropPlanField(plan, "NOTE");
+  EXPECT_THROW(AlterTable(base, plan), EInOutError);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  // A change that keeps a memo field writes the new texts beside the link's file.
+  plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 12, 0);
+  AlterTable(base, plan);
+  EXPECT_TRUE(std::filesystem::is_symlink(base + ".dbt"));
+  EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
+}
+
+// Found by the fuzzer: a binary-format date-time field whose descriptor gives length
+// 0 (its stored width is 4 whatever the length says) took the default length in the
+// new table, so its blank went through the codec and came back as 30.12.1899.
+TEST(AlterTableFilesTest, FieldOfAStoredLengthNoEditOffersKeepsItsBytes) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 5, 0, true);
+  AddField(list, "WHEN", 'T', 0, 0, true);
+  CreateTableFileWithoutLog(base, list, true);
+  {
+    TDBF_Data table(base, "rw", 0, true, true);
+    table.Append(true);
+    table.ClearRecord(false);
+    table.SetFieldByIndex(0, Variant(std::string("x")));
+    table.WriteCurrent(false, false);
+    table.Close();
+  }
+  std::string bytes = ReadFileBytes(base + ".dbf");
+  bytes[32 + 32 + 16] = '\0';  // WHEN's length byte
+  WriteFileBytes(base + ".dbf", bytes);
+  const TTable before = ReadTable(base);
+  ASSERT_EQ(before.Rows.size(), 1u);
+  TAlterPlan plan = PlanOfTable(base);
+  AddPlanField(plan, "EXTRA", 'C', 3, 0);
+  AlterTable(base, plan);
+  const TTable after = ReadTable(base);
+  ASSERT_EQ(after.Rows.size(), 1u);
+  EXPECT_EQ(after.Rows[0].at("WHEN"), before.Rows[0].at("WHEN"));
+  EXPECT_EQ(after.Rows[0].at("NAME"), "x");
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[32 + 32 + 16]), 0);
+}
+
+// A table of another family is refused, not rewritten into this program's layout.
+TEST(AlterTableFilesTest, TableOfAnotherFamilyIsRefusedAndLeftAlone) {
+  TTempDir dir;
+  const std::string base = dir.Path("fox");
+  for (const char* extension : {".dbf", ".fpt"})
+    std::filesystem::copy_file(std::string(DBF_CORPUS_DIR) + "/foxpro/foxpro2_memo" + extension, base + extension);
+  const std::string data = ReadFileBytes(base + ".dbf");
+  TAlterPlan plan = PlanOfTable(base);
+  AddPlanField(plan, "EXTRA", 'C', 3, 0);
+  EXPECT_THROW(PreviewAlter(base, plan), EDbfError);
+  EXPECT_THROW(AlterTable(base, plan), EDbfError);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+}
+
+const std::string DbfreadScript = PeerScript(
+    "dbfread",
+    "t = dbfread.DBF(sys.argv[1], encoding='cp866', char_decode_errors='strict')\n"
+    "for r in t:\n"
+    "    sys.stdout.write('|'.join('%s=%r' % (k, v) for k, v in r.items()) + '\\n')\n");
+
+TEST(AlterTableFilesTest, DbfreadReadsTheChangedTable) {
+  const std::string python = "/usr/bin/python3";
+  if (!ProgramExists(python)) GTEST_SKIP() << python << " is not installed";
+  {
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    MakeSourceTable(base, false);
+    TAlterPlan plan = PlanOfTable(base);
+    RetypePlanField(plan, "CODE", 'N', 8, 2);
+    ResizePlanField(plan, "NAME", 3, 0);
+    RetypePlanField(plan, "DAY", 'C', 10, 0);
+    MovePlanField(plan, "NOTE", 0);
+    AlterTable(base, plan);
+    const TProgramResult run = RunProgram({python, "-c", DbfreadScript, base + ".dbf"});
+    ASSERT_TRUE(run.Started);
+    if (run.ExitCode == PeerMissingExitCode) GTEST_SKIP() << "python3-dbfread is not installed";
+    ASSERT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+    EXPECT_EQ(run.Output,
+              "NOTE='short note'|NAME='\xD0\x98\xD0\xB2\xD0\xB0'|QTY=12.5|RATE=0.125|DAY='05.03.2024'|OK=True|CODE=123.0\n"
+              "NOTE=None|NAME=''|QTY=None|RATE=None|DAY=''|OK=None|CODE=None\n"
+              "NOTE='" + LongNote + "'|NAME='x'|QTY=1234.75|RATE=-1.5|DAY='29.02.2000'|OK=True|CODE=None\n");
+  }
+}
+
+}  // namespace
