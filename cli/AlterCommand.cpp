@@ -30,10 +30,10 @@ std::vector<std::string> SplitAtColons(const std::string& text) {
   return parts;
 }
 
-unsigned NumberPart(const std::string& part, unsigned largest, const std::string& spec) {
+unsigned NumberPart(const std::string& part, unsigned largest, const std::string& given) {
   if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos ||
       std::stoul(part) > largest)
-    throw TCliFailure{"Неверный размер поля: " + spec};
+    throw TCliFailure{"Неверный размер поля: " + given};
   return unsigned(std::stoul(part));
 }
 
@@ -48,18 +48,18 @@ struct TFieldSpec {
   uint8_t Decimals = 0;
 };
 
-TFieldSpec ReadFieldSpec(const std::string& spec, bool withType) {
-  const std::vector<std::string> parts = SplitAtColons(spec);
+TFieldSpec ReadFieldSpec(const std::string& given, bool withType) {
+  const std::vector<std::string> parts = SplitAtColons(given);
   const size_t sizeAt = withType ? 2 : 1;
   if (parts.size() < sizeAt + 1 || parts.size() > sizeAt + 2 || parts[0].empty() ||
       (withType && parts[1].size() != 1))
     throw TCliFailure{"Поле задаётся как " + std::string(withType ? "ИМЯ:ТИП:ДЛИНА[:ДЕСЯТИЧНЫЕ]" : "ИМЯ:ДЛИНА[:ДЕСЯТИЧНЫЕ]") +
-                      ", а не " + spec};
+                      ", а не " + given};
   TFieldSpec field;
   field.Name = Utf8ToCp1251(parts[0]);
   if (withType) field.Type = TypeLetter(parts[1][0]);
-  field.Length = uint16_t(NumberPart(parts[sizeAt], 65535, spec));
-  if (parts.size() == sizeAt + 2) field.Decimals = uint8_t(NumberPart(parts[sizeAt + 1], 255, spec));
+  field.Length = uint16_t(NumberPart(parts[sizeAt], 65535, given));
+  if (parts.size() == sizeAt + 2) field.Decimals = uint8_t(NumberPart(parts[sizeAt + 1], 255, given));
   return field;
 }
 

@@ -164,7 +164,8 @@ void PrintText(const TTableFacts& facts, const TTextEncoder& names) {
   out += "\nПоля (" + std::to_string(facts.Fields.size()) + "):\n";
   for (const TDBF_Field& field : facts.Fields) {
     char line[64];
-    std::snprintf(line, sizeof line, " %c %3u %3u", field.FieldType, field.Length, field.Decimals);
+    std::snprintf(line, sizeof line, " %c %3u %3u", field.FieldType, unsigned(StoredWidth(field, false)),
+                  unsigned(DeclaredDecimals(field)));
     out += "  " + names.Encoded(field.Name) + std::string(field.Name.size() < 10 ? 10 - field.Name.size() : 0, ' ') +
            line + "\n";
   }
@@ -203,7 +204,7 @@ void PrintJson(const TTableFacts& facts, const TTextEncoder& names) {
     const TDBF_Field& field = facts.Fields[i];
     out += std::string(i > 0 ? "," : "") + "\n    {\"name\": " + JsonText(names.Encoded(field.Name)) +
            ", \"type\": " + JsonText(std::string(1, field.FieldType)) + ", \"length\": " +
-           std::to_string(field.Length) + ", \"decimals\": " + std::to_string(field.Decimals) + "}";
+           std::to_string(StoredWidth(field, false)) + ", \"decimals\": " + std::to_string(DeclaredDecimals(field)) + "}";
   }
   out += "\n  ]\n}\n";
   std::fputs(out.c_str(), stdout);

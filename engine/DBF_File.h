@@ -149,6 +149,9 @@ std::string FieldNameAt(const TDBF_Fields& list, uint8_t i);
 uint8_t BinaryWidthOf(char type, uint8_t length, uint8_t decimals);
 // Stored width of an entry: BinarySize in a binary table, Length otherwise.
 uint16_t StoredWidth(const TDBF_Field& field, bool binary);
+// Decimals of an entry as declared: 0 for a long character field, whose decimals byte
+// holds the high byte of its length.
+uint8_t DeclaredDecimals(const TDBF_Field& field);
 // Reads the decimals byte of text-format C fields as their length's high byte
 // (LongLength) when the lengths read so add up to recordSize and the plain lengths do
 // not, and sets the offsets by the whole lengths. True when it did.

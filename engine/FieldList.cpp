@@ -52,6 +52,8 @@ uint16_t StoredWidth(const TDBF_Field& field, bool binary) {
   return field.LongLength != 0 ? field.LongLength : field.Length;
 }
 
+uint8_t DeclaredDecimals(const TDBF_Field& field) { return field.LongLength != 0 ? 0 : field.Decimals; }
+
 // This program itself once wrote C fields over 255 with only the low byte as their
 // width (and counted that in the record size): such a table adds up by the plain
 // lengths and keeps reading so.

@@ -4,6 +4,7 @@
 #include "ui/StringGrid.h"
 
 #include "ui/CellLinePainter.h"
+#include "ui/FrozenColumns.h"
 #include "ui/StringGridModel.h"
 #include "ui/TextCodec.h"
 
@@ -140,6 +141,14 @@ TStringGrid::TStringGrid(QWidget* parent)
           [this](const QModelIndex& i) {
             if (i.isValid()) emit CurrentCellChanged(i.column() + 1, i.row() + 1);
           });
+  connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int logical = horizontalHeader()->logicalIndexAt(at);
+    emit HeaderMenuRequested(logical < 0 ? 0 : logical + 1, horizontalHeader()->viewport()->mapToGlobal(at));
+  });
+  for (QHeaderView* h : {horizontalHeader(), verticalHeader()}) {
+    connect(h, &QHeaderView::sectionResized, this, &TStringGrid::SyncFrozen);
+    connect(h, &QHeaderView::sectionMoved, this, &TStringGrid::SyncFrozen);
+  }
   if (auto* corner = findChild<QAbstractButton*>()) corner->installEventFilter(this);
   connect(model_, &TStringGridModel::CornerChanged, this, [this] {
     if (auto* corner = findChild<QAbstractButton*>()) corner->update();
@@ -284,6 +293,42 @@ void TStringGrid::ApplySizes() {
   for (const auto& [row, height] : rowHeights_)
     if (row > 0) verticalHeader()->resizeSection(row - 1, height);
   applyingSizes_ = false;
+  SyncFrozen();
+}
+
+void TStringGrid::SetFrozenCols(int count) {
+  frozenCols_ = std::clamp(count, 0, std::max(ColCount() - 1, 0));
+  if (frozenCols_ > 0 && !frozen_) frozen_ = new TFrozenColumns(this);
+  SyncFrozen();
+}
+
+void TStringGrid::SyncFrozen() {
+  if (!frozen_ || model_->Filling()) return;
+  frozenCols_ = std::min(frozenCols_, horizontalHeader()->count());
+  frozen_->Sync(frozenCols_);
+}
+
+void TStringGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  if (frozen_) frozen_->Place();
+}
+
+void TStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QScrollBar* sideways = horizontalScrollBar();
+  const int before = sideways->value();
+  QTableView::scrollTo(index, hint);
+  if (!frozen_ || frozenCols_ == 0 || !index.isValid()) return;
+  const QHeaderView* cols = horizontalHeader();
+  // A frozen cell shows wherever the grid is scrolled; any other is moved out from
+  // under the frozen columns.
+  if (cols->visualIndex(index.column()) < frozenCols_) {
+    sideways->setValue(before);
+    return;
+  }
+  const int frozenWidth = frozen_->FrozenWidth();
+  while (sideways->value() > sideways->minimum() &&
+         cols->sectionViewportPosition(index.column()) < frozenWidth)
+    sideways->setValue(sideways->value() - 1);
 }
 
 void TStringGrid::RememberSize(Qt::Orientation orientation, int section, int size) {
@@ -300,10 +345,12 @@ void TStringGrid::RememberSize(Qt::Orientation orientation, int section, int siz
 
 void TStringGrid::SetRowSelect(bool rowSelect) {
   setSelectionBehavior(rowSelect ? SelectRows : SelectItems);
+  SyncFrozen();
 }
 
 void TStringGrid::SetRangeSelect(bool rangeSelect) {
   setSelectionMode(rangeSelect ? ExtendedSelection : SingleSelection);
+  SyncFrozen();
 }
 
 TGridRect TStringGrid::Selection() const {
@@ -358,7 +405,7 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
   coveredFrame_ = lines.alpha() == 255 && !isRightToLeft() ? 1 : 0;
   if (!PaintCells(event->region())) QTableView::paintEvent(event);
   coveredFrame_ = 0;
-  PaintGridLines(lines);
+  PaintGridLines(*this, lines);
 }
 
 // The view's painting, without what it does per cell for nothing here: it copies a
@@ -457,12 +504,12 @@ QColor TStringGrid::GridLineColour() const {
 // column, in colour (the view's grid colour), where the view's own grid would put
 // them; as rectangles one pixel wide: the view's line drawing sets their pixels one
 // by one and costs more than all the texts of a screen.
-void TStringGrid::PaintGridLines(const QColor& colour) {
-  const QHeaderView* rows = verticalHeader();
-  const QHeaderView* cols = horizontalHeader();
+void TStringGrid::PaintGridLines(QTableView& view, const QColor& colour) {
+  const QHeaderView* rows = view.verticalHeader();
+  const QHeaderView* cols = view.horizontalHeader();
   if (rows->count() == 0 || cols->count() == 0) return;
-  const bool rightToLeft = isRightToLeft();
-  QRect area = viewport()->rect();
+  const bool rightToLeft = view.isRightToLeft();
+  QRect area = view.viewport()->rect();
   area.setBottom(std::min(area.bottom(), rows->length() - rows->offset() - 1));
   if (rightToLeft)
     area.setLeft(std::max(area.left(), area.width() - (cols->length() - cols->offset())));
@@ -477,8 +524,8 @@ void TStringGrid::PaintGridLines(const QColor& colour) {
     const int last = header->visualIndexAt(to);
     return std::pair(first, last < 0 ? header->count() - 1 : last);
   };
-  QPainter painter(viewport());
-  const auto [top, bottom] = shown(rows, 0, viewport()->height());
+  QPainter painter(view.viewport());
+  const auto [top, bottom] = shown(rows, 0, view.viewport()->height());
   for (int visual = top; visual <= bottom; ++visual) {
     const int row = rows->logicalIndex(visual);
     if (rows->isSectionHidden(row)) continue;
@@ -486,7 +533,7 @@ void TStringGrid::PaintGridLines(const QColor& colour) {
     painter.fillRect(QRect(area.left(), y, area.width(), 1), colour);
   }
   const auto [left, right] =
-      rightToLeft ? shown(cols, viewport()->width(), 0) : shown(cols, 0, viewport()->width());
+      rightToLeft ? shown(cols, view.viewport()->width(), 0) : shown(cols, 0, view.viewport()->width());
   for (int visual = std::min(left, right); visual <= std::max(left, right); ++visual) {
     const int col = cols->logicalIndex(visual);
     if (cols->isSectionHidden(col)) continue;

@@ -18,6 +18,7 @@
 #include <vector>
 
 class TCellLinePainter;
+class TFrozenColumns;
 class TStringGridModel;
 
 // A rectangle of cells, inclusive, in grid coordinates.
@@ -90,6 +91,12 @@ public:
   void SetRowsMovable(bool movable);
   int LogicalRow(int visualRow) const;
 
+  // The first count columns, by their visual positions, stay at the left edge while
+  // the grid scrolls sideways; 0 frees them. Clicks, selection and editing there act
+  // on the grid's own cells. Limited to the columns there are.
+  void SetFrozenCols(int count);
+  int FrozenCols() const { return frozenCols_; }
+
   // Owner draw: called for every data cell painted, after the background is filled;
   // text is the cell's text. When unset, cells are drawn left-aligned with 5 px
   // margins. The hook must not change cells. What it draws is clipped to the cell:
@@ -110,6 +117,9 @@ public:
   // A data cell's rectangle in the viewport, without the grid line at its right and
   // bottom edges.
   QRect visualRect(const QModelIndex& index) const override;
+  // Scrolls as the view does, then sideways until the cell is clear of the frozen
+  // columns.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 signals:
   void CellClicked(int col, int row);
@@ -119,6 +129,9 @@ signals:
   void KeyPress(QKeyEvent* event, bool& handled);   // for a key that gives text
   void KeyUp(QKeyEvent* event);
   void MouseEntered();
+  // The column header's context menu is asked for at globalPos over grid column col
+  // (0 where no column is), when the header's policy is Qt::CustomContextMenu.
+  void HeaderMenuRequested(int col, const QPoint& globalPos);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -126,9 +139,11 @@ protected:
   void keyReleaseEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;  // paints the corner cell
+  void updateGeometries() override;  // and lays the frozen columns over the grid
 
 private:
   friend class TStringGridDelegate;
+  friend class TFrozenColumns;
   void ApplySizes();
   // Paints one data cell, without its grid line: background, then the hook or the
   // plain text, in the palette's current colours.
@@ -139,7 +154,9 @@ private:
   // style, alternating rows, the view's grid, spans), left to the view.
   bool PaintCells(const QRegion& region);
   QColor GridLineColour() const;
-  void PaintGridLines(const QColor& colour);
+  // The grid's lines of view's cells (the grid's or its frozen columns').
+  static void PaintGridLines(QTableView& view, const QColor& colour);
+  void SyncFrozen();
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;
@@ -154,4 +171,6 @@ private:
   std::unordered_map<int, int> rowHeights_;  // grid rows whose height is not the default
   int pendingCol_ = -1, pendingRow_ = -1;    // current cell set during a fill
   bool applyingSizes_ = false;
+  int frozenCols_ = 0;
+  TFrozenColumns* frozen_ = nullptr;  // made at the first freeze
 };

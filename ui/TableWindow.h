@@ -221,6 +221,8 @@ public:
   // size and the code page chosen are remembered per table (QSettings, keyed by the
   // table's absolute path) and taken again at every load.
   void ShowColumn(int col, bool shown);
+  // Freezes the first count columns shown (by position; 0 frees them), remembered.
+  void FreezeColumns(int count);
   void ResetView();
 
   // "Показано N из M": shown rows and loaded records.
@@ -306,7 +308,7 @@ private:
   void ShowViewStatus();
   void BuildCellCommands(QMenu* menu);
   void BuildColumnCommands();
-  void ShowHeaderMenu(const QPoint& at);
+  void ShowHeaderMenu(int col, const QPoint& at);  // col 0: no column under it
   void SaveView() const;
   // Takes the remembered columns (and at the first load the size and the code page);
   // false when the table must be read again in the remembered code page.

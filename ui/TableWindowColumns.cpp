@@ -1,5 +1,6 @@
 // The table window's columns: hidden and shown, moved by dragging the header, fitted
-// to their contents (a double click on a header edge), and remembered per table
+// to their contents (a double click on a header edge), the first ones frozen while
+// scrolling sideways, and remembered per table
 // with the window's size and the code page chosen (QSettings, keyed by the table's
 // absolute path) until "Сбросить вид".
 #include "ui/TableWindow.h"
@@ -29,23 +30,34 @@ void TTableWindow::BuildColumnCommands() {
   QHeaderView* header = dataGrid_->horizontalHeader();
   header->setSectionsMovable(true);
   header->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(header, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { GuardedCall(this, [this, at] { ShowHeaderMenu(at); }); });
+  connect(dataGrid_, &TStringGrid::HeaderMenuRequested, this, [this](int col, const QPoint& at) {
+    GuardedCall(this, [this, col, at] { ShowHeaderMenu(col, at); });
+  });
   connect(header, &QHeaderView::sectionMoved, this, [this] { GuardedCall(this, [this] { SaveView(); }); });
   connect(header, &QHeaderView::sectionResized, this, [this] {
     if (!applyingView_) GuardedCall(this, [this] { SaveView(); });
   });
 }
 
-void TTableWindow::ShowHeaderMenu(const QPoint& at) {
+void TTableWindow::ShowHeaderMenu(int col, const QPoint& at) {
   QHeaderView* header = dataGrid_->horizontalHeader();
   QMenu menu(this);
-  const int clicked = header->logicalIndexAt(at);
+  const int clicked = col - 1;
   if (clicked >= 0) {
     QAction* fit = menu.addAction(QStringLiteral("Подогнать ширину"));
     connect(fit, &QAction::triggered, this, [this, clicked] { dataGrid_->resizeColumnToContents(clicked); });
-    menu.addSeparator();
+    QAction* freeze = menu.addAction(QStringLiteral("Закрепить столбцы до этого"));
+    freeze->setObjectName(QStringLiteral("FreezeColumns"));
+    connect(freeze, &QAction::triggered, this, [this, header, clicked] {
+      GuardedCall(this, [=, this] { FreezeColumns(header->visualIndex(clicked) + 1); });
+    });
   }
+  if (dataGrid_->FrozenCols() > 0) {
+    QAction* unfreeze = menu.addAction(QStringLiteral("Снять закрепление"));
+    unfreeze->setObjectName(QStringLiteral("UnfreezeColumns"));
+    connect(unfreeze, &QAction::triggered, this, [this] { GuardedCall(this, [this] { FreezeColumns(0); }); });
+  }
+  if (!menu.isEmpty()) menu.addSeparator();
   for (int logical = 0; logical < header->count(); ++logical) {
     QAction* shown = menu.addAction(dataGrid_->Cell(logical + 1, 0));
     shown->setObjectName(QStringLiteral("ShowColumn%1").arg(logical + 1));
@@ -57,7 +69,12 @@ void TTableWindow::ShowHeaderMenu(const QPoint& at) {
   menu.addSeparator();
   QAction* reset = menu.addAction(QStringLiteral("Сбросить вид"));
   connect(reset, &QAction::triggered, this, [this] { GuardedCall(this, [this] { ResetView(); }); });
-  menu.exec(header->viewport()->mapToGlobal(at));
+  menu.exec(at);
+}
+
+void TTableWindow::FreezeColumns(int count) {
+  dataGrid_->SetFrozenCols(count);
+  SaveView();
 }
 
 void TTableWindow::ShowColumn(int col, bool shown) {
@@ -82,6 +99,7 @@ void TTableWindow::SaveView() const {
   settings.setValue(QStringLiteral("Widths"), widths);
   settings.setValue(QStringLiteral("Order"), order);
   settings.setValue(QStringLiteral("Hidden"), hidden);
+  settings.setValue(QStringLiteral("Frozen"), dataGrid_->FrozenCols());
   settings.setValue(QStringLiteral("Size"), size());
   if (session_.CodePageChosen()) settings.setValue(QStringLiteral("CodePage"), int(session_.CodePage()));
 }
@@ -116,6 +134,7 @@ bool TTableWindow::ApplySavedView() {
     const int logical = order[visual].toInt();
     if (logical >= 0 && logical < header->count()) header->moveSection(header->visualIndex(logical), visual);
   }
+  dataGrid_->SetFrozenCols(settings.value(QStringLiteral("Frozen"), 0).toInt());
   applyingView_ = false;
   return true;
 }
@@ -131,6 +150,7 @@ void TTableWindow::ResetView() {
     header->setSectionHidden(logical, false);
     header->moveSection(header->visualIndex(logical), logical);
   }
+  dataGrid_->SetFrozenCols(0);
   applyingView_ = false;
   LoadTable(1);
 }

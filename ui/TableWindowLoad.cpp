@@ -165,11 +165,11 @@ void TTableWindow::FillFieldRows() {
     fieldsGrid_->SetCellBytes(0, row, TDecimal(static_cast<uint64_t>(i)));
     fieldsGrid_->SetCellBytes(1, row, field.Name);
     fieldsGrid_->SetCellBytes(2, row, std::string_view(&field.FieldType, 1));
-    fieldsGrid_->SetCellBytes(3, row, TDecimal(field.Length));
-    fieldsGrid_->SetCellBytes(4, row, TDecimal(field.Decimals));
+    fieldsGrid_->SetCellBytes(3, row, TDecimal(StoredWidth(field, false)));
+    fieldsGrid_->SetCellBytes(4, row, TDecimal(DeclaredDecimals(field)));
     const std::string caption = field.FieldType == 'M' ? field.Name + MemoSuffix : field.Name;
     dataGrid_->SetCellBytes(i + 2, 0, caption);
-    int width = PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), field.Length);
+    int width = PixelsPerCharacter * std::max<int>(static_cast<int>(caption.size()), StoredWidth(field, false));
     // Wide enough for the word of a logical value.
     if (field.FieldType == 'L') width = std::max(width, logicalWidth);
     dataGrid_->SetColWidth(i + 2, width);

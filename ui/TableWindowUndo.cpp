@@ -32,7 +32,8 @@ void RestoreField(TDBF_Data& db, int field, const std::vector<uint8_t>& target) 
   db.GetFieldList(fields);
   const TDBF_Field& f = fields.Items[static_cast<size_t>(field)];
   std::vector<uint8_t> exact(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize());
-  std::copy(target.begin() + f.Offset, target.begin() + f.Offset + f.Length, exact.begin() + f.Offset);
+  const uint16_t width = StoredWidth(f, db.IsBinaryFormat());
+  std::copy(target.begin() + f.Offset, target.begin() + f.Offset + width, exact.begin() + f.Offset);
   db.LoadRecordBuffer(exact.data());
 }
 

@@ -90,9 +90,10 @@ std::optional<std::string> TTableWindow::QuickFilterText(int col, int row, TQuic
   // Numbers, dates and logicals of the text format by their stored text (a blank
   // date shows as a date in the grid); the rest by the text the cell shows.
   std::string value;
-  const bool stored = !text && !session_.Rows()->IsBinaryFormat() && f.Offset + f.Length <= session_.Rows()->RecordSize();
+  const uint16_t width = StoredWidth(f, false);
+  const bool stored = !text && !session_.Rows()->IsBinaryFormat() && f.Offset + width <= session_.Rows()->RecordSize();
   if (stored) {
-    value.assign(reinterpret_cast<const char*>(session_.Rows()->RecordBytes(int(record))) + f.Offset, f.Length);
+    value.assign(reinterpret_cast<const char*>(session_.Rows()->RecordBytes(int(record))) + f.Offset, width);
     value.erase(0, value.find_first_not_of(' '));
   } else {
     std::string scratch;

@@ -2,7 +2,9 @@
 // first painted grid, against the same start with a table of two records, and the
 // painting of one screen of rows (about 40, all columns) of the million-record table,
 // against the text engine's own drawing of the same texts, laid out beforehand, each
-// clipped to its cell: the floor of any grid that draws them with these pixels.
+// clipped to its cell: the floor of any grid that draws them with these pixels; and
+// one screen of a filtered and of a sorted view, whose rows map to records scattered
+// over the table, against the same screen of the whole table.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "bench/BenchTable.h"
@@ -34,15 +37,21 @@ void BM_StartToFirstPaintSmall(benchmark::State& state) {
   StartWith(state, BenchTableBasePath({2, false}));
 }
 
-// The grid's visible area rendered into an image, a screen further down the table at
-// each step (rows not painted before), from the middle of the table on.
-void PaintScreens(benchmark::State& state, const TBenchTableKind& kind) {
+// The grid's visible area rendered into an image, a screen further down the view at
+// each step (rows not painted before), from the middle of the view on; the view is
+// the whole table unless chooseView makes another.
+void PaintScreens(benchmark::State& state, const TBenchTableKind& kind,
+                  const std::function<bool(TTableWindow&)>& chooseView = {}) {
   const auto window = LoadedWindow(BenchTableBasePath(kind), state, 1450, 1110);
   if (!window) return;
+  if (chooseView && !chooseView(*window)) {
+    state.SkipWithError("the view was not made");
+    return;
+  }
   TStringGrid* grid = window->DataGrid();
   QWidget* area = grid->viewport();
   QImage image(area->size(), QImage::Format_ARGB32_Premultiplied);
-  int top = static_cast<int>(kind.Records / 2);
+  int top = (grid->RowCount() - 1) / 2;
   const int screenRows = area->height() / grid->RowHeight(1) + 1;
   for (auto _ : state) {
     state.PauseTiming();
@@ -87,6 +96,23 @@ std::vector<TLaidOutCell> LaidOutScreen(TStringGrid* grid, int top) {
 void BM_PaintScreen(benchmark::State& state) { PaintScreens(state, {}); }
 
 void BM_PaintScreen10M(benchmark::State& state) { PaintScreens(state, {10 * BenchTableRecords, false}); }
+
+// The records of even ID, half of the table.
+void BM_PaintScreenFiltered(benchmark::State& state) {
+  PaintScreens(state, {}, [](TTableWindow& window) {
+    return !window.SetFilter(QStringLiteral("RIGHT(STR(ID), 1) $ \"02468\"")) &&
+           window.DataGrid()->RowCount() - 1 == int(BenchTableRecords / 2);
+  });
+}
+
+// The whole table by NAME, the sorted view's text order.
+void BM_PaintScreenSorted(benchmark::State& state) {
+  PaintScreens(state, {}, [](TTableWindow& window) {
+    window.SortByColumn(3, false);  // NAME
+    return window.DataGrid()->RowCount() - 1 == int(BenchTableRecords) &&
+           window.Session().RecordOfRow(1) != 1;
+  });
+}
 
 // A widget that paints laid-out cell texts alone: text painted on a widget takes the
 // font's own glyph format (subpixel where the system asks for it), as the grid's does.
@@ -136,6 +162,14 @@ const bool Registered = [] {
       ->Iterations(3)
       ->Repetitions(5);
   benchmark::RegisterBenchmark("BM_PaintScreen", BM_PaintScreen)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(20)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark("BM_PaintScreenFiltered", BM_PaintScreenFiltered)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(20)
+      ->Repetitions(5);
+  benchmark::RegisterBenchmark("BM_PaintScreenSorted", BM_PaintScreenSorted)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(20)
       ->Repetitions(5);

@@ -106,6 +106,10 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "BM_LoadTable10M", "BM_LoadTable", 11);
   PrintRatio(reporter, "BM_SequentialRead64K10M", "BM_SequentialRead64K", 11);
   PrintRatio(reporter, "BM_GridSearchNoMatch10M", "BM_GridSearchNoMatch", 11);
+  // A view's screen costs what the table's does: the same cells painted, through the
+  // view's map of rows to records (the limit leaves room for the machine's noise).
+  PrintRatio(reporter, "BM_PaintScreenFiltered", "BM_PaintScreen", 1.1);
+  PrintRatio(reporter, "BM_PaintScreenSorted", "BM_PaintScreen", 1.1);
   for (const char* name : {"BM_PaintScreen", "BM_PaintScreen10M"})
     if (const double paint = reporter.Median(name); paint > 0)
       std::printf("%-28s %9.3f ms (limit 2 ms)\n", name, paint);

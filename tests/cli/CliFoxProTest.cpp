@@ -1,6 +1,7 @@
 // The command-line program on FoxPro and Visual FoxPro tables: export gives every
 // value as the peers read it, null as null, binary memos as their size; info names
-// the .fpt memo file with its block size and the production index.
+// the .fpt memo file with its block size and the production index, and the whole
+// width of Clipper's long character fields.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +57,20 @@ TEST(CliFoxProTest, InfoNamesTheMemoFileAndTheProductionIndex) {
   EXPECT_EQ(facts["memo"]["block_size"].Number(), 128);
   EXPECT_EQ(facts["production_index"].Text(), dir.Path("T.CDX"));
   EXPECT_EQ(facts["index_files"].Items().size(), 2u);
+}
+
+// A Clipper C(300) keeps its length's high byte in the decimals byte: info gives the
+// whole width and no decimals.
+TEST(CliFoxProTest, InfoGivesTheWholeWidthOfLongCharacterFields) {
+  const TProgramResult json = RunCli({"info", std::string(DBF_CORPUS_DIR) + "/dbase/clipper_long_fields", "--json"});
+  ASSERT_EQ(json.ExitCode, 0) << json.Errors;
+  const TJsonValue facts = TJsonValue::Parse(json.Output);
+  const auto& fields = facts["fields"].Items();
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[1]["length"].Number(), 300);
+  EXPECT_EQ(fields[1]["decimals"].Number(), 0);
+  EXPECT_EQ(fields[3]["length"].Number(), 520);
+  EXPECT_EQ(fields[2]["length"].Number(), 5);
 }
 
 }  // namespace

@@ -107,19 +107,19 @@ void MakeVisualFoxProTable(const std::string& basePath) {
     uint8_t Length;
     uint8_t Flags;
   };
-  const TSpec specs[] = {{"NAME", 'C', 16, FieldFlagNullable}, {"QTY", 'I', 4, 0}, {"DAY", 'D', 8, 0},
+  const TSpec layouts[] = {{"NAME", 'C', 16, FieldFlagNullable}, {"QTY", 'I', 4, 0}, {"DAY", 'D', 8, 0},
                          {"OK", 'L', 1, 0}, {"NOTE", 'M', 4, 0}, {"_NullFlags", '0', 1, 0x05}};
   std::string descriptors;
   uint32_t offset = 1;
-  for (const TSpec& spec : specs) {
+  for (const TSpec& layout : layouts) {
     std::string d(32, '\0');
-    d.replace(0, std::strlen(spec.Name), spec.Name);
-    d[11] = spec.Type;
+    d.replace(0, std::strlen(layout.Name), layout.Name);
+    d[11] = layout.Type;
     for (int b = 0; b < 4; ++b) d[12 + b] = char(offset >> (8 * b));
-    d[16] = char(spec.Length);
-    d[18] = char(spec.Flags);
+    d[16] = char(layout.Length);
+    d[18] = char(layout.Flags);
     descriptors += d;
-    offset += spec.Length;
+    offset += layout.Length;
   }
   const size_t headerSize = 32 + descriptors.size() + 1 + 263;
   std::string header(32, '\0');
@@ -142,16 +142,16 @@ void MakeDbase7Table(const std::string& basePath) {
     char Type;
     uint8_t Length;
   };
-  const TSpec specs[] = {{"NAME", 'C', 16}, {"QTY", 'I', 4}, {"DAY", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 10}};
+  const TSpec layouts[] = {{"NAME", 'C', 16}, {"QTY", 'I', 4}, {"DAY", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 10}};
   std::string descriptors;
   uint32_t recordSize = 1;
-  for (const TSpec& spec : specs) {
+  for (const TSpec& layout : layouts) {
     std::string d(Dbase7DescriptorBytes, '\0');
-    d.replace(0, std::strlen(spec.Name), spec.Name);
-    d[Dbase7TypeAt] = spec.Type;
-    d[Dbase7LengthAt] = char(spec.Length);
+    d.replace(0, std::strlen(layout.Name), layout.Name);
+    d[Dbase7TypeAt] = layout.Type;
+    d[Dbase7LengthAt] = char(layout.Length);
     descriptors += d;
-    recordSize += spec.Length;
+    recordSize += layout.Length;
   }
   std::string preamble(Dbase7DescriptorsAt - 32, '\0');
   preamble.replace(0, 8, "DB866RU0");

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "tests/ui/tst_tablewindow_support.h"
@@ -266,6 +267,40 @@ private slots:
     f_.Window.reset();
     w = f_.Open(base_);
     QCOMPARE(w->DataGrid()->ColWidth(2), defaultWidth);
+  }
+
+  // Frozen columns last through the next window on the table until "Сбросить вид";
+  // in a sorted, scrolled view a double click on a frozen cell edits its own record.
+  void FrozenColumnsAreRememberedAndEditTheirRecords() {
+    TTableWindow* w = OpenSix();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TStringGrid* grid = w->DataGrid();
+    w->SortByColumn(2, false);  // records 5, 4, 2, 6, 1, 3
+    w->FreezeColumns(2);        // the mark and NAME
+    for (int c = 3; c < grid->ColCount(); ++c) grid->SetColWidth(c, 400);
+    QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 2);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QVERIFY(grid->horizontalHeader()->sectionViewportPosition(1) < 0);  // NAME scrolled off
+    const QPoint at = grid->viewport()->mapTo(grid, QPoint(grid->ColWidth(1) + 5,
+                                                           grid->verticalHeader()->sectionViewportPosition(2) + 5));
+    QWidget* frozen = grid->childAt(at);
+    QVERIFY(frozen && frozen != grid->viewport());
+    f_.Modal->Expect(f_.Modal->Type("Жуков"));
+    // Item views take a double click as a press followed by the double-click event.
+    QTest::mousePress(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid, at));
+    QTest::mouseDClick(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid, at));
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(grid->Col(), 2);
+    QCOMPARE(w->Session().RecordOfRow(grid->Row()), 2u);
+    QCOMPARE(RecordBytes(FileNow(), 2).substr(NameAt, 10), Dos("Жуков") + "     ");
+    f_.Window.reset();
+    w = f_.Open(base_);
+    QCOMPARE(w->DataGrid()->FrozenCols(), 2);
+    w->ResetView();
+    QCOMPARE(w->DataGrid()->FrozenCols(), 0);
+    f_.Window.reset();
+    w = f_.Open(base_);
+    QCOMPARE(w->DataGrid()->FrozenCols(), 0);
   }
 
   // The view is shown again after a reload (an append here), over the new rows.
