@@ -126,16 +126,6 @@ int AlterAsRequested(const TAlterRequest& request) {
   return ExitDone;
 }
 
-// The structure change's own refusals are code page 1251 texts.
-int RunAlter(const TAlterRequest& request) {
-  try {
-    return AlterAsRequested(request);
-  } catch (const EInOutError&) {
-    throw;
-  } catch (const EDbfError& e) {
-    throw TCliFailure{Utf8Of1251(e.what())};
-  }
-}
 
 }  // namespace
 
@@ -152,5 +142,7 @@ void AddAlterCommand(CLI::App& app) {
   command->add_option("--retype", "Изменить тип поля")->type_name("ИМЯ:ТИП:ДЛИНА[:ДЕС]")->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   command->add_flag("--dry-run", request->DryRun, "Только показать значения, которые будут обрезаны или потеряны");
   command->add_flag("--force", request->Force, "Изменить, даже если значения будут обрезаны или потеряны");
-  command->callback([request] { RunCommand([&] { return RunAlter(*request); }); });
+  command->callback([request] {
+    RunCommand([&] { return RunWithEngineRefusals([&] { return AlterAsRequested(*request); }); });
+  });
 }

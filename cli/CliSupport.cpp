@@ -89,6 +89,16 @@ void AddQuietOption(CLI::App& app) {
   app.add_flag("-q,--quiet", quiet, "Не показывать ход работы и итог");
 }
 
+int RunWithEngineRefusals(const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const EInOutError&) {
+    throw;
+  } catch (const EDbfError& e) {
+    throw TCliFailure{Utf8Of1251(e.what())};
+  }
+}
+
 void RunCommand(const std::function<int()>& body) {
   int status = ExitFailure;
   try {

@@ -53,6 +53,11 @@ void AddQuietOption(CLI::App& app);
 // exit status).
 void RunCommand(const std::function<int()>& body);
 
+// Runs body and gives its status; an engine refusal (EDbfError other than
+// EInOutError, whose message is a code page 1251 text for the user) becomes a
+// TCliFailure with that message.
+int RunWithEngineRefusals(const std::function<int()>& body);
+
 // The program's code page 1251 bytes of UTF-8 text; TCliFailure failure when it has
 // a character 1251 lacks.
 std::string Cp1251OfUtf8(const std::string& text, const std::string& failure);

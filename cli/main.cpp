@@ -2,6 +2,7 @@
 // Each subcommand adds itself; main only makes the program and runs it.
 #include "cli/CheckCommand.h"
 #include "cli/AlterCommand.h"
+#include "cli/CodePageCommand.h"
 #include "cli/CliApp.h"
 #include "cli/ExportCommand.h"
 #include "cli/InfoCommand.h"
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
   AddCheckCommand(app);
   AddRepairCommand(app);
   AddAlterCommand(app);
+  AddCodePageCommand(app);
   return RunApp(app, argc, argv);
 }

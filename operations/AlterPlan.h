@@ -4,7 +4,9 @@
 // checked as the create-table dialog checks a new field. Texts are code page 1251.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,19 @@ struct TAlterField {
   bool Resized = false;
 };
 
+// A change of the code page the texts are kept in: every byte of the character
+// fields and of the memo texts (type M) that keep their bytes goes through Bytes,
+// and the new header carries LanguageDriver.
+struct TTextRecoding {
+  std::array<uint8_t, 256> Bytes{};
+  uint8_t LanguageDriver = 0;
+  std::string LogLine;  // the change log's line, in place of the structure change's
+};
+
 struct TAlterPlan {
   std::vector<TAlterField> Fields;
   bool Binary = false;  // the table's format, kept
+  std::optional<TTextRecoding> Recoding;
 };
 
 // The plan that changes nothing: every field of list, from itself. The declared

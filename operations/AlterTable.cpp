@@ -104,6 +104,7 @@ public:
         // Numbers stand right-aligned in their field, texts left-aligned.
         const size_t shift = to.FieldType == 'C' ? 0 : StoredWidth(to, binary_) - width;
         std::memcpy(record.data() + to.Offset + shift, old + from.Offset, width);
+        if (plan_.Recoding && to.FieldType == 'C') Recode(record.data() + to.Offset + shift, width);
       }
       target->LoadRecordBuffer(record.data());
     }
@@ -155,10 +156,15 @@ private:
   // A memo text that stays in a memo field goes over byte for byte.
   void CopyMemo(const TDBF_Field& from, const TDBF_Field& to, TDBF_Data& target) {
     const uint32_t block = source_.MemoBlockOf(from);
-    const std::string text = block == 0 ? std::string() : source_.ReadMemo(block);
+    std::string text = block == 0 ? std::string() : source_.ReadMemo(block);
+    if (plan_.Recoding && to.FieldType == 'M') Recode(reinterpret_cast<uint8_t*>(text.data()), text.size());
     const uint32_t newBlock = text.empty() ? 0 : target.WriteMemo(0, text);
     if (!target.StoreMemoBlock(to, newBlock))
       throw EInOutError("write memo block number", "field " + to.Name, "the block number does not fit the field");
+  }
+
+  void Recode(uint8_t* bytes, size_t count) const {
+    for (size_t i = 0; i < count; ++i) bytes[i] = plan_.Recoding->Bytes[bytes[i]];
   }
 
   void Convert(const std::string& text, const TDBF_Field& to, TLossPreview& losses, TDBF_Data* target) {
@@ -234,14 +240,14 @@ std::string BaseOfDataFile(const std::string& dataFile) {
 // Writes the new table at the switch's temporary names: the data file (first
 // temporary name) and, with memo fields, the memo file (the second).
 void WriteNewTable(TDBF_Data& source, TRecordMaker& maker, TFileSwitch& change, const std::string& dataFile,
-                   const std::string& memoFile, bool memo, TLossPreview& losses) {
+                   const std::string& memoFile, bool memo, TLossPreview& losses, const TAlterPlan& plan) {
   uint8_t header[TableHeaderBytes];
   source.GetHeader(header);
   TDBF_Fields list = maker.NewList();
   const bool binary = source.IsBinaryFormat();
   const std::string temporaryData = change.TemporaryName(0);
   WriteDataFile(temporaryData, temporaryData, list, binary, uint8_t(header[HeaderVersionAt] & ~MemoFileBit),
-                header[LanguageDriverAt]);
+                plan.Recoding ? plan.Recoding->LanguageDriver : header[LanguageDriverAt]);
   CopyFileAccess(dataFile, temporaryData);
   if (memo) {
     CreateEmptyMemoFile(change.TemporaryName(1));
@@ -275,6 +281,7 @@ void WriteNewTable(TDBF_Data& source, TRecordMaker& maker, TFileSwitch& change, 
 }
 
 std::string ChangeLogLine(const TAlterPlan& plan) {
+  if (plan.Recoding) return plan.Recoding->LogLine;
   return " Modify Structure, " + std::to_string(plan.Fields.size()) + " fields";
 }
 
@@ -322,7 +329,7 @@ TLossPreview AlterTable(const std::string& basePath, const TAlterPlan& plan) {
   TLossPreview losses;
   {
     TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
-    WriteNewTable(source, maker, change, dataFile, memoFile, memo, losses);
+    WriteNewTable(source, maker, change, dataFile, memoFile, memo, losses, plan);
     // The old table stays open, and locked, until the new one has taken its place.
     change.Commit();
     source.ReleaseFiles();

@@ -28,4 +28,7 @@ expect "dbf-derbalon-cli check t --j" "--json"
 expect "dbf-derbalon-cli repair t --" "--help --quiet --dry-run --no-backup"
 expect "dbf-derbalon-cli al" "alter"
 expect "dbf-derbalon-cli alter t --re" "--rename --resize --retype"
+expect "dbf-derbalon-cli co" "codepage"
+expect "dbf-derbalon-cli codepage t --" "--help --quiet --mark --convert-to --dry-run --force"
+expect "dbf-derbalon-cli codepage t --convert-to 12" "1251 1250 1252 1253 1254 1257"
 exit $fails

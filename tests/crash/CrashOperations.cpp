@@ -7,6 +7,7 @@
 #include "engine/MemoReadWindow.h"
 #include "operations/AlterTable.h"
 #include "operations/BufSort.h"
+#include "operations/CodePageChange.h"
 #include "operations/ReplaceMatches.h"
 #include "operations/TableRepair.h"
 #include "operations/export/TableExport.h"
@@ -140,6 +141,18 @@ bool AlterRetype(const std::string& folder, TCrashFormat) {
   return true;
 }
 
+// The crash table's 866 texts and memos rewritten in 1251, and marked so.
+bool ConvertCodePage(const std::string& folder, TCrashFormat) {
+  ConvertTableCodePage(TableOf(folder), TableCodePage1251);
+  return true;
+}
+
+// Only the header's language byte changes.
+bool MarkCodePage(const std::string& folder, TCrashFormat) {
+  MarkTableCodePage(TableOf(folder), TableCodePage1251);
+  return true;
+}
+
 // A copy broken off in the middle of the last record, and record 10 referring to a
 // memo block far past the memo file's end: the repair drops the cut record, blanks
 // the reference and adds the end byte.
@@ -185,6 +198,8 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"Repair", "t", RepairDamagedTable, false, nullptr, DamageForRepair, false},
       {"AlterWiden", "t", AlterWiden, false, nullptr, nullptr, false, true},
       {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, false, true},
+      {"CodePageConvert", "t", ConvertCodePage, false, nullptr, nullptr, false, true},
+      {"CodePageMark", "t", MarkCodePage, false, nullptr, nullptr, false, true},
   };
   return operations;
 }

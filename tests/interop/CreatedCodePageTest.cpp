@@ -51,12 +51,7 @@ void MakeTable(const std::string& base, TTableCodePage codePage) {
   table.Close();
 }
 
-const std::string DbfreadScript = PeerScript(
-    "dbfread",
-    "t = dbfread.DBF(sys.argv[1], char_decode_errors='strict')\n"
-    "sys.stdout.write(t.encoding + '\\n')\n"
-    "for r in t:\n"
-    "    sys.stdout.write(r['NAME'] + '|' + r['NOTE'] + '\\n')\n");
+const std::string DbfreadScript = DbfreadNameNoteScript();
 
 TEST(CreatedCodePageTest, DbfreadTakesTheCodePageFromTheTable) {
   if (!ProgramExists(Python)) GTEST_SKIP() << Python << " is not installed";

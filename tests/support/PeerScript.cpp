@@ -7,3 +7,11 @@ std::string PeerScript(const std::string& module, const std::string& body) {
          "except ImportError:\n"
          "    sys.exit(" + std::to_string(PeerMissingExitCode) + ")\n" + body;
 }
+
+std::string DbfreadNameNoteScript() {
+  return PeerScript("dbfread",
+                    "t = dbfread.DBF(sys.argv[1], char_decode_errors='strict')\n"
+                    "sys.stdout.write(t.encoding + '\\n')\n"
+                    "for r in t:\n"
+                    "    sys.stdout.write(r['NAME'] + '|' + r['NOTE'] + '\\n')\n");
+}

@@ -1,0 +1,179 @@
+// Marking and converting a table's code page. The conversion is a byte table (the
+// code pages it takes have one byte a character) applied by the structure change's
+// rewrite of an unchanged field list, so data and memo file switch in together.
+#include "operations/CodePageChange.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "engine/CodePageIconv.h"
+#include "engine/DiskSteps.h"
+#include "engine/FileSteps.h"
+#include "engine/FileSwitch.h"
+#include "engine/TableLayout.h"
+#include "foundation/Cp1251Text.h"
+#include "foundation/PathCase.h"
+#include "operations/AlterTable.h"
+
+namespace {
+
+const std::string ReplacementCharacter = "\xEF\xBF\xBD";
+
+bool IsSingleByte(TTableCodePage codePage) { return codePage != TableCodePageUtf8; }
+
+struct TByteTable {
+  std::array<uint8_t, 256> Bytes{};
+  std::array<bool, 256> Missing{};
+};
+
+// Every byte of from as the byte of to with the same character; "?" (and Missing)
+// where to lacks it or from defines none. Both code pages keep ASCII as it is.
+TByteTable ByteTableOf(TTableCodePage from, TTableCodePage to) {
+  TByteTable table;
+  for (unsigned b = 0; b < 256; ++b) {
+    table.Bytes[b] = uint8_t(b);
+    if (b < 0x80) continue;
+    const std::string utf8 = CodePageToUtf8(std::string(1, char(b)), from);
+    bool complete = false;
+    const std::string converted = utf8 == ReplacementCharacter ? std::string() : Utf8ToCodePage(utf8, to, &complete);
+    table.Missing[b] = !complete || converted.size() != 1;
+    table.Bytes[b] = table.Missing[b] ? uint8_t('?') : uint8_t(converted[0]);
+  }
+  return table;
+}
+
+void OpenRawForWriting(TDBF_Data& table, const std::string& basePath, const std::string& mode) {
+  OpenTableOrRaise(table, basePath, mode);
+  table.CodePage = TableCodePage1251;  // the file's bytes as they are
+}
+
+TTableCodePage CodePageOfOpenTable(TDBF_Data& table, const std::string& basePath) {
+  uint8_t header[TableHeaderBytes];
+  table.GetHeader(header);
+  return DetectTableCodePage(header, basePath).CodePage;
+}
+
+// Writes the language driver byte in place: one byte, then fsync.
+void WriteLanguageDriver(const std::string& basePath, uint8_t value) {
+  const std::string dataFile = ResolveExistingName(basePath + ".dbf");
+  std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
+  errno = 0;
+  if (!file->Open(dataFile, OpenReadWrite)) RaiseFileError("open", dataFile);
+  if (file->Seek(int32_t(LanguageDriverAt), SeekFromStart) != int32_t(LanguageDriverAt)) RaiseFileError("seek", dataFile);
+  WriteAllBytes(*file, dataFile, &value, 1);
+  if (!file->Flush()) RaiseFileError("flush", dataFile);
+  file->Close();
+}
+
+// The .cpg file written whole or not at all: an exclusive temporary, flushed, then
+// renamed over the old one.
+void WriteCpgFile(const std::string& basePath, TTableCodePage codePage) {
+  const std::string path = TFileHandle::Exists(basePath + ".cpg") ? LinkTarget(ResolveExistingName(basePath + ".cpg"))
+                                                                  : basePath + ".cpg";
+  const std::string temporary = TemporaryNameOf(path);
+  const std::string text = CodePageName(codePage);
+  std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
+  errno = 0;
+  if (!file->CreateExclusive(temporary)) RaiseFileError("create", temporary);
+  try {
+    WriteAllBytes(*file, temporary, text.data(), text.size());
+    if (!file->Flush()) RaiseFileError("flush", temporary);
+    file->Close();
+    errno = 0;
+    if (!TFileHandle::Rename(temporary, path)) RaiseFileError("rename", temporary);
+  } catch (...) {
+    file->Close();
+    TFileHandle::Delete(temporary);
+    throw;
+  }
+  SyncFolderOf(path);
+}
+
+bool CpgNamesOther(const std::string& basePath, TTableCodePage codePage) {
+  if (!TFileHandle::Exists(basePath + ".cpg")) return false;
+  const uint8_t header[TableHeaderBytes] = {};
+  return DetectTableCodePage(header, basePath).CodePage != codePage;
+}
+
+}  // namespace
+
+std::optional<TTableCodePage> CodePageNamed(const std::string& name) { return CodePageOfCpgText(name); }
+
+std::optional<uint8_t> LanguageDriverByteOf(TTableCodePage codePage) {
+  if (!IsOtherCodePage(codePage)) return LanguageDriverOf(codePage);
+  for (unsigned b = 1; b < 256; ++b)
+    if (OtherCodePageOfLanguageDriver(uint8_t(b)) == codePage) return uint8_t(b);
+  return std::nullopt;
+}
+
+void MarkTableCodePage(const std::string& basePath, TTableCodePage codePage) {
+  {
+    TDBF_Data table;
+    OpenRawForWriting(table, basePath, "rw");
+  }
+  const std::optional<uint8_t> languageDriver = LanguageDriverByteOf(codePage);
+  if (languageDriver) {
+    // A .cpg wins over the byte of a code page other than 866 and 1251.
+    if (CpgNamesOther(basePath, codePage)) WriteCpgFile(basePath, codePage);
+    WriteLanguageDriver(basePath, *languageDriver);
+    return;
+  }
+  WriteCpgFile(basePath, codePage);
+  WriteLanguageDriver(basePath, 0);
+}
+
+TCodePageConversion PreviewCodePageConversion(const std::string& basePath, TTableCodePage codePage) {
+  TDBF_Data table;
+  OpenRawForWriting(table, basePath, "r");
+  if (table.Family() != TTableFamily::DBase)
+    throw EDbfError(Utf8ToCp1251("Кодовую страницу таблицы этого формата преобразовать нельзя"));
+  TCodePageConversion result;
+  result.From = CodePageOfOpenTable(table, basePath);
+  if (!IsSingleByte(result.From) || !IsSingleByte(codePage))
+    throw EDbfError(Utf8ToCp1251("Преобразование в UTF-8 и из неё не поддерживается"));
+  if (!LanguageDriverByteOf(codePage))
+    throw EDbfError(Utf8ToCp1251("В кодовую страницу ") + CodePageName(codePage) +
+                    Utf8ToCp1251(" преобразовать нельзя: у неё нет байта языка в заголовке"));
+  // A .cpg naming another code page would win over a byte of a code page other
+  // than 866 and 1251: it is refused before anything is written.
+  if (IsOtherCodePage(codePage) && CpgNamesOther(basePath, codePage))
+    throw EDbfError(Utf8ToCp1251("Файл .cpg рядом с таблицей называет другую кодовую страницу: сначала отметьте "
+                                 "таблицу как ") + CodePageName(codePage));
+  const TByteTable bytes = ByteTableOf(result.From, codePage);
+  TDBF_Fields list;
+  table.GetFieldList(list);
+  const bool binary = table.IsBinaryFormat();
+  const auto note = [&](const TDBF_Field& field, const uint8_t* text, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      if (!bytes.Missing[text[i]]) continue;
+      ++result.MissingCount;
+      if (result.FirstMissing.size() < FirstLossesShown)
+        result.FirstMissing.push_back(
+            {table.RecNo(), field.Name, CodePageToUtf8(std::string(1, char(text[i])), result.From)});
+    }
+  };
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    const uint8_t* record = table.RecordBuffer().data();
+    for (const TDBF_Field& field : list.Items) {
+      if (field.FieldType == 'C') note(field, record + field.Offset, StoredWidth(field, binary));
+      if (field.FieldType != 'M' || !table.IsMemoFileOpen()) continue;
+      const uint32_t block = table.MemoBlockOf(field);
+      if (block == 0) continue;
+      const std::string text = table.ReadMemo(block);
+      note(field, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    }
+  }
+  return result;
+}
+
+TCodePageConversion ConvertTableCodePage(const std::string& basePath, TTableCodePage codePage) {
+  const TCodePageConversion result = PreviewCodePageConversion(basePath, codePage);
+  TAlterPlan plan = PlanOfTable(basePath);
+  TTextRecoding recoding;
+  recoding.Bytes = ByteTableOf(result.From, codePage).Bytes;
+  recoding.LanguageDriver = *LanguageDriverByteOf(codePage);
+  recoding.LogLine = std::string(" Code Page, ") + CodePageName(result.From) + " -> " + CodePageName(codePage);
+  plan.Recoding = recoding;
+  AlterTable(basePath, plan);
+  return result;
+}
