@@ -40,6 +40,10 @@ std::string RecordJournalOf(const std::string& dataPath) {
   return dataPath.substr(0, stemEnd) + "_tmp.journal";
 }
 
+uint64_t RecordJournalSizeLimit(uint32_t recordCount, uint16_t recordSize) {
+  return TitleBytes + SizesBytes + uint64_t(recordCount) * (4 + 2 * uint64_t(recordSize)) + ChecksumBytes;
+}
+
 std::string RecordJournalBytes(uint16_t headerSize, uint16_t recordSize, const std::vector<TJournalRecord>& records) {
   std::string bytes = JournalTitle;
   bytes.reserve(TitleBytes + SizesBytes + records.size() * (4 + 2 * size_t(recordSize)) + ChecksumBytes);

@@ -26,6 +26,11 @@ std::string RecordJournalOf(const std::string& dataPath);
 // the records, and a checksum over everything before it.
 std::string RecordJournalBytes(uint16_t headerSize, uint16_t recordSize, const std::vector<TJournalRecord>& records);
 
+// The most bytes a journal of a table of recordCount records of recordSize bytes can
+// hold (every record once): a larger file was not written for this table and is not
+// read.
+uint64_t RecordJournalSizeLimit(uint32_t recordCount, uint16_t recordSize);
+
 // What a journal's bytes are.
 enum class TJournalKind {
   Complete,  // whole, checksum right: the records may have been written in part

@@ -46,18 +46,19 @@ void WriteJournal(const std::string& journal, const std::string& dataPath, const
   }
 }
 
-// The journal's bytes; raises when it cannot be read, as whether the table is whole
-// is then unknown.
-std::string ReadJournal(const std::string& journal) {
+// The journal's bytes, or false when it is larger than limit; raises when it cannot
+// be read, as whether the table is whole is then unknown.
+bool ReadJournal(const std::string& journal, uint64_t limit, std::string& bytes) {
   std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
   errno = 0;
   if (!file->Open(journal, OpenRead)) RaiseFileError("open record journal", journal);
   const int64_t size = file->Size();
   if (size < 0) RaiseFileError("measure record journal", journal);
-  std::string bytes(size_t(size), '\0');
+  if (uint64_t(size) > limit) return false;
+  bytes.assign(size_t(size), '\0');
   for (size_t at = 0; at < bytes.size(); at += PieceBytes)
     ReadAllBytes(*file, journal, bytes.data() + at, std::min(PieceBytes, bytes.size() - at));
-  return bytes;
+  return true;
 }
 
 }  // namespace
@@ -125,18 +126,27 @@ bool TDBF_Data::FinishInterruptedRecordWrite(const std::string& dataPath, int op
     return true;
   };
   if (kind != TEntryKind::File) return leave("it is not a regular file");
+  // The records a journal of this table may name: those the header counts and the
+  // file holds whole.
+  uint8_t header[12] = {};
+  errno = 0;
+  if (DataFile_->Seek64(0, SeekFromStart) != 0) RaiseFileError("seek", dataFile);
+  if (DataFile_->Read(header, int32_t(sizeof header)) != int32_t(sizeof header))
+    return leave("the data file is shorter than a table's header");
+  const uint16_t tableHeaderSize = uint16_t(LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth));
+  const uint16_t tableRecordSize = uint16_t(LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth));
+  const int64_t fileSize = DataFile_->Size();
+  const int64_t held = tableRecordSize == 0 || fileSize < tableHeaderSize ? 0 : (fileSize - tableHeaderSize) / tableRecordSize;
+  const uint32_t count = uint32_t(std::min<int64_t>(held, int64_t(LoadLittleEndian(header + RecordCountAt, RecordCountWidth))));
+  std::string bytes;
+  if (!ReadJournal(journal, RecordJournalSizeLimit(count, tableRecordSize), bytes))
+    return leave("it is larger than a journal of the table's records");
   uint16_t headerSize = 0, recordSize = 0;
   std::vector<TJournalRecord> records;
-  const TJournalKind read = ParseRecordJournal(ReadJournal(journal), headerSize, recordSize, records);
+  const TJournalKind read = ParseRecordJournal(bytes, headerSize, recordSize, records);
   if (read == TJournalKind::Foreign) return leave("it is not a record journal of this program");
   if (read == TJournalKind::Complete) {
-    uint8_t header[12] = {};
-    errno = 0;
-    if (DataFile_->Seek64(0, SeekFromStart) != 0) RaiseFileError("seek", dataFile);
-    ReadAllBytes(*DataFile_, dataFile, header, sizeof header);
-    const uint32_t count = uint32_t(LoadLittleEndian(header + RecordCountAt, RecordCountWidth));
-    if (LoadLittleEndian(header + HeaderSizeAt, HeaderSizeWidth) != headerSize ||
-        LoadLittleEndian(header + RecordSizeAt, RecordSizeWidth) != recordSize)
+    if (tableHeaderSize != headerSize || tableRecordSize != recordSize)
       return leave("it was written for another layout of the table");
     for (const TJournalRecord& record : records)
       if (record.Number == 0 || record.Number > count)

@@ -134,6 +134,7 @@ TEST_F(TRecordJournalOpenTest, JournalThatIsNotTheTablesOwnIsLeftAlone) {
       {"another program's file", "not a journal at all\n"},
       {"another record size", RecordJournalBytes(headerSize, 7, {{1, Bytes(" aaaaa "), Bytes(" AAAAA ")}})},
       {"a record behind the table", RecordJournalBytes(headerSize, 6, {{4, Bytes(" aaaaa"), Bytes(" AAAAA")}})},
+      {"larger than a journal of three records", std::string(RecordJournalSizeLimit(3, 6) + 1, 'j')},
   };
   for (const TCase& c : cases) {
     WriteFileBytes(Journal(), c.Bytes);
@@ -153,6 +154,24 @@ TEST_F(TRecordJournalOpenTest, JournalThatIsNotTheTablesOwnIsLeftAlone) {
     EXPECT_EQ(ReadFileBytes(Journal()), c.Bytes) << c.Name;
     std::filesystem::remove(Journal());
     WriteFileBytes(base_ + ".dbf", before);
+  }
+}
+
+// Any byte of a whole journal changed: the open never acts on it, and every record
+// keeps its old bytes.
+TEST_F(TRecordJournalOpenTest, JournalWithAnyByteChangedLeavesTheRecordsOld) {
+  const std::string table = ReadFileBytes(base_ + ".dbf");
+  const std::string whole = RecordJournalBytes(Word16At(table, 8), 6,
+                                               {{1, Bytes(" aaaaa"), Bytes(" AAAAA")}, {3, Bytes(" ccccc"), Bytes(" CCCCC")}});
+  for (size_t at = 0; at < whole.size(); ++at) {
+    std::string changed = whole;
+    changed[at] = char(changed[at] ^ 0x41);
+    WriteFileBytes(Journal(), changed);
+    TDBF_Data opened;
+    ASSERT_TRUE(opened.Open(base_, "r", 0, true, true)) << at;
+    opened.Close();
+    EXPECT_EQ(ReadFileBytes(base_ + ".dbf"), table) << at;
+    std::filesystem::remove(Journal());
   }
 }
 
