@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -32,10 +33,14 @@ std::string Table(unsigned records) {
 
 class TChangeRecordsTest : public ::testing::Test {
 protected:
-  void MakeTable(unsigned records) {
+  // A fresh table of records, loaded by a new session.
+  std::unique_ptr<TTableSession> LoadTable(unsigned records) {
     base_ = dir_.Path("t");
     WriteFileBytes(base_ + ".dbf", Table(records));
     WriteFileBytes(base_ + ".dbt", FreshMemoFile());
+    auto session = std::make_unique<TTableSession>(base_);
+    EXPECT_TRUE(session->Load(0));
+    return session;
   }
   // Changes giving each record its name in capitals and a memo text, checked against
   // what session loaded.
@@ -89,15 +94,13 @@ TEST_F(TChangeRecordsTest, StorageErrorLeavesEveryRecordOldOrEveryRecordNew) {
   const std::vector<uint32_t> records = {1, 2, 3};
   const std::vector<std::string> oldNames = {"r1", "r2", "r3"}, newNames = {"R1", "R2", "R3"};
   for (const TCase& c : cases) {
-    MakeTable(4);
-    TTableSession session(base_);
-    ASSERT_TRUE(session.Load(0));
-    const std::vector<TRecordChange> changes = Renames(session, records);
+    const std::unique_ptr<TTableSession> session = LoadTable(4);
+    const std::vector<TRecordChange> changes = Renames(*session, records);
     {
       TFailingFileClass failing(*FileClass);
       TFileClassGuard guard(failing);
       failing.AddRule({TFileCall::Write, c.Nth, c.File, true, false, c.Error});
-      EXPECT_THROW(session.ChangeRecords(changes), EInOutError) << c.Name;
+      EXPECT_THROW(session->ChangeRecords(changes), EInOutError) << c.Name;
     }
     EXPECT_EQ(Names(records), c.New ? newNames : oldNames) << c.Name;
     EXPECT_EQ(Names({4}), std::vector<std::string>{"r4"}) << c.Name;
@@ -108,15 +111,13 @@ TEST_F(TChangeRecordsTest, StorageErrorLeavesEveryRecordOldOrEveryRecordNew) {
 // A record that another program changed since the load refuses the whole write: no
 // record is written and no journal stays.
 TEST_F(TChangeRecordsTest, OneChangedRecordRefusesTheWholeWrite) {
-  MakeTable(3);
-  TTableSession session(base_);
-  ASSERT_TRUE(session.Load(0));
-  const std::vector<TRecordChange> changes = Renames(session, {1, 2, 3});
+  const std::unique_ptr<TTableSession> session = LoadTable(3);
+  const std::vector<TRecordChange> changes = Renames(*session, {1, 2, 3});
   std::string bytes = ReadFileBytes(base_ + ".dbf");
   bytes[bytes.size() - 1 - 17 + 2] = 'X';  // record 3's name, behind the end byte's place
   WriteFileBytes(base_ + ".dbf", bytes);
   const std::string changed = ReadFileBytes(base_ + ".dbf");
-  EXPECT_EQ(session.ChangeRecords(changes), TWriteResult::Changed);
+  EXPECT_EQ(session->ChangeRecords(changes), TWriteResult::Changed);
   EXPECT_EQ(ReadFileBytes(base_ + ".dbf"), changed);
   EXPECT_FALSE(std::filesystem::exists(Journal()));
 }
@@ -125,13 +126,11 @@ TEST_F(TChangeRecordsTest, OneChangedRecordRefusesTheWholeWrite) {
 // the flushes do not grow with the records written.
 TEST_F(TChangeRecordsTest, FlushesDoNotGrowWithTheRecords) {
   const auto flushes = [&](const std::vector<uint32_t>& records) {
-    MakeTable(12);
-    TTableSession session(base_);
-    EXPECT_TRUE(session.Load(0));
-    const std::vector<TRecordChange> changes = Renames(session, records);
+    const std::unique_ptr<TTableSession> session = LoadTable(12);
+    const std::vector<TRecordChange> changes = Renames(*session, records);
     TFailingFileClass counting(*FileClass);
     TFileClassGuard guard(counting);
-    EXPECT_EQ(session.ChangeRecords(changes), TWriteResult::Written);
+    EXPECT_EQ(session->ChangeRecords(changes), TWriteResult::Written);
     return counting.CallCount(TFileCall::Flush);
   };
   const uint32_t two = flushes({1, 2});
@@ -145,16 +144,14 @@ TEST_F(TChangeRecordsTest, FlushesDoNotGrowWithTheRecords) {
 // stored, before any record is written, so they come ahead of the records' lines.
 TEST_F(TChangeRecordsTest, ChangeLogHoldsTheLinesOfEachRecordWrite) {
   const auto linesOf = [&](bool together) {
-    MakeTable(4);
+    const std::unique_ptr<TTableSession> session = LoadTable(4);
     WriteFileBytes(base_ + ".log", "");
-    TTableSession session(base_);
-    EXPECT_TRUE(session.Load(0));
-    const std::vector<TRecordChange> changes = Renames(session, {1, 3});
+    const std::vector<TRecordChange> changes = Renames(*session, {1, 3});
     if (together) {
-      EXPECT_EQ(session.ChangeRecords(changes), TWriteResult::Written);
+      EXPECT_EQ(session->ChangeRecords(changes), TWriteResult::Written);
     } else {
       for (const TRecordChange& change : changes)
-        EXPECT_EQ(session.ChangeRecords({change}), TWriteResult::Written);
+        EXPECT_EQ(session->ChangeRecords({change}), TWriteResult::Written);
     }
     // Each record's lines without their stamps, which differ with the time of the write.
     const std::string log = std::regex_replace(
