@@ -1,6 +1,8 @@
 // The create-table dialog TCreateTableDialog: the field rows and the creation of the table.
 #include "ui/dialogs/CreateTableDialog.h"
 
+#include "ui/dialogs/FieldTypeItems.h"
+
 #include "engine/FieldDesign.h"
 #include "engine/TableLayout.h"
 #include "ui/ButtonRow.h"
@@ -35,34 +37,8 @@ namespace {
 
 constexpr int GridColumns = 5;
 
-// The items of typeList_ and what choosing each does to the size and decimals inputs.
-struct TTypeItem {
-  const char* Text;
-  bool SizeShown;
-  bool DecimalsShown;
-  int Size;
-  int Decimals;
-};
-constexpr std::array<TTypeItem, 6> TypeItems = {{
-    {"(C) Char", true, false, 10, 0},
-    {"(N) Number", true, true, 12, 2},
-    {"(L) Logical", false, false, 1, 0},
-    {"(D) Data", false, false, 8, 0},
-    {"(M) Memo", false, false, 10, 0},
-    {"(F) Float", true, true, 15, 4},
-}};
-
 QString DefaultSaveDialog(QWidget* parent) {
   return AskTableToSave(parent, QStringLiteral("."), QStringLiteral("DBF (*.dbf);;All (*)"));
-}
-
-// The field name as the table stores it: 1251 bytes with only a to z upper-cased, so
-// that Cyrillic letters stay as typed.
-std::string FieldName(const QString& text) {
-  std::string name = ToCp1251(text);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
 }
 
 bool IsEnterKey(const QEvent* event) {
@@ -116,7 +92,7 @@ void TCreateTableDialog::BuildControls() {
   form->addRow(QStringLiteral("Имя поля:"), nameEdit_);
   typeList_ = new QComboBox(panel);
   typeList_->setObjectName(QStringLiteral("CB"));
-  for (const TTypeItem& item : TypeItems) typeList_->addItem(QString::fromLatin1(item.Text));
+  for (const TFieldTypeItem& item : FieldTypeItems(false)) typeList_->addItem(QString::fromLatin1(item.Text));
   form->addRow(QStringLiteral("Тип поля:"), typeList_);
   auto* sizes = new QHBoxLayout;
   sizeEdit_ = new QSpinBox(panel);
@@ -211,7 +187,7 @@ void TCreateTableDialog::UpdateAddButton() {
 void TCreateTableDialog::ApplyTypePresets() {
   const int index = typeList_->currentIndex();
   if (index < 0) return;
-  const TTypeItem& item = TypeItems[static_cast<std::size_t>(index)];
+  const TFieldTypeItem& item = FieldTypeItems(false)[static_cast<std::size_t>(index)];
   sizeEdit_->setVisible(item.SizeShown);
   sizeLabel_->setVisible(item.SizeShown);
   decimalsEdit_->setVisible(item.DecimalsShown);
@@ -337,11 +313,11 @@ TDBF_Fields TCreateTableDialog::FieldList() const {
   TDBF_Fields list;
   ClearFieldList(list);
   for (const TDesignedField& field : fields_) {
-    // The type letter stands second in the item's text: "(C) Char".
-    const char type = field.TypeItem >= 0 && field.TypeItem < static_cast<int>(TypeItems.size())
-                          ? TypeItems[static_cast<std::size_t>(field.TypeItem)].Text[1]
+    const std::span<const TFieldTypeItem> items = FieldTypeItems(false);
+    const char type = field.TypeItem >= 0 && field.TypeItem < static_cast<int>(items.size())
+                          ? items[static_cast<std::size_t>(field.TypeItem)].Letter
                           : ' ';
-    AddField(list, FieldName(field.Name), type, static_cast<uint16_t>(field.Size),
+    AddField(list, StoredFieldName(field.Name), type, static_cast<uint16_t>(field.Size),
              static_cast<uint8_t>(std::clamp(field.Decimals, 0, 255)), false);
   }
   return list;
