@@ -57,6 +57,9 @@ void OpenInItsCodePage(TDBF_Data& table, const std::string& basePath, const std:
   table.GetFieldList(list);
   const bool memoFields = std::any_of(list.Items.begin(), list.Items.end(),
                                       [](const TDBF_Field& field) { return IsMemoType(field.FieldType); });
+  // Without the memo file the reads give a placeholder for each text, which would be
+  // stored as the texts, and the records' block numbers would be lost.
+  if (memoFields && !table.MemoProblem().empty()) throw ETableRefusedError(table.MemoProblem());
   errno = 0;
   if (memoFields && TFileHandle::Exists(basePath + ".dbt") && !table.IsMemoFileOpen() && !table.ReopenMemoFile())
     RaiseFileError("open memo file", ResolveExistingName(basePath + ".dbt"));

@@ -18,6 +18,7 @@
 #include "foundation/Cp1251Text.h"
 #include "engine/ValueCheck.h"
 #include "operations/AlterTable.h"
+#include "operations/CodePageChange.h"
 #include "tests/support/PeerScript.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TableCreation.h"
@@ -343,6 +344,24 @@ TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
   EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
   EXPECT_EQ(ReadFileBytes(base + ".dbt"), memo);
   EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
+}
+
+// A memo file that is not there: the reads give a placeholder for each text, which
+// the change would have stored as the texts, the records' block numbers lost. The
+// change and the code page conversion are refused and write nothing.
+TEST(AlterTableFilesTest, MissingMemoFileStopsTheChange) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  std::filesystem::remove(base + ".dbt");
+  const std::string data = ReadFileBytes(base + ".dbf");
+  TAlterPlan plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 20, 0);
+  EXPECT_THROW(PreviewAlter(base, plan), ETableRefusedError);
+  EXPECT_THROW(AlterTable(base, plan), ETableRefusedError);
+  EXPECT_THROW(ConvertTableCodePage(base, TableCodePage1251), ETableRefusedError);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
 }
 
 // The switch removes only a regular file beside the table: a memo file reached
