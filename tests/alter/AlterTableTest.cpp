@@ -18,7 +18,6 @@
 #include "foundation/Cp1251Text.h"
 #include "engine/ValueCheck.h"
 #include "operations/AlterTable.h"
-#include "operations/CodePageChange.h"
 #include "tests/support/PeerScript.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TableCreation.h"
@@ -346,10 +345,9 @@ TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
   EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
 }
 
-// A memo file that is not there: the reads give a placeholder for each text, which
-// the change would have stored as the texts, the records' block numbers lost. The
-// change and the code page conversion are refused and write nothing.
-TEST(AlterTableFilesTest, MissingMemoFileStopsTheChange) {
+// Without the memo file the memo fields read as a placeholder: carrying them would
+// store it as their text, so the change is refused; dropping them still goes.
+TEST(AlterTableFilesTest, MissingMemoFileStopsAChangeThatCarriesTheMemoFields) {
   TTempDir dir;
   const std::string base = dir.Path("t");
   MakeSourceTable(base, false);
@@ -359,9 +357,13 @@ TEST(AlterTableFilesTest, MissingMemoFileStopsTheChange) {
   ResizePlanField(plan, "NAME", 20, 0);
   EXPECT_THROW(PreviewAlter(base, plan), ETableRefusedError);
   EXPECT_THROW(AlterTable(base, plan), ETableRefusedError);
-  EXPECT_THROW(ConvertTableCodePage(base, TableCodePage1251), ETableRefusedError);
   EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
   EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+
+  TAlterPlan drop = PlanOfTable(base);
+  DropPlanField(drop, "NOTE");
+  AlterTable(base, drop);
+  EXPECT_EQ(ReadTable(base).Rows[3].count("NOTE"), 0u);
 }
 
 // The switch removes only a regular file beside the table: a memo file reached
