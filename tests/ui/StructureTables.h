@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <QTableWidget>
 
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "engine/DBF_File.h"
 #include "tests/support/TableCreation.h"
 #include "ui/TableWindow.h"
+#include "ui/dialogs/LossListDialog.h"
 
 // The whole file, empty when it is not there.
 inline std::string FileBytes(const std::string& path) {
@@ -82,4 +85,15 @@ inline void RunCommand(TTableWindow* window, const char* name) {
   QAction* action = window->findChild<QAction*>(QString::fromLatin1(name));
   if (!action) qFatal("no command %s", name);
   action->trigger();
+}
+
+// The rows the loss list shows, cell by cell.
+inline QList<QStringList> ListedRows(const TLossListDialog* dialog) {
+  QList<QStringList> rows;
+  for (int r = 0; r < dialog->List()->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < dialog->List()->columnCount(); ++c) cells << dialog->List()->item(r, c)->text();
+    rows << cells;
+  }
+  return rows;
 }

@@ -161,11 +161,7 @@ private slots:
       summary = d->Summary()->text();
       goOnCaption = d->GoOnButton()->text();
       stopIsDefault = d->StopButton()->isDefault();
-      for (int r = 0; r < d->List()->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < d->List()->columnCount(); ++c) cells << d->List()->item(r, c)->text();
-        listed << cells;
-      }
+      listed = ListedRows(d);
       (replace ? d->GoOnButton() : d->StopButton())->click();
     });
     RunCommand(w, "ConvertCodePage");

@@ -139,11 +139,7 @@ private slots:
       if (!d) return static_cast<void>(qobject_cast<QDialog*>(widget)->reject());
       summary = d->Summary()->text();
       stopIsDefault = d->StopButton()->isDefault() && !d->GoOnButton()->isDefault();
-      for (int r = 0; r < d->List()->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < d->List()->columnCount(); ++c) cells << d->List()->item(r, c)->text();
-        listed << cells;
-      }
+      listed = ListedRows(d);
       (goOn ? d->GoOnButton() : d->StopButton())->click();
     });
     RunCommand(w, "StructureCommand");
@@ -182,22 +178,21 @@ private slots:
       qobject_cast<QDialog*>(widget)->accept();
     });
     QString summary;
-    int listed = 0;
-    QStringList first;
+    QList<QStringList> listed;
     f_.Modal->Expect([&](QWidget* widget) {
       auto* d = qobject_cast<TLossListDialog*>(widget);
       if (!d) return static_cast<void>(qobject_cast<QDialog*>(widget)->reject());
       summary = d->Summary()->text();
-      listed = d->List()->rowCount();
-      for (int c = 0; c < d->List()->columnCount(); ++c) first << d->List()->item(0, c)->text();
+      listed = ListedRows(d);
       d->reject();  // Escape and closing stop as well
     });
     RunCommand(w, "StructureCommand");
     QVERIFY(f_.Modal->AllAnswered());
     QVERIFY2(summary.startsWith(QStringLiteral("Значений, которые будут обрезаны или потеряны: 250. Показаны первые 100.")),
              qPrintable(summary));
-    QCOMPARE(listed, 100);
-    QCOMPARE(first, QStringList({"1", "NAME", "ABCDEFGH", "пусто (не преобразуется)"}));
+    QCOMPARE(listed.size(), 100);
+    QCOMPARE(listed.first(), QStringList({"1", "NAME", "ABCDEFGH", "пусто (не преобразуется)"}));
+    QCOMPARE(listed.last().first(), QStringLiteral("100"));
     QCOMPARE(FileBytes(base + ".dbf"), dataBefore);
   }
 

@@ -4,17 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -23,13 +18,6 @@
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
-#include "ui/dialogs/FieldTypeItems.h"
-
-namespace {
-
-constexpr int GridColumns = 5;
-
-}  // namespace
 
 TAlterTableDialog::TAlterTableDialog(TAlterPlan plan, QWidget* parent) : QDialog(parent), plan_(std::move(plan)) {
   setObjectName(QStringLiteral("AlterTableDialog"));
@@ -44,41 +32,15 @@ void TAlterTableDialog::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   fieldsGrid_ = new TStringGrid(this);
   fieldsGrid_->setObjectName(QStringLiteral("SG"));
-  fieldsGrid_->SetColCount(GridColumns);
+  ShowFieldGridHeader(fieldsGrid_);
   fieldsGrid_->SetRowCount(2);
   fieldsGrid_->SetRowSelect(true);
   fieldsGrid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  const std::array<QString, GridColumns> header = {QStringLiteral("Поля:"), QStringLiteral("Имя"),
-                                                   QStringLiteral("Тип"), QStringLiteral("Размер"),
-                                                   QStringLiteral("Доп.")};
-  for (int c = 0; c < GridColumns; ++c) fieldsGrid_->SetCell(c, 0, header[static_cast<std::size_t>(c)]);
   layout->addWidget(fieldsGrid_, 1);
 
-  auto* panel = new QFrame(this);
-  panel->setFrameShape(QFrame::StyledPanel);
-  auto* form = new QFormLayout(panel);
-  nameEdit_ = new QLineEdit(panel);
-  nameEdit_->setObjectName(QStringLiteral("E"));
-  form->addRow(QStringLiteral("Имя поля:"), nameEdit_);
-  typeList_ = new QComboBox(panel);
-  typeList_->setObjectName(QStringLiteral("CB"));
-  for (const TFieldTypeItem& item : FieldTypeItems(plan_.Binary)) typeList_->addItem(QString::fromLatin1(item.Text));
-  form->addRow(QStringLiteral("Тип поля:"), typeList_);
-  auto* sizes = new QHBoxLayout;
-  sizeEdit_ = new QSpinBox(panel);
-  sizeEdit_->setObjectName(QStringLiteral("SE1"));
-  // The widest size a format takes; the plan says which sizes a type takes.
-  sizeEdit_->setRange(1, 65535);
-  sizeEdit_->setValue(10);
-  decimalsEdit_ = new QSpinBox(panel);
-  decimalsEdit_->setObjectName(QStringLiteral("SE2"));
-  decimalsEdit_->setRange(0, 255);
-  decimalsEdit_->hide();
-  sizes->addWidget(sizeEdit_);
-  sizes->addWidget(decimalsEdit_);
-  sizes->addStretch(1);
-  form->addRow(QStringLiteral("Размер поля:"), sizes);
-  layout->addWidget(panel);
+  // The widest sizes a format takes; the plan says which sizes a type takes.
+  inputs_ = MakeFieldInputs(this, plan_.Binary, 65535, 255);
+  layout->addWidget(inputs_.Panel);
 
   TButtonRow edits(this);
   addButton_ = edits.Add("AddButton", QStringLiteral("Добавить"));
@@ -96,7 +58,7 @@ void TAlterTableDialog::BuildControls() {
 }
 
 void TAlterTableDialog::ConnectHandlers() {
-  connect(typeList_, &QComboBox::currentIndexChanged, this, [this] { ApplyTypePresets(); });
+  connect(inputs_.Type, &QComboBox::currentIndexChanged, this, [this] { inputs_.ApplyTypePresets(); });
   connect(fieldsGrid_, &TStringGrid::CurrentCellChanged, this,
           [this](int, int row) { GuardedCall(this, [this, row] { ShowFieldOfRow(row); }); });
   connect(addButton_, &QPushButton::clicked, this, [this] { GuardedCall(this, [this] { AddField(); }); });
@@ -117,7 +79,7 @@ void TAlterTableDialog::ShowRows() {
     fieldsGrid_->SetCell(0, row, QString());
     fieldsGrid_->SetCell(1, row, FromCp1251(field.Name));
     // A type letter that no item offers (a table of another program) shows as it is.
-    fieldsGrid_->SetCell(2, row, item >= 0 ? typeList_->itemText(item)
+    fieldsGrid_->SetCell(2, row, item >= 0 ? inputs_.Type->itemText(item)
                                            : QStringLiteral("(") + QString::fromLatin1(&field.Type, 1) + u')');
     fieldsGrid_->SetCell(3, row, QString::number(field.Length));
     fieldsGrid_->SetCell(4, row, QString::number(field.Decimals));
@@ -132,39 +94,24 @@ int TAlterTableDialog::CurrentField() const {
 void TAlterTableDialog::ShowFieldOfRow(int row) {
   if (row < 1 || row > static_cast<int>(plan_.Fields.size())) return;
   const TAlterField& field = plan_.Fields[static_cast<std::size_t>(row - 1)];
-  nameEdit_->setText(FromCp1251(field.Name));
-  typeList_->setCurrentIndex(FieldTypeItemOf(field.Type, plan_.Binary));
-  ApplyTypePresets();
+  inputs_.Name->setText(FromCp1251(field.Name));
+  inputs_.Type->setCurrentIndex(FieldTypeItemOf(field.Type, plan_.Binary));
+  inputs_.ApplyTypePresets();
   // After the type's presets, so that the field's own sizes win.
-  sizeEdit_->setValue(field.Length);
-  decimalsEdit_->setValue(field.Decimals);
-}
-
-void TAlterTableDialog::ApplyTypePresets() {
-  const int index = typeList_->currentIndex();
-  if (index < 0) {
-    sizeEdit_->setVisible(true);
-    decimalsEdit_->setVisible(false);
-    return;
-  }
-  const TFieldTypeItem& item = FieldTypeItems(plan_.Binary)[static_cast<std::size_t>(index)];
-  sizeEdit_->setVisible(item.SizeShown);
-  decimalsEdit_->setVisible(item.DecimalsShown);
-  sizeEdit_->setValue(item.Size);
-  decimalsEdit_->setValue(item.Decimals);
+  inputs_.Size->setValue(field.Length);
+  inputs_.Decimals->setValue(field.Decimals);
 }
 
 TAlterTableDialog::TTypedSize TAlterTableDialog::InputSize() const {
-  sizeEdit_->interpretText();
-  decimalsEdit_->interpretText();
+  inputs_.Size->interpretText();
+  inputs_.Decimals->interpretText();
   TTypedSize typed;
-  const int index = typeList_->currentIndex();
-  if (index < 0) return typed;
-  const TFieldTypeItem& item = FieldTypeItems(plan_.Binary)[static_cast<std::size_t>(index)];
-  typed.Type = item.Letter;
-  typed.SizeShown = item.SizeShown;
-  if (item.SizeShown) typed.Length = static_cast<uint16_t>(sizeEdit_->value());
-  if (item.DecimalsShown) typed.Decimals = static_cast<uint8_t>(decimalsEdit_->value());
+  const TFieldTypeItem* item = inputs_.ChosenItem();
+  if (!item) return typed;
+  typed.Type = item->Letter;
+  typed.SizeShown = item->SizeShown;
+  if (item->SizeShown) typed.Length = static_cast<uint16_t>(inputs_.Size->value());
+  if (item->DecimalsShown) typed.Decimals = static_cast<uint8_t>(inputs_.Decimals->value());
   return typed;
 }
 
@@ -183,7 +130,7 @@ bool TAlterTableDialog::Edit(const std::function<void(TAlterPlan&)>& edit) {
 
 void TAlterTableDialog::AddField() {
   const TTypedSize typed = InputSize();
-  const std::string name = StoredFieldName(nameEdit_->text());
+  const std::string name = StoredFieldName(inputs_.Name->text());
   if (typed.Type == 0) return ShowMessage(this, QStringLiteral("Выберите тип поля."));
   if (Edit([&](TAlterPlan& plan) { AddPlanField(plan, name, typed.Type, typed.Length, typed.Decimals); }))
     fieldsGrid_->SetRow(static_cast<int>(plan_.Fields.size()));
@@ -195,8 +142,8 @@ void TAlterTableDialog::ChangeField() {
   const TAlterField old = plan_.Fields[static_cast<std::size_t>(index)];
   const TTypedSize typed = InputSize();
   // A name left as the grid shows it stays as stored, also one in lower case.
-  const bool renamed = nameEdit_->text() != FromCp1251(old.Name);
-  const std::string name = renamed ? StoredFieldName(nameEdit_->text()) : old.Name;
+  const bool renamed = inputs_.Name->text() != FromCp1251(old.Name);
+  const std::string name = renamed ? StoredFieldName(inputs_.Name->text()) : old.Name;
   Edit([&](TAlterPlan& plan) {
     if (renamed) RenamePlanField(plan, old.Name, name);
     if (typed.Type != 0 && typed.Type != old.Type)

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "operations/AlterPlan.h"
+#include "ui/dialogs/FieldInputs.h"
 
 class QComboBox;
 class QLineEdit;
@@ -31,17 +32,16 @@ public:
 
   // Grid row r (from 1) shows plan field r - 1: "Имя", "Тип", "Размер", "Доп.".
   TStringGrid* FieldsGrid() const { return fieldsGrid_; }
-  QLineEdit* NameEdit() const { return nameEdit_; }
-  QComboBox* TypeList() const { return typeList_; }
-  QSpinBox* SizeEdit() const { return sizeEdit_; }
-  QSpinBox* DecimalsEdit() const { return decimalsEdit_; }
+  QLineEdit* NameEdit() const { return inputs_.Name; }
+  QComboBox* TypeList() const { return inputs_.Type; }
+  QSpinBox* SizeEdit() const { return inputs_.Size; }
+  QSpinBox* DecimalsEdit() const { return inputs_.Decimals; }
 
 private:
   void BuildControls();
   void ConnectHandlers();
   // The inputs take grid row row's field.
   void ShowFieldOfRow(int row);
-  void ApplyTypePresets();
   void ShowRows();
   // "Добавить": a new field from the inputs, at the end.
   void AddField();
@@ -68,10 +68,7 @@ private:
 
   TAlterPlan plan_;
   TStringGrid* fieldsGrid_ = nullptr;
-  QLineEdit* nameEdit_ = nullptr;
-  QComboBox* typeList_ = nullptr;
-  QSpinBox* sizeEdit_ = nullptr;
-  QSpinBox* decimalsEdit_ = nullptr;
+  TFieldInputs inputs_;  // name, type, size and decimals
   QPushButton* addButton_ = nullptr;
   QPushButton* changeButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
