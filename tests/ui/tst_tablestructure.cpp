@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,75 @@ private slots:
     QCOMPARE(w->FieldsGrid()->Cell(3, 1), QStringLiteral("20"));
     QCOMPARE(w->CellText(2, 2).trimmed(), QStringLiteral("Мария-Анна"));
     QCOMPARE(w->DataGrid()->Cell(5, 0), QStringLiteral("NOTES(MEMO)"));
+  }
+
+  // OK with the fields as they were, and Cancel after edits: nothing is written.
+  void UnchangedOrCancelledWritesNothing_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("OK unchanged") << false;
+    QTest::newRow("Cancel after edits") << true;
+  }
+  void UnchangedOrCancelledWritesNothing() {
+    QFETCH(bool, edited);
+    const std::string base = f_.Path("same");
+    MakePeopleTable(base, {{"A", "1", "memo"}});
+    // A date of the last change long ago, which any rewrite would make today's.
+    std::string data = FileBytes(base + ".dbf");
+    data.replace(1, 3, "\x63\x01\x02");
+    std::ofstream(base + ".dbf", std::ios::binary | std::ios::trunc) << data;
+    const std::string dataBefore = FileBytes(base + ".dbf"), memoBefore = FileBytes(base + ".dbt");
+    TTableWindow* w = f_.Open(base);
+    f_.Modal->Expect([&](QWidget* widget) {
+      auto* d = qobject_cast<TAlterTableDialog*>(widget);
+      if (d && edited) {
+        EditRow(d, 1, QStringLiteral("OTHER"), Char, 30, 0, "ChangeButton");
+        d->reject();
+      } else {
+        qobject_cast<QDialog*>(widget)->accept();
+      }
+    });
+    RunCommand(w, "StructureCommand");
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(FileBytes(base + ".dbf"), dataBefore);
+    QCOMPARE(FileBytes(base + ".dbt"), memoBefore);
+  }
+
+  // A table of the binary format is offered its own types as well, and keeps its
+  // format: an I field added, a C field made P.
+  void BinaryTableOffersItsOwnTypes() {
+    const std::string base = f_.Path("binary");
+    TDBF_Fields list;
+    AddField(list, "NAME", 'C', 10, 0, true);
+    CreateTableFileWithoutLog(base, list, true);
+    {
+      TDBF_Data db(base, "rw", 0, true, true);
+      db.Append(true);
+      db.SetFieldByIndex(0, Variant(std::string("Anna")));
+      db.WriteCurrent(true, false);
+    }
+    TTableWindow* w = f_.Open(base);
+    QStringList types;
+    f_.Modal->Expect([&](QWidget* widget) {
+      auto* d = qobject_cast<TAlterTableDialog*>(widget);
+      if (d) {
+        for (int i = 0; i < d->TypeList()->count(); ++i) types << d->TypeList()->itemText(i);
+        EditRow(d, 0, QStringLiteral("CNT"), d->TypeList()->findText(QStringLiteral("(I) Integer")), 4, 0, "AddButton");
+        EditRow(d, 1, QStringLiteral("NAME"), d->TypeList()->findText(QStringLiteral("(P) Short string")), 12, 0,
+                "ChangeButton");
+      }
+      qobject_cast<QDialog*>(widget)->accept();
+    });
+    RunCommand(w, "StructureCommand");
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(types, QStringList({"(C) Char", "(N) Number", "(L) Logical", "(D) Data", "(M) Memo", "(F) Float",
+                                 "(B) Binary memo", "(I) Integer", "(T) Time", "(P) Short string",
+                                 "(d) Date and time"}));
+    QCOMPARE(uint8_t(FileBytes(base + ".dbf").at(0)) & 0x7F, 0x7F);
+    const std::vector<std::string> fields = StoredFields(base);
+    QCOMPARE(fields.size(), std::size_t(2));
+    QCOMPARE(fields[0].substr(0, 7), std::string("NAME P "));
+    QCOMPARE(fields[1].substr(0, 6), std::string("CNT I "));
+    QCOMPARE(w->CellText(2, 1).trimmed(), QStringLiteral("Anna"));
   }
 
   // Narrowing NAME to 4 cuts 150 values: the list gives the count and the first 100
