@@ -70,6 +70,8 @@ private slots:
     const std::string base = f_.Path("round");
     MakeTextTable(base, TableCodePage866, Utf8To866(Text), Utf8To866(Memo));
     TTableWindow* w = f_.Open(base);
+    QCOMPARE(ControlOf<QAction>(w, "ConvertCodePage")->text(), QStringLiteral("Перекодировать…"));
+    QCOMPARE(ControlOf<QAction>(w, "MarkCodePage")->text(), QStringLiteral("Отметить…"));
     RunCommand(w, "N23");  // "866 (DOS)" chosen, and remembered
     QVERIFY(w->Session().CodePageChosen());
     QString label;

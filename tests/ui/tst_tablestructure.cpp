@@ -90,6 +90,8 @@ private slots:
       Click(d, "UpButton");
       d->accept();
     });
+    QCOMPARE(ControlOf<QPushButton>(w, "StructureButton")->text(), QStringLiteral("Структура…"));
+    QCOMPARE(ControlOf<QAction>(w, "StructureCommand")->text(), QStringLiteral("Структура…"));
     ControlOf<QPushButton>(w, "StructureButton")->click();
     QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(shownAtStart, QStringList({"NAME", "QTY", "NOTES"}));
