@@ -297,6 +297,12 @@ private:
   bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
   // True for Written; else reports the failure as WriteRow does (Changed: reload).
   bool ReportWrite(TWriteResult result);
+  // Writes changes through the session's checked write of several records
+  // (TableWindowRecords.cpp), reporting a refusal as ReportWrite does. A storage error
+  // reloads the table, whose open completes records left half written, and is shown
+  // with what the records then hold: every new value, none, or neither (no undo step
+  // can then match them). True when every record holds its new bytes.
+  bool WriteRecords(const std::vector<TRecordChange>& changes);
   // Undo (TableWindowUndo.cpp).
   void BuildUndoCommands(QMenu* menu);
   void ShowUndoItems();

@@ -74,7 +74,7 @@ QString TTableWindow::PasteText(const QString& text) {
                        }});
     ++i;
   }
-  if (!ReportWrite(session_.ChangeRecords(changes))) return {};
+  if (!WriteRecords(changes)) return {};
   for (size_t k = 0; k < step.Edits.size(); ++k) {
     TUndoEdit& edit = step.Edits[k];
     const uint8_t* written = session_.Rows()->RecordBytes(int(edit.Record));

@@ -154,7 +154,7 @@ bool TTableWindow::WriteStep(const TUndoStep& step, bool undo) {
                          }
                        }});
   }
-  if (!ReportWrite(session_.ChangeRecords(changes))) return false;
+  if (!WriteRecords(changes)) return false;
   for (size_t i = 0; i < step.Edits.size(); ++i) ShowEditedCells(step.Edits[i], shown[i]);
   ShowStatus(dataGrid_->Col(), dataGrid_->Row());
   return true;
