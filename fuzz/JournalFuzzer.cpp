@@ -106,11 +106,12 @@ void CheckRecords(const std::string& before, const std::string& after, const std
   uint16_t headerSize = 0, recordSize = 0;
   std::vector<TJournalRecord> records;
   if (ParseRecordJournal(journal, headerSize, recordSize, records) != TJournalKind::Complete) records.clear();
-  // Every byte outside the named records stays.
+  // Every byte outside the named records that the file holds whole stays.
   std::vector<bool> named(before.size(), false);
   for (const TJournalRecord& record : records) {
     const uint64_t offset = headerSize + uint64_t(record.Number - 1) * recordSize;
-    for (uint64_t i = offset; i < offset + recordSize && i < named.size(); ++i) named[size_t(i)] = true;
+    if (record.Number == 0 || offset + recordSize > named.size()) continue;
+    std::fill(named.begin() + std::ptrdiff_t(offset), named.begin() + std::ptrdiff_t(offset + recordSize), true);
   }
   for (size_t i = 0; i < before.size(); ++i)
     if (!named[i] && before[i] != after[i]) Finding("a byte the journal does not name changed", i);
