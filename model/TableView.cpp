@@ -42,6 +42,11 @@ std::optional<std::vector<uint32_t>> TTableView::AscendingRecords() const {
   return records;
 }
 
+std::optional<std::vector<uint32_t>> TTableView::ShownRecords() const {
+  if (whole_) return std::nullopt;
+  return records_;
+}
+
 std::string_view TTableView::CellText(int col, int row, std::string& scratch) const {
   const uint32_t record = RecordOfRow(row);
   return record ? rows_->CellText(col, int(record), scratch) : std::string_view();

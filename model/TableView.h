@@ -26,6 +26,8 @@ public:
 
   // The shown records in ascending order; none for the whole view.
   std::optional<std::vector<uint32_t>> AscendingRecords() const;
+  // The shown records in the order shown; none for the whole view.
+  std::optional<std::vector<uint32_t>> ShownRecords() const;
 
   // Shown rows 1 .. Rows().
   int Rows() const override { return whole_ ? (rows_ ? rows_->Rows() : 0) : int(records_.size()); }

@@ -378,6 +378,16 @@ void TStringGrid::SetSelection(const TGridRect& rect) {
                            QItemSelectionModel::ClearAndSelect);
 }
 
+std::vector<int> TStringGrid::ShownCols() const {
+  const QHeaderView* header = horizontalHeader();
+  std::vector<int> cols;
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int logical = header->logicalIndex(visual);
+    if (!header->isSectionHidden(logical)) cols.push_back(logical + 1);
+  }
+  return cols;
+}
+
 void TStringGrid::SetRowsMovable(bool movable) { verticalHeader()->setSectionsMovable(movable); }
 
 int TStringGrid::LogicalRow(int visualRow) const {

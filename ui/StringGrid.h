@@ -86,6 +86,9 @@ public:
   TGridRect Selection() const;  // the selected range (the current cell alone when none)
   void SetSelection(const TGridRect& rect);
 
+  // The grid columns shown (not hidden), from 1, in the order the header shows them.
+  std::vector<int> ShownCols() const;
+
   // Rows movable by dragging the fixed column; LogicalRow gives the row that shows
   // at visual position row, so readers can take the rows in the order seen.
   void SetRowsMovable(bool movable);

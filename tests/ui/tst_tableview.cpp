@@ -1,10 +1,12 @@
 // The table window's view: the filter (expression, quick filter, its errors), the
 // order by header clicks, and every command acting on the shown records, checked
 // against the bytes on disk.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -330,6 +332,46 @@ private slots:
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[1].startsWith("Иванов,12.00"), qPrintable(lines[1]));
     QVERIFY2(lines[3].startsWith("Smith,3.25"), qPrintable(lines[3]));
+  }
+
+  // A sorted, filtered view exports its rows in the order shown; "as shown" takes
+  // the shown columns in the header's order and leaves the hidden one out.
+  void ExportWritesTheViewsOrderAndShownColumns() {
+    base_ = f_.Path("people");
+    WriteFileBytes(Data(), SixRecords());
+    TTableWindow* w = f_.OpenInMain(base_);
+    QCOMPARE(w->SetFilter("AMOUNT > 3 .AND. .NOT. DELETED()"), std::nullopt);
+    w->SortByColumn(2, false);
+    QCOMPARE(Numbers(w), (QStringList{"5", "2", "3"}));
+    QHeaderView* header = w->DataGrid()->horizontalHeader();
+    w->ShowColumn(4, false);                         // FLAG
+    header->moveSection(header->visualIndex(4), 0);  // BORN first
+    w->findChild<QAction*>("ExportCommand")->trigger();
+    TExportDialog* dialog = f_.Main->ExportDialog();
+    const auto exportTo = [&](const std::string& out) {
+      ControlOf<QLineEdit>(dialog, "OutputEdit")->setText(QString::fromStdString(out));
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+      ControlOf<QPushButton>(dialog, "ExportButton")->click();
+      return ReadFileBytes(out);
+    };
+    // By default every field in the table's order, the rows in the view's.
+    QCOMPARE(exportTo(f_.Path("all.csv")), std::string("NAME,AMOUNT,FLAG,BORN\r\n"
+                                                       "Smith,3.25,true,1970-07-07\r\n"
+                                                       "Иванов,12.00,false,1985-12-31\r\n"
+                                                       "борисов,3.25,true,\r\n"));
+    w->findChild<QAction*>("ExportCommand")->trigger();
+    ControlOf<QCheckBox>(dialog, "ShownColumnsBox")->setChecked(true);
+    auto* list = ControlOf<QListWidget>(dialog, "FieldList");
+    QStringList listed;
+    for (int i = 0; i < list->count(); ++i)
+      listed << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? "+" : "-");
+    QCOMPARE(listed, (QStringList{"BORN+", "NAME+", "AMOUNT+", "FLAG-"}));
+    QCOMPARE(exportTo(f_.Path("shown.csv")), std::string("BORN,NAME,AMOUNT\r\n"
+                                                         "1970-07-07,Smith,3.25\r\n"
+                                                         "1985-12-31,Иванов,12.00\r\n"
+                                                         ",борисов,3.25\r\n"));
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, (QStringList{"Записано записей: 3", "Записано записей: 3"}));
   }
 
   // Replace acts only on the shown records and its question says so.
