@@ -7,6 +7,7 @@
 #include "ui/StringGrid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -104,6 +105,22 @@ void TFrozenColumns::paintEvent(QPaintEvent* event) {
 void TFrozenColumns::enterEvent(QEnterEvent* event) {
   emit grid_->MouseEntered();
   QTableView::enterEvent(event);
+}
+
+void TFrozenColumns::mousePressEvent(QMouseEvent* event) {
+  QTableView::mousePressEvent(event);
+  grid_->PressedCell(indexAt(event->position().toPoint()), event->modifiers(), event->button());
+}
+
+void TFrozenColumns::mouseMoveEvent(QMouseEvent* event) {
+  // This view knows only its own columns: a drag past them is the grid's.
+  if ((event->buttons() & Qt::LeftButton) && grid_->DragTo(event->globalPosition().toPoint())) return;
+  QTableView::mouseMoveEvent(event);
+}
+
+void TFrozenColumns::mouseReleaseEvent(QMouseEvent* event) {
+  grid_->EndDrag();
+  QTableView::mouseReleaseEvent(event);
 }
 
 bool TFrozenColumns::eventFilter(QObject* watched, QEvent* event) {

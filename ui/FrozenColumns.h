@@ -24,6 +24,10 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;  // the grid's MouseEntered
+  // Presses and drags give the grid's range selection (TStringGrid::PressedCell).
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;  // the sort indicator
 
 private:

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ public:
   void SetRangeSelect(bool rangeSelect);
   TGridRect Selection() const;  // the selected range (the current cell alone when none)
   void SetSelection(const TGridRect& rect);
+  // The shown columns (ShownCols) that hold selected cells, in the header's order
+  // (the current column when nothing is selected).
+  std::vector<int> SelectedCols() const;
 
   // The grid columns shown (not hidden), from 1, in the order the header shows them.
   std::vector<int> ShownCols() const;
@@ -96,7 +100,9 @@ public:
 
   // The first count columns, by their visual positions, stay at the left edge while
   // the grid scrolls sideways; 0 frees them. Clicks, selection and editing there act
-  // on the grid's own cells. Limited to the columns there are.
+  // on the grid's own cells, and a range (Shift+click, Shift+arrows, a drag) reaches
+  // across the frozen and the scrolled part as in one grid: one anchor serves both.
+  // Limited to the columns there are.
   void SetFrozenCols(int count);
   int FrozenCols() const { return frozenCols_; }
 
@@ -140,6 +146,9 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;  // paints the corner cell
   void updateGeometries() override;  // and lays the frozen columns over the grid
@@ -160,6 +169,21 @@ private:
   // The grid's lines of view's cells (the grid's or its frozen columns').
   static void PaintGridLines(QTableView& view, const QColor& colour);
   void SyncFrozen();
+  // Range selection over the grid and its frozen columns. PressedCell: a left press
+  // on index in either view, after the view's own handling: with Shift the range
+  // from the anchor to it, else it becomes the anchor; a drag follows. DragTo: a move
+  // of that drag to globalPos, over either view; false when no drag is on.
+  void PressedCell(const QModelIndex& index, Qt::KeyboardModifiers modifiers, Qt::MouseButton button);
+  bool DragTo(const QPoint& globalPos);
+  void EndDrag() { dragSelecting_ = false; }
+  // The cell under globalPos, in the frozen columns where they cover it; a point
+  // outside the viewport counts as on its nearest edge.
+  QModelIndex CellAtGlobal(const QPoint& globalPos) const;
+  // Selects the cells from the anchor to index, by their shown positions (hidden
+  // columns left out), and makes index current.
+  void SelectFromAnchor(const QModelIndex& index);
+  // The cursor move of a navigation key held with Shift, which extends the range.
+  static std::optional<CursorAction> ShiftMove(const QKeyEvent* event);
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;
@@ -176,4 +200,6 @@ private:
   bool applyingSizes_ = false;
   int frozenCols_ = 0;
   TFrozenColumns* frozen_ = nullptr;  // made at the first freeze
+  QPersistentModelIndex anchor_;      // where a range selection starts
+  bool dragSelecting_ = false;        // a left button press is being dragged
 };

@@ -6,7 +6,9 @@
 #include "tests/ui/WindowLeakCheck.h"
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -127,6 +129,53 @@ private slots:
     grid->SetCurrentCell(2, 2);
     QCOMPARE(header->sectionViewportPosition(3), 2 * ColWidth);
     QCOMPARE(grid->Col(), 2);
+  }
+
+  // A range reaches across the frozen and the scrolled columns as in one grid: a
+  // Shift+click either way, Shift+arrows from a frozen cell, and a drag.
+  void RangesReachAcrossTheFrozenColumns() {
+    auto grid = ScrolledGrid(2);
+    QVERIFY(grid);
+    grid->setFocus();
+    const auto click = [&](int x, int row, Qt::KeyboardModifiers modifiers) {
+      const QPoint at = GridPoint(*grid, x, row);
+      QWidget* target = grid->childAt(at);
+      QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(grid.get(), at));
+    };
+    const auto selection = [&] {
+      const TGridRect r = grid->Selection();
+      return QList<int>{r.Left, r.Top, r.Right, r.Bottom};
+    };
+    const int frozenCell = 10, secondFrozen = ColWidth + 10, scrolledCell = 3 * ColWidth + 10;  // columns 1, 2, 7
+    click(frozenCell, 2, {});
+    click(scrolledCell, 4, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{1, 2, 7, 4}));
+    QCOMPARE(grid->SelectedCols(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(grid->Col(), 7);
+    QCOMPARE(grid->horizontalScrollBar()->value(), Scroll);
+    click(scrolledCell - ColWidth, 1, {});  // column 6
+    click(secondFrozen, 3, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{2, 1, 6, 3}));
+    // Shift+arrows from a frozen cell into the columns under it, then down.
+    click(secondFrozen, 2, {});
+    for (int i = 0; i < 3; ++i) QTest::keyClick(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{2, 2, 5, 2}));
+    QTest::keyClick(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{2, 2, 5, 3}));
+    QTest::keyClick(grid.get(), Qt::Key_Left);
+    QCOMPARE(selection(), (QList<int>{4, 3, 4, 3}));
+    QTest::keyClick(grid.get(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{4, 2, 4, 3}));
+    // A drag from a frozen cell over the scrolled ones.
+    grid->horizontalScrollBar()->setValue(Scroll);
+    const QPoint from = GridPoint(*grid, frozenCell, 1), to = GridPoint(*grid, scrolledCell, 2);
+    QWidget* frozen = grid->childAt(from);
+    QTest::mousePress(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid.get(), from));
+    QMouseEvent move(QEvent::MouseMove, QPointF(frozen->mapFrom(grid.get(), to)), QPointF(grid->mapToGlobal(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frozen, &move);
+    QTest::mouseRelease(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid.get(), to));
+    QCOMPARE(selection(), (QList<int>{1, 1, 7, 2}));
   }
 
   // The frozen columns follow the grid's order, widths and hidden columns; a count
