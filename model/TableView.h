@@ -39,6 +39,9 @@ public:
   // The row that shows record, else the row of the shown record nearest to it by
   // number (the lower one of two as near); 0 when no row is shown.
   int NearestRowOfRecord(uint32_t record) const;
+  // The rows that show records[i], 0 for one not shown: one walk over the shown rows
+  // for all of them (a step of many records).
+  std::vector<int> RowsOfRecords(const std::vector<uint32_t>& records) const;
 
   std::string_view CellText(int col, int row, std::string& scratch) const override;
   void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells,

@@ -38,6 +38,10 @@ QString NotEditableText(const QString& cause) {
 }
 // The table was shortened by another program since the window was loaded.
 QString RecordMissingText() { return QStringLiteral("Запись не найдена в таблице"); }
+// The record an append just made: the last one the reload after it read.
+uint32_t LastLoadedRecord(const TTableSession& session) {
+  return session.Rows() ? uint32_t(session.Rows()->Rows()) : 0;
+}
 QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
@@ -165,6 +169,7 @@ void TTableWindow::AppendRecord(bool blanks) {
   if (!MayChangeIndexedTable(false)) return;
   if (!session_.AppendRecord(blanks)) return ShowWarning(this, NotWritableText());
   LoadTable(1);
+  ShowRecordAtTheEnd(LastLoadedRecord(session_));
 }
 
 void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
@@ -176,7 +181,9 @@ void TTableWindow::DuplicateRecord() {
   bool appended = false;
   const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
   if (result != TWriteResult::Written) return ReportFailure(result);
-  if (appended) LoadTable(1);
+  if (!appended) return;
+  LoadTable(1);
+  ShowRecordAtTheEnd(LastLoadedRecord(session_));
 }
 
 void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {

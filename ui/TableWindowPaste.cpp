@@ -83,12 +83,11 @@ QString TTableWindow::PasteText(const QString& text) {
     ++i;
   }
   if (!ReportWrite(session_.ChangeRecords(changes))) return {};
-  for (size_t k = 0; k < step.Edits.size(); ++k) {
-    TUndoEdit& edit = step.Edits[k];
+  for (TUndoEdit& edit : step.Edits) {
     const uint8_t* written = session_.Rows()->RecordBytes(int(edit.Record));
     edit.After.assign(written, written + session_.Rows()->RecordSize());
-    ShowEditedCells(edit, shown[k]);
   }
+  ShowEditedCells(step.Edits, shown);
   RememberStep(std::move(step));
   ShowStatus(dataGrid_->Col(), dataGrid_->Row());
   return {};

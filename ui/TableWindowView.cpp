@@ -207,11 +207,25 @@ void TTableWindow::ChooseView(const TViewChoice& choice) {
     viewChoice_ = before;
     return ShowMessage(this, NotReadableText());
   }
-  if (current != 0) {
-    const int row = session_.View() ? session_.View()->NearestRowOfRecord(current) : 0;
-    if (row > 0) dataGrid_->SetRow(row);
-  }
+  GoToShownRecord(current);
   ShowStatus(dataGrid_->Col(), dataGrid_->Row());
+}
+
+void TTableWindow::GoToShownRecord(uint32_t record) {
+  const int row = record != 0 && session_.View() ? session_.View()->NearestRowOfRecord(record) : 0;
+  if (row > 0) dataGrid_->SetRow(row);
+}
+
+void TTableWindow::ShowRecordAtTheEnd(uint32_t record) {
+  if (viewChoice_.Whole() || !session_.View() || record == 0) return;
+  std::optional<std::vector<uint32_t>> records = session_.View()->ShownRecords();
+  if (!records) return;
+  const uint32_t current = session_.RecordOfRow(dataGrid_->Row());
+  std::erase(*records, record);
+  records->push_back(record);
+  session_.ShowRecords(std::move(*records));
+  FillGridFromView();
+  GoToShownRecord(current);
 }
 
 bool TTableWindow::ShowChosenView() {
@@ -223,11 +237,15 @@ bool TTableWindow::ShowChosenView() {
     if (!ChosenRecords(session_, viewChoice_, records)) return false;
     session_.ShowRecords(std::move(records));
   }
+  FillGridFromView();
+  return true;
+}
+
+void TTableWindow::FillGridFromView() {
   dataGrid_->BeginFill(dataGrid_->ColCount(), std::max(2, session_.ShownRows() + 1));
   dataGrid_->SetRowSource(session_.View());
   dataGrid_->EndFill();
   ShowViewStatus();
-  return true;
 }
 
 void TTableWindow::ShowViewAgain() {

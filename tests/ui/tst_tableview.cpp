@@ -305,11 +305,15 @@ private slots:
     QCOMPARE(w->DataGrid()->FrozenCols(), 0);
   }
 
-  // The view is shown again after a reload (an append here), over the new rows.
+  // The view is shown again after a reload (an append here), over the new rows; the
+  // appended record shows at the end until the view is chosen again.
   void ReloadShowsTheViewAgain() {
     TTableWindow* w = OpenSix();
     QCOMPARE(w->SetFilter("AMOUNT > 3"), std::nullopt);
     w->AppendBlankRecord();
+    QCOMPARE(Numbers(w), (QStringList{"2", "3", "5", "7"}));
+    QCOMPARE(Status(w), QString("Показано 4 из 7"));
+    QCOMPARE(w->SetFilter("AMOUNT > 3"), std::nullopt);
     QCOMPARE(Numbers(w), (QStringList{"2", "3", "5"}));
     QCOMPARE(Status(w), QString("Показано 3 из 7"));
   }

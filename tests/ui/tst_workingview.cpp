@@ -1,0 +1,170 @@
+// The table window as a working view: commands used one after another on a filtered
+// and sorted view (edits that change the sort key or the filter's field, undo after
+// the view was ordered again, reloads, appends, pastes), checked against the bytes on
+// disk and the record each row shows.
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+#include "tests/ui/tst_tablewindow_support.h"
+#include "ui/StringGrid.h"
+
+namespace {
+
+const std::vector<TFieldSpec> Fields = {{"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"FLAG", 'L', 1, 0}};
+constexpr std::size_t NameAt = 1;
+constexpr std::size_t AmountAt = 11;
+
+// Five records; ordered by NAME they are 4, 2, 5, 1, 3.
+std::string FiveRecords() {
+  return TableImage(0x03, Fields,
+                    {RecordImage(Fields, false, {"Dora", "1.50", "T"}), RecordImage(Fields, false, {"Bob", "12.00", "F"}),
+                     RecordImage(Fields, false, {"Eve", "3.25", "T"}), RecordImage(Fields, false, {"Ann", "-4.00", "F"}),
+                     RecordImage(Fields, false, {"Carl", "0.10", "T"})});
+}
+
+}  // namespace
+
+class TWorkingViewTest : public QObject {
+  Q_OBJECT
+
+private:
+  TTableWindow* OpenFive() {
+    base_ = f_.Path("people");
+    WriteFileBytes(Data(), FiveRecords());
+    return f_.Open(base_);
+  }
+  std::string Data() const { return base_ + ".dbf"; }
+  std::string FileNow() const { return ReadFileBytes(Data()); }
+  std::string NameOnDisk(uint32_t record) const { return RecordBytes(FileNow(), record).substr(NameAt, 10); }
+  // Column 0 of every shown row: the record numbers, in the grid's order.
+  static QStringList Numbers(TTableWindow* w) {
+    QStringList numbers;
+    for (int row = 1; row < w->DataGrid()->RowCount(); ++row) numbers << w->DataGrid()->Cell(0, row);
+    return numbers;
+  }
+  static uint32_t CurrentRecord(TTableWindow* w) { return w->Session().RecordOfRow(w->DataGrid()->Row()); }
+  void Edit(TTableWindow* w, int col, int row, const QString& text) {
+    f_.Modal->Expect(f_.Modal->Type(text));
+    w->EditCell(col, row, QString());
+    QVERIFY(f_.Modal->AllAnswered());
+  }
+
+  TTableWindowFixture f_;
+  std::string base_;
+
+private slots:
+  void init() { f_.Init(); }
+  void cleanup() { QCOMPARE(f_.Cleanup(), QStringList()); }
+
+  // An edit of the sort key leaves the row where it is (the view is ordered again
+  // only when it is chosen again); undo and redo after a new order find the record.
+  void EditOfTheSortKeyStaysAndUndoFindsItsRecordAfterANewOrder() {
+    TTableWindow* w = OpenFive();
+    w->SortByColumn(2, false);
+    QCOMPARE(Numbers(w), (QStringList{"4", "2", "5", "1", "3"}));
+    w->DataGrid()->SetCurrentCell(2, 1);
+    Edit(w, 2, 1, "Zed");
+    QCOMPARE(Numbers(w), (QStringList{"4", "2", "5", "1", "3"}));
+    QCOMPARE(CurrentRecord(w), 4u);
+    QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("Zed"));
+    QCOMPARE(NameOnDisk(4), std::string("Zed       "));
+    // Ordered again: the edited record goes to its place, the current one with it.
+    w->SortByColumn(3, false);
+    QCOMPARE(Numbers(w), (QStringList{"4", "5", "1", "3", "2"}));
+    w->SortByColumn(2, false);
+    QCOMPARE(Numbers(w), (QStringList{"2", "5", "1", "3", "4"}));
+    QCOMPARE(CurrentRecord(w), 4u);
+    w->Undo();
+    QCOMPARE(NameOnDisk(4), std::string("Ann       "));
+    QCOMPARE(w->DataGrid()->Cell(2, 5).trimmed(), QString("Ann"));
+    QCOMPARE(w->DataGrid()->Cell(0, 5), QString("4"));
+    w->Redo();
+    QCOMPARE(NameOnDisk(4), std::string("Zed       "));
+    QCOMPARE(w->DataGrid()->Cell(2, 5).trimmed(), QString("Zed"));
+    for (uint32_t n : {1u, 2u, 3u, 5u}) QCOMPARE(RecordBytes(FileNow(), n), RecordBytes(FiveRecords(), n));
+  }
+
+  // A record edited so that the filter no longer holds for it stays shown until the
+  // view is chosen again; then it is gone, and undo brings it back on disk.
+  void RecordEditedOutOfTheFilterStaysUntilTheViewIsChosenAgain() {
+    TTableWindow* w = OpenFive();
+    QCOMPARE(w->SetFilter("FLAG"), std::nullopt);
+    QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
+    Edit(w, 4, 2, "F");
+    QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
+    QCOMPARE(RecordBytes(FileNow(), 3)[19], 'F');
+    w->SortByColumn(2, false);
+    QCOMPARE(Numbers(w), (QStringList{"5", "1"}));
+    QCOMPARE(w->findChild<QLabel*>("ViewStatus")->text(), QString("Показано 2 из 5"));
+    w->Undo();
+    QCOMPARE(RecordBytes(FileNow(), 3), RecordBytes(FiveRecords(), 3));
+  }
+
+  // A reload (here after another program changed a name) shows the view ordered
+  // again at the record that was current, not at its row.
+  void ReloadKeepsTheCurrentRecordInASortedView() {
+    TTableWindow* w = OpenFive();
+    w->SortByColumn(2, false);  // 4, 2, 5, 1, 3
+    w->DataGrid()->SetCurrentCell(3, 2);  // record 2, Bob
+    std::string changed = FileNow();
+    changed.replace(Word16At(changed, 8) + 2 * size_t{Word16At(changed, 10)} + NameAt, 3, "Abe");  // record 3
+    WriteFileBytes(Data(), changed);
+    w->LoadTable(1);
+    QCOMPARE(Numbers(w), (QStringList{"3", "4", "2", "5", "1"}));
+    QCOMPARE(CurrentRecord(w), 2u);
+    QCOMPARE(w->DataGrid()->Col(), 3);
+  }
+
+  // Down on the last row of a sorted or filtered view appends a record and goes onto
+  // it: the new record shows at the end of the view until the view is chosen again,
+  // also where the filter does not hold for it.
+  void AppendInAViewGoesOntoTheNewRecord_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("sorted") << QString() << QStringList{"4", "2", "5", "1", "3", "6"};
+    QTest::newRow("sorted and filtered") << QString("FLAG") << QStringList{"5", "1", "3", "6"};
+  }
+
+  void AppendInAViewGoesOntoTheNewRecord() {
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    TTableWindow* w = OpenFive();
+    QCOMPARE(w->SetFilter(filter), std::nullopt);
+    w->SortByColumn(2, false);
+    TStringGrid* grid = w->DataGrid();
+    grid->setFocus();
+    grid->SetCurrentCell(2, grid->RowCount() - 1);
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(Numbers(w), shown);
+    QCOMPARE(CurrentRecord(w), 6u);
+    Edit(w, 2, grid->Row(), "Neo");
+    QCOMPARE(NameOnDisk(6), std::string("Neo       "));
+    for (uint32_t n = 1; n <= 5; ++n) QCOMPARE(RecordBytes(FileNow(), n), RecordBytes(FiveRecords(), n));
+  }
+
+  // A paste into a sorted, filtered view writes the shown records, row by row in the
+  // order shown, and no other.
+  void PasteGoesToTheShownRecordsInTheirOrder() {
+    TTableWindow* w = OpenFive();
+    QCOMPARE(w->SetFilter("FLAG"), std::nullopt);
+    w->SortByColumn(3, false);  // by AMOUNT: 5 (0,10), 1 (1,50), 3 (3,25)
+    QCOMPARE(Numbers(w), (QStringList{"5", "1", "3"}));
+    w->DataGrid()->SetSelection({2, 1, 2, 1});
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    QCOMPARE(w->PasteText("one\t1\ntwo\t2\n"), QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(NameOnDisk(5), std::string("one       "));
+    QCOMPARE(NameOnDisk(1), std::string("two       "));
+    QCOMPARE(RecordBytes(FileNow(), 1).substr(AmountAt, 8), std::string("    2.00"));
+    for (uint32_t n : {2u, 3u, 4u}) QCOMPARE(RecordBytes(FileNow(), n), RecordBytes(FiveRecords(), n));
+    w->Undo();
+    QCOMPARE(FileNow().substr(32), FiveRecords().substr(32));
+  }
+};
+
+QTEST_MAIN(TWorkingViewTest)
+#include "tst_workingview.moc"
