@@ -147,6 +147,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   const bool fromBytes = session_.Rows() && session_.Rows()->TextFromBytes(col);
   dataGrid_->SetCellBytes(col, row, fromBytes ? session_.CellText(col, row, scratch) : shown);
   RememberRowEdit(row, field, std::move(before));
+  ShowViewStatus();  // the totals of a selection over the cell
 }
 
 std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {

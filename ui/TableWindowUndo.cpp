@@ -59,6 +59,8 @@ void TTableWindow::ShowEditedCells(const std::vector<TUndoEdit>& edits,
         dataGrid_->SetCellBytes(col, row, shown[i][j]);
     }
   }
+  // The totals of a selection over the changed cells.
+  ShowViewStatus();
 }
 
 void TTableWindow::BuildUndoCommands(QMenu* menu) {

@@ -146,6 +146,27 @@ private slots:
     for (uint32_t n = 1; n <= 5; ++n) QCOMPARE(RecordBytes(FileNow(), n), RecordBytes(FiveRecords(), n));
   }
 
+  // The totals below the grid follow the values an edit, a paste and an undo change
+  // under the selection.
+  void TotalsFollowTheValuesWrittenUnderTheSelection() {
+    TTableWindow* w = OpenFive();
+    QCOMPARE(w->SetFilter("FLAG"), std::nullopt);  // 1,50, 3,25, 0,10
+    auto* line = w->findChild<QLabel*>("ViewStatus");
+    w->DataGrid()->SetSelection({3, 1, 3, 3});
+    QCOMPARE(line->text(), QString("Показано 3 из 5    Количество: 3  Сумма: 4,85  Среднее: 1,61666666666667  "
+                                   "Минимум: 0,1  Максимум: 3,25"));
+    Edit(w, 3, 2, "10");
+    QCOMPARE(line->text(), QString("Показано 3 из 5    Количество: 3  Сумма: 11,6  Среднее: 3,86666666666667  "
+                                   "Минимум: 0,1  Максимум: 10"));
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    QCOMPARE(w->PasteText("1\n2\n3\n"), QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(line->text(), QString("Показано 3 из 5    Количество: 3  Сумма: 6  Среднее: 2  Минимум: 1  Максимум: 3"));
+    w->Undo();
+    QCOMPARE(line->text(), QString("Показано 3 из 5    Количество: 3  Сумма: 11,6  Среднее: 3,86666666666667  "
+                                   "Минимум: 0,1  Максимум: 10"));
+  }
+
   // A paste into a sorted, filtered view writes the shown records, row by row in the
   // order shown, and no other.
   void PasteGoesToTheShownRecordsInTheirOrder() {
