@@ -191,6 +191,8 @@ void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
   GuardedCall(this, [this, event] {
     if (event->key() == Qt::Key_Delete && !event->isAutoRepeat())
       deleteWithCtrl_ = event->modifiers().testFlag(Qt::ControlModifier);
+    // Shift with an arrow extends the selection, which asks nothing at the edges.
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) return;
     if (event->key() == Qt::Key_Down && dataGrid_->Row() == dataGrid_->RowCount() - 1) {
       // The grid then moves down as usual: onto the new row after Yes.
       if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();

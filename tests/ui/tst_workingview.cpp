@@ -167,6 +167,43 @@ private slots:
                                    "Минимум: 0,1  Максимум: 10"));
   }
 
+  // Shift with the arrows extends the selection: at the grid's edges it asks neither
+  // to append a record nor to mark one, and no record changes.
+  void ShiftArrowsAtTheEdgesOnlyExtendTheSelection() {
+    TTableWindow* w = OpenFive();
+    TStringGrid* grid = w->DataGrid();
+    grid->setFocus();
+    grid->SetCurrentCell(1, 4);
+    QTest::keyClick(grid, Qt::Key_Left, Qt::ShiftModifier);
+    grid->SetCurrentCell(2, 4);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(grid, Qt::Key_Left, Qt::ShiftModifier);
+    const TGridRect range = grid->Selection();
+    QCOMPARE((QList<int>{range.Left, range.Top, range.Right, range.Bottom}), (QList<int>{1, 4, 2, 5}));
+    QCOMPARE(f_.Modal->Messages, QStringList());
+    QCOMPARE(FileNow(), FiveRecords());
+  }
+
+  // Hiding the current cell's column moves the current cell to the next column shown
+  // (the one before at the right end), so that a typed key edits a field in sight.
+  void HidingTheCurrentColumnMovesTheCurrentCell() {
+    TTableWindow* w = OpenFive();
+    TStringGrid* grid = w->DataGrid();
+    grid->SetCurrentCell(2, 3);
+    w->ShowColumn(2, false);
+    QCOMPARE(grid->Col(), 3);
+    QCOMPARE(grid->Row(), 3);
+    grid->SetCurrentCell(4, 2);
+    w->ShowColumn(4, false);
+    QCOMPARE(grid->Col(), 3);
+    w->ShowColumn(3, false);  // the mark column is the last one shown
+    QCOMPARE(grid->Col(), 1);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->Col(), 1);
+  }
+
   // A paste into a sorted, filtered view writes the shown records, row by row in the
   // order shown, and no other.
   void PasteGoesToTheShownRecordsInTheirOrder() {
