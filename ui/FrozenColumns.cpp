@@ -114,7 +114,9 @@ void TFrozenColumns::mousePressEvent(QMouseEvent* event) {
 
 void TFrozenColumns::mouseMoveEvent(QMouseEvent* event) {
   // This view knows only its own columns: a drag past them is the grid's.
-  if ((event->buttons() & Qt::LeftButton) && grid_->DragTo(event->globalPosition().toPoint())) return;
+  const int x = event->position().toPoint().x();
+  const bool pastColumns = x < 0 || x >= viewport()->width();
+  if ((event->buttons() & Qt::LeftButton) && grid_->DragTo(event->globalPosition().toPoint(), pastColumns)) return;
   QTableView::mouseMoveEvent(event);
 }
 

@@ -383,9 +383,9 @@ void TStringGrid::SetSelection(const TGridRect& rect) {
 }
 
 std::vector<int> TStringGrid::SelectedCols() const {
-  if (selectionModel()->selection().isEmpty()) return {Col()};
   std::vector<int> cols = ShownCols();
   std::erase_if(cols, [this](int col) { return !selectionModel()->columnIntersectsSelection(col - 1, QModelIndex()); });
+  if (cols.empty()) cols.push_back(Col());
   return cols;
 }
 
@@ -421,14 +421,15 @@ void TStringGrid::SelectFromAnchor(const QModelIndex& index) {
 void TStringGrid::PressedCell(const QModelIndex& index, Qt::KeyboardModifiers modifiers, Qt::MouseButton button) {
   if (button != Qt::LeftButton || selectionMode() != ExtendedSelection || !index.isValid()) return;
   dragSelecting_ = true;
-  if (modifiers.testFlag(Qt::ShiftModifier) && !modifiers.testFlag(Qt::ControlModifier))
+  shiftDrag_ = modifiers.testFlag(Qt::ShiftModifier) && !modifiers.testFlag(Qt::ControlModifier);
+  if (shiftDrag_)
     SelectFromAnchor(index);
   else
     anchor_ = index;
 }
 
-bool TStringGrid::DragTo(const QPoint& globalPos) {
-  if (!dragSelecting_) return false;
+bool TStringGrid::DragTo(const QPoint& globalPos, bool leftView) {
+  if (!dragSelecting_ || !(leftView || shiftDrag_)) return false;
   SelectFromAnchor(CellAtGlobal(globalPos));
   return true;
 }
@@ -450,8 +451,10 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
-  // The drag's range is the grid's own, also where it reaches over the frozen columns.
-  if ((event->buttons() & Qt::LeftButton) && DragTo(event->globalPosition().toPoint())) return;
+  // Over the frozen columns the view would take the cells they cover.
+  const bool overFrozen = frozen_ && frozen_->isVisible() &&
+                          frozen_->geometry().contains(mapFromGlobal(event->globalPosition().toPoint()));
+  if ((event->buttons() & Qt::LeftButton) && DragTo(event->globalPosition().toPoint(), overFrozen)) return;
   QTableView::mouseMoveEvent(event);
 }
 

@@ -86,8 +86,8 @@ public:
   void SetRangeSelect(bool rangeSelect);
   TGridRect Selection() const;  // the selected range (the current cell alone when none)
   void SetSelection(const TGridRect& rect);
-  // The shown columns (ShownCols) that hold selected cells, in the header's order
-  // (the current column when nothing is selected).
+  // The shown columns (ShownCols) that hold selected cells, in the header's order;
+  // the current column when none of them does. Never empty.
   std::vector<int> SelectedCols() const;
 
   // The grid columns shown (not hidden), from 1, in the order the header shows them.
@@ -171,11 +171,13 @@ private:
   void SyncFrozen();
   // Range selection over the grid and its frozen columns. PressedCell: a left press
   // on index in either view, after the view's own handling: with Shift the range
-  // from the anchor to it, else it becomes the anchor; a drag follows. DragTo: a move
-  // of that drag to globalPos, over either view; false when no drag is on.
+  // from the anchor to it, else it becomes the anchor; a drag follows. A view leaves
+  // a move of that drag to it (DragTo: the range to the cell at globalPos) where its
+  // own drag would miss: the point lies over the other view (leftView), or the press
+  // was a Shift+click, whose anchor the view does not know; false when not taken.
   void PressedCell(const QModelIndex& index, Qt::KeyboardModifiers modifiers, Qt::MouseButton button);
-  bool DragTo(const QPoint& globalPos);
-  void EndDrag() { dragSelecting_ = false; }
+  bool DragTo(const QPoint& globalPos, bool leftView);
+  void EndDrag() { dragSelecting_ = shiftDrag_ = false; }
   // The cell under globalPos, in the frozen columns where they cover it; a point
   // outside the viewport counts as on its nearest edge.
   QModelIndex CellAtGlobal(const QPoint& globalPos) const;
@@ -202,4 +204,5 @@ private:
   TFrozenColumns* frozen_ = nullptr;  // made at the first freeze
   QPersistentModelIndex anchor_;      // where a range selection starts
   bool dragSelecting_ = false;        // a left button press is being dragged
+  bool shiftDrag_ = false;            // one that began as a Shift+click
 };

@@ -176,6 +176,16 @@ private slots:
     QApplication::sendEvent(frozen, &move);
     QTest::mouseRelease(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid.get(), to));
     QCOMPARE(selection(), (QList<int>{1, 1, 7, 2}));
+    // And back: from a scrolled cell over the frozen ones, which cover columns 4 and 5.
+    QWidget* scrolled = grid->viewport();
+    const QPoint start = GridPoint(*grid, scrolledCell - ColWidth, 3), over = GridPoint(*grid, secondFrozen, 1);
+    QTest::mousePress(scrolled, Qt::LeftButton, {}, scrolled->mapFrom(grid.get(), start));
+    QMouseEvent back(QEvent::MouseMove, QPointF(scrolled->mapFrom(grid.get(), over)), QPointF(grid->mapToGlobal(over)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(scrolled, &back);
+    QTest::mouseRelease(scrolled, Qt::LeftButton, {}, scrolled->mapFrom(grid.get(), over));
+    QCOMPARE(selection(), (QList<int>{2, 1, 6, 3}));
+    QCOMPARE(grid->horizontalScrollBar()->value(), Scroll);
   }
 
   // The frozen columns follow the grid's order, widths and hidden columns; a count

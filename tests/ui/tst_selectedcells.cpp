@@ -143,6 +143,11 @@ private slots:
     w->DataGrid()->SetSelection({3, 1, 3, 1});
     QCOMPARE(w->PasteText("x\ty\n"),
              QString("Вставляемые ячейки (1 x 2) не помещаются в таблицу от выбранной ячейки; ничего не вставлено"));
+    // A selection of a hidden column alone pastes nothing.
+    w->ShowColumn(2, false);
+    w->DataGrid()->SetSelection({2, 1, 2, 1});
+    QCOMPARE(w->PasteText("x\n"),
+             QString("Вставляемые ячейки (1 x 1) не помещаются в таблицу от выбранной ячейки; ничего не вставлено"));
   }
 
   // With frozen columns, a Shift+click from a frozen cell into the scrolled part
