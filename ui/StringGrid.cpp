@@ -396,6 +396,10 @@ void TStringGrid::SelectFromAnchor(const QModelIndex& index) {
   // columns between them others than their numbers say.
   const auto runs = [](const QHeaderView* header, int a, int b) {
     std::vector<std::pair<int, int>> spans;
+    if (!header->sectionsMoved() && header->hiddenSectionCount() == 0) {
+      spans.push_back({std::min(a, b), std::max(a, b)});  // a million rows: no walk
+      return spans;
+    }
     const int first = std::min(header->visualIndex(a), header->visualIndex(b));
     const int last = std::max(header->visualIndex(a), header->visualIndex(b));
     for (int visual = first; visual <= last; ++visual) {

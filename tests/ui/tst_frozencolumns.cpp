@@ -188,6 +188,27 @@ private slots:
     QCOMPARE(grid->horizontalScrollBar()->value(), Scroll);
   }
 
+  // A Shift+click range takes the columns between by their shown positions: a moved
+  // column where it shows, a hidden one not at all.
+  void RangesTakeTheColumnsAsShown() {
+    auto grid = ScrolledGrid(1);
+    QVERIFY(grid);
+    QHeaderView* header = grid->horizontalHeader();
+    header->moveSection(header->visualIndex(8), 1);  // column 9 right of the frozen column 1
+    header->setSectionHidden(1, true);               // column 2
+    grid->horizontalScrollBar()->setValue(0);
+    const auto clickCol = [&](int col, Qt::KeyboardModifiers modifiers) {
+      const QPoint at = GridPoint(*grid, header->sectionViewportPosition(col - 1) + 5, 2);
+      QWidget* target = grid->childAt(at);
+      QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(grid.get(), at));
+    };
+    clickCol(1, {});
+    clickCol(4, Qt::ShiftModifier);
+    QCOMPARE(grid->SelectedCols(), (std::vector<int>{1, 9, 3, 4}));
+    QVERIFY(!grid->selectionModel()->columnIntersectsSelection(1, QModelIndex()));
+    QVERIFY(!grid->selectionModel()->columnIntersectsSelection(4, QModelIndex()));
+  }
+
   // The frozen columns follow the grid's order, widths and hidden columns; a count
   // beyond the columns is cut to them.
   void FrozenColumnsFollowTheGridsColumns() {
