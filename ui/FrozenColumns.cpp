@@ -49,6 +49,11 @@ TFrozenColumns::TFrozenColumns(TStringGrid* grid) : QTableView(grid), grid_(grid
     const int logical = horizontalHeader()->logicalIndexAt(at);
     emit grid->HeaderMenuRequested(logical < 0 ? 0 : logical + 1, horizontalHeader()->viewport()->mapToGlobal(at));
   });
+  connect(this, &QWidget::customContextMenuRequested, grid, [this, grid](const QPoint& at) {
+    const QModelIndex index = indexAt(at);
+    emit grid->CellMenuRequested(index.isValid() ? index.column() + 1 : 0, index.isValid() ? index.row() + 1 : 0,
+                                 viewport()->mapToGlobal(at));
+  });
   connect(this, &QAbstractItemView::pressed, grid, [grid] { grid->setFocus(Qt::MouseFocusReason); });
   connect(this, &QAbstractItemView::clicked, grid,
           [grid](const QModelIndex& i) { emit grid->CellClicked(i.column() + 1, i.row() + 1); });
@@ -62,6 +67,7 @@ void TFrozenColumns::Sync(int count) {
   const QHeaderView* from = grid_->horizontalHeader();
   QHeaderView* to = horizontalHeader();
   to->setContextMenuPolicy(from->contextMenuPolicy());
+  setContextMenuPolicy(grid_->contextMenuPolicy());
   to->setFixedHeight(from->height());
   for (int visual = 0; visual < from->count(); ++visual) {
     const int logical = from->logicalIndex(visual);

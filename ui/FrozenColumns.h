@@ -13,8 +13,8 @@ public:
   explicit TFrozenColumns(TStringGrid* grid);
 
   // Takes the grid's column order, widths, hidden columns, row heights, header
-  // height, sort indicator and selection mode, shows the first count visual columns
-  // and lays itself over them.
+  // height, sort indicator, selection mode and context menu policies, shows the first
+  // count visual columns and lays itself over them.
   void Sync(int count);
   // The width of the frozen columns in the grid's viewport, in pixels.
   int FrozenWidth() const;

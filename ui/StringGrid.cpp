@@ -143,6 +143,11 @@ TStringGrid::TStringGrid(QWidget* parent)
           [this](const QModelIndex& i) {
             if (i.isValid()) emit CurrentCellChanged(i.column() + 1, i.row() + 1);
           });
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = indexAt(at);
+    emit CellMenuRequested(index.isValid() ? index.column() + 1 : 0, index.isValid() ? index.row() + 1 : 0,
+                           viewport()->mapToGlobal(at));
+  });
   connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const int logical = horizontalHeader()->logicalIndexAt(at);
     emit HeaderMenuRequested(logical < 0 ? 0 : logical + 1, horizontalHeader()->viewport()->mapToGlobal(at));

@@ -141,6 +141,10 @@ signals:
   // The column header's context menu is asked for at globalPos over grid column col
   // (0 where no column is), when the header's policy is Qt::CustomContextMenu.
   void HeaderMenuRequested(int col, const QPoint& globalPos);
+  // A data cell's context menu is asked for at globalPos over cell (col, row) (0, 0
+  // where no cell is), in the grid or its frozen columns, when the grid's policy is
+  // Qt::CustomContextMenu.
+  void CellMenuRequested(int col, int row, const QPoint& globalPos);
 
 protected:
   void paintEvent(QPaintEvent* event) override;

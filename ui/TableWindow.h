@@ -240,7 +240,7 @@ private slots:
   void EditOnReleasedKey(QKeyEvent* event);
   void FocusGridUnderMouse();
   void ShowFullText(bool checked);
-  void ShowCellMenu(const QPoint& at);
+  void ShowCellMenu(int col, int row, const QPoint& at);  // at: global
   void SortByClickedHeader(int section);
 
 private:

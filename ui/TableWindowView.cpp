@@ -54,15 +54,13 @@ void TTableWindow::BuildViewCommands(QMenu* menu) {
   BuildCellCommands(menu);
   BuildColumnCommands();
   dataGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(dataGrid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);
+  connect(dataGrid_, &TStringGrid::CellMenuRequested, this, &TTableWindow::ShowCellMenu);
   connect(dataGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TTableWindow::SortByClickedHeader);
 }
 
-void TTableWindow::ShowCellMenu(const QPoint& at) {
-  GuardedCall(this, [this, at] {
-    const QModelIndex index = dataGrid_->indexAt(at);
-    if (!index.isValid() || session_.ShownRows() == 0) return;
-    const int col = index.column() + 1, row = index.row() + 1;
+void TTableWindow::ShowCellMenu(int col, int row, const QPoint& at) {
+  GuardedCall(this, [this, col, row, at] {
+    if (col < 1 || row < 1 || row > session_.ShownRows()) return;
     if (session_.FieldOfColumn(col) < 0) return;
     QMenu menu(this);
     const auto item = [&](const QString& caption, const char* name, TQuickFilter kind) {
@@ -76,7 +74,7 @@ void TTableWindow::ShowCellMenu(const QPoint& at) {
     item(QStringLiteral("содержит"), "QuickContains", TQuickFilter::Contains)
         ->setEnabled(QuickFilterText(col, row, TQuickFilter::Contains).has_value());
     item(QStringLiteral("не равно"), "QuickNotEqual", TQuickFilter::NotEqual);
-    menu.exec(dataGrid_->viewport()->mapToGlobal(at));
+    menu.exec(at);
   });
 }
 

@@ -3,7 +3,12 @@
 // the view was ordered again, reloads, appends, pastes), checked against the bytes on
 // disk and the record each row shows.
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
 #include <QMessageBox>
 #include <QTest>
 
@@ -202,6 +207,52 @@ private slots:
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Right);
     QCOMPARE(grid->Col(), 1);
+  }
+
+  // The quick filter of a frozen cell's context menu takes that cell's value, also
+  // while the grid is scrolled sideways under it.
+  void QuickFilterOfAFrozenCellTakesItsValue() {
+    TTableWindow* w = OpenFive();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TStringGrid* grid = w->DataGrid();
+    w->SortByColumn(2, false);  // 4, 2, 5, 1, 3
+    w->FreezeColumns(2);        // the mark and NAME
+    for (int c = 3; c < grid->ColCount(); ++c) grid->SetColWidth(c, 700);
+    QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const QPoint at = grid->viewport()->mapTo(
+        grid, QPoint(grid->ColWidth(1) + 5, grid->verticalHeader()->sectionViewportPosition(1) + 5));  // Bob
+    QWidget* frozen = grid->childAt(at);
+    QVERIFY(frozen && frozen != grid->viewport());
+    // Right-clicks at, answering the menu with "равно"; what the menu offered it as.
+    const auto quickEqualAt = [grid](const QPoint& point) {
+      QString chosen;
+      QTimer::singleShot(50, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+          if (auto* equal = menu->findChild<QAction*>("QuickEqual")) {
+            chosen = equal->text();
+            equal->trigger();
+          }
+          menu->close();
+        }
+      });
+      QWidget* target = grid->childAt(point);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFrom(grid, point), grid->mapToGlobal(point));
+      QApplication::sendEvent(target, &event);
+      return chosen;
+    };
+    QCOMPARE(quickEqualAt(at), QString("равно"));
+    QCOMPARE(w->ViewChoice().Filter, std::string("TRIM(NAME) == \"Bob\""));
+    QCOMPARE(Numbers(w), QStringList{"2"});
+    // A cell of the scrolled part: its own column.
+    w->ClearFilter();
+    const QPoint flag = grid->viewport()->mapTo(
+        grid, QPoint(grid->viewport()->width() - 20, grid->verticalHeader()->sectionViewportPosition(0) + 5));
+    QCOMPARE(grid->childAt(flag), grid->viewport());
+    QCOMPARE(grid->columnAt(grid->viewport()->width() - 20), 3);
+    QCOMPARE(quickEqualAt(flag), QString("равно"));
+    QCOMPARE(w->ViewChoice().Filter, std::string("FLAG = .F."));
+    QCOMPARE(Numbers(w), (QStringList{"4", "2"}));
   }
 
   // A paste into a sorted, filtered view writes the shown records, row by row in the
