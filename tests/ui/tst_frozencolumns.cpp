@@ -166,24 +166,21 @@ private slots:
     QCOMPARE(selection(), (QList<int>{4, 3, 4, 3}));
     QTest::keyClick(grid.get(), Qt::Key_Up, Qt::ShiftModifier);
     QCOMPARE(selection(), (QList<int>{4, 2, 4, 3}));
-    // A drag from a frozen cell over the scrolled ones.
+    // A drag from a frozen cell over the scrolled ones, and back from a scrolled cell
+    // over the frozen ones, which cover columns 4 and 5. The pressed widget gets the
+    // moves (it holds the mouse), wherever they go.
+    const auto drag = [&](const QPoint& from, const QPoint& to) {
+      QWidget* pressed = grid->childAt(from);
+      QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(grid.get(), from));
+      QMouseEvent move(QEvent::MouseMove, QPointF(pressed->mapFrom(grid.get(), to)), QPointF(grid->mapToGlobal(to)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(pressed, &move);
+      QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->mapFrom(grid.get(), to));
+    };
     grid->horizontalScrollBar()->setValue(Scroll);
-    const QPoint from = GridPoint(*grid, frozenCell, 1), to = GridPoint(*grid, scrolledCell, 2);
-    QWidget* frozen = grid->childAt(from);
-    QTest::mousePress(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid.get(), from));
-    QMouseEvent move(QEvent::MouseMove, QPointF(frozen->mapFrom(grid.get(), to)), QPointF(grid->mapToGlobal(to)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frozen, &move);
-    QTest::mouseRelease(frozen, Qt::LeftButton, {}, frozen->mapFrom(grid.get(), to));
+    drag(GridPoint(*grid, frozenCell, 1), GridPoint(*grid, scrolledCell, 2));
     QCOMPARE(selection(), (QList<int>{1, 1, 7, 2}));
-    // And back: from a scrolled cell over the frozen ones, which cover columns 4 and 5.
-    QWidget* scrolled = grid->viewport();
-    const QPoint start = GridPoint(*grid, scrolledCell - ColWidth, 3), over = GridPoint(*grid, secondFrozen, 1);
-    QTest::mousePress(scrolled, Qt::LeftButton, {}, scrolled->mapFrom(grid.get(), start));
-    QMouseEvent back(QEvent::MouseMove, QPointF(scrolled->mapFrom(grid.get(), over)), QPointF(grid->mapToGlobal(over)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(scrolled, &back);
-    QTest::mouseRelease(scrolled, Qt::LeftButton, {}, scrolled->mapFrom(grid.get(), over));
+    drag(GridPoint(*grid, scrolledCell - ColWidth, 3), GridPoint(*grid, secondFrozen, 1));
     QCOMPARE(selection(), (QList<int>{2, 1, 6, 3}));
     QCOMPARE(grid->horizontalScrollBar()->value(), Scroll);
   }

@@ -53,11 +53,7 @@ private:
     db.GetFieldByName("NOTE", value);
     return FromCp1251(VariantToText(value));
   }
-  void Edit(TTableWindow* w, int col, int row, const QString& text) {
-    f_.Modal->Expect(f_.Modal->Type(text));
-    w->EditCell(col, row, QString());
-    QVERIFY(f_.Modal->AllAnswered());
-  }
+  void Edit(TTableWindow* w, int col, int row, const QString& text) { QVERIFY(f_.TypeIntoCell(w, col, row, text)); }
 
   TTableWindowFixture f_;
   std::string base_;

@@ -43,18 +43,8 @@ private:
   std::string Data() const { return base_ + ".dbf"; }
   std::string FileNow() const { return ReadFileBytes(Data()); }
   std::string NameOnDisk(uint32_t record) const { return RecordBytes(FileNow(), record).substr(NameAt, 10); }
-  // Column 0 of every shown row: the record numbers, in the grid's order.
-  static QStringList Numbers(TTableWindow* w) {
-    QStringList numbers;
-    for (int row = 1; row < w->DataGrid()->RowCount(); ++row) numbers << w->DataGrid()->Cell(0, row);
-    return numbers;
-  }
   static uint32_t CurrentRecord(TTableWindow* w) { return w->Session().RecordOfRow(w->DataGrid()->Row()); }
-  void Edit(TTableWindow* w, int col, int row, const QString& text) {
-    f_.Modal->Expect(f_.Modal->Type(text));
-    w->EditCell(col, row, QString());
-    QVERIFY(f_.Modal->AllAnswered());
-  }
+  void Edit(TTableWindow* w, int col, int row, const QString& text) { QVERIFY(f_.TypeIntoCell(w, col, row, text)); }
 
   TTableWindowFixture f_;
   std::string base_;
@@ -68,18 +58,18 @@ private slots:
   void EditOfTheSortKeyStaysAndUndoFindsItsRecordAfterANewOrder() {
     TTableWindow* w = OpenFive();
     w->SortByColumn(2, false);
-    QCOMPARE(Numbers(w), (QStringList{"4", "2", "5", "1", "3"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "2", "5", "1", "3"}));
     w->DataGrid()->SetCurrentCell(2, 1);
     Edit(w, 2, 1, "Zed");
-    QCOMPARE(Numbers(w), (QStringList{"4", "2", "5", "1", "3"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "2", "5", "1", "3"}));
     QCOMPARE(CurrentRecord(w), 4u);
     QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("Zed"));
     QCOMPARE(NameOnDisk(4), std::string("Zed       "));
     // Ordered again: the edited record goes to its place, the current one with it.
     w->SortByColumn(3, false);
-    QCOMPARE(Numbers(w), (QStringList{"4", "5", "1", "3", "2"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "5", "1", "3", "2"}));
     w->SortByColumn(2, false);
-    QCOMPARE(Numbers(w), (QStringList{"2", "5", "1", "3", "4"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"2", "5", "1", "3", "4"}));
     QCOMPARE(CurrentRecord(w), 4u);
     w->Undo();
     QCOMPARE(NameOnDisk(4), std::string("Ann       "));
@@ -96,12 +86,12 @@ private slots:
   void RecordEditedOutOfTheFilterStaysUntilTheViewIsChosenAgain() {
     TTableWindow* w = OpenFive();
     QCOMPARE(w->SetFilter("FLAG"), std::nullopt);
-    QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"1", "3", "5"}));
     Edit(w, 4, 2, "F");
-    QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"1", "3", "5"}));
     QCOMPARE(RecordBytes(FileNow(), 3)[19], 'F');
     w->SortByColumn(2, false);
-    QCOMPARE(Numbers(w), (QStringList{"5", "1"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"5", "1"}));
     QCOMPARE(w->findChild<QLabel*>("ViewStatus")->text(), QString("Показано 2 из 5"));
     w->Undo();
     QCOMPARE(RecordBytes(FileNow(), 3), RecordBytes(FiveRecords(), 3));
@@ -117,7 +107,7 @@ private slots:
     changed.replace(Word16At(changed, 8) + 2 * size_t{Word16At(changed, 10)} + NameAt, 3, "Abe");  // record 3
     WriteFileBytes(Data(), changed);
     w->LoadTable(1);
-    QCOMPARE(Numbers(w), (QStringList{"3", "4", "2", "5", "1"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "4", "2", "5", "1"}));
     QCOMPARE(CurrentRecord(w), 2u);
     QCOMPARE(w->DataGrid()->Col(), 3);
   }
@@ -144,7 +134,7 @@ private slots:
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     QTest::keyClick(grid, Qt::Key_Down);
     QVERIFY(f_.Modal->AllAnswered());
-    QCOMPARE(Numbers(w), shown);
+    QCOMPARE(ShownRecordNumbers(w), shown);
     QCOMPARE(CurrentRecord(w), 6u);
     Edit(w, 2, grid->Row(), "Neo");
     QCOMPARE(NameOnDisk(6), std::string("Neo       "));
@@ -243,7 +233,7 @@ private slots:
     };
     QCOMPARE(quickEqualAt(at), QString("равно"));
     QCOMPARE(w->ViewChoice().Filter, std::string("TRIM(NAME) == \"Bob\""));
-    QCOMPARE(Numbers(w), QStringList{"2"});
+    QCOMPARE(ShownRecordNumbers(w), QStringList{"2"});
     // A cell of the scrolled part: its own column.
     w->ClearFilter();
     const QPoint flag = grid->viewport()->mapTo(
@@ -252,7 +242,7 @@ private slots:
     QCOMPARE(grid->columnAt(grid->viewport()->width() - 20), 3);
     QCOMPARE(quickEqualAt(flag), QString("равно"));
     QCOMPARE(w->ViewChoice().Filter, std::string("FLAG = .F."));
-    QCOMPARE(Numbers(w), (QStringList{"4", "2"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "2"}));
   }
 
   // A paste into a sorted, filtered view writes the shown records, row by row in the
@@ -261,7 +251,7 @@ private slots:
     TTableWindow* w = OpenFive();
     QCOMPARE(w->SetFilter("FLAG"), std::nullopt);
     w->SortByColumn(3, false);  // by AMOUNT: 5 (0,10), 1 (1,50), 3 (3,25)
-    QCOMPARE(Numbers(w), (QStringList{"5", "1", "3"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"5", "1", "3"}));
     w->DataGrid()->SetSelection({2, 1, 2, 1});
     f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
     QCOMPARE(w->PasteText("one\t1\ntwo\t2\n"), QString());
