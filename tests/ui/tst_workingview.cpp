@@ -59,10 +59,12 @@ private slots:
     TTableWindow* w = OpenFive();
     w->SortByColumn(2, false);
     QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "2", "5", "1", "3"}));
-    w->DataGrid()->SetCurrentCell(2, 1);
+    w->DataGrid()->SetSelection({2, 1, 3, 2});
     Edit(w, 2, 1, "Zed");
     QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "2", "5", "1", "3"}));
     QCOMPARE(CurrentRecord(w), 4u);
+    const TGridRect kept = w->DataGrid()->Selection();
+    QCOMPARE((QList<int>{kept.Left, kept.Top, kept.Right, kept.Bottom}), (QList<int>{2, 1, 3, 2}));
     QCOMPARE(w->DataGrid()->Cell(2, 1).trimmed(), QString("Zed"));
     QCOMPARE(NameOnDisk(4), std::string("Zed       "));
     // Ordered again: the edited record goes to its place, the current one with it.
