@@ -1,0 +1,59 @@
+// The checked store of a carried-over value: the value checker decides, and every
+// value that does not go over whole is noted for the preview.
+#include "operations/ValueCarry.h"
+
+#include "engine/TypedNumber.h"
+#include "engine/ValueCheck.h"
+
+void TLossPreview::Note(TValueLoss loss) {
+  ++Count;
+  if (First.size() < FirstLossesShown) First.push_back(std::move(loss));
+}
+
+namespace {
+
+bool IsNumberType(char type) { return type == 'N' || type == 'F' || type == 'I'; }
+
+// The number without the zeros that end its fraction, for comparing values.
+std::string NumberKey(TTypedNumber number) {
+  while (!number.Fraction.empty() && number.Fraction.back() == '0') number.Fraction.pop_back();
+  return FixedText(number, '.');
+}
+
+// Fewer decimals round a number: a value that changes so is cut.
+void NoteRounding(const std::string& text, const TDBF_Field& to, uint32_t record, TLossPreview& losses) {
+  TTypedNumber number;
+  if (!ReadTypedNumber(text, number)) return;
+  TTypedNumber rounded = number;
+  const uint8_t decimals = to.FieldType == 'I' ? 0 : to.Decimals;
+  RoundToDecimals(rounded, decimals);
+  if (NumberKey(rounded) != NumberKey(number)) losses.Note({record, to.Name, text, FixedText(rounded, ','), true});
+}
+
+}  // namespace
+
+void StoreCheckedText(const std::string& text, const TDBF_Field& to, bool binary, TTableFamily family,
+                      uint32_t record, TLossPreview& losses, TDBF_Data* target) {
+  const TCheckedValue checked = CheckFieldValue(to, binary, text, family);
+  switch (checked.Problem) {
+    case TValueProblem::None:
+      if (IsNumberType(to.FieldType)) NoteRounding(text, to, record, losses);
+      // A blank stays as the new record has it: the binary format's codec stores
+      // an empty value of some types as a value (a date-time of day 0).
+      if (target != nullptr && !text.empty()) {
+        try {
+          target->SetFieldValue(checked.Value, to);
+        } catch (const EConvertError&) {
+          losses.Note({record, to.Name, text, std::string(), false});
+        }
+      }
+      return;
+    case TValueProblem::TextTooLong:
+      losses.Note({record, to.Name, text, checked.CutText, true});
+      if (target != nullptr) target->SetFieldValue(Variant(checked.CutText), to);
+      return;
+    default:
+      losses.Note({record, to.Name, text, std::string(), false});
+      return;
+  }
+}
