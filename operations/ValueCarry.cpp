@@ -21,39 +21,41 @@ std::string NumberKey(TTypedNumber number) {
 }
 
 // Fewer decimals round a number: a value that changes so is cut.
-void NoteRounding(const std::string& text, const TDBF_Field& to, uint32_t record, TLossPreview& losses) {
+void NoteRounding(const std::string& text, const std::string& old, const TDBF_Field& to, uint32_t record,
+                  TLossPreview& losses) {
   TTypedNumber number;
   if (!ReadTypedNumber(text, number)) return;
   TTypedNumber rounded = number;
   const uint8_t decimals = to.FieldType == 'I' ? 0 : to.Decimals;
   RoundToDecimals(rounded, decimals);
-  if (NumberKey(rounded) != NumberKey(number)) losses.Note({record, to.Name, text, FixedText(rounded, ','), true});
+  if (NumberKey(rounded) != NumberKey(number)) losses.Note({record, to.Name, old, FixedText(rounded, ','), true});
 }
 
 }  // namespace
 
 void StoreCheckedText(const std::string& text, const TDBF_Field& to, bool binary, TTableFamily family,
-                      uint32_t record, TLossPreview& losses, TDBF_Data* target) {
+                      uint32_t record, TLossPreview& losses, TDBF_Data* target, const std::string* shown) {
+  const std::string& old = shown != nullptr ? *shown : text;
   const TCheckedValue checked = CheckFieldValue(to, binary, text, family);
   switch (checked.Problem) {
     case TValueProblem::None:
-      if (IsNumberType(to.FieldType)) NoteRounding(text, to, record, losses);
+      if (IsNumberType(to.FieldType)) NoteRounding(text, old, to, record, losses);
       // A blank stays as the new record has it: the binary format's codec stores
       // an empty value of some types as a value (a date-time of day 0).
       if (target != nullptr && !text.empty()) {
         try {
           target->SetFieldValue(checked.Value, to);
         } catch (const EConvertError&) {
-          losses.Note({record, to.Name, text, std::string(), false});
+          losses.Note({record, to.Name, old, std::string(), false});
         }
       }
       return;
     case TValueProblem::TextTooLong:
-      losses.Note({record, to.Name, text, checked.CutText, true});
+      losses.Note({record, to.Name, old, checked.CutText, true});
       if (target != nullptr) target->SetFieldValue(Variant(checked.CutText), to);
       return;
     default:
-      losses.Note({record, to.Name, text, std::string(), false});
+      losses.Note({record, to.Name, old, std::string(), false});
       return;
   }
 }

@@ -34,6 +34,7 @@ inline constexpr size_t FirstLossesShown = 100;
 // stores what the field takes: the value, a cut text, or nothing (a blank); a memo
 // field takes any text whole. A number rounded to fewer decimals counts as cut.
 // A value the family's own codec refuses as it stores it (EConvertError) is left
-// blank and noted as a loss too.
+// blank and noted as a loss too. A loss shows shown as the old text (nullptr: text).
 void StoreCheckedText(const std::string& text, const TDBF_Field& to, bool binary, TTableFamily family,
-                      uint32_t record, TLossPreview& losses, TDBF_Data* target);
+                      uint32_t record, TLossPreview& losses, TDBF_Data* target,
+                      const std::string* shown = nullptr);

@@ -103,7 +103,9 @@ TCsvDialect DetectCsvDialect(std::string_view text, bool russian) {
   TCsvDialect dialect;
   dialect.Separator = russian ? ';' : ',';
   TSeparatorScore best;
-  for (const char separator : {',', ';', '\t'}) {
+  // Ties go to ";", then tab: a ";" or a tab in a "," file stands only inside texts,
+  // while commas also stand in the numbers of a ";" file.
+  for (const char separator : {';', '\t', ','}) {
     const TSeparatorScore score = ScoreSeparator(text, separator);
     if (score.HeaderFields == 0) continue;
     if (score.Agreeing > best.Agreeing ||

@@ -17,7 +17,8 @@ struct TCsvDialect {
 
 // The dialect of text (the whole file, or its beginning): of ",", ";" and tab the
 // separator that gives the most records of the first ones the same number of fields
-// as the header, more than one (ties: the header with more fields); none such: ",",
+// as the header, more than one (ties: the header with more fields, then ";", tab and
+// "," in this order); none such: ",",
 // or ";" with russian. The decimal sign: the one that most values that read as a
 // number with a fraction ("12.50", "-0,5") have; none: "," after ";" or with
 // russian, else ".".

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/CodePageIconv.h"
 #include "engine/LetterCase.h"
@@ -28,7 +29,7 @@ std::string Name1251(const std::string& name, TTableCodePage codePage) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-enum class TFieldKind { Number, Date, Logical, Other };
+enum class TFieldKind { Number, Date, Time, Logical, Other };
 
 TFieldKind KindOf(const TDBF_Field& field, bool binary, TTableFamily family) {
   const char type = field.FieldType;
@@ -37,7 +38,8 @@ TFieldKind KindOf(const TDBF_Field& field, bool binary, TTableFamily family) {
   if (type == 'D') return TFieldKind::Date;
   if (binary) {
     if (type == 'I') return TFieldKind::Number;
-    if (type == 'T' || type == 'd') return TFieldKind::Date;
+    if (type == 'T') return TFieldKind::Time;
+    if (type == 'd') return TFieldKind::Date;
   }
   if (IsFoxProFamily(family)) {
     if (type == 'I' || type == 'Y' || type == 'B') return TFieldKind::Number;
@@ -74,19 +76,29 @@ std::string LowerAscii(std::string text) {
 
 }  // namespace
 
-TFieldMatch MatchFields(const TDBF_Fields& fields, TTableCodePage fieldCodePage,
+bool TakesText(const TDBF_Field& field, bool binary, TTableFamily family) {
+  if (binary && field.FieldType == 'B') return false;
+  if (family == TTableFamily::DBase7) return field.FieldType != 'B' && field.FieldType != 'G';
+  return !IsFoxProBlobType(family, field.FieldType) && !(IsFoxProFamily(family) && field.FieldType == 'Q');
+}
+
+TFieldMatch MatchFields(const TDBF_Fields& fields, TTableCodePage fieldCodePage, bool binary, TTableFamily family,
                         const std::vector<std::string>& columns, TTableCodePage columnCodePage) {
   TFieldMatch match;
   std::unordered_map<std::string, size_t> fieldOfName;
-  for (size_t i = 0; i < fields.Items.size(); ++i)
-    fieldOfName.emplace(NameKey(fields.Items[i].Name, fieldCodePage), i);
+  std::unordered_set<std::string> namesOfFields;
+  for (size_t i = 0; i < fields.Items.size(); ++i) {
+    const std::string key = NameKey(fields.Items[i].Name, fieldCodePage);
+    namesOfFields.insert(key);
+    if (TakesText(fields.Items[i], binary, family)) fieldOfName.emplace(key, i);
+  }
   match.ColumnOfField.assign(fields.Items.size(), -1);
   for (size_t c = 0; c < columns.size(); ++c) {
     const std::string key = NameKey(columns[c], columnCodePage);
     const auto found = fieldOfName.find(key);
     if (found != fieldOfName.end() && match.ColumnOfField[found->second] < 0)
       match.ColumnOfField[found->second] = int(c);
-    else if (found == fieldOfName.end() && key == DeletedColumnName && match.DeletedColumn < 0)
+    else if (namesOfFields.count(key) == 0 && key == DeletedColumnName && match.DeletedColumn < 0)
       match.DeletedColumn = int(c);
     else
       match.UnmatchedColumns.push_back(Name1251(Trimmed(columns[c]), columnCodePage));
@@ -105,6 +117,11 @@ bool CheckerFormOf(std::string& text, const TDBF_Field& field, bool binary, TTab
       return true;
     }
     case TFieldKind::Date: DateToCheckerForm(text); return true;
+    case TFieldKind::Time:
+      // The export writes a time of day as a date-time of day 0, 30 December 1899.
+      DateToCheckerForm(text);
+      if (text.rfind("30.12.1899 ", 0) == 0) text.erase(0, 11);
+      return true;
     case TFieldKind::Logical: {
       const std::string word = LowerAscii(Trimmed(text));
       if (word == "true") text = "T";

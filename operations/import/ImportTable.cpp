@@ -57,7 +57,7 @@ public:
         decimal_(source.Decimal()),
         recoder_(source.CodePage(), tableCodePage) {
     table.GetFieldList(fields_);
-    survey.Match = MatchFields(fields_, tableCodePage, source.Columns(), source.CodePage());
+    survey.Match = MatchFields(fields_, tableCodePage, binary_, family_, source.Columns(), source.CodePage());
     survey.SourceCodePage = source.CodePage();
     for (const std::string& column : source.Columns())
       survey.Columns.push_back(Utf8ToCp1251(CodePageToUtf8(column, source.CodePage())));
@@ -73,16 +73,22 @@ public:
   void Fill(const std::vector<std::string>& values, uint32_t row, TLossPreview& losses, TDBF_Data* target) {
     for (size_t i = 0; i < fields_.Items.size(); ++i) {
       const int column = match_.ColumnOfField[i];
-      if (column < 0 || values[size_t(column)].empty()) continue;
+      if (column < 0) continue;
       const TDBF_Field& field = fields_.Items[i];
+      // An empty value of a field that may be null is the null that gave it.
+      if (values[size_t(column)].empty()) {
+        if (target != nullptr && field.NullBit >= 0) target->SetFieldValue(Variant(), field);
+        continue;
+      }
       const bool complete = ProgramText(values[size_t(column)], text_);
       if (!complete)
         losses.Note({row, field.Name, Utf8ToCp1251(CodePageToUtf8(values[size_t(column)], sourceCodePage_)), text_, true});
+      shown_ = text_;
       if (!CheckerFormOf(text_, field, binary_, family_, decimal_)) {
-        losses.Note({row, field.Name, text_, std::string(), false});
+        losses.Note({row, field.Name, shown_, std::string(), false});
         continue;
       }
-      StoreCheckedText(text_, field, binary_, family_, row, losses, target);
+      StoreCheckedText(text_, field, binary_, family_, row, losses, target, &shown_);
     }
     if (target != nullptr && match_.DeletedColumn >= 0)
       target->SetDeleted(IsDeletedMarkText(values[size_t(match_.DeletedColumn)]));
@@ -107,6 +113,7 @@ private:
   TDBF_Fields fields_;
   TFieldMatch match_;
   std::string text_;
+  std::string shown_;  // the value as the source gives it (in 1251), for the losses
 };
 
 std::string BaseOfDataFile(const std::string& dataFile) { return dataFile.substr(0, dataFile.size() - 4); }

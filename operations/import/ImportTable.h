@@ -3,7 +3,8 @@
 // Texts are code page 1251.
 //
 // Each field takes the column of its name (any letter case); the other fields stay
-// blank. A value that its field cannot take whole (a text cut to the field's width,
+// blank; an empty value makes a field that may be null (Visual FoxPro) null. A
+// value that its field cannot take whole (a text cut to the field's width,
 // a number rounded to fewer decimals, a value that does not read as the field's
 // type) is a loss, listed as the structure change lists them, with the source's row
 // number as the record.
