@@ -42,13 +42,7 @@ void StoreCheckedText(const std::string& text, const TDBF_Field& to, bool binary
       if (IsNumberType(to.FieldType)) NoteRounding(text, old, to, record, losses);
       // A blank stays as the new record has it: the binary format's codec stores
       // an empty value of some types as a value (a date-time of day 0).
-      if (target != nullptr && !text.empty()) {
-        try {
-          target->SetFieldValue(checked.Value, to);
-        } catch (const EConvertError&) {
-          losses.Note({record, to.Name, old, std::string(), false});
-        }
-      }
+      if (target != nullptr && !text.empty()) target->SetFieldValue(checked.Value, to);
       return;
     case TValueProblem::TextTooLong:
       losses.Note({record, to.Name, old, checked.CutText, true});

@@ -32,9 +32,9 @@ inline constexpr size_t FirstLossesShown = 100;
 // format and family, notes what the field cannot take whole as the losses of
 // record, and with a target (open for writing, its buffer holding the new record)
 // stores what the field takes: the value, a cut text, or nothing (a blank); a memo
-// field takes any text whole. A number rounded to fewer decimals counts as cut.
-// A value the family's own codec refuses as it stores it (EConvertError) is left
-// blank and noted as a loss too. A loss shows shown as the old text (nullptr: text).
+// field takes any text whole. A number rounded to fewer decimals counts as cut. A
+// loss shows shown as the old text (nullptr: text). Raises EConvertError, the field
+// as it was, for a value the family's own codec refuses as it stores it.
 void StoreCheckedText(const std::string& text, const TDBF_Field& to, bool binary, TTableFamily family,
                       uint32_t record, TLossPreview& losses, TDBF_Data* target,
                       const std::string* shown = nullptr);

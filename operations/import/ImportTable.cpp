@@ -88,7 +88,13 @@ public:
         losses.Note({row, field.Name, shown_, std::string(), false});
         continue;
       }
-      StoreCheckedText(text_, field, binary_, family_, row, losses, target, &shown_);
+      try {
+        StoreCheckedText(text_, field, binary_, family_, row, losses, target, &shown_);
+      } catch (const EConvertError&) {
+        // The family's codec refuses it (a binary type's value out of its range):
+        // the field stays blank, and the import lists it as any value it loses.
+        losses.Note({row, field.Name, shown_, std::string(), false});
+      }
     }
     if (target != nullptr && match_.DeletedColumn >= 0)
       target->SetDeleted(IsDeletedMarkText(values[size_t(match_.DeletedColumn)]));
