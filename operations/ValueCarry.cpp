@@ -20,13 +20,23 @@ std::string NumberKey(TTypedNumber number) {
   return FixedText(number, '.');
 }
 
+// At most decimals digits after the decimal sign and no exponent: nothing to round.
+bool FitsDecimals(const std::string& text, uint8_t decimals) {
+  const size_t sign = text.find_first_of(".,eE");
+  if (sign == std::string::npos) return true;
+  if (text[sign] == 'e' || text[sign] == 'E' || text.find_first_of("eE", sign) != std::string::npos) return false;
+  const size_t last = text.find_last_not_of(' ');
+  return last - sign <= decimals;
+}
+
 // Fewer decimals round a number: a value that changes so is cut.
 void NoteRounding(const std::string& text, const std::string& old, const TDBF_Field& to, uint32_t record,
                   TLossPreview& losses) {
+  const uint8_t decimals = to.FieldType == 'I' ? 0 : to.Decimals;
+  if (FitsDecimals(text, decimals)) return;
   TTypedNumber number;
   if (!ReadTypedNumber(text, number)) return;
   TTypedNumber rounded = number;
-  const uint8_t decimals = to.FieldType == 'I' ? 0 : to.Decimals;
   RoundToDecimals(rounded, decimals);
   if (NumberKey(rounded) != NumberKey(number)) losses.Note({record, to.Name, old, FixedText(rounded, ','), true});
 }

@@ -61,11 +61,9 @@ void DateToCheckerForm(std::string& text) {
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (!IsDigit(date[i])) return;
   if (date[4] != '-' || date[7] != '-') return;
-  std::string form = std::string(date.substr(8, 2)) + "." + std::string(date.substr(5, 2)) + "." +
-                     std::string(date.substr(0, 4));
-  std::string rest = text.substr(first + 10);
-  if (!rest.empty() && rest[0] == 'T') rest[0] = ' ';
-  text = form + rest;
+  const char form[10] = {date[8], date[9], '.', date[5], date[6], '.', date[0], date[1], date[2], date[3]};
+  text.replace(0, first + 10, form, sizeof form);
+  if (text.size() > sizeof form && text[sizeof form] == 'T') text[sizeof form] = ' ';
 }
 
 std::string LowerAscii(std::string text) {
@@ -124,8 +122,8 @@ bool CheckerFormOf(std::string& text, const TDBF_Field& field, bool binary, TTab
       return true;
     case TFieldKind::Logical: {
       const std::string word = LowerAscii(Trimmed(text));
-      if (word == "true") text = "T";
-      else if (word == "false") text = "F";
+      if (word == "true") text.assign(1, 'T');
+      else if (word == "false") text.assign(1, 'F');
       return true;
     }
     case TFieldKind::Other: break;

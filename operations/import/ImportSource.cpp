@@ -58,22 +58,20 @@ public:
     dialect_ = DetectCsvDialect(body.substr(0, size_t(1) << 20), from.Russian);
     if (from.Russian) dialect_ = TCsvDialect{';', ','};
     decimal_ = dialect_.Decimal;
-    reader_.emplace(body, dialect_.Separator);
-    if (!reader_->Next(columns_))
-      throw EDbfError(Utf8ToCp1251("В файле нет строки заголовка с именами столбцов"));
+    TCsvReader header(body, dialect_.Separator);
+    if (!header.Next(columns_)) throw EDbfError(Utf8ToCp1251("В файле нет строки заголовка с именами столбцов"));
+    // The rows begin where the header's reader stopped.
+    body_.Text = body.substr(header.Offset());
+    body_.FirstLine = header.NextLine();
+    body_.Separator = dialect_.Separator;
+    rows_.emplace(body_.Text, dialect_.Separator, columns_.size(), body_.FirstLine);
   }
 
+  const TCsvBody& Body() const { return body_; }
+
   bool Next(std::vector<std::string>& values) override {
-    // Empty lines between the rows (and at the end) are no records.
-    do {
-      if (!reader_->Next(values)) return false;
-    } while (values.size() == 1 && values[0].empty());
-    ++row_;
-    if (values.size() > columns_.size())
-      throw EDbfError(Utf8ToCp1251("В строке ") + std::to_string(reader_->Line()) + Utf8ToCp1251(" значений ") +
-                      std::to_string(values.size()) + Utf8ToCp1251(", а столбцов в заголовке ") +
-                      std::to_string(columns_.size()));
-    values.resize(columns_.size());
+    if (!rows_->Next(values)) return false;
+    row_ = rows_->Rows();
     return true;
   }
 
@@ -82,7 +80,8 @@ public:
 private:
   std::string text_;
   TCsvDialect dialect_;
-  std::optional<TCsvReader> reader_;
+  TCsvBody body_;
+  std::optional<TCsvRows> rows_;
 };
 
 class TTableSource : public TImportSource {
@@ -128,6 +127,27 @@ private:
 };
 
 }  // namespace
+
+bool TCsvRows::Next(std::vector<std::string>& values) {
+  // Empty lines between the rows (and at the end) are no records.
+  do {
+    if (!reader_.Next(values)) return false;
+  } while (values.size() == 1 && values[0].empty());
+  ++rows_;
+  if (values.size() > columns_)
+    throw EDbfError(Utf8ToCp1251("В строке ") + std::to_string(reader_.Line()) + Utf8ToCp1251(" значений ") +
+                    std::to_string(values.size()) + Utf8ToCp1251(", а столбцов в заголовке ") +
+                    std::to_string(columns_));
+  values.resize(columns_);
+  return true;
+}
+
+bool CsvBodyOf(const TImportSource& source, TCsvBody& body) {
+  const auto* csv = dynamic_cast<const TCsvSource*>(&source);
+  if (csv == nullptr) return false;
+  body = csv->Body();
+  return true;
+}
 
 bool IsTablePath(const std::string& path) {
   if (path.size() < 4) return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,32 @@ struct TImportFrom {
 
 // A path of a table (".dbf" in any letter case) rather than a CSV file.
 bool IsTablePath(const std::string& path);
+
+// The data rows of a CSV text: empty lines are passed over, a short row gets empty
+// values, a row of more values than columns raises EDbfError (1251) with its line.
+class TCsvRows {
+public:
+  TCsvRows(std::string_view text, char separator, size_t columns, size_t firstLine)
+      : reader_(text, separator, firstLine), columns_(columns) {}
+  // The next row's values; false after the last.
+  bool Next(std::vector<std::string>& values);
+  // The rows read so far.
+  uint32_t Rows() const { return rows_; }
+
+private:
+  TCsvReader reader_;
+  size_t columns_;
+  uint32_t rows_ = 0;
+};
+
+// The text of a CSV source behind its header row, its first line and its separator;
+// false for a table source.
+struct TCsvBody {
+  std::string_view Text;
+  size_t FirstLine = 1;
+  char Separator = ',';
+};
+bool CsvBodyOf(const TImportSource& source, TCsvBody& body);
 
 // The CSV source: the whole file read, its dialect detected (or the Russian form).
 // Raises EInOutError when it cannot be read, EDbfError (1251) for a file without a

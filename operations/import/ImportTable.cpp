@@ -1,26 +1,22 @@
-// The import walks the source once: for the preview with nothing but the checks,
-// for the write with every record made in a block and appended to the copy of the
-// table. The losses the write meets decide, before the switch, whether it goes on.
+// The import walks the source once, its records made in blocks (ImportRows.h): the
+// preview only counts their losses, the write appends them to the copy of the table.
+// The losses the write meets decide, before the switch, whether it goes on.
 #include "operations/import/ImportTable.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "engine/ChangeLog.h"
-#include "engine/CodePageIconv.h"
 #include "engine/DiskSteps.h"
 #include "engine/FileSteps.h"
 #include "engine/FileSwitch.h"
 #include "engine/TableReplace.h"
-#include "foundation/CodePage.h"
 #include "foundation/Cp1251Text.h"
 #include "foundation/PathCase.h"
-#include "operations/import/TextRecoder.h"
+#include "operations/import/ImportRows.h"
 
 namespace {
-
-// Records are made and written in blocks of about this many bytes.
-const size_t BlockBytes = size_t(256) << 10;
 
 bool HasMemoField(const TDBF_Data& table) {
   TDBF_Fields list;
@@ -46,97 +42,13 @@ TTableCodePage OpenTarget(TDBF_Data& table, const std::string& basePath, const s
   return codePage;
 }
 
-// Makes each new record from a row of the source.
-class TRowFiller {
-public:
-  TRowFiller(TDBF_Data& table, TTableCodePage tableCodePage, const TImportSource& source, TImportSurvey& survey)
-      : binary_(table.IsBinaryFormat()),
-        family_(table.Family()),
-        tableCodePage_(tableCodePage),
-        sourceCodePage_(source.CodePage()),
-        decimal_(source.Decimal()),
-        recoder_(source.CodePage(), tableCodePage) {
-    table.GetFieldList(fields_);
-    survey.Match = MatchFields(fields_, tableCodePage, binary_, family_, source.Columns(), source.CodePage());
-    survey.SourceCodePage = source.CodePage();
-    for (const std::string& column : source.Columns())
-      survey.Columns.push_back(Utf8ToCp1251(CodePageToUtf8(column, source.CodePage())));
-    for (TDBF_Field& field : fields_.Items) {
-      field.Name = Utf8ToCp1251(CodePageToUtf8(field.Name, tableCodePage));
-      survey.FieldNames.push_back(field.Name);
-    }
-    match_ = survey.Match;
-  }
-
-  // Checks the row's values and, with a target (its buffer holding a blank
-  // record), stores them there.
-  void Fill(const std::vector<std::string>& values, uint32_t row, TLossPreview& losses, TDBF_Data* target) {
-    for (size_t i = 0; i < fields_.Items.size(); ++i) {
-      const int column = match_.ColumnOfField[i];
-      if (column < 0) continue;
-      const TDBF_Field& field = fields_.Items[i];
-      // An empty value of a field that may be null is the null that gave it.
-      if (values[size_t(column)].empty()) {
-        if (target != nullptr && field.NullBit >= 0) target->SetFieldValue(Variant(), field);
-        continue;
-      }
-      const bool complete = ProgramText(values[size_t(column)], text_);
-      if (!complete)
-        losses.Note({row, field.Name, Utf8ToCp1251(CodePageToUtf8(values[size_t(column)], sourceCodePage_)), text_, true});
-      shown_ = text_;
-      if (!CheckerFormOf(text_, field, binary_, family_, decimal_)) {
-        losses.Note({row, field.Name, shown_, std::string(), false});
-        continue;
-      }
-      try {
-        StoreCheckedText(text_, field, binary_, family_, row, losses, target, &shown_);
-      } catch (const EConvertError&) {
-        // The family's codec refuses it (a binary type's value out of its range):
-        // the field stays blank, and the import lists it as any value it loses.
-        losses.Note({row, field.Name, shown_, std::string(), false});
-      }
-    }
-    if (target != nullptr && match_.DeletedColumn >= 0)
-      target->SetDeleted(IsDeletedMarkText(values[size_t(match_.DeletedColumn)]));
-  }
-
-private:
-  // The value in the program's 1251 (866 tables store it back in 866); false when
-  // a character had no place in the table's code page.
-  bool ProgramText(const std::string& value, std::string& text) {
-    const bool complete = recoder_.Recode(value, text);
-    if (tableCodePage_ == TableCodePage866)
-      for (char& c : text) c = char(Dos866ToWin1251Char(uint8_t(c)));
-    return complete;
-  }
-
-  bool binary_;
-  TTableFamily family_;
-  TTableCodePage tableCodePage_;
-  TTableCodePage sourceCodePage_;
-  char decimal_;
-  TTextRecoder recoder_;
-  TDBF_Fields fields_;
-  TFieldMatch match_;
-  std::string text_;
-  std::string shown_;  // the value as the source gives it (in 1251), for the losses
-};
+// The losses of a block behind those noted before.
+void NoteLosses(TLossPreview& losses, const TLossPreview& more) {
+  for (const TValueLoss& loss : more.First) losses.Note(loss);
+  losses.Count += more.Count - more.First.size();
+}
 
 std::string BaseOfDataFile(const std::string& dataFile) { return dataFile.substr(0, dataFile.size() - 4); }
-
-// A new record of the table: every field blank (spaces, and the zero bytes of the
-// binary formats' fields), not the window's defaults of a new record.
-std::vector<uint8_t> BlankImportRecord(TDBF_Data& table) {
-  table.BlankRecord();
-  std::vector<uint8_t> record(table.RecordBuffer().begin(), table.RecordBuffer().end());
-  TDBF_Fields list;
-  table.GetFieldList(list);
-  for (const TDBF_Field& field : list.Items)
-    if (!table.IsBinaryFormat() && !IsFoxProBinaryType(table.Family(), field.FieldType) &&
-        (field.FieldType == 'D' || field.FieldType == 'L' || field.FieldType == 'N' || field.FieldType == 'F'))
-      std::fill_n(record.begin() + field.Offset, field.Length, uint8_t(' '));
-  return record;
-}
 
 // Copies the table's memo file whole to a new file at path, flushed. The bytes are
 // read through the table, which holds the file locked.
@@ -164,7 +76,6 @@ void CopyMemoFile(TDBF_Data& table, const std::string& memoFile, const std::stri
 void WriteImportedTable(TDBF_Data& table, TTableCodePage codePage, TImportSource& source, TFileSwitch& change,
                         const std::string& dataFile, const std::string* memoFile, TImportSurvey& survey,
                         bool force) {
-  TRowFiller filler(table, codePage, source, survey);
   const std::string temporaryData = change.TemporaryName(0);
   table.First(false);
   WriteTableCopy(table, dataFile, temporaryData,
@@ -175,36 +86,39 @@ void WriteImportedTable(TDBF_Data& table, TTableCodePage codePage, TImportSource
   target.FlushMemoWrites = false;  // flushed once, before the switch makes any record refer to them
   OpenTableOrRaise(target, BaseOfDataFile(temporaryData), "rw", 0);
   target.CodePage = uint8_t(codePage);
+  TDBF_Fields list;
+  target.GetFieldList(list);
+  std::vector<TDBF_Field> memoFields;
+  for (const TDBF_Field& field : list.Items)
+    if (IsMemoTextField(field)) memoFields.push_back(field);
   const size_t size = target.RecordSize();
-  const uint32_t perBlock = uint32_t(std::max<size_t>(1, BlockBytes / size));
-  std::vector<uint8_t> block(size_t(perBlock) * size + 1);
-  const std::vector<uint8_t> blank = BlankImportRecord(target);
-  std::vector<std::string> values;
-  uint32_t filled = 0;
-  while (source.Next(values)) {
-    if (uint64_t(target.RecordCount()) + filled >= UINT32_MAX)
-      throw EDbfError(Utf8ToCp1251("В таблице не может быть больше 4 294 967 295 записей"));
-    target.LoadRecordBuffer(blank.data());
-    filler.Fill(values, source.Row(), survey.Losses, &target);
+  bool refused = false;
+  FillBlocks(target, codePage, source, survey, [&](TFilledBlock& block) {
+    NoteLosses(survey.Losses, block.Losses);
+    survey.Rows += block.Rows;
     // Without force the first loss settles it: nothing will be written, and the
     // rest of the walk only counts.
-    if (survey.Losses.Count > 0 && !force) {
-      ++survey.Rows;
-      while (source.Next(values)) {
-        filler.Fill(values, source.Row(), survey.Losses, nullptr);
-        ++survey.Rows;
+    refused = refused || (survey.Losses.Count > 0 && !force);
+    if (refused) return;
+    if (uint64_t(target.RecordCount()) + block.Rows >= UINT32_MAX)
+      throw EDbfError(Utf8ToCp1251("В таблице не может быть больше 4 294 967 295 записей"));
+    if (!memoFields.empty())
+      for (uint32_t r = 0; r < block.Rows; ++r) {
+        uint8_t* record = block.Records.data() + size_t(r) * size;
+        target.LoadRecordBuffer(record);
+        for (size_t k = 0; k < memoFields.size(); ++k) {
+          const std::string& text = block.Memos[size_t(r) * memoFields.size() + k];
+          if (!text.empty()) target.SetFieldValue(Variant(text), memoFields[k]);
+        }
+        // The record alone: the buffer's spare byte would land on the next one.
+        std::memcpy(record, target.RecordBuffer().data(), size);
       }
-      target.ReleaseFiles();
-      return;
-    }
-    target.CopyRecordBuffer(block.data() + size_t(filled) * size);
-    ++survey.Rows;
-    if (++filled == perBlock) {
-      target.AppendRecordBlock(block.data(), filled);
-      filled = 0;
-    }
+    target.AppendRecordBlock(block.Records.data(), block.Rows);
+  });
+  if (refused) {
+    target.ReleaseFiles();
+    return;
   }
-  target.AppendRecordBlock(block.data(), filled);
   target.FlushAppendedRecords();
   errno = 0;
   if (memoFile != nullptr && !target.FlushMemoFile()) RaiseFileError("flush", change.TemporaryName(1));
@@ -230,12 +144,10 @@ TImportSurvey PreviewImport(const std::string& basePath, const TImportFrom& from
   const std::unique_ptr<TImportSource> source = OpenSourceOf(basePath, from);
   TImportSurvey survey;
   if (const TCsvDialect* dialect = CsvDialectOf(*source)) survey.Dialect = *dialect;
-  TRowFiller filler(table, codePage, *source, survey);
-  std::vector<std::string> values;
-  while (source->Next(values)) {
-    filler.Fill(values, source->Row(), survey.Losses, nullptr);
-    ++survey.Rows;
-  }
+  FillBlocks(table, codePage, *source, survey, [&](TFilledBlock& block) {
+    NoteLosses(survey.Losses, block.Losses);
+    survey.Rows += block.Rows;
+  });
   return survey;
 }
 

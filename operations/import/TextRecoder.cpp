@@ -62,15 +62,18 @@ char32_t CharacterOfByte(TTableCodePage codePage, uint8_t byte) {
 
 }  // namespace
 
-TTextRecoder::TTextRecoder(TTableCodePage source, TTableCodePage target)
-    : identity_(source == target && source != TableCodePageUtf8),
+TTextRecoder::TTextRecoder(TTableCodePage source, TTableCodePage target, const TByteTable* then)
+    : identity_(source == target && source != TableCodePageUtf8 && then == nullptr),
+      then_(target == TableCodePageUtf8 ? nullptr : then),
       sourceUtf8_(source == TableCodePageUtf8),
       targetUtf8_(target == TableCodePageUtf8) {
   for (int b = 0x80; b < 256; ++b) {
     if (!sourceUtf8_) sourceCharacters_[size_t(b)] = CharacterOfByte(source, uint8_t(b));
     if (!targetUtf8_) {
+      if (targetBytes_.empty()) targetBytes_.assign(0x10000, -1);
       const char32_t c = CharacterOfByte(target, uint8_t(b));
-      if (c != Replacement) targetBytes_.emplace(c, uint8_t(b));
+      if (c != Replacement && c < 0x10000 && targetBytes_[c] < 0)
+        targetBytes_[c] = int16_t(then_ != nullptr ? (*then_)[size_t(b)] : b);
     }
   }
 }
@@ -89,9 +92,9 @@ bool TTextRecoder::AppendCharacter(char32_t c, std::string& out) const {
     AppendUtf8(c, out);
     return true;
   }
-  const auto found = targetBytes_.find(c);
-  out += found == targetBytes_.end() ? '?' : char(found->second);
-  return found != targetBytes_.end();
+  const int16_t byte = c < 0x10000 ? targetBytes_[c] : int16_t(-1);
+  out += byte < 0 ? '?' : char(byte);
+  return byte >= 0;
 }
 
 bool TTextRecoder::Recode(std::string_view text, std::string& out) const {
@@ -107,7 +110,19 @@ bool TTextRecoder::Recode(std::string_view text, std::string& out) const {
     while (ascii < text.size() && uint8_t(text[ascii]) < 0x80) ++ascii;
     out.append(text.substr(at, ascii - at));
     at = ascii;
-    if (at < text.size()) complete = AppendCharacter(NextCharacter(text, at), out) && complete;
+    if (at >= text.size()) break;
+    // A two-byte UTF-8 character (Cyrillic among them) into a single-byte target:
+    // straight through the table.
+    const uint8_t lead = uint8_t(text[at]);
+    if (sourceUtf8_ && !targetUtf8_ && lead >= 0xC2 && lead < 0xE0 && at + 1 < text.size() &&
+        (uint8_t(text[at + 1]) & 0xC0) == 0x80) {
+      const int16_t byte = targetBytes_[char32_t(lead & 0x1F) << 6 | (uint8_t(text[at + 1]) & 0x3F)];
+      out += byte < 0 ? '?' : char(byte);
+      complete = complete && byte >= 0;
+      at += 2;
+      continue;
+    }
+    complete = AppendCharacter(NextCharacter(text, at), out) && complete;
   }
   return complete;
 }

@@ -8,14 +8,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/TableCodePage.h"
+#include "foundation/ByteTable.h"
 
 class TTextRecoder {
 public:
-  // source and target: 866, 1251, UTF-8 or another code page iconv knows.
-  TTextRecoder(TTableCodePage source, TTableCodePage target);
+  // source and target: 866, 1251, UTF-8 or another code page iconv knows. With
+  // then, each byte of a single-byte target is given as its entry there (the
+  // program's 1251 bytes of 866 text, say).
+  TTextRecoder(TTableCodePage source, TTableCodePage target, const TByteTable* then = nullptr);
 
   // Replaces out by text in the target; false when a character became "?".
   bool Recode(std::string_view text, std::string& out) const;
@@ -28,8 +31,10 @@ private:
   bool AppendCharacter(char32_t c, std::string& out) const;
 
   bool identity_ = false;
+  const TByteTable* then_ = nullptr;
   bool sourceUtf8_ = false;
   bool targetUtf8_ = false;
   std::array<char32_t, 256> sourceCharacters_{};
-  std::unordered_map<char32_t, uint8_t> targetBytes_;
+  // The target's byte of each character below U+10000; -1 where it has none.
+  std::vector<int16_t> targetBytes_;
 };
