@@ -2,6 +2,8 @@
 // cases, and the RFC 4180 reading of quoted fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "foundation/Errors.h"
 #include "operations/import/CsvText.h"
 
@@ -89,6 +91,46 @@ TEST(CsvReader, AQuoteLeftOpenIsAnError) {
   ASSERT_TRUE(reader.Next(fields));
   ASSERT_TRUE(reader.Next(fields));
   EXPECT_THROW(reader.Next(fields), EDbfError);
+}
+
+}  // namespace
+
+namespace {
+
+// Every piece ends behind a line feed outside quotes, the pieces cover the text in
+// order, and each piece's first line and line count agree with the text.
+TEST(CsvPieces, CutBetweenRecordsAndCountLines) {
+  std::string text;
+  for (int i = 0; i < 400; ++i)
+    text += i % 7 == 0 ? "a,\"two\nlines, \"\"quoted\"\"\"\n" : "b," + std::to_string(i) + "\n";
+  for (const size_t pieceBytes : {size_t(1), size_t(10), size_t(64), size_t(1000), size_t(100000)}) {
+    SCOPED_TRACE(pieceBytes);
+    const std::vector<TCsvPiece> pieces = SplitCsvText(text, pieceBytes, 2, 4);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front().Begin, 0u);
+    EXPECT_EQ(pieces.back().End, text.size());
+    size_t line = 2;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      if (k > 0) {
+        EXPECT_EQ(pieces[k].Begin, pieces[k - 1].End);
+      }
+      EXPECT_EQ(pieces[k].FirstLine, line);
+      const std::string_view piece(text.data() + pieces[k].Begin, pieces[k].End - pieces[k].Begin);
+      const size_t feeds = size_t(std::count(piece.begin(), piece.end(), '\n'));
+      EXPECT_EQ(pieces[k].Lines, feeds);
+      line += feeds;
+      // Read alone, each piece gives whole records.
+      TCsvReader reader(piece, ',');
+      std::vector<std::string> fields;
+      while (reader.Next(fields)) EXPECT_EQ(fields.size(), 2u);
+    }
+  }
+}
+
+TEST(CsvPieces, EmptyTextIsOnePiece) {
+  const std::vector<TCsvPiece> pieces = SplitCsvText("", 10, 1, 2);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].End, 0u);
 }
 
 }  // namespace

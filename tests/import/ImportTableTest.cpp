@@ -4,6 +4,7 @@
 // table (its records, marks, header bytes and memo texts) and adds to its log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/DBF_File.h"
@@ -329,6 +330,98 @@ TEST(ImportTable, RefusesATableWhoseMemoFileIsMissing) {
   from.Path = dir.Path("in.csv");
   EXPECT_THROW(ImportIntoTable(base, from, false), EDbfError);
   EXPECT_EQ(ReadFileBytes(base + ".dbf"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A file of many pieces (several MiB), made into records on several threads: the
+// records in the file's order, memo texts with line breaks and quotes included, and
+// the losses and errors numbered by the file's rows and lines.
+std::string ManyRows(size_t rows, size_t badRow, size_t memoEvery = 5) {
+  std::string csv = "NAME,QTY,NOTE\n";
+  for (size_t i = 1; i <= rows; ++i) {
+    csv += "r" + std::to_string(i) + "," + (i == badRow ? std::string("x") : std::to_string(i % 1000));
+    csv += i % memoEvery == 0 ? ",\"memo " + std::to_string(i) + "\n\"\"line\"\"\"\n" : ",\n";
+  }
+  return csv;
+}
+
+TEST(ImportTable, ManyPiecesKeepTheFileOrder) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeTarget(base);
+  const size_t rows = 200000;
+  WriteFileBytes(dir.Path("in.csv"), ManyRows(rows, 0));
+  TImportFrom from;
+  from.Path = dir.Path("in.csv");
+  const TImportSurvey survey = ImportIntoTable(base, from, false);
+  ASSERT_TRUE(survey.Written);
+  EXPECT_EQ(survey.Rows, rows);
+  const std::vector<TShownRecord> records = ShownRecords(base);
+  ASSERT_EQ(records.size(), rows);
+  for (size_t i = 1; i <= rows; i += 997) {
+    EXPECT_EQ(records[i - 1].Texts[0], "r" + std::to_string(i));
+    EXPECT_EQ(records[i - 1].Texts[1], i % 1000 == 0 ? "" : std::to_string(i % 1000)) << i;
+    EXPECT_EQ(records[i - 1].Texts[4], i % 5 == 0 ? "memo " + std::to_string(i) + "\n\"line\"" : "") << i;
+  }
+}
+
+TEST(ImportTable, ALossInALaterPieceHasItsRowNumber) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeTarget(base);
+  WriteFileBytes(dir.Path("in.csv"), ManyRows(200000, 187654));
+  TImportFrom from;
+  from.Path = dir.Path("in.csv");
+  const TImportSurvey survey = PreviewImport(base, from);
+  ASSERT_EQ(survey.Losses.Count, 1u);
+  EXPECT_EQ(survey.Losses.First[0].Record, 187654u);
+  EXPECT_EQ(survey.Losses.First[0].OldText, "x");
+  EXPECT_FALSE(ImportIntoTable(base, from, false).Written);
+}
+
+// A quote inside an unquoted field breaks the count the pieces are cut by: after
+// the one in the first row, every cut falls inside a memo text. The rest is read as
+// one from the piece that ends inside a record, and every record comes in.
+TEST(ImportTable, StrayQuotesFallBackToOneReader) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeTarget(base);
+  const size_t rows = 100000;
+  std::string csv = ManyRows(rows, 0, 1);
+  csv.insert(csv.find("r1,"), "5\" ");
+  WriteFileBytes(dir.Path("in.csv"), csv);
+  TImportFrom from;
+  from.Path = dir.Path("in.csv");
+  const TImportSurvey survey = ImportIntoTable(base, from, false);
+  ASSERT_TRUE(survey.Written);
+  const std::vector<TShownRecord> records = ShownRecords(base);
+  ASSERT_EQ(records.size(), rows);
+  EXPECT_EQ(records[0].Texts[0], "5\" r1");
+  for (size_t i = 1; i <= rows; i += 4999)
+    EXPECT_EQ(records[i - 1].Texts[4], "memo " + std::to_string(i) + "\n\"line\"") << i;
+}
+
+TEST(ImportTable, AnErrorInALaterPieceNamesItsLine) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeTarget(base);
+  std::string csv = ManyRows(200000, 0);
+  csv += "extra,1,,too many\n";
+  WriteFileBytes(dir.Path("in.csv"), csv);
+  TImportFrom from;
+  from.Path = dir.Path("in.csv");
+  const size_t line = size_t(std::count(csv.begin(), csv.end(), '\n'));
+  try {
+    ImportIntoTable(base, from, false);
+    ADD_FAILURE() << "no error";
+  } catch (const EDbfError& e) {
+    EXPECT_NE(Win1251ToUtf8(e.what()).find("В строке " + std::to_string(line) + " значений 4"), std::string::npos)
+        << Win1251ToUtf8(e.what());
+  }
+  EXPECT_EQ(ShownRecords(base).size(), 0u);
 }
 
 }  // namespace
