@@ -69,6 +69,8 @@ public:
   bool CodePageChosen() const { return codePageChosen_; }
   // From now on the table is read and written in codePage, at every later load too.
   void ChooseCodePage(TTableCodePage codePage);
+  // From the next load on the code page is found in the table's files again.
+  void ForgetCodePageChoice() { codePageChosen_ = false; }
 
   // The field list as the engine reported it at the last load, and the writer family
   // of the table's version byte.
