@@ -48,7 +48,7 @@ void TTableWindow::ImportRecords() {
   // changed since): it writes nothing then, and says so.
   ReloadOnFailure(*this, [&] {
     if (!ImportIntoTable(basePath, from, dialog.Survey()->Losses.Count > 0).Written)
-      throw EDbfError(Utf8ToCp1251("Файл изменился: импорт обрежет или потеряет значения; ничего не записано"));
+      throw ETableRefusedError(Utf8ToCp1251("Файл изменился: импорт обрежет или потеряет значения; ничего не записано"));
   });
   LoadTable(1);
 }

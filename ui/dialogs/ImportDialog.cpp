@@ -112,6 +112,12 @@ void TImportDialog::ReadSource() {
     try {
       survey_ = PreviewImport(basePath_, From());
       surveyLabel_->setText(SurveyText(*survey_));
+    } catch (const EInOutError&) {
+      surveyLabel_->setText(ErrorText(std::current_exception()));
+    } catch (const EDbfError& e) {
+      // The import's refusals are texts for the user (1251): a row that cannot be
+      // read, a table it does not write.
+      surveyLabel_->setText(FromCp1251(e.what()));
     } catch (...) {
       surveyLabel_->setText(ErrorText(std::current_exception()));
     }
