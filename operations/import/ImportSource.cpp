@@ -157,12 +157,8 @@ bool IsTablePath(const std::string& path) {
   return extension == ".dbf";
 }
 
-std::unique_ptr<TImportSource> CsvSourceOfText(std::string text, const TImportFrom& from) {
-  return std::make_unique<TCsvSource>(std::move(text), from);
-}
-
 std::unique_ptr<TImportSource> OpenCsvSource(const TImportFrom& from) {
-  return CsvSourceOfText(ReadWholeFile(from.Path), from);
+  return std::make_unique<TCsvSource>(ReadWholeFile(from.Path), from);
 }
 
 const TCsvDialect* CsvDialectOf(const TImportSource& source) {

@@ -86,8 +86,6 @@ bool CsvBodyOf(const TImportSource& source, TCsvBody& body);
 // Raises EInOutError when it cannot be read, EDbfError (1251) for a file without a
 // header row.
 std::unique_ptr<TImportSource> OpenCsvSource(const TImportFrom& from);
-// The CSV source of text already read (for the fuzzer and the tests).
-std::unique_ptr<TImportSource> CsvSourceOfText(std::string text, const TImportFrom& from);
 // The detected dialect of a CSV source (nullptr for a table source).
 const TCsvDialect* CsvDialectOf(const TImportSource& source);
 // The table source: every live record of the table at basePath (deleted ones are
