@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/ConcurrentRead.h"
 #include "engine/DBF_File.h"
 #include "engine/FileSteps.h"
 #include "engine/MemoReadWindow.h"
@@ -26,30 +27,46 @@ TTableCodePage CodePageOfEncoding(TExportEncoding encoding) {
   return TableCodePageUtf8;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+// A file's whole text, in memory that is not cleared first: the reads fill it,
+// several threads at once where the file allows it, so that the first touches of
+// its pages are shared out too.
+struct TWholeText {
+  std::unique_ptr<char[]> Bytes;
+  size_t Size = 0;
+  std::string_view View() const { return std::string_view(Bytes.get(), Size); }
+};
+
+TWholeText ReadWholeFile(const std::string& path) {
   std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
   errno = 0;
   if (!file->Open(path, OpenRead)) RaiseFileError("open", path);
   const int64_t size = file->Size();
   if (size < 0) RaiseFileError("read", path);
-  std::string text(size_t(size), '\0');
-  size_t done = 0;
-  while (done < text.size()) {
-    const int32_t piece = int32_t(std::min<size_t>(text.size() - done, size_t(1) << 30));
+  TWholeText text{std::unique_ptr<char[]>(new char[size_t(size) + 1]), 0};
+  if (file->ReadsConcurrently()) {
+    const TRangeRead read = ReadRangeConcurrently(*file, reinterpret_cast<uint8_t*>(text.Bytes.get()), 0, size, 1,
+                                                  ConcurrentReadThreads(size), nullptr);
+    errno = read.Error;
+    if (read.Error != 0) RaiseFileError("read", path);
+    text.Size = size_t(read.Got);
+    return text;
+  }
+  while (text.Size < size_t(size)) {
+    const int32_t piece = int32_t(std::min<size_t>(size_t(size) - text.Size, size_t(1) << 30));
     errno = 0;
-    const int32_t got = file->Read(text.data() + done, piece);
+    const int32_t got = file->Read(text.Bytes.get() + text.Size, piece);
     if (got < 0) RaiseFileError("read", path);
     if (got == 0) break;  // the file became shorter: what it holds is the text
-    done += size_t(got);
+    text.Size += size_t(got);
   }
-  text.resize(done);
   return text;
 }
 
 class TCsvSource : public TImportSource {
 public:
-  TCsvSource(std::string text, const TImportFrom& from) : text_(std::move(text)) {
-    const bool bom = text_.compare(0, Utf8Bom.size(), Utf8Bom) == 0;
+  TCsvSource(TWholeText text, const TImportFrom& from) : whole_(std::move(text)) {
+    const std::string_view text_ = whole_.View();
+    const bool bom = text_.substr(0, Utf8Bom.size()) == Utf8Bom;
     const TExportEncoding encoding = from.Encoding.value_or(
         bom || !from.Russian ? TExportEncoding::Utf8 : TExportEncoding::Cp1251);
     codePage_ = CodePageOfEncoding(encoding);
@@ -78,7 +95,7 @@ public:
   const TCsvDialect& Dialect() const { return dialect_; }
 
 private:
-  std::string text_;
+  TWholeText whole_;
   TCsvDialect dialect_;
   TCsvBody body_;
   std::optional<TCsvRows> rows_;
