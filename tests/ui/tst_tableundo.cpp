@@ -53,11 +53,7 @@ private:
     db.GetFieldByName("NOTE", value);
     return FromCp1251(VariantToText(value));
   }
-  void Edit(TTableWindow* w, int col, int row, const QString& text) {
-    f_.Modal->Expect(f_.Modal->Type(text));
-    w->EditCell(col, row, QString());
-    QVERIFY(f_.Modal->AllAnswered());
-  }
+  void Edit(TTableWindow* w, int col, int row, const QString& text) { QVERIFY(f_.TypeIntoCell(w, col, row, text)); }
 
   TTableWindowFixture f_;
   std::string base_;
@@ -132,6 +128,28 @@ private slots:
     w->Redo();
     QCOMPARE(RecordBytes(FileNow(), 1), second);
     QCOMPARE(Memo(1), QString("второй"));
+  }
+
+  // A memo edit in a sorted view, undone and redone after the view was ordered anew:
+  // the text shows in the row its record has now.
+  void UndoOfAMemoEditAfterANewOrder() {
+    TTableWindow* w = OpenThree();
+    const std::string blank = RecordBytes(FileNow(), 3);
+    w->SortByColumn(3, false);
+    w->SortByColumn(3, false);  // AMOUNT descending: 3, 2, 1
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "2", "1"}));
+    Edit(w, 4, 1, "текст");
+    QCOMPARE(Memo(3), QString("текст"));
+    w->SortByColumn(2, false);  // NAME: 1, 3, 2
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"1", "3", "2"}));
+    QCOMPARE(w->DataGrid()->Cell(4, 2), QString("текст"));
+    w->Undo();
+    QCOMPARE(RecordBytes(FileNow(), 3), blank);
+    QCOMPARE(w->DataGrid()->Cell(4, 2).trimmed(), QString());
+    w->Redo();
+    QCOMPARE(Memo(3), QString("текст"));
+    QCOMPARE(w->DataGrid()->Cell(4, 2), QString("текст"));
+    QCOMPARE(w->DataGrid()->Cell(4, 1).trimmed(), QString());
   }
 
   // A record another program changed since is not undone: the window says so and
