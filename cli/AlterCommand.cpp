@@ -9,6 +9,7 @@
 
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
+#include "cli/LossReport.h"
 #include "foundation/Cp1251Text.h"
 #include "operations/AlterTable.h"
 
@@ -99,16 +100,6 @@ TAlterPlan PlanOfRequest(const TAlterRequest& request, const std::string& basePa
     }
   }
   return plan;
-}
-
-void PrintLosses(const TLossPreview& losses) {
-  for (const TValueLoss& loss : losses.First)
-    PrintMessage("Запись " + std::to_string(loss.Record) + ", поле " + Utf8Of1251(loss.Field) + ": «" +
-                 Utf8Of1251(loss.OldText) + "» → " +
-                 (loss.Cut ? "«" + Utf8Of1251(loss.NewText) + "» (обрезано)" : std::string("пусто (не преобразуется)")));
-  if (losses.Count > losses.First.size())
-    PrintMessage("… и ещё " + std::to_string(losses.Count - losses.First.size()));
-  PrintMessage("Значений, которые будут обрезаны или потеряны: " + std::to_string(losses.Count));
 }
 
 int AlterAsRequested(const TAlterRequest& request) {

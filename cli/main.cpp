@@ -5,6 +5,7 @@
 #include "cli/CodePageCommand.h"
 #include "cli/CliApp.h"
 #include "cli/ExportCommand.h"
+#include "cli/ImportCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/PackCommand.h"
 #include "cli/RepairCommand.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   AddRepairCommand(app);
   AddAlterCommand(app);
   AddCodePageCommand(app);
+  AddImportCommand(app);
   return RunApp(app, argc, argv);
 }

@@ -306,6 +306,13 @@ public:
   // decode it, also on a closed object, which keeps its field list, format and
   // header; a memo read there gives the block number, as without a memo file.
   void LoadRecordBuffer(const uint8_t* record);
+  // Makes this object, which must be closed, an editor of records of table's layout
+  // held in memory alone: the field list, format, family, header and CodePage of
+  // table, writable, with a blank buffer and no file. Field reads and writes act on
+  // the buffer as on table (LoadRecordBuffer, CopyRecordBuffer move records in and
+  // out); a memo write stores nothing (no memo file) and no log line is kept. For
+  // writers that make records on several threads, one editor each.
+  void MakeRecordEditorOf(const TDBF_Data& table);
   bool IsDeleted() const;
 
   // Header and fields.

@@ -70,6 +70,23 @@ uint32_t TDBF_Data::ReadRecordRun(uint8_t* destination, uint32_t count) {
   return whole;
 }
 
+void TDBF_Data::MakeRecordEditorOf(const TDBF_Data& table) {
+  Fields_ = table.Fields_;
+  BinaryFormat_ = table.BinaryFormat_;
+  Family_ = table.Family_;
+  std::memcpy(Header_, table.Header_, sizeof Header_);
+  std::memcpy(Descriptor_, table.Descriptor_, sizeof Descriptor_);
+  FoxNextOffset_ = table.FoxNextOffset_;
+  FoxBits_ = table.FoxBits_;
+  NullFlagsOffset_ = table.NullFlagsOffset_;
+  NullFlagsWidth_ = table.NullFlagsWidth_;
+  MemoBlock_ = table.MemoBlock_;
+  CodePage = table.CodePage;
+  RawText = table.RawText;
+  Writable_ = true;
+  Buffer_.assign(size_t(RecordSize()) + 1, ' ');
+}
+
 void TDBF_Data::LoadRecordBuffer(const uint8_t* record) {
   const size_t size = RecordSize();
   // The buffer holds the record and one spare byte, as Open makes it.

@@ -1,7 +1,8 @@
 // libFuzzer target: the input becomes a table (data and memo file) in the in-memory
 // file class, and its first bytes choose what is done to it: the read-only walk over
 // every field, a field and a memo written, a record appended, a deletion mark
-// toggled, both packs, the sort, the check and the repair. Errors the engine raises
+// toggled, both packs, the sort, the check and the repair, the structure change and
+// the import of the table into an empty copy of itself. Errors the engine raises
 // are expected; a crash,
 // a sanitizer report, a hang or a pack or sort that reports success but changed
 // what the records hold are findings.
@@ -23,6 +24,7 @@
 #include "operations/AlterTable.h"
 #include "operations/BufSort.h"
 #include "operations/TableRepair.h"
+#include "operations/import/ImportTable.h"
 
 namespace {
 
@@ -233,6 +235,48 @@ void AlterAndCheck() {
   RequireSame(after, after != before ? expected : before, "the structure change keeps every record");
 }
 
+// The import of the table into an empty copy of it (its header area with no
+// records, its memo file): done without losses, the copy holds as many records as
+// the table has live ones; refused or failed, the copy is left as it was.
+void ImportAndCheck(TMemoryFileClass& files) {
+  bool opened = false;
+  const std::vector<std::string> source = Walk(opened);
+  if (!opened) return;
+  const size_t live = size_t(std::count_if(source.begin(), source.end(),
+                                           [](const std::string& record) { return record[0] != '*'; }));
+  const std::string copy = "/nonexistent-fuzz-folder/copy";
+  std::string data = files.FileBytes(BasePath + ".dbf");
+  size_t headerSize = 0;
+  {
+    TDBF_Data table(BasePath, "r", 0, false, false);
+    if (!table.IsOpen() || table.IsDamaged()) return;
+    headerSize = table.HeaderSize();
+    for (const char* extension : {".dbt", ".fpt"})
+      if (TFileHandle::Exists(BasePath + extension))
+        files.SetFile(copy + extension, files.FileBytes(BasePath + extension));
+  }
+  data.resize(headerSize);
+  std::fill(data.begin() + 4, data.begin() + 8, '\0');
+  files.SetFile(copy + ".dbf", data + "\x1A");
+  bool written = false;
+  try {
+    TImportFrom from;
+    from.Path = BasePath + ".dbf";
+    written = ImportIntoTable(copy, from, false).Written;
+  } catch (const std::exception&) {
+  }
+  TDBF_Data result;
+  if (!result.Open(copy, "r", 0, true, true)) {
+    std::fprintf(stderr, "the table imported into does not open\n");
+    std::abort();
+  }
+  if (result.RecordCount() != (written ? live : 0)) {
+    std::fprintf(stderr, "the import into the copy holds %u records, not %zu\n", result.RecordCount(),
+                 written ? live : 0);
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -258,7 +302,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (input.operations & DoSort) SortAndCheck();
   if (input.operations & DoCheckRepair) CheckAndRepair();
   // Every bit of the operations byte is taken: the field byte's top bit adds the
-  // structure change.
+  // structure change, the record byte's the import.
   if (input.field & 0x80) AlterAndCheck();
+  if (input.record & 0x80) ImportAndCheck(files);
   return 0;
 }

@@ -15,20 +15,12 @@
 #include "engine/FileSwitch.h"
 #include "engine/TableCodePage.h"
 #include "engine/TableCreate.h"
-#include "engine/TypedNumber.h"
-#include "engine/ValueCheck.h"
 #include "foundation/Cp1251Text.h"
 #include "foundation/PathCase.h"
-
-void TLossPreview::Note(TValueLoss loss) {
-  ++Count;
-  if (First.size() < FirstLossesShown) First.push_back(std::move(loss));
-}
 
 namespace {
 
 bool IsMemoType(char type) { return type == 'M' || type == 'B'; }
-bool IsNumberType(char type) { return type == 'N' || type == 'F' || type == 'I'; }
 
 // Records are made and written in blocks of about this many bytes.
 const size_t BlockBytes = size_t(256) << 10;
@@ -60,12 +52,6 @@ void OpenInItsCodePage(TDBF_Data& table, const std::string& basePath, const std:
   errno = 0;
   if (memoFields && TFileHandle::Exists(basePath + ".dbt") && !table.IsMemoFileOpen() && !table.ReopenMemoFile())
     RaiseFileError("open memo file", ResolveExistingName(basePath + ".dbt"));
-}
-
-// The number without the zeros that end its fraction, for comparing values.
-std::string NumberKey(TTypedNumber number) {
-  while (!number.Fraction.empty() && number.Fraction.back() == '0') number.Fraction.pop_back();
-  return FixedText(number, '.');
 }
 
 // The walk over the records of source that makes the new table's records.
@@ -175,38 +161,7 @@ private:
   }
 
   void Convert(const std::string& text, const TDBF_Field& to, TLossPreview& losses, TDBF_Data* target) {
-    const uint32_t record = source_.RecNo();
-    if (IsMemoType(to.FieldType)) {
-      if (target != nullptr && !text.empty()) target->SetFieldValue(Variant(text), to);
-      return;
-    }
-    const TCheckedValue checked = CheckFieldValue(to, binary_, text);
-    switch (checked.Problem) {
-      case TValueProblem::None:
-        if (IsNumberType(to.FieldType)) NoteRounding(text, to, losses);
-        // A blank stays as the new record has it: the binary format's codec stores
-        // an empty value of some types as a value (a date-time of day 0).
-        if (target != nullptr && !text.empty()) target->SetFieldValue(checked.Value, to);
-        return;
-      case TValueProblem::TextTooLong:
-        losses.Note({record, to.Name, text, checked.CutText, true});
-        if (target != nullptr) target->SetFieldValue(Variant(checked.CutText), to);
-        return;
-      default:
-        losses.Note({record, to.Name, text, std::string(), false});
-        return;
-    }
-  }
-
-  // Fewer decimals round a number: a value that changes so is cut.
-  void NoteRounding(const std::string& text, const TDBF_Field& to, TLossPreview& losses) {
-    TTypedNumber number;
-    if (!ReadTypedNumber(text, number)) return;
-    TTypedNumber rounded = number;
-    const uint8_t decimals = to.FieldType == 'I' ? 0 : to.Decimals;
-    RoundToDecimals(rounded, decimals);
-    if (NumberKey(rounded) != NumberKey(number))
-      losses.Note({source_.RecNo(), to.Name, text, FixedText(rounded, ','), true});
+    StoreCheckedText(text, to, binary_, TTableFamily::DBase, source_.RecNo(), losses, target);
   }
 
   TDBF_Data& source_;

@@ -14,23 +14,7 @@
 #include <vector>
 
 #include "operations/AlterPlan.h"
-
-// One value the change cuts (Cut) or cannot convert and leaves blank.
-struct TValueLoss {
-  uint32_t Record = 0;    // from 1
-  std::string Field;      // the new field's name
-  std::string OldText;    // as the window shows it now
-  std::string NewText;    // as it will be stored (empty when blank)
-  bool Cut = false;
-};
-
-// The values a change (or an import) loses: how many, and the first of them.
-struct TLossPreview {
-  uint64_t Count = 0;
-  std::vector<TValueLoss> First;  // at most FirstLossesShown, in record order
-  void Note(TValueLoss loss);
-};
-inline constexpr size_t FirstLossesShown = 100;
+#include "operations/ValueCarry.h"
 
 // The values the change of the table at basePath by plan would cut or lose, without
 // writing anything. Raises EInOutError when the table cannot be opened or read.

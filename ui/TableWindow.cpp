@@ -189,6 +189,7 @@ void TTableWindow::BuildMenus() {
   separator(editMenu_, "N3");
   command(editMenu_, "StructureCommand", QStringLiteral("Структура…"), QKeySequence(),
           &TTableWindow::ChangeStructure);
+  command(editMenu_, "ImportCommand", QStringLiteral("Импорт…"), QKeySequence(), &TTableWindow::ImportRecords);
   QMenu* n5 = editMenu_->addMenu(QStringLiteral("Сж&ать"));
   n5->setObjectName(QStringLiteral("N5"));
   command(n5, "N6", QStringLiteral("&Все пункты"), QKeySequence(Qt::ALT | Qt::Key_C),

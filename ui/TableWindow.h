@@ -157,6 +157,10 @@ public:
   // "Перекодировать…": every text and memo converted to a chosen code page, after the
   // list of characters it lacks (which become "?" when the user goes on).
   void ConvertCodePage();
+  // "Импорт…" (TableWindowImport.cpp): the import dialog (operations/import), the
+  // list of the values cut or lost, then the append through the crash-safe switch
+  // and the reload.
+  void ImportRecords();
   // The window shows the table in the code page its files name from now on: the
   // choice of the menu and the one remembered for the table are forgotten.
   void ForgetCodePageChoice();

@@ -38,7 +38,10 @@ void AppendYear(TOut& out, int year) {
 
 template <class TOut>
 void AppendNumber(TOut& out, std::string_view digits, bool russian) {
-  if (!russian) return out.append(digits);
+  if (!russian) {
+    out.append(digits);
+    return;
+  }
   const size_t point = digits.find('.');
   out.append(digits.substr(0, point));
   if (point == std::string_view::npos) return;

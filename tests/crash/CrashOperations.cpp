@@ -14,6 +14,7 @@
 #include "operations/ReplaceMatches.h"
 #include "operations/TableRepair.h"
 #include "operations/export/TableExport.h"
+#include "operations/import/ImportTable.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -215,6 +216,37 @@ bool MarkCodePage(const std::string& folder, TCrashFormat) {
   return true;
 }
 
+// The import of a CSV file beside the table: a few records with Cyrillic names and
+// memo texts of one and of several blocks.
+void WriteImportCsv(const std::string& basePath, bool) {
+  std::string csv = "NAME,QTY,DAY,OK,NOTE\r\n";
+  for (int i = 1; i <= 12; ++i)
+    csv += "\xD0\x98\xD0\xBC\xD0\xBF\xD0\xBE\xD1\x80\xD1\x82 " + std::to_string(i) + "," + std::to_string(i * 3) +
+           ",2024-03-" + std::to_string(10 + i) + "," + (i % 2 ? "true" : "false") + ",\"" +
+           std::string(size_t(i) * 97, char('a' + i)) + "\r\n\"\"\xD0\xB6\"\"\"\r\n";
+  WriteFileBytes(std::filesystem::path(basePath).parent_path().string() + "/in.csv", csv);
+}
+
+bool ImportCsv(const std::string& folder, TCrashFormat) {
+  TImportFrom from;
+  from.Path = folder + "/in.csv";
+  return ImportIntoTable(TableOf(folder), from, false).Written;
+}
+
+// The import of another table: a copy of the crash table beside it, "src".
+void CopyTableAsSource(const std::string& basePath, bool) {
+  const std::string folder = std::filesystem::path(basePath).parent_path().string();
+  for (const char* extension : {".dbf", ".dbt", ".fpt"})
+    if (std::filesystem::exists(basePath + extension))
+      std::filesystem::copy_file(basePath + extension, folder + "/src" + extension);
+}
+
+bool ImportTable(const std::string& folder, TCrashFormat) {
+  TImportFrom from;
+  from.Path = folder + "/src.dbf";
+  return ImportIntoTable(TableOf(folder), from, false).Written;
+}
+
 // A copy broken off in the middle of the last record, and record 10 referring to a
 // memo block far past the memo file's end: the repair drops the cut record, blanks
 // the reference and adds the end byte.
@@ -264,6 +296,8 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, false, true},
       {"CodePageConvert", "t", ConvertCodePage, false, nullptr, nullptr, false, true},
       {"CodePageMark", "t", MarkCodePage, false, nullptr, nullptr, false, true},
+      {"ImportCsv", "t", ImportCsv, false, nullptr, WriteImportCsv},
+      {"ImportTable", "t", ImportTable, false, nullptr, CopyTableAsSource},
   };
   return operations;
 }

@@ -29,6 +29,7 @@ import dbf  # noqa: E402
 import dbfread  # noqa: E402
 import dbase_tables  # noqa: E402
 import foxpro_tables  # noqa: E402
+import office_tables  # noqa: E402
 
 HEADER_DATE = (124, 3, 5)  # 2024-03-05, the year byte counting from 1900
 OEM, ANSI = 'cp866', 'cp1251'
@@ -399,6 +400,7 @@ def main():
     write_readings(folder)
     foxpro_tables.write_tables(os.path.join(folder, 'foxpro'))
     dbase_tables.write_tables(os.path.join(folder, 'dbase'))
+    office_tables.write_tables(os.path.join(folder, 'office'))
 
 
 if __name__ == '__main__':
