@@ -3,6 +3,7 @@
 // rewrite of an unchanged field list, so data and memo file switch in together.
 #include "operations/CodePageChange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -125,8 +126,6 @@ void MarkTableCodePage(const std::string& basePath, TTableCodePage codePage) {
 TCodePageConversion PreviewCodePageConversion(const std::string& basePath, TTableCodePage codePage) {
   TDBF_Data table;
   OpenRawForWriting(table, basePath, "r");
-  if (table.Family() != TTableFamily::DBase)
-    throw EDbfError(Utf8ToCp1251("Кодовую страницу таблицы этого формата преобразовать нельзя"));
   TCodePageConversion result;
   result.From = CodePageOfOpenTable(table, basePath);
   if (!IsSingleByte(result.From) || !IsSingleByte(codePage))
@@ -155,7 +154,15 @@ TCodePageConversion PreviewCodePageConversion(const std::string& basePath, TTabl
   for (table.First(true); !table.Eof(); table.Next(true)) {
     const uint8_t* record = table.RecordBuffer().data();
     for (const TDBF_Field& field : list.Items) {
+      // Visual FoxPro's fields flagged binary hold bytes without a code page.
+      if (field.Flags & FieldFlagBinary) continue;
       if (field.FieldType == 'C') note(field, record + field.Offset, StoredWidth(field, binary));
+      if (field.FieldType == 'V' && field.Length > 0) {
+        const uint8_t* bytes = record + field.Offset;
+        const size_t count = table.NullFlag(field.LengthBit) ? std::min<size_t>(bytes[field.Length - 1], field.Length - 1u)
+                                                              : field.Length;
+        note(field, bytes, count);
+      }
       if (field.FieldType != 'M' || !table.IsMemoFileOpen()) continue;
       const uint32_t block = table.MemoBlockOf(field);
       if (block == 0) continue;

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "engine/DBF_File.h"
+#include "engine/FamilyTableCreate.h"
 #include "foundation/Cp1251Text.h"
 #include "engine/ValueCheck.h"
 #include "operations/AlterTable.h"
@@ -37,18 +38,89 @@ struct TTable {
   std::vector<TRow> Rows;
 };
 
+// The formats a table of the case table is made in: the create dialog's two, and
+// the other writers' families with their own header and memo layouts.
+enum class TFormat : uint8_t { Text, Binary, FoxPro2, VisualFoxPro, Dbase4, Dbase7 };
+const TFormat AllFormats[] = {TFormat::Text,         TFormat::Binary, TFormat::FoxPro2,
+                              TFormat::VisualFoxPro, TFormat::Dbase4, TFormat::Dbase7};
+
+const char* FormatName(TFormat format) {
+  switch (format) {
+    case TFormat::Text: return "Text";
+    case TFormat::Binary: return "Binary";
+    case TFormat::FoxPro2: return "FoxPro2";
+    case TFormat::VisualFoxPro: return "VisualFoxPro";
+    case TFormat::Dbase4: return "Dbase4";
+    case TFormat::Dbase7: return "Dbase7";
+  }
+  return "";
+}
+
+TTableFamily FamilyOf(TFormat format) {
+  switch (format) {
+    case TFormat::FoxPro2: return TTableFamily::FoxPro2;
+    case TFormat::VisualFoxPro: return TTableFamily::VisualFoxPro;
+    case TFormat::Dbase4: return TTableFamily::DBase4;
+    case TFormat::Dbase7: return TTableFamily::DBase7;
+    default: return TTableFamily::DBase;
+  }
+}
+
+const char* MemoExtension(TFormat format) { return MemoExtensionOf(FamilyOf(format)); }
+
+// An empty table of the family in its own layout (version byte, 866 marked) with
+// an empty memo file of blockBytes blocks.
+void MakeFamilyTable(const std::string& base, TTableFamily family, const std::vector<TFamilyField>& fields,
+                     uint8_t version, uint32_t blockBytes) {
+  std::vector<uint8_t> area(size_t(TableHeaderBytes), 0);
+  area[0] = version;
+  if (family == TTableFamily::DBase7) {
+    const std::string driver = "DB866RU0";
+    area.resize(68, 0);
+    std::copy(driver.begin(), driver.end(), area.begin() + 32);
+  }
+  WriteFamilyDataFile(base + ".dbf", base + ".dbf", family, fields, area, 0x65);
+  CreateEmptyFamilyMemoFile(family, base + MemoExtensionOf(family), blockBytes);
+}
+
+TFamilyField FamilyField(TTableFamily family, const char* name, char type, uint8_t length, uint8_t decimals = 0,
+                         uint8_t flags = 0) {
+  TFamilyField field;
+  field.Field.Name = name;
+  field.Field.FieldType = type;
+  field.Field.Length = FamilyFieldWidth(family, type, length);
+  field.Field.Decimals = decimals;
+  field.Field.Flags = flags;
+  return field;
+}
+
 // NAME C10, QTY N8.2, RATE F10.3, DAY D, OK L, NOTE M, CODE C10; four records, the
 // second deleted, the third blank.
-void MakeSourceTable(const std::string& base, bool binary) {
-  TDBF_Fields list;
-  AddField(list, "NAME", 'C', 10, 0, binary);
-  AddField(list, "QTY", 'N', 8, 2, binary);
-  AddField(list, "RATE", 'F', 10, 3, binary);
-  AddField(list, "DAY", 'D', 8, 0, binary);
-  AddField(list, "OK", 'L', 1, 0, binary);
-  AddField(list, "NOTE", 'M', 10, 0, binary);
-  AddField(list, "CODE", 'C', 10, 0, binary);
-  CreateTableFileWithoutLog(base, list, binary);
+void MakeSourceTable(const std::string& base, TFormat format = TFormat::Text) {
+  const bool binary = format == TFormat::Binary;
+  const TTableFamily family = FamilyOf(format);
+  if (family == TTableFamily::DBase) {
+    TDBF_Fields list;
+    AddField(list, "NAME", 'C', 10, 0, binary);
+    AddField(list, "QTY", 'N', 8, 2, binary);
+    AddField(list, "RATE", 'F', 10, 3, binary);
+    AddField(list, "DAY", 'D', 8, 0, binary);
+    AddField(list, "OK", 'L', 1, 0, binary);
+    AddField(list, "NOTE", 'M', 10, 0, binary);
+    AddField(list, "CODE", 'C', 10, 0, binary);
+    CreateTableFileWithoutLog(base, list, binary);
+  } else {
+    const uint8_t version = format == TFormat::FoxPro2        ? 0xF5
+                            : format == TFormat::VisualFoxPro ? 0x30
+                            : format == TFormat::Dbase4       ? 0x8B
+                                                              : 0x8C;
+    MakeFamilyTable(base, family,
+                    {FamilyField(family, "NAME", 'C', 10), FamilyField(family, "QTY", 'N', 8, 2),
+                     FamilyField(family, "RATE", 'F', 10, 3), FamilyField(family, "DAY", 'D', 8),
+                     FamilyField(family, "OK", 'L', 1), FamilyField(family, "NOTE", 'M', 10),
+                     FamilyField(family, "CODE", 'C', 10)},
+                    version, family == TTableFamily::DBase4 ? 1024 : 0);
+  }
   const std::vector<std::vector<std::string>> rows = {
       {Ivanov, "12,5", "0,125", "05.03.2024", "T", "short note", "123"},
       {"ABCDEFGHIJ", "-3,25", "7", "31.12.1999", "F", "", "abc"},
@@ -56,13 +128,16 @@ void MakeSourceTable(const std::string& base, bool binary) {
       {"x", "1234,75", "-1,5", "29.02.2000", "T", LongNote, "12.07.2023"}};
   TDBF_Data table(base, "rw", 0, true, true);
   ASSERT_TRUE(table.IsOpen());
+  TDBF_Fields list;
   table.GetFieldList(list);
   for (size_t r = 0; r < rows.size(); ++r) {
     table.Append(true);
     table.ClearRecord(!binary);
+    // Visual FoxPro's memo fields refer to no memo with zero bytes.
+    if (family == TTableFamily::VisualFoxPro) table.SetFieldByIndex(5, Variant(std::string()));
     for (uint8_t f = 0; f < rows[r].size(); ++f) {
       if (rows[r][f].empty()) continue;
-      const TCheckedValue typed = CheckFieldValue(list.Items[f], binary, rows[r][f]);
+      const TCheckedValue typed = CheckFieldValue(list.Items[f], binary, rows[r][f], family);
       ASSERT_EQ(typed.Problem, TValueProblem::None) << typed.Message;
       table.SetFieldByIndex(f, typed.Value);
     }
@@ -84,7 +159,7 @@ TTable ReadTable(const std::string& base) {
     TRow row;
     for (const TDBF_Field& field : list.Items) {
       const uint8_t* bytes = table.RecordBuffer().data() + field.Offset;
-      const bool blank = !table.IsBinaryFormat() &&
+      const bool blank = !table.IsBinaryFormat() && !IsDecodedField(table.Family(), field) &&
                          std::all_of(bytes, bytes + field.Length, [](uint8_t b) { return b == ' '; });
       Variant value;
       table.GetFieldValue(field, value);
@@ -175,7 +250,7 @@ const std::vector<TAlterCase> Cases = {
 
 struct TFormatCase {
   const TAlterCase* Change;
-  bool Binary;
+  TFormat Format;
 };
 
 class TAlterTableTest : public ::testing::TestWithParam<TFormatCase> {};
@@ -209,10 +284,12 @@ std::string Describe(const std::vector<TValueLoss>& losses) {
 
 TEST_P(TAlterTableTest, ConvertsEveryValueAndPreviewsTheLosses) {
   const TAlterCase& change = *GetParam().Change;
-  const bool binary = GetParam().Binary;
+  const TFormat format = GetParam().Format;
+  const bool binary = format == TFormat::Binary;
   TTempDir dir;
   const std::string base = dir.Path("t");
-  MakeSourceTable(base, binary);
+  MakeSourceTable(base, format);
+  const uint8_t version = uint8_t(ReadFileBytes(base + ".dbf")[0]);
   const TTable before = ReadTable(base);
   TAlterPlan plan = PlanOfTable(base);
   change.Edit(plan);
@@ -229,9 +306,21 @@ TEST_P(TAlterTableTest, ConvertsEveryValueAndPreviewsTheLosses) {
   const TTable after = ReadTable(base);
   ASSERT_EQ(after.Rows.size(), before.Rows.size());
   EXPECT_EQ(after.Deleted, before.Deleted);
+  // A case that keeps a memo field keeps the format's version byte and memo file.
+  const bool memo = std::count(change.FieldsAfter.begin(), change.FieldsAfter.end(), "NOTE") > 0 &&
+                    std::string(change.Name) != "MemoToText";
   TDBF_Data table(base, "r", 0, true, true);
   ASSERT_TRUE(table.IsOpen());
   EXPECT_EQ(table.IsBinaryFormat(), binary);
+  // dBase IV writes a table without memo fields as 0x03.
+  EXPECT_EQ(table.Family(), memo || format != TFormat::Dbase4 ? FamilyOf(format) : TTableFamily::DBase);
+  if (memo) {
+    EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[0]), version);
+    EXPECT_TRUE(std::filesystem::exists(base + MemoExtension(format)));
+  }
+  if (IsFoxProFamily(FamilyOf(format))) {
+    EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+  }
   std::vector<std::string> names;
   TDBF_Fields list;
   table.GetFieldList(list);
@@ -255,13 +344,13 @@ TEST_P(TAlterTableTest, ConvertsEveryValueAndPreviewsTheLosses) {
 std::vector<TFormatCase> AllFormatCases() {
   std::vector<TFormatCase> cases;
   for (const TAlterCase& change : Cases)
-    for (bool binary : {false, true}) cases.push_back({&change, binary});
+    for (TFormat format : AllFormats) cases.push_back({&change, format});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, TAlterTableTest, ::testing::ValuesIn(AllFormatCases()),
                          [](const ::testing::TestParamInfo<TFormatCase>& info) {
-                           return std::string(info.param.Change->Name) + (info.param.Binary ? "Binary" : "Text");
+                           return std::string(info.param.Change->Name) + FormatName(info.param.Format);
                          });
 
 }  // namespace
@@ -273,7 +362,7 @@ std::string TableFile(const std::string& base, const char* extension) { return b
 TEST(AlterTableFilesTest, MemoFileFollowsTheMemoFieldsAndHeaderAndLogStay) {
   TTempDir dir;
   const std::string base = dir.Path("t");
-  MakeSourceTable(base, false);
+  MakeSourceTable(base);
   // Language driver 0x65 (866) and a change log, as another program leaves them.
   std::string bytes = ReadFileBytes(TableFile(base, ".dbf"));
   bytes[29] = '\x65';
@@ -312,7 +401,7 @@ TEST(AlterTableFilesTest, MemoFileFollowsTheMemoFieldsAndHeaderAndLogStay) {
 TEST(AlterTableFilesTest, RefusedEditsLeaveThePlanAsItWas) {
   TTempDir dir;
   const std::string base = dir.Path("t");
-  MakeSourceTable(base, false);
+  MakeSourceTable(base);
   TAlterPlan plan = PlanOfTable(base);
   const size_t fields = plan.Fields.size();
   EXPECT_THROW(AddPlanField(plan, "name", 'C', 5, 0), EDbfError);       // there already
@@ -330,7 +419,7 @@ TEST(AlterTableFilesTest, RefusedEditsLeaveThePlanAsItWas) {
 TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
   TTempDir dir;
   const std::string base = dir.Path("t");
-  MakeSourceTable(base, false);
+  MakeSourceTable(base);
   const std::string data = ReadFileBytes(base + ".dbf"), memo = ReadFileBytes(base + ".dbt");
   const int fd = ::open((base + ".dbt").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -350,7 +439,7 @@ TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
 TEST(AlterTableFilesTest, LastMemoFieldOfALinkedMemoFileStays) {
   TTempDir dir;
   const std::string base = dir.Path("t");
-  MakeSourceTable(base, false);
+  MakeSourceTable(base);
   // Both files in another folder, reached through links beside each other.
   std::filesystem::create_directory(dir.Path("store"));
   for (const char* extension : {".dbf", ".dbt"}) {
@@ -403,19 +492,120 @@ TEST(AlterTableFilesTest, FieldOfAStoredLengthNoEditOffersKeepsItsBytes) {
   EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[32 + 32 + 16]), 0);
 }
 
-// A table of another family is refused, not rewritten into this program's layout.
-TEST(AlterTableFilesTest, TableOfAnotherFamilyIsRefusedAndLeftAlone) {
+// Each family's own header and memo layout stays: Visual FoxPro's area behind the
+// descriptors, dBase 7's language driver name, the memo file's block size; the last
+// memo field takes the memo file with it, the first one brings it back.
+TEST(AlterTableFilesTest, FamilyHeaderAreasAndMemoBlockSizesStay) {
+  struct TFamilyCase {
+    TFormat Format;
+    uint8_t VersionWithoutMemo;
+    uint8_t VersionWithMemo;
+  };
+  const TFamilyCase cases[] = {{TFormat::FoxPro2, 0xF5, 0xF5},
+                               {TFormat::VisualFoxPro, 0x30, 0x30},
+                               {TFormat::Dbase4, 0x03, 0x8B},
+                               {TFormat::Dbase7, 0x04, 0x8C}};
+  for (const TFamilyCase& c : cases) {
+    SCOPED_TRACE(FormatName(c.Format));
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    MakeSourceTable(base, c.Format);
+    const std::string memoPath = base + MemoExtension(c.Format);
+    std::string bytes = ReadFileBytes(base + ".dbf");
+    // The memo file's block size: 64 (.fpt, bytes 6-7 big-endian), 1024 (dBase IV,
+    // bytes 20-21), 512 (dBase 7).
+    const std::string memoHeader = ReadFileBytes(memoPath).substr(0, 22);
+    // A mark in the areas that the descriptors do not describe.
+    size_t markAt = 0;
+    if (c.Format == TFormat::VisualFoxPro) markAt = bytes.find('\x0D', 32) + 1 + 100;
+    if (c.Format == TFormat::Dbase7) markAt = 32 + 10;
+    if (markAt != 0) bytes[markAt] = 'Z';
+    WriteFileBytes(base + ".dbf", bytes);
+    WriteFileBytes(base + ".log", "");
+
+    TAlterPlan plan = PlanOfTable(base);
+    ResizePlanField(plan, "NAME", 30, 0);
+    AlterTable(base, plan);
+    bytes = ReadFileBytes(base + ".dbf");
+    EXPECT_EQ(uint8_t(bytes[0]), c.VersionWithMemo);
+    EXPECT_EQ(uint8_t(bytes[29]), 0x65);
+    if (c.Format == TFormat::VisualFoxPro) {
+      const size_t end = bytes.find('\x0D', 32);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_EQ(bytes[end + 1 + 100], 'Z');
+      EXPECT_EQ(LoadLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + 8, 2), end + 1 + 263);
+      EXPECT_EQ(uint8_t(bytes[28]) & 0x02, 0x02);  // the memo flag
+    }
+    if (c.Format == TFormat::Dbase7) {
+      EXPECT_EQ(bytes.substr(32, 8), "DB866RU0");
+      EXPECT_EQ(bytes[markAt], 'Z');
+    }
+    EXPECT_EQ(ReadFileBytes(memoPath).substr(0, 22).substr(4), memoHeader.substr(4));
+    EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
+
+    plan = PlanOfTable(base);
+    DropPlanField(plan, "NOTE");
+    AlterTable(base, plan);
+    EXPECT_FALSE(std::filesystem::exists(memoPath));
+    EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[0]), c.VersionWithoutMemo);
+
+    plan = PlanOfTable(base);
+    AddPlanField(plan, "REMARK", 'M', 10, 0);
+    RetypePlanField(plan, "NAME", 'M', 10, 0);
+    AlterTable(base, plan);
+    // dBase IV's table without memos is a dBase III one, which gets the plain layout.
+    const bool dbase3 = c.Format == TFormat::Dbase4;
+    EXPECT_TRUE(std::filesystem::exists(base + (dbase3 ? ".dbt" : MemoExtension(c.Format))));
+    EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[0]), dbase3 ? 0x83 : c.VersionWithMemo);
+    const TTable after = ReadTable(base);
+    ASSERT_EQ(after.Rows.size(), 4u);
+    EXPECT_EQ(after.Rows[0].at("NAME"), Ivanov);
+    EXPECT_EQ(after.Deleted, (std::vector<bool>{false, true, false, false}));
+    const std::string log = ReadFileBytes(base + ".log");
+    EXPECT_NE(log.find(" Modify Structure, 7 fields"), std::string::npos) << log;
+  }
+}
+
+// Types and names by the format: each family takes the types it stores.
+TEST(AlterTableFilesTest, EditsTakeTheTypesAndNamesOfTheFormat) {
+  struct TTypeCase {
+    TFormat Format;
+    char Type;
+    bool Taken;
+  };
+  const TTypeCase cases[] = {
+      {TFormat::Text, 'I', false},         {TFormat::FoxPro2, 'I', false},     {TFormat::FoxPro2, 'G', true},
+      {TFormat::VisualFoxPro, 'I', true},  {TFormat::VisualFoxPro, 'Y', true}, {TFormat::VisualFoxPro, 'V', true},
+      {TFormat::VisualFoxPro, 'O', false}, {TFormat::Dbase4, 'I', false},      {TFormat::Dbase4, 'B', false},
+      {TFormat::Dbase7, 'O', true},        {TFormat::Dbase7, '@', true},       {TFormat::Dbase7, '+', false},
+      {TFormat::Dbase7, 'Y', false},
+  };
+  for (const TTypeCase& c : cases) {
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    MakeSourceTable(base, c.Format);
+    TAlterPlan plan = PlanOfTable(base);
+    SCOPED_TRACE(std::string(FormatName(c.Format)) + " " + c.Type);
+    if (c.Taken)
+      EXPECT_NO_THROW(AddPlanField(plan, "EXTRA", c.Type, 8, 0));
+    else
+      EXPECT_THROW(AddPlanField(plan, "EXTRA", c.Type, 8, 0), EDbfError);
+  }
   TTempDir dir;
-  const std::string base = dir.Path("fox");
-  for (const char* extension : {".dbf", ".fpt"})
-    std::filesystem::copy_file(std::string(DBF_CORPUS_DIR) + "/foxpro/foxpro2_memo" + extension, base + extension);
-  const std::string data = ReadFileBytes(base + ".dbf");
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, TFormat::Dbase7);
   TAlterPlan plan = PlanOfTable(base);
-  AddPlanField(plan, "EXTRA", 'C', 3, 0);
-  EXPECT_THROW(PreviewAlter(base, plan), EDbfError);
-  EXPECT_THROW(AlterTable(base, plan), EDbfError);
-  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
-  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+  const std::string longName = "QUANTITY_OF_GOODS_ON_THE_SHELF";
+  RenamePlanField(plan, "QTY", longName);
+  EXPECT_THROW(RenamePlanField(plan, "CODE", longName + "_AB"), EDbfError);  // 33 characters
+  AlterTable(base, plan);
+  EXPECT_EQ(ReadTable(base).Rows[0].at(longName), "12,5");
+  // Binary data has no text to convert.
+  MakeSourceTable(dir.Path("fox"), TFormat::FoxPro2);
+  plan = PlanOfTable(dir.Path("fox"));
+  AddPlanField(plan, "PIC", 'G', 10, 0);
+  EXPECT_THROW(RetypePlanField(plan, "PIC", 'C', 10, 0), EDbfError);
+  EXPECT_THROW(RetypePlanField(plan, "NAME", 'G', 10, 0), EDbfError);
 }
 
 const std::string DbfreadScript = PeerScript(
@@ -430,7 +620,7 @@ TEST(AlterTableFilesTest, DbfreadReadsTheChangedTable) {
   {
     TTempDir dir;
     const std::string base = dir.Path("t");
-    MakeSourceTable(base, false);
+    MakeSourceTable(base);
     TAlterPlan plan = PlanOfTable(base);
     RetypePlanField(plan, "CODE", 'N', 8, 2);
     ResizePlanField(plan, "NAME", 3, 0);

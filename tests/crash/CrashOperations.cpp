@@ -196,10 +196,10 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
       {"Repair", "t", RepairDamagedTable, false, nullptr, DamageForRepair, false},
-      {"AlterWiden", "t", AlterWiden, false, nullptr, nullptr, false, true},
-      {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, false, true},
-      {"CodePageConvert", "t", ConvertCodePage, false, nullptr, nullptr, false, true},
-      {"CodePageMark", "t", MarkCodePage, false, nullptr, nullptr, false, true},
+      {"AlterWiden", "t", AlterWiden, false, nullptr, nullptr, true, true},
+      {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, true, true},
+      {"CodePageConvert", "t", ConvertCodePage, false, nullptr, nullptr, true, true},
+      {"CodePageMark", "t", MarkCodePage, false, nullptr, nullptr, true, true},
   };
   return operations;
 }
