@@ -96,7 +96,8 @@ TFamilyField FamilyField(TTableFamily family, const char* name, char type, uint8
 
 // NAME C10, QTY N8.2, RATE F10.3, DAY D, OK L, NOTE M, CODE C10; four records, the
 // second deleted, the third blank.
-void MakeSourceTable(const std::string& base, TFormat format = TFormat::Text) {
+// dBase IV's memo file has blocks of dbase4Block bytes.
+void MakeSourceTable(const std::string& base, TFormat format = TFormat::Text, uint32_t dbase4Block = 1024) {
   const bool binary = format == TFormat::Binary;
   const TTableFamily family = FamilyOf(format);
   if (family == TTableFamily::DBase) {
@@ -119,7 +120,7 @@ void MakeSourceTable(const std::string& base, TFormat format = TFormat::Text) {
                      FamilyField(family, "RATE", 'F', 10, 3), FamilyField(family, "DAY", 'D', 8),
                      FamilyField(family, "OK", 'L', 1), FamilyField(family, "NOTE", 'M', 10),
                      FamilyField(family, "CODE", 'C', 10)},
-                    version, family == TTableFamily::DBase4 ? 1024 : 0);
+                    version, family == TTableFamily::DBase4 ? dbase4Block : 0);
   }
   const std::vector<std::vector<std::string>> rows = {
       {Ivanov, "12,5", "0,125", "05.03.2024", "T", "short note", "123"},
@@ -614,13 +615,209 @@ const std::string DbfreadScript = PeerScript(
     "for r in t:\n"
     "    sys.stdout.write('|'.join('%s=%r' % (k, v) for k, v in r.items()) + '\\n')\n");
 
+const std::string PydbfScript = PeerScript(
+    "dbf",
+    "t = dbf.Table(sys.argv[1])\n"
+    "t.open()\n"
+    "for r in t:\n"
+    "    sys.stdout.write('|'.join('%s=%r' % (k, r[k] if not isinstance(r[k], str) else r[k].rstrip()) for k in t.field_names) + '\\n')\n"
+    "t.close()\n");
+
+// Every field's shown text of every record, "(null)" for a Visual FoxPro null, and
+// the blob memos' kinds and bytes, by field name. A memo of no bytes reads as none,
+// as the window shows it (the change stores no empty memos).
+std::vector<TRow> ReadWithNulls(const std::string& base) {
+  std::vector<TRow> rows;
+  TDBF_Data table(base, "r", 0, true, true);
+  EXPECT_TRUE(table.IsOpen());
+  TDBF_Fields list;
+  table.GetFieldList(list);
+  for (table.First(true); !table.Eof(); table.Next(true)) {
+    TRow row;
+    for (const TDBF_Field& field : list.Items) {
+      Variant value;
+      table.GetFieldValue(field, value);
+      std::string text = table.NullFlag(field.NullBit) ? "(null)" : VariantToText(value);
+      if (field.FieldType == 'C') text.erase(text.find_last_not_of(' ') + 1);
+      if (field.FieldType == 'G' || field.FieldType == 'P' || field.FieldType == 'Q') {
+        const uint32_t block = table.MemoBlockOf(field);
+        const std::string memo = field.FieldType != 'Q' && block != 0 ? table.ReadMemo(block) : std::string();
+        if (!memo.empty()) text += "|" + std::to_string(table.MemoKindAt(block)) + "|" + memo;
+      }
+      row[field.Name] = text;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+void CopyCorpusTable(const std::string& name, const std::string& base) {
+  for (const char* extension : {".dbf", ".fpt"}) {
+    const std::string from = std::string(DBF_CORPUS_DIR) + "/" + name + extension;
+    if (std::filesystem::exists(from)) std::filesystem::copy_file(from, base + extension);
+  }
+}
+
+// Visual FoxPro tables of python-dbf and of the published layout: nulls stay nulls,
+// binary values, varchar and varbinary with their length bits, blob memos of their
+// kind, autoincrement's next value and step; a field retyped to text takes the text
+// the window shows.
+TEST(AlterTableFilesTest, VisualFoxProValuesNullsAndAutoincrementGoOver) {
+  struct TVfpCase {
+    const char* Table;
+    std::function<void(TAlterPlan&)> Edit;
+    std::map<std::string, std::string> Renamed;  // new name -> old name
+  };
+  const std::vector<TVfpCase> cases = {
+      {"foxpro/vfp_types",
+       [](TAlterPlan& p) {
+         ResizePlanField(p, "NAME", 30, 0);
+         AddPlanField(p, "EXTRA", 'I', 4, 0);
+         MovePlanField(p, "PIC", 0);
+       },
+       {}},
+      {"foxpro/vfp_types",
+       [](TAlterPlan& p) {
+         RetypePlanField(p, "QTY", 'C', 12, 0);
+         RetypePlanField(p, "PRICE", 'C', 24, 0);
+         RetypePlanField(p, "WHEN", 'C', 20, 0);
+         RetypePlanField(p, "RATIO", 'C', 24, 0);
+         RetypePlanField(p, "SUM", 'C', 12, 0);
+         RenamePlanField(p, "BORN", "BIRTH");
+       },
+       {{"BIRTH", "BORN"}}},
+      {"foxpro/vfp_varchar", [](TAlterPlan& p) { AddPlanField(p, "EXTRA", 'V', 5, 0); MovePlanField(p, "TAG", 0); }, {}},
+      {"foxpro/vfp_autoinc", [](TAlterPlan& p) { ResizePlanField(p, "NAME", 14, 0); }, {}},
+  };
+  for (const TVfpCase& c : cases) {
+    SCOPED_TRACE(c.Table);
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    CopyCorpusTable(c.Table, base);
+    const std::vector<TRow> before = ReadWithNulls(base);
+    const std::string oldBytes = ReadFileBytes(base + ".dbf");
+    TAlterPlan plan = PlanOfTable(base);
+    c.Edit(plan);
+    EXPECT_EQ(PreviewAlter(base, plan).Count, 0u);
+    AlterTable(base, plan);
+    const std::vector<TRow> after = ReadWithNulls(base);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t r = 0; r < after.size(); ++r)
+      for (const auto& [name, text] : after[r]) {
+        const auto renamed = c.Renamed.find(name);
+        const std::string oldName = renamed != c.Renamed.end() ? renamed->second : name;
+        const auto old = before[r].find(oldName);
+        // A new field is blank: 0 for an integer, a varchar of no characters.
+        const std::string expected = old != before[r].end() ? old->second : name == "EXTRA" && text == "0" ? "0" : "";
+        EXPECT_EQ(text, expected) << "record " << r + 1 << " field " << name;
+      }
+    const std::string bytes = ReadFileBytes(base + ".dbf");
+    EXPECT_EQ(bytes[0], oldBytes[0]);
+    EXPECT_EQ(bytes[29], oldBytes[29]);
+  }
+  // The autoincrement field keeps its next value (20) and step (5): an append takes 20.
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  CopyCorpusTable("foxpro/vfp_autoinc", base);
+  TAlterPlan plan = PlanOfTable(base);
+  AddPlanField(plan, "EXTRA", 'C', 3, 0);
+  AlterTable(base, plan);
+  {
+    TDBF_Data table(base, "rw", 0, true, true);
+    ASSERT_TRUE(table.IsOpen());
+    table.Append(true);
+    table.WriteCurrent(false, false);
+    table.Close();
+  }
+  const std::vector<TRow> rows = ReadWithNulls(base);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].at("ID"), "20");
+  const std::string bytes = ReadFileBytes(base + ".dbf");
+  EXPECT_EQ(LoadLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + 32 + 19, 4), 25u);
+  EXPECT_EQ(uint8_t(bytes[32 + 23]), 5);
+}
+
+// python-dbf reads the same values, nulls and blobs of the Visual FoxPro table of
+// every type before and after a change (in the new field order, with the new field).
+TEST(AlterTableFilesTest, PythonDbfReadsTheChangedVisualFoxProTableOfEveryType) {
+  const std::string python = "/usr/bin/python3";
+  if (!ProgramExists(python)) GTEST_SKIP() << python << " is not installed";
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  CopyCorpusTable("foxpro/vfp_types", base);
+  const auto reading = [&] {
+    const TProgramResult run = RunProgram({python, "-c", PydbfScript, base + ".dbf"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    // Each record's fields, name=value, sorted by name.
+    std::vector<std::vector<std::string>> records;
+    size_t begin = 0;
+    for (size_t end; (end = run.Output.find('\n', begin)) != std::string::npos; begin = end + 1) {
+      std::vector<std::string> fields;
+      const std::string line = run.Output.substr(begin, end - begin);
+      size_t from = 0;
+      for (size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+        fields.push_back(line.substr(from, bar - from));
+      fields.push_back(line.substr(from));
+      fields.erase(std::remove_if(fields.begin(), fields.end(),
+                                  [](const std::string& f) { return f.rfind("extra=", 0) == 0; }),
+                   fields.end());
+      std::sort(fields.begin(), fields.end());
+      records.push_back(fields);
+    }
+    return records;
+  };
+  const auto before = reading();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(before.size(), 5u);
+  TAlterPlan plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 30, 0);
+  AddPlanField(plan, "EXTRA", 'C', 4, 0);
+  MovePlanField(plan, "NOTE", 0);
+  AlterTable(base, plan);
+  EXPECT_EQ(reading(), before);
+}
+
+// dBase 7's long names, binary numbers, time stamps and autoincrement go over; the
+// language driver's name stays.
+TEST(AlterTableFilesTest, Dbase7ValuesAndLongNamesGoOver) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  for (const char* extension : {".dbf", ".dbt"})
+    std::filesystem::copy_file(std::string(DBF_CORPUS_DIR) + "/dbase/dbase7_types" + extension, base + extension);
+  const std::vector<TRow> before = ReadWithNulls(base);
+  const std::string oldBytes = ReadFileBytes(base + ".dbf");
+  TAlterPlan plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 40, 0);
+  AddPlanField(plan, "A_RATHER_LONG_NEW_FIELD_NAME", 'C', 4, 0);
+  MovePlanField(plan, "QUANTITY_OF_GOODS_20", 0);
+  AlterTable(base, plan);
+  const std::vector<TRow> after = ReadWithNulls(base);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t r = 0; r < after.size(); ++r) {
+    EXPECT_EQ(after[r].size(), before[r].size() + 1);
+    for (const auto& [name, text] : before[r]) EXPECT_EQ(after[r].at(name), text) << name;
+    EXPECT_EQ(after[r].at("A_RATHER_LONG_NEW_FIELD_NAME"), "");
+  }
+  const std::string bytes = ReadFileBytes(base + ".dbf");
+  EXPECT_EQ(bytes.substr(0, 1), oldBytes.substr(0, 1));
+  EXPECT_EQ(bytes.substr(32, 36), oldBytes.substr(32, 36));
+  // The autoincrement's next value: the descriptor of ID, now the third.
+  const auto next = [](const std::string& b, size_t field) {
+    return LoadLittleEndian(reinterpret_cast<const uint8_t*>(b.data()) + 68 + 48 * field + 40, 4);
+  };
+  EXPECT_EQ(next(bytes, 2), next(oldBytes, 1));
+}
+
+// Each format that dbfread reads, changed: dbfread reads every value.
 TEST(AlterTableFilesTest, DbfreadReadsTheChangedTable) {
   const std::string python = "/usr/bin/python3";
   if (!ProgramExists(python)) GTEST_SKIP() << python << " is not installed";
-  {
+  for (TFormat format : {TFormat::Text, TFormat::FoxPro2, TFormat::VisualFoxPro, TFormat::Dbase4}) {
+    SCOPED_TRACE(FormatName(format));
     TTempDir dir;
     const std::string base = dir.Path("t");
-    MakeSourceTable(base);
+    // dbfread reads dBase IV memos in blocks of 512 bytes, whatever the file says.
+    MakeSourceTable(base, format, 512);
     TAlterPlan plan = PlanOfTable(base);
     RetypePlanField(plan, "CODE", 'N', 8, 2);
     ResizePlanField(plan, "NAME", 3, 0);
@@ -635,6 +832,35 @@ TEST(AlterTableFilesTest, DbfreadReadsTheChangedTable) {
               "NOTE='short note'|NAME='\xD0\x98\xD0\xB2\xD0\xB0'|QTY=12.5|RATE=0.125|DAY='05.03.2024'|OK=True|CODE=123.0\n"
               "NOTE=None|NAME=''|QTY=None|RATE=None|DAY=''|OK=None|CODE=None\n"
               "NOTE='" + LongNote + "'|NAME='x'|QTY=1234.75|RATE=-1.5|DAY='29.02.2000'|OK=True|CODE=None\n");
+  }
+}
+
+// python-dbf reads the changed FoxPro tables (it reads no dBase IV or 7 table).
+TEST(AlterTableFilesTest, PythonDbfReadsTheChangedFoxProTables) {
+  const std::string python = "/usr/bin/python3";
+  if (!ProgramExists(python)) GTEST_SKIP() << python << " is not installed";
+  for (TFormat format : {TFormat::FoxPro2, TFormat::VisualFoxPro}) {
+    SCOPED_TRACE(FormatName(format));
+    TTempDir dir;
+    const std::string base = dir.Path("t");
+    MakeSourceTable(base, format);
+    TAlterPlan plan = PlanOfTable(base);
+    ResizePlanField(plan, "NAME", 12, 0);
+    AddPlanField(plan, "EXTRA", 'N', 5, 1);
+    DropPlanField(plan, "RATE");
+    DropPlanField(plan, "DAY");
+    DropPlanField(plan, "CODE");
+    AlterTable(base, plan);
+    const TProgramResult run = RunProgram({python, "-c", PydbfScript, base + ".dbf"});
+    ASSERT_TRUE(run.Started);
+    if (run.ExitCode == PeerMissingExitCode) GTEST_SKIP() << "python3-dbf is not installed";
+    ASSERT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+    EXPECT_EQ(run.Output,
+              "name='\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2'|qty=12.5|ok=True|note='short note'|extra=None\n"
+              "name='ABCDEFGHIJ'|qty=-3.25|ok=False|note=''|extra=None\n"
+              "name=''|qty=None|ok=None|note=''|extra=None\n"
+              "name='x'|qty=1234.75|ok=True|note='" + LongNote + "'|extra=None\n")
+        << run.Errors;
   }
 }
 
