@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ struct TTextRecoding {
   std::array<uint8_t, 256> Bytes{};
   uint8_t LanguageDriver = 0;
   std::string LogLine;  // the change log's line, in place of the structure change's
+  // The bytes whose character the new code page lacks, and what is told of each one
+  // met (the record from 1, the field, the old byte), when set.
+  std::array<bool, 256> Missing{};
+  std::function<void(uint32_t record, const std::string& field, uint8_t byte)> NoteMissing;
+  // The code page file beside the table (".cpg") that the switch writes with the
+  // new table, naming its code page; empty for none.
+  std::string CpgText;
 };
 
 struct TAlterPlan {

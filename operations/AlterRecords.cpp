@@ -85,8 +85,9 @@ void TRecordMaker::PlanRuns() {
     // Texts of the code page; a Visual FoxPro field flagged binary keeps its bytes,
     // and a varchar's length byte is no character (it goes over through its value).
     const bool recoded = plan_.Recoding && to.FieldType == 'C' && !(to.Flags & FieldFlagBinary);
-    const TRun run{from.Offset, uint16_t(to.Offset + shift), width, recoded};
-    if (!runs_.empty() && shift == 0 && runs_.back().Recoded == recoded &&
+    const TRun run{from.Offset, uint16_t(to.Offset + shift), width, recoded, uint16_t(j)};
+    // Recoded fields stay runs of their own, so that a lacking character names its field.
+    if (!runs_.empty() && shift == 0 && !recoded && !runs_.back().Recoded &&
         runs_.back().From + runs_.back().Width == run.From && runs_.back().To + runs_.back().Width == run.To) {
       runs_.back().Width = uint16_t(runs_.back().Width + width);
       continue;
@@ -125,11 +126,11 @@ void TRecordMaker::Attach(TDBF_Data& target) {
   target.CopyRecordBuffer(blank_.data());
 }
 
-void TRecordMaker::CopyRuns(const uint8_t* old, uint8_t* out) const {
+void TRecordMaker::CopyRuns(const uint8_t* old, uint8_t* out, uint32_t record) const {
   out[0] = old[0];  // the deletion mark
   for (const TRun& run : runs_) {
     std::memcpy(out + run.To, old + run.From, run.Width);
-    if (run.Recoded) Recode(out + run.To, run.Width);
+    if (run.Recoded) Recode(out + run.To, run.Width, record, run.Field);
   }
 }
 
@@ -141,11 +142,11 @@ void TRecordMaker::MakeRecord(const uint8_t* old, uint32_t record, TLossPreview&
       if (kinds_[j] == TKind::Value) Convert(j, record, losses);
     return;
   }
-  if (!slow_) return CopyRuns(old, out);
+  if (!slow_) return CopyRuns(old, out, record);
   std::memcpy(out, blank_.data(), blank_.size() - 1);
-  CopyRuns(old, out);
+  CopyRuns(old, out, record);
   source_.LoadRecordBuffer(old);
-  if (plan_.Recoding) RecodeVarchars(out);
+  if (plan_.Recoding) RecodeVarchars(out, record);
   target_->LoadRecordBuffer(out);
   for (size_t j = 0; j < kinds_.size(); ++j) {
     if (kinds_[j] == TKind::Blank) continue;
@@ -160,7 +161,7 @@ void TRecordMaker::MakeRecord(const uint8_t* old, uint32_t record, TLossPreview&
         break;
       case TKind::Memo:
         target_->SetNullFlag(to.NullBit, source_.NullFlag(from.NullBit));
-        CopyMemo(from, to);
+        CopyMemo(from, to, record, j);
         break;
       default:
         Convert(j, record, losses);
@@ -195,13 +196,13 @@ std::string TRecordMaker::ShownText(const TDBF_Field& field, bool& null) {
 // A memo that stays in a memo field goes over byte for byte, of its kind (an .fpt's
 // pictures and objects stay so). Only texts of the code page are recoded: binary
 // memos (B, G, P, a Visual FoxPro memo flagged binary) keep every byte.
-void TRecordMaker::CopyMemo(const TDBF_Field& from, const TDBF_Field& to) {
+void TRecordMaker::CopyMemo(const TDBF_Field& from, const TDBF_Field& to, uint32_t record, size_t j) {
   const uint32_t block = source_.MemoBlockOf(from);
   if (block == 0) return;
   std::string text = source_.ReadMemo(block);
   const uint32_t kind = source_.MemoKindAt(block);
   if (plan_.Recoding && to.FieldType == 'M' && !(to.Flags & FieldFlagBinary))
-    Recode(reinterpret_cast<uint8_t*>(text.data()), text.size());
+    Recode(reinterpret_cast<uint8_t*>(text.data()), text.size(), record, j);
   const uint32_t newBlock = text.empty() ? 0 : target_->WriteMemoOfKind(kind, text);
   if (!target_->StoreMemoBlock(to, newBlock))
     throw EInOutError("write memo block number", "field " + to.Name, "the block number does not fit the field");
@@ -209,19 +210,23 @@ void TRecordMaker::CopyMemo(const TDBF_Field& from, const TDBF_Field& to) {
 
 // A varchar shorter than its field keeps its length in the last byte, which is no
 // character.
-void TRecordMaker::RecodeVarchars(uint8_t* out) const {
+void TRecordMaker::RecodeVarchars(uint8_t* out, uint32_t record) const {
   for (size_t j = 0; j < kinds_.size(); ++j) {
     const TDBF_Field& to = newList_.Items[j];
     if (kinds_[j] != TKind::Bytes || to.FieldType != 'V' || (to.Flags & FieldFlagBinary) || to.Length == 0) continue;
     const TDBF_Field& from = oldList_.Items[size_t(plan_.Fields[j].Source)];
     const size_t count = source_.NullFlag(from.LengthBit) ? std::min<size_t>(out[to.Offset + to.Length - 1], to.Length - 1u)
                                                           : to.Length;
-    Recode(out + to.Offset, count);
+    Recode(out + to.Offset, count, record, j);
   }
 }
 
-void TRecordMaker::Recode(uint8_t* bytes, size_t count) const {
-  for (size_t i = 0; i < count; ++i) bytes[i] = plan_.Recoding->Bytes[bytes[i]];
+void TRecordMaker::Recode(uint8_t* bytes, size_t count, uint32_t record, size_t j) const {
+  const TTextRecoding& recoding = *plan_.Recoding;
+  for (size_t i = 0; i < count; ++i) {
+    if (recoding.Missing[bytes[i]] && recoding.NoteMissing) recoding.NoteMissing(record, newList_.Items[j].Name, bytes[i]);
+    bytes[i] = recoding.Bytes[bytes[i]];
+  }
 }
 
 // The value checker's reading of text for the field. The binary values of the

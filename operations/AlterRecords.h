@@ -43,16 +43,19 @@ private:
     uint16_t To = 0;
     uint16_t Width = 0;
     bool Recoded = false;
+    uint16_t Field = 0;  // the first field of the run, for the characters it lacks
   };
 
   bool IsMemoField(char type) const;
   bool Widens(const TDBF_Field& from, const TDBF_Field& to) const;
   void PlanRuns();
-  void CopyRuns(const uint8_t* old, uint8_t* out) const;
+  void CopyRuns(const uint8_t* old, uint8_t* out, uint32_t record) const;
   std::string ShownText(const TDBF_Field& field, bool& null);
-  void CopyMemo(const TDBF_Field& from, const TDBF_Field& to);
-  void Recode(uint8_t* bytes, size_t count) const;
-  void RecodeVarchars(uint8_t* out) const;
+  void CopyMemo(const TDBF_Field& from, const TDBF_Field& to, uint32_t record, size_t j);
+  // Recodes the bytes of field j (of the new list) of record, noting those the new
+  // code page lacks.
+  void Recode(uint8_t* bytes, size_t count, uint32_t record, size_t j) const;
+  void RecodeVarchars(uint8_t* out, uint32_t record) const;
   TCheckedValue CheckedValue(const TDBF_Field& to, const std::string& text) const;
   void Convert(size_t j, uint32_t record, TLossPreview& losses);
   void NoteRounding(const std::string& text, const TDBF_Field& to, uint32_t record, TLossPreview& losses);

@@ -181,6 +181,20 @@ TLossPreview AlterTable(const std::string& basePath, const TAlterPlan& plan) {
   const std::string memoFile = LinkTarget(memoName);
   std::vector<std::string> targets = {dataFile};
   if (memo) targets.push_back(memoFile);
+  // A new code page that the header cannot name comes in a .cpg with the texts.
+  const bool cpg = plan.Recoding && !plan.Recoding->CpgText.empty();
+  if (cpg) {
+    const std::string cpgFile = LinkTarget(TFileHandle::Exists(basePath + ".cpg") ? ResolveExistingName(basePath + ".cpg")
+                                                                                 : basePath + ".cpg");
+    // The engine reads the .cpg beside the table's name, and a switch acts in the
+    // data file's folder alone: a table reached through a link into another folder
+    // would get its new texts without the file that names their code page.
+    if (CanonicalFolder(FolderOf(cpgFile)) != CanonicalFolder(FolderOf(dataFile)))
+      throw EInOutError("write code page file", cpgFile,
+                        "it is not in the folder of the data file " + dataFile +
+                            ", so it cannot be replaced together with it; nothing was changed");
+    targets.push_back(cpgFile);
+  }
   const std::vector<std::string> removals =
       memo ? std::vector<std::string>() : OldMemoFileRemoval(basePath, dataFile, extension);
   // A memo file that the switch may not remove (a link, or a file elsewhere) would
@@ -192,6 +206,7 @@ TLossPreview AlterTable(const std::string& basePath, const TAlterPlan& plan) {
   {
     TFileSwitch change(SwitchMarkerOf(dataFile), targets, removals);
     WriteNewTable(source, maker, change, dataFile, memoFile, memo, losses, plan);
+    if (cpg) WriteNewFile(change.TemporaryName(targets.size() - 1), plan.Recoding->CpgText);
     // The old table stays open, and locked, until the new one has taken its place.
     change.Commit();
     source.ReleaseFiles();

@@ -39,7 +39,8 @@ TLossPreview PreviewAlter(const std::string& basePath, const TAlterPlan& plan);
 // Rewrites the table at basePath by plan: a new data file (and a new memo file when
 // the plan has a memo field) written whole and switched in with the table through
 // the crash-safe switch (engine/FileSwitch.h); a plan without memo fields removes the
-// old memo file in the same switch. The header's format and language-driver byte and
+// old memo file in the same switch; a recoding with a CpgText writes the table's
+// ".cpg" in it too. The header's format and language-driver byte and
 // every record's deletion mark are kept. Values that cannot go over whole are stored
 // as the preview says. Appends one line to the change log (when there is one). The
 // table must open for writing. Raises EInOutError (the table as it was, up to the

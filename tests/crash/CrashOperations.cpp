@@ -147,6 +147,12 @@ bool ConvertCodePage(const std::string& folder, TCrashFormat) {
   return true;
 }
 
+// KOI8-R, which no header byte names: its .cpg switches in with the texts.
+bool ConvertCodePageToKoi8r(const std::string& folder, TCrashFormat) {
+  ConvertTableCodePage(TableOf(folder), TableCodePageKoi8R);
+  return true;
+}
+
 // Only the header's language byte changes.
 bool MarkCodePage(const std::string& folder, TCrashFormat) {
   MarkTableCodePage(TableOf(folder), TableCodePage1251);
@@ -199,6 +205,7 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"AlterWiden", "t", AlterWiden, false, nullptr, nullptr, true, true},
       {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, true, true},
       {"CodePageConvert", "t", ConvertCodePage, false, nullptr, nullptr, true, true},
+      {"CodePageConvertKoi8r", "t", ConvertCodePageToKoi8r, false, nullptr, nullptr, true, true, true},
       {"CodePageMark", "t", MarkCodePage, false, nullptr, nullptr, true, true},
   };
   return operations;
