@@ -35,7 +35,8 @@ TFamilyField AutoIncrementOfArea(TTableFamily family, const std::vector<uint8_t>
 // 263-byte area behind the descriptors and dBase 7's language driver name are kept;
 // the version byte follows the fields (memo fields, autoincrement, varchar), byte 29
 // is languageDriver. Visual FoxPro: the hidden _NullFlags field is added behind the
-// fields when one is nullable or of type V or Q. Raises EInOutError when it cannot
+// fields when one is nullable or of type V or Q. dBase 7's field properties behind
+// its descriptors are not kept: they name the old fields by their numbers. Raises EInOutError when it cannot
 // be written, EDbfError for a family without such a layout (DBase).
 void WriteFamilyDataFile(const std::string& path, const std::string& shownPath, TTableFamily family,
                          const std::vector<TFamilyField>& fields, const std::vector<uint8_t>& oldArea,
