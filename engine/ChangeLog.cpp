@@ -115,3 +115,12 @@ void TDBF_Data::DropPendingLog() {
 }
 
 std::string TDBF_Data::PendingLogText() const { return Log_ ? Log_->PendingText : std::string(); }
+
+void WriteStoredChangesLog(const std::string& logPath, const std::string& text, const std::string& what) {
+  if (logPath.empty() || text.empty()) return;
+  try {
+    TLog(logPath).Write(text);
+  } catch (const EInOutError& error) {
+    throw EInOutError(what + " are stored, but write change log", error.Path(), error.SystemText());
+  }
+}

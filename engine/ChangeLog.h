@@ -31,3 +31,9 @@ std::string LogStamp();
 // Appends one line (stamp + text + CR LF) to base path + ".log" when it exists, or
 // creating it first when create is true. Throws EInOutError on failure.
 void AppendWholeFileLogLine(const std::string& basePath, const std::string& text, bool create);
+// Writes the change log lines of records that a writer stored by other means than a
+// record write (a whole copy of the table, several records at once), once they are
+// stored; nothing without a log (logPath empty) or lines. Raises EInOutError whose
+// operation says that what (the records) is stored already, so that nobody takes
+// the change for undone and repeats it.
+void WriteStoredChangesLog(const std::string& logPath, const std::string& text, const std::string& what);

@@ -22,6 +22,8 @@
 #include "foundation/Errors.h"
 #include "foundation/unitUtils.h"
 
+struct TJournalRecord;
+
 // ---------------------------------------------------------------------------
 // Variant: the value that crosses the engine's interface.
 // ---------------------------------------------------------------------------
@@ -287,6 +289,17 @@ public:
   void WriteRecord(const uint8_t* buffer, bool keepPosition);
   void ReadCurrent(bool keepPosition);
   void WriteCurrent(bool keepPosition, bool markDeleted);
+  // Writes records of the table (each a record it holds, at most once, with its bytes
+  // before and after of RecordSize()) in place, all of them or none across a kill,
+  // an error or a power loss: the memo file is flushed, the journal of the records
+  // (engine/RecordJournal.h) is written and flushed beside the data file, then the
+  // records, flushed once, and the journal removed; then logText (the records' change
+  // log lines, TakeRecordLogText) goes to the change log. Requires the table open for
+  // writing. Raises EInOutError: before the records are written (a file under the
+  // journal's name included) nothing is changed; a failure while they are written
+  // leaves the journal, and the next open writes them all; after them the error
+  // says that the records are stored. The record buffer and position stay.
+  void WriteRecordsTogether(const std::vector<TJournalRecord>& records, const std::string& logText);
   void CopyRecordBuffer(uint8_t* destination) const;
   // Puts RecordSize() bytes of a record held in memory into the buffer (made when
   // empty), as a read of that record would, without a file. The field reads then
@@ -336,7 +349,9 @@ public:
   std::string LogPath() const;
   // A switch marker beside the table that the last Open left alone with its files,
   // because it names more than the table's own files (a marker that came with the
-  // folder from elsewhere): which marker and why. Empty when there was none.
+  // folder from elsewhere), and a record journal that it left alone (not this
+  // program's, or not of this table's layout or records): which and why, "; "
+  // between the two. Empty when there was none.
   const std::string& LeftAloneMarker() const { return LeftAloneMarker_; }
 
   // Field values (codec). Gets give an empty string for unknown names/indexes;
@@ -495,6 +510,14 @@ private:
   void Init();
   void Reset();
   bool AttemptOpen(const std::string& dataPath, int openMode, uint8_t retryKind);
+  // Called by Open with the data file open (and locked): a complete record journal
+  // beside it (engine/RecordJournal.h) has each of its records that still holds its
+  // old bytes written with its new ones, flushed, and is removed; a torn one is
+  // removed (no record was written yet); one that is not this program's, or does
+  // not fit the table, is left alone (LeftAloneMarker). A table opened for reading is
+  // opened for writing meanwhile. False when the data file cannot be opened again in
+  // openMode; raises EInOutError when the records cannot be completed.
+  bool FinishInterruptedRecordWrite(const std::string& dataPath, int openMode);
   bool ReadDescriptors();
   // The refusal of a descriptor or field that no table has; empty when all fit.
   std::string FieldRefusal() const;

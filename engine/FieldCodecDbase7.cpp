@@ -37,7 +37,7 @@ void TDBF_Data::GetDbase7Value(const TDBF_Field& field, Variant& result) {
       break;
     }
     default: {  // B, G: a block number as text, binary data in the memo file
-      const uint32_t block = MemoBlockNumber(std::string_view(reinterpret_cast<const char*>(p), bytes.Size));
+      const uint32_t block = MemoBlockOf(field);
       if (block == 0) return;
       if (!MemoFile_->IsOpen()) {
         result = Variant(std::to_string(block));

@@ -66,9 +66,9 @@ void TDBF_Data::GetFoxProValue(const TDBF_Field& field, Variant& result) {
       return;
     }
     default: {
-      // Memo fields: a 4-byte block number in Visual FoxPro, decimal text in FoxPro 2.
-      const uint32_t block = MemoBlocksBinary() ? uint32_t(LoadLittleEndian(p, std::min<size_t>(size, 4)))
-                                                : MemoBlockNumber(std::string_view(reinterpret_cast<const char*>(p), size));
+      // Memo fields: a 4-byte block number in Visual FoxPro, decimal text in FoxPro 2,
+      // read as the packs and the structure change read it.
+      const uint32_t block = MemoBlockOf(field);
       if (block == 0) return;
       if (!MemoFile_->IsOpen()) {
         result = Variant(std::to_string(block));

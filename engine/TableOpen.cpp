@@ -110,6 +110,14 @@ bool TDBF_Data::Open(const std::string& basePath, const std::string& mode, uint8
   LeftAloneMarker_.clear();
   if (FinishInterruptedSwitch(basePath, &LeftAloneMarker_) && !AttemptOpen(dataPath, openMode, 0))
     return fail();
+  // A write of several records that was cut short is completed next, under the same
+  // lock; its error leaves the object closed.
+  try {
+    if (!FinishInterruptedRecordWrite(dataPath, openMode)) return fail();
+  } catch (...) {
+    fail();
+    throw;
+  }
 
   DataFile_->Seek64(0, SeekFromStart);
   // A file shorter than the header, or one opened write-only, gives no header to

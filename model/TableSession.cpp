@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/MemoReadAhead.h"
+#include "engine/RecordJournal.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
 }
 
 TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& changes) {
-  std::vector<std::vector<uint8_t>> written;
+  std::vector<TJournalRecord> written;
   {
     TDBF_Data db(basePath_, "rw", 0, true, true);
     db.CodePage = codePage_.CodePage;
@@ -138,17 +139,32 @@ TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& chan
       db.GoToRecord(change.Record);
       if (!HoldsLoadedBytes(db, change.Expected.data(), change.Expected.size())) return TWriteResult::Changed;
     }
-    for (const TRecordChange& change : changes) {
-      db.GoToRecord(change.Record);
-      change.Change(db);
-      written.emplace_back(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize());
+    if (changes.size() == 1) {
+      // One record is written whole by one write: no journal is needed.
+      db.GoToRecord(changes.front().Record);
+      changes.front().Change(db);
+      written.push_back({changes.front().Record, changes.front().Expected,
+                         std::vector<uint8_t>(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize())});
       db.WriteCurrent(true, false);
+    } else if (!changes.empty()) {
+      // New memo texts go to fresh blocks; the memo file is flushed once, before the
+      // records that refer to them are written together.
+      db.FlushMemoWrites = false;
+      std::string logText;
+      for (const TRecordChange& change : changes) {
+        db.GoToRecord(change.Record);
+        change.Change(db);
+        written.push_back({change.Record, change.Expected,
+                           std::vector<uint8_t>(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize())});
+        logText += db.TakeRecordLogText();
+      }
+      db.WriteRecordsTogether(written, logText);
     }
     db.Close();
   }
-  for (size_t i = 0; i < changes.size(); ++i)
-    if (rows_ && written[i].size() == rows_->RecordSize())
-      rows_->StoreRecordBytes(static_cast<int>(changes[i].Record), written[i].data());
+  for (const TJournalRecord& record : written)
+    if (rows_ && record.After.size() == rows_->RecordSize())
+      rows_->StoreRecordBytes(static_cast<int>(record.Number), record.After.data());
   wroteSinceLoad_ = true;
   return TWriteResult::Written;
 }

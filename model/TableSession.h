@@ -69,6 +69,8 @@ public:
   bool CodePageChosen() const { return codePageChosen_; }
   // From now on the table is read and written in codePage, at every later load too.
   void ChooseCodePage(TTableCodePage codePage);
+  // From the next load on the code page is found in the table's files again.
+  void ForgetCodePageChoice() { codePageChosen_ = false; }
 
   // The field list as the engine reported it at the last load, and the writer family
   // of the table's version byte.
@@ -121,9 +123,11 @@ public:
   // table since: a record that differs is left as it is (Changed). Errors of the
   // engine (EConvertError of a value, EInOutError) reach the caller.
   TWriteResult ChangeRecord(int row, const std::function<void(TDBF_Data&)>& change);
-  // Opens the table for writing and, when every record of changes still holds its
-  // Expected bytes, applies each change (the table at that record) and writes the
-  // record; else writes nothing (Changed, or NoRecord for a record no longer there).
+  // Opens the table for writing and, when every record of changes (each record at
+  // most once) still holds its Expected bytes, applies each change (the table at that
+  // record) and writes the records, all of them or none also across a kill, an error
+  // or a power loss (TDBF_Data::WriteRecordsTogether: one journal and one flush for
+  // all); else writes nothing (Changed, or NoRecord for a record no longer there).
   // The loaded rows take the written bytes. Errors as ChangeRecord's.
   TWriteResult ChangeRecords(const std::vector<TRecordChange>& changes);
   // Appends a record of default values, or of blanks; false when the table does not

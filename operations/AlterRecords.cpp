@@ -30,6 +30,13 @@ TRecordMaker::TRecordMaker(TDBF_Data& source, const TAlterPlan& plan)
   for (const TAlterField& field : plan.Fields)
     if (field.Source >= int(oldList_.Items.size()))
       throw EDbfError("The structure change names a field the table does not have");
+  // Without its memo file a memo field reads as a placeholder, which the new table
+  // would store as the text: the change waits for the file (or drops the fields).
+  if (!source.MemoProblem().empty() &&
+      std::any_of(plan.Fields.begin(), plan.Fields.end(), [this](const TAlterField& field) {
+        return field.Source >= 0 && IsMemoField(oldList_.Items[size_t(field.Source)].FieldType);
+      }))
+    throw ETableRefusedError(source.MemoProblem());
   for (size_t j = 0; j < plan.Fields.size(); ++j) {
     const int s = plan.Fields[j].Source;
     const TDBF_Field& to = newList_.Items[j];

@@ -22,19 +22,6 @@ struct TChangedRecord {
   std::vector<uint8_t> Bytes;
 };
 
-// Writes the change log lines of the replaced records once they are stored.
-void LogStoredChanges(const std::string& logPath, const std::string& text) {
-  if (text.empty()) return;
-  try {
-    TLog(logPath).Write(text);
-  } catch (const EInOutError& error) {
-    // The records are in the table already: the error says so, so that nobody takes
-    // the replace for undone and repeats it.
-    throw EInOutError("the replaced records are stored, but write change log", error.Path(),
-                      error.SystemText());
-  }
-}
-
 // Finds every record to change from record 1 on and hands each, with the checked new
 // value, to change(record number, value); refusals go to outcome. Each
 // record is visited once: a new value that still matches is not visited again.
@@ -170,7 +157,7 @@ bool ReplaceMatches(const std::string& basePath, const TReplaceRequest& request,
         fed += got;
         return got;
       });
-      LogStoredChanges(logPath, logText);
+      WriteStoredChangesLog(logPath, logText, "the replaced records");
       return true;
     }
   } catch (const ETableRefusedError&) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -155,6 +156,11 @@ void TTableWindow::BuildFieldsPage(QWidget* page) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(fieldsGrid_);
+  auto* structure = new QPushButton(QStringLiteral("Структура…"), page);
+  structure->setObjectName(QStringLiteral("StructureButton"));
+  layout->addWidget(structure, 0, Qt::AlignLeft);
+  connect(structure, &QPushButton::clicked, this,
+          [this] { GuardedCall(this, [this] { ChangeStructure(); }); });
   connect(fieldsGrid_, &TStringGrid::MouseEntered, this, &TTableWindow::FocusGridUnderMouse);
 }
 
@@ -181,6 +187,8 @@ void TTableWindow::BuildMenus() {
   command(editMenu_, "N14", QStringLiteral("Искать &далее"), QKeySequence(Qt::Key_F3),
           &TTableWindow::FindNext);
   separator(editMenu_, "N3");
+  command(editMenu_, "StructureCommand", QStringLiteral("Структура…"), QKeySequence(),
+          &TTableWindow::ChangeStructure);
   QMenu* n5 = editMenu_->addMenu(QStringLiteral("Сж&ать"));
   n5->setObjectName(QStringLiteral("N5"));
   command(n5, "N6", QStringLiteral("&Все пункты"), QKeySequence(Qt::ALT | Qt::Key_C),
@@ -217,6 +225,10 @@ void TTableWindow::BuildMenus() {
   }
   tableCodePageItem_->setVisible(false);
   codePage866Item_->setChecked(true);
+  separator(n20, "CodePageChanges");
+  command(n20, "MarkCodePage", QStringLiteral("Отметить…"), QKeySequence(), &TTableWindow::MarkCodePage);
+  command(n20, "ConvertCodePage", QStringLiteral("Перекодировать…"), QKeySequence(),
+          &TTableWindow::ConvertCodePage);
 
   navigationMenu_ = new QMenu(QStringLiteral("&Навигация"), this);
   navigationMenu_->setObjectName(QStringLiteral("N16"));

@@ -142,6 +142,25 @@ public:
   void UseCodePage1251();    // "1251 (Windows)", reload
   void UseTableCodePage();   // the other code page the table names, reload
 
+  // The table's structure and code page (TableWindowStructure.cpp), through the
+  // structure change's and the code page's cores (operations/AlterTable.h,
+  // operations/CodePageChange.h). Each asks as a pack does (a damaged table refused,
+  // the index question), shows what would be lost first (stop the default answer),
+  // writes through the crash-safe switch and reloads; a failure is the engine's
+  // message and leaves the table as it was.
+  // "Структура…": the structure dialog on the table's fields, then the preview of
+  // the values cut or lost, then the change; the columns are shown as stored.
+  void ChangeStructure();
+  // "Отметить…": a code page chosen from ShownCodePages() is written as the table's
+  // mark, no data byte touched.
+  void MarkCodePage();
+  // "Перекодировать…": every text and memo converted to a chosen code page, after the
+  // list of characters it lacks (which become "?" when the user goes on).
+  void ConvertCodePage();
+  // The window shows the table in the code page its files name from now on: the
+  // choice of the menu and the one remembered for the table are forgotten.
+  void ForgetCodePageChoice();
+
   // The view (TableWindowView.cpp). The grid shows the records the view's filter
   // holds for, in its order; column 0 keeps their record numbers, and every command
   // acts on the shown rows' records. A change of the view keeps the current record
@@ -310,6 +329,11 @@ private:
   void BuildColumnCommands();
   void ShowHeaderMenu(int col, const QPoint& at);  // col 0: no column under it
   void SaveView() const;
+  // The columns in the table's order, all shown, none frozen.
+  void ShowColumnsAsStored();
+  // Forgets the remembered columns (the size and code page stay) and shows them as
+  // stored: after a structure change they are other columns.
+  void ForgetColumnView();
   // Takes the remembered columns (and at the first load the size and the code page);
   // false when the table must be read again in the remembered code page.
   bool ApplySavedView();

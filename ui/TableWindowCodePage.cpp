@@ -5,25 +5,10 @@
 #include <QAction>
 #include <QLabel>
 
+#include "ui/CodePageTitle.h"
 #include "ui/StringGrid.h"
 
 namespace {
-
-// "866 (DOS)", "1252 (Windows)", "KOI8-R": the name and, for the numbered ones, the
-// system they come from.
-QString CodePageTitle(TTableCodePage codePage) {
-  const QString name = QString::fromUtf8(CodePageName(codePage));
-  switch (codePage) {
-    case TableCodePage866:
-    case TableCodePage437:
-    case TableCodePage850:
-    case TableCodePage852:
-    case TableCodePage865: return name + QStringLiteral(" (DOS)");
-    case TableCodePageKoi8R:
-    case TableCodePageUtf8: return name;
-    default: return name + QStringLiteral(" (Windows)");
-  }
-}
 
 QString CodePageText(const TDetectedCodePage& detected, bool chosen) {
   const QString name = CodePageTitle(detected.CodePage);

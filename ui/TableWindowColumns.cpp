@@ -139,11 +139,7 @@ bool TTableWindow::ApplySavedView() {
   return true;
 }
 
-void TTableWindow::ResetView() {
-  {
-    QSettings settings(SettingsName, SettingsName);
-    settings.remove(ViewGroup(BasePath()));
-  }
+void TTableWindow::ShowColumnsAsStored() {
   QHeaderView* header = dataGrid_->horizontalHeader();
   applyingView_ = true;
   for (int logical = 0; logical < header->count(); ++logical) {
@@ -152,5 +148,29 @@ void TTableWindow::ResetView() {
   }
   dataGrid_->SetFrozenCols(0);
   applyingView_ = false;
+}
+
+void TTableWindow::ResetView() {
+  {
+    QSettings settings(SettingsName, SettingsName);
+    settings.remove(ViewGroup(BasePath()));
+  }
+  ShowColumnsAsStored();
   LoadTable(1);
+}
+
+void TTableWindow::ForgetColumnView() {
+  {
+    QSettings settings(SettingsName, SettingsName);
+    settings.beginGroup(ViewGroup(BasePath()));
+    for (const char* key : {"Widths", "Order", "Hidden", "Frozen"}) settings.remove(QString::fromLatin1(key));
+  }
+  ShowColumnsAsStored();
+}
+
+void TTableWindow::ForgetCodePageChoice() {
+  session_.ForgetCodePageChoice();
+  QSettings settings(SettingsName, SettingsName);
+  settings.beginGroup(ViewGroup(BasePath()));
+  settings.remove(QStringLiteral("CodePage"));
 }

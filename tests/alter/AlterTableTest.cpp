@@ -435,6 +435,27 @@ TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
   EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
 }
 
+// Without the memo file the memo fields read as a placeholder: carrying them would
+// store it as their text, so the change is refused; dropping them still goes.
+TEST(AlterTableFilesTest, MissingMemoFileStopsAChangeThatCarriesTheMemoFields) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeSourceTable(base, false);
+  std::filesystem::remove(base + ".dbt");
+  const std::string data = ReadFileBytes(base + ".dbf");
+  TAlterPlan plan = PlanOfTable(base);
+  ResizePlanField(plan, "NAME", 20, 0);
+  EXPECT_THROW(PreviewAlter(base, plan), ETableRefusedError);
+  EXPECT_THROW(AlterTable(base, plan), ETableRefusedError);
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), data);
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+
+  TAlterPlan drop = PlanOfTable(base);
+  DropPlanField(drop, "NOTE");
+  AlterTable(base, drop);
+  EXPECT_EQ(ReadTable(base).Rows[3].count("NOTE"), 0u);
+}
+
 // The switch removes only a regular file beside the table: a memo file reached
 // through a link would outlive the last memo field, so dropping it is refused.
 TEST(AlterTableFilesTest, LastMemoFieldOfALinkedMemoFileStays) {

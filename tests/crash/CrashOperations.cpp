@@ -1,10 +1,13 @@
 #include "tests/crash/CrashOperations.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/DBF_File.h"
 #include "engine/MemoBlockField.h"
 #include "engine/MemoReadWindow.h"
+#include "model/TableSession.h"
 #include "operations/AlterTable.h"
 #include "operations/BufSort.h"
 #include "operations/CodePageChange.h"
@@ -96,6 +99,65 @@ bool ReplaceMemos(const std::string& folder, TCrashFormat) {
   request.NewText = "\xC7\xE0\xEC\xE5\xED\xE0";  // "Замена"
   request.Options = Context | TrimValue | IgnoreCase | SkipDeleted;
   return ReplaceMatches(TableOf(folder), request);
+}
+
+// The table window's paste into several records: a name and a memo text each in
+// records 10, 150 and 299, written through the window's checked write of several
+// records, all or none.
+bool PasteRecords(const std::string& folder, TCrashFormat) {
+  TTableSession session(TableOf(folder));
+  if (!session.Load(0)) return false;
+  std::vector<TRecordChange> changes;
+  for (const uint32_t n : {10u, 150u, 299u}) {
+    const uint8_t* loaded = session.Rows()->RecordBytes(int(n));
+    changes.push_back({n, std::vector<uint8_t>(loaded, loaded + session.Rows()->RecordSize()), [n](TDBF_Data& table) {
+                         table.SetFieldByIndex(NameField, Variant("\xC2\xF1\xF2\xE0\xE2\xEA\xE0 " + std::to_string(n)));  // "Вставка"
+                         table.SetFieldByIndex(NoteField, Variant(std::string(700, '\xE2')));
+                       }});
+  }
+  return session.ChangeRecords(changes) == TWriteResult::Written;
+}
+
+// The data file before the replace that ReplaceUndo undoes.
+std::string BeforeReplacePath(const std::string& basePath) { return basePath + ".before"; }
+
+// The start of ReplaceUndo: the replace dialog's replace done, the data file before
+// it kept beside the table.
+void ReplaceForUndo(const std::string& basePath, bool) {
+  const std::string before = ReadFileBytes(basePath + ".dbf");
+  ReplaceMemos(std::filesystem::path(basePath).parent_path().string(), TCrashFormat::Text);
+  WriteFileBytes(BeforeReplacePath(basePath), before);
+}
+
+// The table window's undo of that replace: every record it changed gets its memo text
+// back, as the undo restores a field (the text stored again, then the field's bytes
+// pointing back to the old blocks), all records at once.
+bool UndoReplace(const std::string& folder, TCrashFormat) {
+  TTableSession session(TableOf(folder));
+  if (!session.Load(0) || !session.Rows()) return false;
+  const std::string before = ReadFileBytes(BeforeReplacePath(TableOf(folder)));
+  const uint8_t* header = session.Header();
+  const size_t headerSize = size_t(header[8] | header[9] << 8);
+  const size_t recordSize = session.Rows()->RecordSize();
+  std::vector<TRecordChange> changes;
+  for (uint32_t n = 1; n <= session.RecordCount(); ++n) {
+    const uint8_t* now = session.Rows()->RecordBytes(int(n));
+    std::vector<uint8_t> was(before.begin() + std::ptrdiff_t(headerSize + (n - 1) * recordSize),
+                             before.begin() + std::ptrdiff_t(headerSize + n * recordSize));
+    if (std::equal(was.begin(), was.end(), now)) continue;
+    changes.push_back({n, std::vector<uint8_t>(now, now + recordSize), [was](TDBF_Data& table) {
+                         const std::vector<uint8_t> current(table.RecordBuffer().begin(),
+                                                            table.RecordBuffer().begin() + table.RecordSize());
+                         table.LoadRecordBuffer(was.data());
+                         Variant text;
+                         table.GetFieldByIndex(NoteField, text);
+                         table.LoadRecordBuffer(current.data());
+                         table.SetFieldByIndex(NoteField, text);
+                         table.LoadRecordBuffer(was.data());
+                       }});
+  }
+  if (changes.size() < 2) throw std::logic_error("the replace to undo changed fewer than two records");
+  return session.ChangeRecords(changes) == TWriteResult::Written;
 }
 
 // The window's and the command line's export: the table read, OUT replaced whole.
@@ -198,6 +260,8 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"MemoPack", "t", PackTableMemo, true},
       {"SortWriteBack", "t", SortTable},
       {"Replace", "t", ReplaceMemos},
+      {"PasteRecords", "t", PasteRecords},
+      {"ReplaceUndo", "t", UndoReplace, false, nullptr, ReplaceForUndo},
       {"Create", "new", CreateTable, false, nullptr, nullptr, false},
       {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},

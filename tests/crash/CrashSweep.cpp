@@ -197,14 +197,15 @@ std::string FirstChange(const std::map<std::string, std::string>& before,
 }
 
 // The chosen calls, and in a bounded sweep also every call that steps through the
-// switch (a file made, renamed, removed or cut, a write of the marker): the states a
-// recovery has to tell apart lie between them. calls are the calls' descriptions.
+// switch (a file made, renamed, removed or cut, a write of the marker or of a record
+// journal): the states a recovery has to tell apart lie between them. calls are the
+// calls' descriptions.
 std::vector<unsigned> ChosenAndSwitchCalls(const std::vector<std::string>& calls, const TSweepLimits& limits) {
   std::vector<unsigned> chosen = ChosenCalls(unsigned(calls.size()), limits);
   for (unsigned n = 1; n <= calls.size(); ++n) {
     const std::string& call = calls[n - 1];
     const bool dataWrite = (call.starts_with("write ") || call.starts_with("pwrite ")) &&
-                           call.find(".switch ") == std::string::npos;
+                           call.find(".switch ") == std::string::npos && call.find(".journal ") == std::string::npos;
     if (!dataWrite) chosen.push_back(n);
   }
   std::sort(chosen.begin(), chosen.end());

@@ -234,6 +234,32 @@ TEST_F(TFoxProEditTest, MemoPackKeepsTheKindOfEachMemo) {
   EXPECT_EQ(Text(table, "NOTE"), "replaced");
 }
 
+// A damaged block number: digits, a zero byte, then other bytes. The window and
+// the memo pack read the same block from it, so the pack keeps what is shown.
+TEST_F(TFoxProEditTest, BlockNumberEndedByAZeroReadsAlikeInTheWindowAndThePack) {
+  const std::string base = Copy("foxpro2_memo");
+  {
+    TDBF_Data table(base, "rw", 0, true, true);
+    TDBF_Fields list;
+    table.GetFieldList(list);
+    table.GoToRecord(1);
+    const uint32_t block = table.WriteMemoOfKind(FoxProPictureMemo, "GIF89a");
+    std::string stored = std::to_string(block) + std::string("\0\x15\x80", 3);
+    stored.resize(list.Items[3].Length, '\0');
+    std::vector<uint8_t> record(table.RecordBuffer().begin(), table.RecordBuffer().end());
+    std::copy(stored.begin(), stored.end(), record.begin() + list.Items[3].Offset);
+    table.LoadRecordBuffer(record.data());
+    table.WriteCurrent(true, false);
+    EXPECT_EQ(table.MemoBlockOf(list.Items[3]), block);
+    EXPECT_EQ(Text(table, "PIC"), BinaryDataText(6));
+    table.Close();
+  }
+  PackMemo(base);
+  TDBF_Data table(base, "r", 0, true, true);
+  table.GoToRecord(1);
+  EXPECT_EQ(Text(table, "PIC"), BinaryDataText(6));
+}
+
 TEST_F(TFoxProEditTest, PacksKeepTheFormatAndTheHeaderArea) {
   for (const char* name : {"vfp_types", "vfp_plain", "foxpro2_memo"}) {
     SCOPED_TRACE(name);

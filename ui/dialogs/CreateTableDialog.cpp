@@ -1,6 +1,8 @@
 // The create-table dialog TCreateTableDialog: the field rows and the creation of the table.
 #include "ui/dialogs/CreateTableDialog.h"
 
+#include "ui/dialogs/FieldInputs.h"
+
 #include "engine/FieldDesign.h"
 #include "engine/TableLayout.h"
 #include "ui/ButtonRow.h"
@@ -16,53 +18,20 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
 
-constexpr int GridColumns = 5;
-
-// The items of typeList_ and what choosing each does to the size and decimals inputs.
-struct TTypeItem {
-  const char* Text;
-  bool SizeShown;
-  bool DecimalsShown;
-  int Size;
-  int Decimals;
-};
-constexpr std::array<TTypeItem, 6> TypeItems = {{
-    {"(C) Char", true, false, 10, 0},
-    {"(N) Number", true, true, 12, 2},
-    {"(L) Logical", false, false, 1, 0},
-    {"(D) Data", false, false, 8, 0},
-    {"(M) Memo", false, false, 10, 0},
-    {"(F) Float", true, true, 15, 4},
-}};
-
 QString DefaultSaveDialog(QWidget* parent) {
   return AskTableToSave(parent, QStringLiteral("."), QStringLiteral("DBF (*.dbf);;All (*)"));
-}
-
-// The field name as the table stores it: 1251 bytes with only a to z upper-cased, so
-// that Cyrillic letters stay as typed.
-std::string FieldName(const QString& text) {
-  std::string name = ToCp1251(text);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
 }
 
 bool IsEnterKey(const QEvent* event) {
@@ -94,7 +63,6 @@ void TCreateTableDialog::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   fieldsGrid_ = new TStringGrid(this);
   fieldsGrid_->setObjectName(QStringLiteral("SG"));
-  fieldsGrid_->SetColCount(GridColumns);
   fieldsGrid_->SetRowCount(2);
   fieldsGrid_->SetRowSelect(true);
   // One block of rows at a time, as Delete removes the rows from top to bottom.
@@ -106,41 +74,8 @@ void TCreateTableDialog::BuildControls() {
   fieldsGrid_->setCurrentIndex(QModelIndex());
   layout->addWidget(fieldsGrid_, 1);
 
-  auto* panel = new QFrame(this);
-  panel->setObjectName(QStringLiteral("Panel1"));
-  panel->setFrameShape(QFrame::StyledPanel);
-  auto* form = new QFormLayout(panel);
-  nameEdit_ = new QLineEdit(panel);
-  nameEdit_->setObjectName(QStringLiteral("E"));
-  // No length limit: a name longer than a field name can be is said, not cut.
-  form->addRow(QStringLiteral("Имя поля:"), nameEdit_);
-  typeList_ = new QComboBox(panel);
-  typeList_->setObjectName(QStringLiteral("CB"));
-  for (const TTypeItem& item : TypeItems) typeList_->addItem(QString::fromLatin1(item.Text));
-  form->addRow(QStringLiteral("Тип поля:"), typeList_);
-  auto* sizes = new QHBoxLayout;
-  sizeEdit_ = new QSpinBox(panel);
-  sizeEdit_->setObjectName(QStringLiteral("SE1"));
-  sizeEdit_->setRange(1, 255);
-  sizeEdit_->setValue(10);
-  decimalsEdit_ = new QSpinBox(panel);
-  decimalsEdit_->setObjectName(QStringLiteral("SE2"));
-  decimalsEdit_->setRange(0, 30);
-  decimalsEdit_->setValue(0);
-  decimalsEdit_->hide();
-  sizes->addWidget(sizeEdit_);
-  sizes->addWidget(decimalsEdit_);
-  sizes->addStretch(1);
-  sizeLabel_ = new QLabel(QStringLiteral("Размер поля:"), panel);
-  form->addRow(sizeLabel_, sizes);
-  // The size row keeps its room while hidden (L, D, M), so the name and type inputs
-  // above it stay where the user aims.
-  for (QWidget* w : std::initializer_list<QWidget*>{sizeLabel_, sizeEdit_, decimalsEdit_}) {
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-  }
-  layout->addWidget(panel);
+  inputs_ = MakeFieldInputs(this, false, 255, 30);
+  layout->addWidget(inputs_.Panel);
 
   // Enter in the inputs adds or changes a field; the row's buttons are not default.
   TButtonRow buttons(this);
@@ -156,17 +91,13 @@ void TCreateTableDialog::BuildControls() {
 }
 
 void TCreateTableDialog::FormCreate() {
-  const std::array<QString, GridColumns> header = {QStringLiteral("Поля:"), QStringLiteral("Имя"),
-                                                   QStringLiteral("Тип"), QStringLiteral("Размер"),
-                                                   QStringLiteral("Доп.")};
-  for (int c = 0; c < GridColumns; ++c)
-    fieldsGrid_->SetCell(c, 0, header[static_cast<std::size_t>(c)]);
+  ShowFieldGridHeader(fieldsGrid_);
   editMode_ = false;
 }
 
 void TCreateTableDialog::ConnectHandlers() {
-  connect(nameEdit_, &QLineEdit::textChanged, this, &TCreateTableDialog::UpdateAddButton);
-  connect(typeList_, &QComboBox::currentIndexChanged, this, &TCreateTableDialog::ApplyTypePresets);
+  connect(inputs_.Name, &QLineEdit::textChanged, this, &TCreateTableDialog::UpdateAddButton);
+  connect(inputs_.Type, &QComboBox::currentIndexChanged, this, &TCreateTableDialog::ApplyTypePresets);
   connect(createButton_, &QPushButton::clicked, this, &TCreateTableDialog::CreateTable);
   connect(closeButton_, &QPushButton::clicked, this, &TCreateTableDialog::CloseDialog);
   connect(addButton_, &QPushButton::clicked, this, &TCreateTableDialog::AddFieldRow);
@@ -177,7 +108,7 @@ void TCreateTableDialog::ConnectHandlers() {
           &TCreateTableDialog::KeepRowsInShownOrder);
   connect(fieldsGrid_, &TStringGrid::MouseEntered, this, [this] { fieldsGrid_->setFocus(); });
   for (QWidget* input :
-       std::initializer_list<QWidget*>{nameEdit_, typeList_, sizeEdit_, decimalsEdit_})
+       std::initializer_list<QWidget*>{inputs_.Name, inputs_.Type, inputs_.Size, inputs_.Decimals})
     input->installEventFilter(this);
 }
 
@@ -186,13 +117,13 @@ bool TCreateTableDialog::eventFilter(QObject* watched, QEvent* event) {
     // Each press reaches the input once here, so every Enter acts once; the key then
     // goes on to the input (a spin edit takes its typed value on Enter).
     GuardedCall(this, [this] { AddOrChangeField(); });
-  } else if (watched == nameEdit_ || watched == typeList_) {
+  } else if (watched == inputs_.Name || watched == inputs_.Type) {
     // Focus follows the mouse: the input under it, else the grid. The open list of
-    // typeList_ lies outside typeList_; leaving for it keeps the focus.
+    // inputs_.Type lies outside inputs_.Type; leaving for it keeps the focus.
     if (event->type() == QEvent::Enter)
       static_cast<QWidget*>(watched)->setFocus();
     else if (event->type() == QEvent::Leave &&
-             !(watched == typeList_ && typeList_->view()->isVisible()))
+             !(watched == inputs_.Type && inputs_.Type->view()->isVisible()))
       fieldsGrid_->setFocus();
   }
   return QDialog::eventFilter(watched, event);
@@ -205,25 +136,19 @@ void TCreateTableDialog::UpdateButtons() {
 }
 
 void TCreateTableDialog::UpdateAddButton() {
-  addButton_->setEnabled(!nameEdit_->text().isEmpty() && fields_.size() < MaxFieldCount);
+  addButton_->setEnabled(!inputs_.Name->text().isEmpty() && fields_.size() < MaxFieldCount);
 }
 
 void TCreateTableDialog::ApplyTypePresets() {
-  const int index = typeList_->currentIndex();
-  if (index < 0) return;
-  const TTypeItem& item = TypeItems[static_cast<std::size_t>(index)];
-  sizeEdit_->setVisible(item.SizeShown);
-  sizeLabel_->setVisible(item.SizeShown);
-  decimalsEdit_->setVisible(item.DecimalsShown);
-  sizeEdit_->setValue(item.Size);
-  decimalsEdit_->setValue(item.Decimals);
+  if (inputs_.Type->currentIndex() < 0) return;
+  inputs_.ApplyTypePresets();
 }
 
 void TCreateTableDialog::FillRow(int row) {
-  sizeEdit_->interpretText();
-  decimalsEdit_->interpretText();
-  fields_[static_cast<std::size_t>(row - 1)] = {nameEdit_->text(), typeList_->currentIndex(),
-                                                sizeEdit_->value(), decimalsEdit_->value()};
+  inputs_.Size->interpretText();
+  inputs_.Decimals->interpretText();
+  fields_[static_cast<std::size_t>(row - 1)] = {inputs_.Name->text(), inputs_.Type->currentIndex(),
+                                                inputs_.Size->value(), inputs_.Decimals->value()};
   ShowRow(row);
 }
 
@@ -233,7 +158,7 @@ void TCreateTableDialog::ShowRow(int row) {
       designed ? fields_[static_cast<std::size_t>(row - 1)] : TDesignedField{};
   fieldsGrid_->SetCell(0, row, QString());
   fieldsGrid_->SetCell(1, row, field.Name);
-  fieldsGrid_->SetCell(2, row, designed ? typeList_->itemText(field.TypeItem) : QString());
+  fieldsGrid_->SetCell(2, row, designed ? inputs_.Type->itemText(field.TypeItem) : QString());
   fieldsGrid_->SetCell(3, row, designed ? QString::number(field.Size) : QString());
   fieldsGrid_->SetCell(4, row, designed ? QString::number(field.Decimals) : QString());
 }
@@ -252,7 +177,7 @@ QString TCreateTableDialog::NameProblem(const QString& name, int ownRow) const {
 }
 
 bool TCreateTableDialog::NameAccepted(int ownRow) {
-  const QString problem = NameProblem(nameEdit_->text(), ownRow);
+  const QString problem = NameProblem(inputs_.Name->text(), ownRow);
   if (problem.isEmpty()) return true;
   ShowMessage(this, problem);
   return false;
@@ -293,12 +218,12 @@ void TCreateTableDialog::ShowFieldRow(int, int row) {
     editMode_ = !fields_.empty();
     if (!editMode_ || row < 1 || row > static_cast<int>(fields_.size())) return;
     const TDesignedField& field = fields_[static_cast<std::size_t>(row - 1)];
-    nameEdit_->setText(field.Name);
-    typeList_->setCurrentIndex(field.TypeItem);
+    inputs_.Name->setText(field.Name);
+    inputs_.Type->setCurrentIndex(field.TypeItem);
     ApplyTypePresets();
     // After the type's presets, so that the row's own values win.
-    sizeEdit_->setValue(field.Size);
-    decimalsEdit_->setValue(field.Decimals);
+    inputs_.Size->setValue(field.Size);
+    inputs_.Decimals->setValue(field.Decimals);
   });
 }
 
@@ -337,11 +262,11 @@ TDBF_Fields TCreateTableDialog::FieldList() const {
   TDBF_Fields list;
   ClearFieldList(list);
   for (const TDesignedField& field : fields_) {
-    // The type letter stands second in the item's text: "(C) Char".
-    const char type = field.TypeItem >= 0 && field.TypeItem < static_cast<int>(TypeItems.size())
-                          ? TypeItems[static_cast<std::size_t>(field.TypeItem)].Text[1]
+    const std::span<const TFieldTypeItem> items = FieldTypeItems(false);
+    const char type = field.TypeItem >= 0 && field.TypeItem < static_cast<int>(items.size())
+                          ? items[static_cast<std::size_t>(field.TypeItem)].Letter
                           : ' ';
-    AddField(list, FieldName(field.Name), type, static_cast<uint16_t>(field.Size),
+    AddField(list, StoredFieldName(field.Name), type, static_cast<uint16_t>(field.Size),
              static_cast<uint8_t>(std::clamp(field.Decimals, 0, 255)), false);
   }
   return list;

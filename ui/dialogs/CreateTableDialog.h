@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "ui/dialogs/FieldInputs.h"
 
 class QComboBox;
 class QLabel;
@@ -50,10 +51,10 @@ public:
   bool EditMode() const { return editMode_; }
 
   TStringGrid* FieldsGrid() const { return fieldsGrid_; }
-  QLineEdit* NameEdit() const { return nameEdit_; }
-  QComboBox* TypeList() const { return typeList_; }
-  QSpinBox* SizeEdit() const { return sizeEdit_; }
-  QSpinBox* DecimalsEdit() const { return decimalsEdit_; }
+  QLineEdit* NameEdit() const { return inputs_.Name; }
+  QComboBox* TypeList() const { return inputs_.Type; }
+  QSpinBox* SizeEdit() const { return inputs_.Size; }
+  QSpinBox* DecimalsEdit() const { return inputs_.Decimals; }
   QPushButton* CreateButton() const { return createButton_; }  // "Создать"
   QPushButton* CloseButton() const { return closeButton_; }    // "Закрыть"
   QPushButton* AddButton() const { return addButton_; }        // "Добавить"
@@ -102,16 +103,12 @@ private:
   bool MayReplace(const QString& basePath, const TDBF_Fields& list);
 
   TStringGrid* fieldsGrid_ = nullptr;
-  QLineEdit* nameEdit_ = nullptr;
-  QComboBox* typeList_ = nullptr;
-  QSpinBox* sizeEdit_ = nullptr;
-  QSpinBox* decimalsEdit_ = nullptr;
+  TFieldInputs inputs_;  // name, type, size and decimals
   QPushButton* createButton_ = nullptr;
   QPushButton* closeButton_ = nullptr;
   QPushButton* addButton_ = nullptr;
   QPushButton* changeButton_ = nullptr;
   QPushButton* deleteButton_ = nullptr;
-  QLabel* sizeLabel_ = nullptr;  // shown with sizeEdit_
   // A field as the user designed it: the name as typed, the type item chosen, the
   // size and the decimals.
   struct TDesignedField {
