@@ -440,7 +440,7 @@ TEST(AlterTableFilesTest, MemoFileHeldByAnotherProgramStopsTheChange) {
 TEST(AlterTableFilesTest, MissingMemoFileStopsAChangeThatCarriesTheMemoFields) {
   TTempDir dir;
   const std::string base = dir.Path("t");
-  MakeSourceTable(base, false);
+  MakeSourceTable(base);
   std::filesystem::remove(base + ".dbt");
   const std::string data = ReadFileBytes(base + ".dbf");
   TAlterPlan plan = PlanOfTable(base);
