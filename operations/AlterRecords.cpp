@@ -67,7 +67,8 @@ bool TRecordMaker::IsMemoField(char type) const {
   if (type == 'M') return true;
   if (IsFoxProFamily(family_)) return type == 'G' || type == 'P' || type == 'W';
   if (family_ == TTableFamily::DBase7) return type == 'B' || type == 'G';
-  return type == 'B';
+  // B is a memo of the binary format only: a text-format table keeps it as its bytes.
+  return type == 'B' && binary_;
 }
 
 // A wider field of the same kind holds the same value with more blanks around

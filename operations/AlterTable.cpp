@@ -32,15 +32,18 @@ namespace {
 // Records are made and written in blocks of about this many bytes.
 const size_t BlockBytes = size_t(256) << 10;
 
-bool IsMemoOf(TTableFamily family, char type) {
+// The fields that refer to the memo file: B only in the binary format and dBase 7
+// (a text-format table keeps a B field as its bytes).
+bool IsMemoOf(TTableFamily family, bool binary, char type) {
   if (type == 'M') return true;
   if (IsFoxProFamily(family)) return type == 'G' || type == 'P' || type == 'W';
-  return type == 'B' && family != TTableFamily::VisualFoxPro;
+  if (family == TTableFamily::DBase7) return type == 'B' || type == 'G';
+  return type == 'B' && binary;
 }
 
-bool HasMemoField(const TDBF_Fields& list, TTableFamily family) {
+bool HasMemoField(const TDBF_Fields& list, TTableFamily family, bool binary) {
   return std::any_of(list.Items.begin(), list.Items.end(),
-                     [&](const TDBF_Field& field) { return IsMemoOf(family, field.FieldType); });
+                     [&](const TDBF_Field& field) { return IsMemoOf(family, binary, field.FieldType); });
 }
 
 // The table opened with the code page it keeps its text in, so that values read as
@@ -59,7 +62,7 @@ void OpenInItsCodePage(TDBF_Data& table, const std::string& basePath, const std:
   table.GetFieldList(list);
   const std::string memoPath = basePath + MemoExtensionOf(table.Family());
   errno = 0;
-  if (HasMemoField(list, table.Family()) && TFileHandle::Exists(memoPath) && !table.IsMemoFileOpen() &&
+  if (HasMemoField(list, table.Family(), table.IsBinaryFormat()) && TFileHandle::Exists(memoPath) && !table.IsMemoFileOpen() &&
       !table.ReopenMemoFile())
     RaiseFileError("open memo file", ResolveExistingName(memoPath));
 }
@@ -172,7 +175,7 @@ TLossPreview AlterTable(const std::string& basePath, const TAlterPlan& plan) {
   if (source.IsBinaryFormat() != plan.Binary || source.Family() != plan.Family)
     throw EDbfError("The structure change was planned for another format");
   TRecordMaker maker(source, plan);
-  const bool memo = HasMemoField(maker.NewList(), plan.Family);
+  const bool memo = HasMemoField(maker.NewList(), plan.Family, plan.Binary);
 
   const std::string dataFile = LinkTarget(basePath + ".dbf");
   const std::string extension = MemoExtensionOf(plan.Family);

@@ -107,9 +107,14 @@ std::vector<std::string> BinaryFieldsOf(const TDBF_Data& table) {
   TDBF_Fields list;
   table.GetFieldList(list);
   std::vector<std::string> names;
-  for (const TDBF_Field& field : list.Items)
-    if ((field.Flags & FieldFlagBinary) || std::string_view("BGPWQ").find(field.FieldType) != std::string_view::npos)
-      names.push_back(field.Name);
+  const TTableFamily family = table.Family();
+  for (const TDBF_Field& field : list.Items) {
+    const char type = field.FieldType;
+    const bool blob = IsFoxProBlobType(family, type) || (IsFoxProFamily(family) && type == 'Q') ||
+                      (family == TTableFamily::DBase7 && (type == 'B' || type == 'G')) ||
+                      (table.IsBinaryFormat() && type == 'B');
+    if (blob || (field.Flags & FieldFlagBinary)) names.push_back(field.Name);
+  }
   return names;
 }
 

@@ -514,6 +514,42 @@ TEST(AlterTableFilesTest, FieldOfAStoredLengthNoEditOffersKeepsItsBytes) {
   EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[32 + 32 + 16]), 0);
 }
 
+// Found by the fuzzer: a text-format table keeps a B field as its bytes (only the
+// binary format's B refers to a memo), but the change took it for a memo field and
+// read its digits as a block number of the memo file, so the value was lost.
+TEST(AlterTableFilesTest, TextFormatBFieldKeepsItsBytes) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  TDBF_Fields list;
+  AddField(list, "NAME", 'C', 5, 0, false);
+  AddField(list, "RAW", 'B', 8, 0, false);
+  AddField(list, "NOTE", 'M', 10, 0, false);
+  CreateTableFileWithoutLog(base, list, false);
+  {
+    TDBF_Data table(base, "rw", 0, true, true);
+    table.Append(true);
+    table.ClearRecord(true);
+    table.SetFieldByIndex(0, Variant(std::string("x")));
+    table.SetFieldByIndex(2, Variant(std::string("memo text")));
+    table.WriteCurrent(false, false);
+    table.Close();
+  }
+  std::string bytes = ReadFileBytes(base + ".dbf");
+  const size_t record = LoadLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + 8, 2);
+  bytes.replace(record + 1 + 5, 8, "50202403");
+  WriteFileBytes(base + ".dbf", bytes);
+  const TTable before = ReadTable(base);
+  ASSERT_EQ(before.Rows.size(), 1u);
+  ASSERT_EQ(before.Rows[0].at("RAW"), "50202403");
+  TAlterPlan plan = PlanOfTable(base);
+  AddPlanField(plan, "EXTRA", 'C', 3, 0);
+  AlterTable(base, plan);
+  const TTable after = ReadTable(base);
+  ASSERT_EQ(after.Rows.size(), 1u);
+  EXPECT_EQ(after.Rows[0].at("RAW"), "50202403");
+  EXPECT_EQ(after.Rows[0].at("NOTE"), "memo text");
+}
+
 // Each family's own header and memo layout stays: Visual FoxPro's area behind the
 // descriptors, dBase 7's language driver name, the memo file's block size; the last
 // memo field takes the memo file with it, the first one brings it back.
