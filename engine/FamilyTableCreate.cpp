@@ -2,9 +2,7 @@
 #include "engine/FamilyTableCreate.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "engine/Dbase7Numbers.h"
 #include "engine/FileSteps.h"
@@ -140,7 +138,7 @@ TFamilyField AutoIncrementOfArea(TTableFamily family, const std::vector<uint8_t>
   return result;
 }
 
-void WriteFamilyDataFile(const std::string& path, const std::string& shownPath, TTableFamily family,
+void WriteFamilyDataFile(const std::string& path, TTableFamily family,
                          const std::vector<TFamilyField>& fields, const std::vector<uint8_t>& oldArea,
                          uint8_t languageDriver) {
   if (family == TTableFamily::DBase) throw EDbfError("A dBase III table is written by WriteDataFile");
@@ -191,12 +189,7 @@ void WriteFamilyDataFile(const std::string& path, const std::string& shownPath, 
   StoreLittleEndian(area.data() + RecordSizeAt, RecordSizeWidth, offset);
   area.push_back(EndOfData);
 
-  std::unique_ptr<TFileHandle> data = TFileHandle::NewFile();
-  errno = 0;
-  if (!data->CreateExclusive(path)) RaiseFileError("create table file", path);
-  WriteAllBytes(*data, shownPath, area.data(), area.size());
-  errno = 0;
-  if (!data->Flush()) RaiseFileError("flush", shownPath);
+  WriteNewFile(path, std::string(area.begin(), area.end()));
 }
 
 void CreateEmptyFamilyMemoFile(TTableFamily family, const std::string& path, uint32_t blockBytes) {

@@ -29,8 +29,7 @@ uint8_t FamilyFieldWidth(TTableFamily family, char type, uint8_t length);
 TFamilyField AutoIncrementOfArea(TTableFamily family, const std::vector<uint8_t>& area, size_t listIndex);
 
 // Writes a new data file at path (CreateExclusive) with the header and descriptors
-// of fields in the family's layout and no records, and flushes it; errors name
-// shownPath. oldArea is the header area of the table it replaces: its version byte
+// of fields in the family's layout and no records, and flushes it. oldArea is the header area of the table it replaces: its version byte
 // and header bytes 12-31 (reserved, flags, language driver), Visual FoxPro's
 // 263-byte area behind the descriptors and dBase 7's language driver name are kept;
 // the version byte follows the fields (memo fields, autoincrement, varchar), byte 29
@@ -38,7 +37,7 @@ TFamilyField AutoIncrementOfArea(TTableFamily family, const std::vector<uint8_t>
 // fields when one is nullable or of type V or Q. dBase 7's field properties behind
 // its descriptors are not kept: they name the old fields by their numbers. Raises EInOutError when it cannot
 // be written, EDbfError for a family without such a layout (DBase).
-void WriteFamilyDataFile(const std::string& path, const std::string& shownPath, TTableFamily family,
+void WriteFamilyDataFile(const std::string& path, TTableFamily family,
                          const std::vector<TFamilyField>& fields, const std::vector<uint8_t>& oldArea,
                          uint8_t languageDriver);
 

@@ -102,7 +102,7 @@ void WriteEmptyDataFile(TDBF_Data& source, const std::string& path, TDBF_Fields 
     field.Field = list.Items[j];
     fields.push_back(field);
   }
-  WriteFamilyDataFile(path, path, family, fields, area, languageDriver);
+  WriteFamilyDataFile(path, family, fields, area, languageDriver);
 }
 
 // Writes the new table at the switch's temporary names: the data file (first

@@ -79,7 +79,7 @@ void MakeFamilyTable(const std::string& base, TTableFamily family, const std::ve
     area.resize(68, 0);
     std::copy(driver.begin(), driver.end(), area.begin() + 32);
   }
-  WriteFamilyDataFile(base + ".dbf", base + ".dbf", family, fields, area, 0x65);
+  WriteFamilyDataFile(base + ".dbf", family, fields, area, 0x65);
   CreateEmptyFamilyMemoFile(family, base + MemoExtensionOf(family), blockBytes);
 }
 
@@ -481,6 +481,20 @@ TEST(AlterTableFilesTest, LastMemoFieldOfALinkedMemoFileStays) {
   EXPECT_EQ(ReadTable(base).Rows[3].at("NOTE"), LongNote);
 }
 
+// A table of list with one record, blank (spaces in the text format) but for what
+// fill sets.
+void MakeOneRecordTable(const std::string& base, TDBF_Fields list, bool binary,
+                        const std::function<void(TDBF_Data&)>& fill) {
+  CreateTableFileWithoutLog(base, list, binary);
+  TDBF_Data table(base, "rw", 0, true, true);
+  ASSERT_TRUE(table.IsOpen());
+  table.Append(true);
+  table.ClearRecord(!binary);
+  fill(table);
+  table.WriteCurrent(false, false);
+  table.Close();
+}
+
 // Found by the fuzzer: a binary-format date-time field whose descriptor gives length
 // 0 (its stored width is 4 whatever the length says) took the default length in the
 // new table, so its blank went through the codec and came back as 30.12.1899.
@@ -490,15 +504,7 @@ TEST(AlterTableFilesTest, FieldOfAStoredLengthNoEditOffersKeepsItsBytes) {
   TDBF_Fields list;
   AddField(list, "NAME", 'C', 5, 0, true);
   AddField(list, "WHEN", 'T', 0, 0, true);
-  CreateTableFileWithoutLog(base, list, true);
-  {
-    TDBF_Data table(base, "rw", 0, true, true);
-    table.Append(true);
-    table.ClearRecord(false);
-    table.SetFieldByIndex(0, Variant(std::string("x")));
-    table.WriteCurrent(false, false);
-    table.Close();
-  }
+  MakeOneRecordTable(base, list, true, [](TDBF_Data& table) { table.SetFieldByIndex(0, Variant(std::string("x"))); });
   std::string bytes = ReadFileBytes(base + ".dbf");
   bytes[32 + 32 + 16] = '\0';  // WHEN's length byte
   WriteFileBytes(base + ".dbf", bytes);
@@ -524,16 +530,10 @@ TEST(AlterTableFilesTest, TextFormatBFieldKeepsItsBytes) {
   AddField(list, "NAME", 'C', 5, 0, false);
   AddField(list, "RAW", 'B', 8, 0, false);
   AddField(list, "NOTE", 'M', 10, 0, false);
-  CreateTableFileWithoutLog(base, list, false);
-  {
-    TDBF_Data table(base, "rw", 0, true, true);
-    table.Append(true);
-    table.ClearRecord(true);
+  MakeOneRecordTable(base, list, false, [](TDBF_Data& table) {
     table.SetFieldByIndex(0, Variant(std::string("x")));
     table.SetFieldByIndex(2, Variant(std::string("memo text")));
-    table.WriteCurrent(false, false);
-    table.Close();
-  }
+  });
   std::string bytes = ReadFileBytes(base + ".dbf");
   const size_t record = LoadLittleEndian(reinterpret_cast<const uint8_t*>(bytes.data()) + 8, 2);
   bytes.replace(record + 1 + 5, 8, "50202403");
