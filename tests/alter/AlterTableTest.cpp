@@ -672,6 +672,23 @@ const std::string DbfreadScript = PeerScript(
     "for r in t:\n"
     "    sys.stdout.write('|'.join('%s=%r' % (k, v) for k, v in r.items()) + '\\n')\n");
 
+const std::string Python = "/usr/bin/python3";
+
+// What a peer's script printed for the table; Missing when the peer is not installed.
+struct TPeerRun {
+  bool Missing = false;
+  std::string Output;
+};
+TPeerRun RunPeer(const std::string& script, const std::string& dataFile) {
+  const TProgramResult run = RunProgram({Python, "-c", script, dataFile});
+  EXPECT_TRUE(run.Started);
+  TPeerRun result;
+  result.Missing = run.ExitCode == PeerMissingExitCode;
+  EXPECT_TRUE(result.Missing || run.ExitCode == 0) << run.Output << run.Errors;
+  result.Output = run.Output;
+  return result;
+}
+
 const std::string PydbfScript = PeerScript(
     "dbf",
     "t = dbf.Table(sys.argv[1])\n"
@@ -797,14 +814,12 @@ TEST(AlterTableFilesTest, VisualFoxProValuesNullsAndAutoincrementGoOver) {
 // python-dbf reads the same values, nulls and blobs of the Visual FoxPro table of
 // every type before and after a change (in the new field order, with the new field).
 TEST(AlterTableFilesTest, PythonDbfReadsTheChangedVisualFoxProTableOfEveryType) {
-  const std::string python = "/usr/bin/python3";
-  if (!ProgramExists(python)) GTEST_SKIP() << python << " is not installed";
+  if (!ProgramExists(Python)) GTEST_SKIP() << Python << " is not installed";
   TTempDir dir;
   const std::string base = dir.Path("t");
   CopyCorpusTable("foxpro/vfp_types", base);
   const auto reading = [&] {
-    const TProgramResult run = RunProgram({python, "-c", PydbfScript, base + ".dbf"});
-    EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+    const TPeerRun run = RunPeer(PydbfScript, base + ".dbf");
     // Each record's fields, name=value, sorted by name.
     std::vector<std::vector<std::string>> records;
     size_t begin = 0;
@@ -823,8 +838,8 @@ TEST(AlterTableFilesTest, PythonDbfReadsTheChangedVisualFoxProTableOfEveryType) 
     }
     return records;
   };
+  if (RunPeer(PydbfScript, base + ".dbf").Missing) GTEST_SKIP() << "python3-dbf is not installed";
   const auto before = reading();
-  if (HasFatalFailure()) return;
   ASSERT_EQ(before.size(), 5u);
   TAlterPlan plan = PlanOfTable(base);
   ResizePlanField(plan, "NAME", 30, 0);
@@ -867,8 +882,7 @@ TEST(AlterTableFilesTest, Dbase7ValuesAndLongNamesGoOver) {
 
 // Each format that dbfread reads, changed: dbfread reads every value.
 TEST(AlterTableFilesTest, DbfreadReadsTheChangedTable) {
-  const std::string python = "/usr/bin/python3";
-  if (!ProgramExists(python)) GTEST_SKIP() << python << " is not installed";
+  if (!ProgramExists(Python)) GTEST_SKIP() << Python << " is not installed";
   for (TFormat format : {TFormat::Text, TFormat::FoxPro2, TFormat::VisualFoxPro, TFormat::Dbase4}) {
     SCOPED_TRACE(FormatName(format));
     TTempDir dir;
@@ -881,10 +895,8 @@ TEST(AlterTableFilesTest, DbfreadReadsTheChangedTable) {
     RetypePlanField(plan, "DAY", 'C', 10, 0);
     MovePlanField(plan, "NOTE", 0);
     AlterTable(base, plan);
-    const TProgramResult run = RunProgram({python, "-c", DbfreadScript, base + ".dbf"});
-    ASSERT_TRUE(run.Started);
-    if (run.ExitCode == PeerMissingExitCode) GTEST_SKIP() << "python3-dbfread is not installed";
-    ASSERT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+    const TPeerRun run = RunPeer(DbfreadScript, base + ".dbf");
+    if (run.Missing) GTEST_SKIP() << "python3-dbfread is not installed";
     EXPECT_EQ(run.Output,
               "NOTE='short note'|NAME='\xD0\x98\xD0\xB2\xD0\xB0'|QTY=12.5|RATE=0.125|DAY='05.03.2024'|OK=True|CODE=123.0\n"
               "NOTE=None|NAME=''|QTY=None|RATE=None|DAY=''|OK=None|CODE=None\n"
@@ -894,8 +906,7 @@ TEST(AlterTableFilesTest, DbfreadReadsTheChangedTable) {
 
 // python-dbf reads the changed FoxPro tables (it reads no dBase IV or 7 table).
 TEST(AlterTableFilesTest, PythonDbfReadsTheChangedFoxProTables) {
-  const std::string python = "/usr/bin/python3";
-  if (!ProgramExists(python)) GTEST_SKIP() << python << " is not installed";
+  if (!ProgramExists(Python)) GTEST_SKIP() << Python << " is not installed";
   for (TFormat format : {TFormat::FoxPro2, TFormat::VisualFoxPro}) {
     SCOPED_TRACE(FormatName(format));
     TTempDir dir;
@@ -908,16 +919,13 @@ TEST(AlterTableFilesTest, PythonDbfReadsTheChangedFoxProTables) {
     DropPlanField(plan, "DAY");
     DropPlanField(plan, "CODE");
     AlterTable(base, plan);
-    const TProgramResult run = RunProgram({python, "-c", PydbfScript, base + ".dbf"});
-    ASSERT_TRUE(run.Started);
-    if (run.ExitCode == PeerMissingExitCode) GTEST_SKIP() << "python3-dbf is not installed";
-    ASSERT_EQ(run.ExitCode, 0) << run.Output << run.Errors;
+    const TPeerRun run = RunPeer(PydbfScript, base + ".dbf");
+    if (run.Missing) GTEST_SKIP() << "python3-dbf is not installed";
     EXPECT_EQ(run.Output,
               "name='\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2'|qty=12.5|ok=True|note='short note'|extra=None\n"
               "name='ABCDEFGHIJ'|qty=-3.25|ok=False|note=''|extra=None\n"
               "name=''|qty=None|ok=None|note=''|extra=None\n"
-              "name='x'|qty=1234.75|ok=True|note='" + LongNote + "'|extra=None\n")
-        << run.Errors;
+              "name='x'|qty=1234.75|ok=True|note='" + LongNote + "'|extra=None\n");
   }
 }
 
