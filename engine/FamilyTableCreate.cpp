@@ -21,12 +21,6 @@ const std::string NullFlagsName = "_NullFlags";
 // dBase 7: the language driver's name and the reserved bytes behind it.
 constexpr size_t Dbase7NameAreaBytes = Dbase7DescriptorsAt - Dbase7LanguageDriverNameAt;
 
-bool IsMemoOf(TTableFamily family, char type) {
-  if (type == 'M' || type == 'G') return true;
-  if (IsFoxProFamily(family)) return type == 'P' || type == 'W';
-  return family == TTableFamily::DBase7 && type == 'B';
-}
-
 bool IsVariable(char type) { return type == 'V' || type == 'Q'; }
 
 bool IsAutoIncrement(TTableFamily family, const TFamilyField& field) {
@@ -37,7 +31,7 @@ bool IsAutoIncrement(TTableFamily family, const TFamilyField& field) {
 // The version byte: the family's byte for the fields, the old one where it still fits.
 uint8_t VersionOf(TTableFamily family, uint8_t old, const std::vector<TFamilyField>& fields) {
   const auto any = [&](auto test) { return std::any_of(fields.begin(), fields.end(), test); };
-  const bool memo = any([&](const TFamilyField& f) { return IsMemoOf(family, f.Field.FieldType); });
+  const bool memo = any([&](const TFamilyField& f) { return IsMemoFieldType(family, false, f.Field.FieldType); });
   switch (family) {
     case TTableFamily::VisualFoxPro: {
       const uint8_t needed = any([](const TFamilyField& f) { return IsVariable(f.Field.FieldType); }) ? 0x32
@@ -97,7 +91,7 @@ void AppendDescriptor(std::vector<uint8_t>& out, TTableFamily family, const TFam
 }  // namespace
 
 uint8_t FamilyFieldWidth(TTableFamily family, char type, uint8_t length) {
-  if (IsMemoOf(family, type)) return family == TTableFamily::VisualFoxPro ? 4 : 10;
+  if (IsMemoFieldType(family, false, type)) return family == TTableFamily::VisualFoxPro ? 4 : 10;
   switch (type) {
     case 'D': return 8;
     case 'L': return 1;
@@ -182,7 +176,7 @@ void WriteFamilyDataFile(const std::string& path, TTableFamily family,
       std::copy_n(oldArea.begin() + std::ptrdiff_t(oldEnd), BacklinkBytes, backlink.begin());
     area.insert(area.end(), backlink.begin(), backlink.end());
     const bool memo = std::any_of(fields.begin(), fields.end(),
-                                  [&](const TFamilyField& f) { return IsMemoOf(family, f.Field.FieldType); });
+                                  [&](const TFamilyField& f) { return IsMemoFieldType(family, false, f.Field.FieldType); });
     area[TableFlagsAt] = uint8_t(memo ? area[TableFlagsAt] | TableFlagMemo : area[TableFlagsAt] & ~TableFlagMemo);
   }
   StoreLittleEndian(area.data() + HeaderSizeAt, HeaderSizeWidth, area.size());

@@ -63,13 +63,7 @@ TRecordMaker::TRecordMaker(TDBF_Data& source, const TAlterPlan& plan)
   PlanRuns();
 }
 
-bool TRecordMaker::IsMemoField(char type) const {
-  if (type == 'M') return true;
-  if (IsFoxProFamily(family_)) return type == 'G' || type == 'P' || type == 'W';
-  if (family_ == TTableFamily::DBase7) return type == 'B' || type == 'G';
-  // B is a memo of the binary format only: a text-format table keeps it as its bytes.
-  return type == 'B' && binary_;
-}
+bool TRecordMaker::IsMemoField(char type) const { return IsMemoFieldType(family_, binary_, type); }
 
 // A wider field of the same kind holds the same value with more blanks around
 // it: the bytes go over as they are, without reading the value (the widening of

@@ -32,18 +32,9 @@ namespace {
 // Records are made and written in blocks of about this many bytes.
 const size_t BlockBytes = size_t(256) << 10;
 
-// The fields that refer to the memo file: B only in the binary format and dBase 7
-// (a text-format table keeps a B field as its bytes).
-bool IsMemoOf(TTableFamily family, bool binary, char type) {
-  if (type == 'M') return true;
-  if (IsFoxProFamily(family)) return type == 'G' || type == 'P' || type == 'W';
-  if (family == TTableFamily::DBase7) return type == 'B' || type == 'G';
-  return type == 'B' && binary;
-}
-
 bool HasMemoField(const TDBF_Fields& list, TTableFamily family, bool binary) {
   return std::any_of(list.Items.begin(), list.Items.end(),
-                     [&](const TDBF_Field& field) { return IsMemoOf(family, binary, field.FieldType); });
+                     [&](const TDBF_Field& field) { return IsMemoFieldType(family, binary, field.FieldType); });
 }
 
 // The table opened with the code page it keeps its text in, so that values read as
