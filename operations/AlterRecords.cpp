@@ -87,9 +87,8 @@ void TRecordMaker::PlanRuns() {
     // Texts of the code page; a Visual FoxPro field flagged binary keeps its bytes,
     // and a varchar's length byte is no character (it goes over through its value).
     const bool recoded = plan_.Recoding && to.FieldType == 'C' && !(to.Flags & FieldFlagBinary);
-    const TRun run{from.Offset, uint16_t(to.Offset + shift), width, recoded, uint16_t(j)};
-    // Recoded fields stay runs of their own, so that a lacking character names its field.
-    if (!runs_.empty() && shift == 0 && !recoded && !runs_.back().Recoded &&
+    const TRun run{from.Offset, uint16_t(to.Offset + shift), width, recoded};
+    if (!runs_.empty() && shift == 0 && runs_.back().Recoded == recoded &&
         runs_.back().From + runs_.back().Width == run.From && runs_.back().To + runs_.back().Width == run.To) {
       runs_.back().Width = uint16_t(runs_.back().Width + width);
       continue;
@@ -132,7 +131,7 @@ void TRecordMaker::CopyRuns(const uint8_t* old, uint8_t* out, uint32_t record) c
   out[0] = old[0];  // the deletion mark
   for (const TRun& run : runs_) {
     std::memcpy(out + run.To, old + run.From, run.Width);
-    if (run.Recoded) Recode(out + run.To, run.Width, record, run.Field);
+    if (run.Recoded) Recode(out + run.To, run.Width, record, TFieldAt{&newList_, run.To});
   }
 }
 
@@ -204,7 +203,7 @@ void TRecordMaker::CopyMemo(const TDBF_Field& from, const TDBF_Field& to, uint32
   std::string text = source_.ReadMemo(block);
   const uint32_t kind = source_.MemoKindAt(block);
   if (plan_.Recoding && to.FieldType == 'M' && !(to.Flags & FieldFlagBinary))
-    Recode(reinterpret_cast<uint8_t*>(text.data()), text.size(), record, j);
+    Recode(reinterpret_cast<uint8_t*>(text.data()), text.size(), record, [j](size_t) { return j; });
   const uint32_t newBlock = text.empty() ? 0 : target_->WriteMemoOfKind(kind, text);
   if (!target_->StoreMemoBlock(to, newBlock))
     throw EInOutError("write memo block number", "field " + to.Name, "the block number does not fit the field");
@@ -219,16 +218,24 @@ void TRecordMaker::RecodeVarchars(uint8_t* out, uint32_t record) const {
     const TDBF_Field& from = oldList_.Items[size_t(plan_.Fields[j].Source)];
     const size_t count = source_.NullFlag(from.LengthBit) ? std::min<size_t>(out[to.Offset + to.Length - 1], to.Length - 1u)
                                                           : to.Length;
-    Recode(out + to.Offset, count, record, j);
+    Recode(out + to.Offset, count, record, [j](size_t) { return j; });
   }
 }
 
-void TRecordMaker::Recode(uint8_t* bytes, size_t count, uint32_t record, size_t j) const {
+template <typename TFieldOf>
+void TRecordMaker::Recode(uint8_t* bytes, size_t count, uint32_t record, TFieldOf fieldOf) const {
   const TTextRecoding& recoding = *plan_.Recoding;
   for (size_t i = 0; i < count; ++i) {
-    if (recoding.Missing[bytes[i]] && recoding.NoteMissing) recoding.NoteMissing(record, newList_.Items[j].Name, bytes[i]);
+    if (recoding.Missing[bytes[i]] && recoding.NoteMissing)
+      recoding.NoteMissing(record, newList_.Items[fieldOf(i)].Name, bytes[i]);
     bytes[i] = recoding.Bytes[bytes[i]];
   }
+}
+
+size_t TRecordMaker::TFieldAt::operator()(size_t i) const {
+  size_t j = 0;
+  while (j + 1 < List->Items.size() && List->Items[j + 1].Offset <= Offset + i) ++j;
+  return j;
 }
 
 // The value checker's reading of text for the field. The binary values of the

@@ -43,7 +43,6 @@ private:
     uint16_t To = 0;
     uint16_t Width = 0;
     bool Recoded = false;
-    uint16_t Field = 0;  // the first field of the run, for the characters it lacks
   };
 
   bool IsMemoField(char type) const;
@@ -52,9 +51,17 @@ private:
   void CopyRuns(const uint8_t* old, uint8_t* out, uint32_t record) const;
   std::string ShownText(const TDBF_Field& field, bool& null);
   void CopyMemo(const TDBF_Field& from, const TDBF_Field& to, uint32_t record, size_t j);
-  // Recodes the bytes of field j (of the new list) of record, noting those the new
-  // code page lacks.
-  void Recode(uint8_t* bytes, size_t count, uint32_t record, size_t j) const;
+  // Recodes count bytes of record, noting those the new code page lacks with the
+  // field (its index in the new list) that fieldOf(i) names for byte i.
+  template <typename TFieldOf>
+  void Recode(uint8_t* bytes, size_t count, uint32_t record, TFieldOf fieldOf) const;
+  // The field of the new record that holds byte i of bytes from offset on: looked
+  // up only for a lacking character of a run of several fields.
+  struct TFieldAt {
+    const TDBF_Fields* List;
+    uint16_t Offset;
+    size_t operator()(size_t i) const;
+  };
   void RecodeVarchars(uint8_t* out, uint32_t record) const;
   TCheckedValue CheckedValue(const TDBF_Field& to, const std::string& text) const;
   void Convert(size_t j, uint32_t record, TLossPreview& losses);

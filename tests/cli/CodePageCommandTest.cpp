@@ -158,6 +158,41 @@ TEST(CodePageConvertTest, CodePageFileJoinsTheConversion) {
   EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[LanguageDriverAt]), *LanguageDriverByteOf(TableCodePage1252));
 }
 
+// The rewrite finds the characters the target lacks itself, each with the field that
+// holds it, also where neighbouring fields are copied as one run of bytes: the same
+// list as the preview's.
+TEST(CodePageConvertTest, ConversionNamesTheFieldOfEachLackingCharacter) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 3, 0, false);
+  AddField(list, "B", 'C', 5, 0, false);
+  AddField(list, "C", 'C', 4, 0, false);
+  CreateTableFileWithoutLog(base, list, false, TableCodePage866);
+  const std::string box = Utf8ToCodePage("─", TableCodePage866);
+  {
+    TDBF_Data table;
+    table.CodePage = TableCodePage1251;  // bytes as they are
+    ASSERT_TRUE(table.Open(base, "rw", 0, true, true));
+    for (const std::vector<std::string>& row : {std::vector<std::string>{"ab", "cd" + box, box},
+                                                std::vector<std::string>{box, "ef", "gh"}}) {
+      table.Append(true);
+      for (uint8_t f = 0; f < 3; ++f) table.SetFieldByIndex(f, Variant(row[f]));
+      table.WriteCurrent(true, false);
+    }
+    table.Close();
+  }
+  const auto listed = [](const TCodePageConversion& conversion) {
+    std::string text;
+    for (const TMissingCharacter& m : conversion.FirstMissing)
+      text += std::to_string(m.Record) + " " + m.Field + " " + m.Character + "\n";
+    return text + std::to_string(conversion.MissingCount);
+  };
+  const std::string preview = listed(PreviewCodePageConversion(base, TableCodePage1251));
+  EXPECT_EQ(preview, "1 B ─\n1 C ─\n2 A ─\n3");
+  EXPECT_EQ(listed(ConvertTableCodePage(base, TableCodePage1251)), preview);
+}
+
 // UTF-8 would need more bytes than the fields hold: refused, nothing written.
 TEST(CodePageConvertTest, Utf8IsRefusedWithTheReason) {
   TTempDir dir;
