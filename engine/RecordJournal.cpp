@@ -92,5 +92,15 @@ TJournalKind ParseRecordJournal(const std::string& bytes, uint16_t& headerSize, 
     record.After.assign(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + size));
     at += size;
   }
+  // The write refuses a record given twice: a journal naming one twice would leave it
+  // the new bytes of whichever comes first.
+  std::vector<uint32_t> numbers;
+  for (const TJournalRecord& record : records) numbers.push_back(record.Number);
+  std::sort(numbers.begin(), numbers.end());
+  if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) {
+    records.clear();
+    headerSize = recordSize = 0;
+    return TJournalKind::Foreign;
+  }
   return TJournalKind::Complete;
 }

@@ -35,7 +35,7 @@ uint64_t RecordJournalSizeLimit(uint32_t recordCount, uint16_t recordSize);
 enum class TJournalKind {
   Complete,  // whole, checksum right: the records may have been written in part
   Torn,      // this program's, cut short or lost in part: no record was written yet
-  Foreign    // not a journal of this program
+  Foreign    // not a journal of this program (also a whole one naming a record twice)
 };
 // Reads a journal's bytes; the sizes and records only for a Complete one. Empty bytes,
 // zero bytes only (a power loss kept the size, not the bytes) and a cut title are Torn.

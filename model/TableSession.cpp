@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/MemoReadAhead.h"
-#include "engine/RecordJournal.h"
 
 namespace {
 
@@ -127,8 +126,10 @@ TWriteResult TTableSession::ChangeRecord(int row, const std::function<void(TDBF_
   return TWriteResult::Written;
 }
 
-TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& changes) {
+TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& changes,
+                                          std::vector<TJournalRecord>* attempted) {
   std::vector<TJournalRecord> written;
+  if (attempted) attempted->clear();
   {
     TDBF_Data db(basePath_, "rw", 0, true, true);
     db.CodePage = codePage_.CodePage;
@@ -145,6 +146,7 @@ TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& chan
       changes.front().Change(db);
       written.push_back({changes.front().Record, changes.front().Expected,
                          std::vector<uint8_t>(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize())});
+      if (attempted) *attempted = written;
       db.WriteCurrent(true, false);
     } else if (!changes.empty()) {
       // New memo texts go to fresh blocks; the memo file is flushed once, before the
@@ -158,6 +160,7 @@ TWriteResult TTableSession::ChangeRecords(const std::vector<TRecordChange>& chan
                            std::vector<uint8_t>(db.RecordBuffer().begin(), db.RecordBuffer().begin() + db.RecordSize())});
         logText += db.TakeRecordLogText();
       }
+      if (attempted) *attempted = written;
       db.WriteRecordsTogether(written, logText);
     }
     db.Close();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/DBF_File.h"
+#include "engine/RecordJournal.h"
 #include "engine/TableCodePage.h"
 #include "engine/TableLayout.h"
 #include "model/TableRows.h"
@@ -128,8 +129,12 @@ public:
   // record) and writes the records, all of them or none also across a kill, an error
   // or a power loss (TDBF_Data::WriteRecordsTogether: one journal and one flush for
   // all); else writes nothing (Changed, or NoRecord for a record no longer there).
-  // The loaded rows take the written bytes. Errors as ChangeRecord's.
-  TWriteResult ChangeRecords(const std::vector<TRecordChange>& changes);
+  // The loaded rows take the written bytes. Errors as ChangeRecord's. attempted, when
+  // given, gets each record's number, old and new bytes once its change is applied,
+  // before any record is written: after an error it tells what the table holds when
+  // the write went as far as the records (the next open completes them) and when not.
+  TWriteResult ChangeRecords(const std::vector<TRecordChange>& changes,
+                             std::vector<TJournalRecord>* attempted = nullptr);
   // Appends a record of default values, or of blanks; false when the table does not
   // open for writing (within the engine's WaitLimit).
   bool AppendRecord(bool blanks);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 TTableView::TTableView(std::shared_ptr<const TTableRows> rows) : rows_(std::move(rows)) {}
 
@@ -35,11 +36,33 @@ int TTableView::NearestRowOfRecord(uint32_t record) const {
   return best;
 }
 
+std::vector<int> TTableView::RowsOfRecords(const std::vector<uint32_t>& records) const {
+  std::vector<int> rows(records.size(), 0);
+  if (whole_) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i] >= 1 && records[i] <= uint32_t(Rows())) rows[i] = int(records[i]);
+    return rows;
+  }
+  std::unordered_map<uint32_t, size_t> wanted;
+  wanted.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) wanted.emplace(records[i], i);
+  for (size_t at = 0; at < records_.size(); ++at)
+    if (const auto it = wanted.find(records_[at]); it != wanted.end()) rows[it->second] = int(at) + 1;
+  // A record asked for twice gets the row at its first place as well.
+  for (size_t i = 0; i < records.size(); ++i) rows[i] = rows[wanted[records[i]]];
+  return rows;
+}
+
 std::optional<std::vector<uint32_t>> TTableView::AscendingRecords() const {
   if (whole_) return std::nullopt;
   std::vector<uint32_t> records = records_;
   std::sort(records.begin(), records.end());
   return records;
+}
+
+std::optional<std::vector<uint32_t>> TTableView::ShownRecords() const {
+  if (whole_) return std::nullopt;
+  return records_;
 }
 
 std::string_view TTableView::CellText(int col, int row, std::string& scratch) const {

@@ -26,6 +26,8 @@ public:
 
   // The shown records in ascending order; none for the whole view.
   std::optional<std::vector<uint32_t>> AscendingRecords() const;
+  // The shown records in the order shown; none for the whole view.
+  std::optional<std::vector<uint32_t>> ShownRecords() const;
 
   // Shown rows 1 .. Rows().
   int Rows() const override { return whole_ ? (rows_ ? rows_->Rows() : 0) : int(records_.size()); }
@@ -37,6 +39,9 @@ public:
   // The row that shows record, else the row of the shown record nearest to it by
   // number (the lower one of two as near); 0 when no row is shown.
   int NearestRowOfRecord(uint32_t record) const;
+  // The rows that show records[i], 0 for one not shown: one walk over the shown rows
+  // for all of them (a step of many records).
+  std::vector<int> RowsOfRecords(const std::vector<uint32_t>& records) const;
 
   std::string_view CellText(int col, int row, std::string& scratch) const override;
   void RowCells(int row, std::span<const int> columns, std::span<TGridCellBytes> cells,

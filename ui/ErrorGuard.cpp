@@ -14,11 +14,15 @@ QString MessageCaption() { return QCoreApplication::applicationName(); }
 
 void ShowCurrentException(QWidget* parent) {
   try {
-    const TFocusReturn focusReturn;
-    QMessageBox::critical(parent, MessageCaption(), ErrorText(std::current_exception()));
+    ShowError(parent, ErrorText(std::current_exception()));
   } catch (...) {
     // Nothing more can be shown; the event loop goes on.
   }
+}
+
+void ShowError(QWidget* parent, const QString& text) {
+  const TFocusReturn focusReturn;
+  QMessageBox::critical(parent, MessageCaption(), text);
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {

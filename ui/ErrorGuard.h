@@ -29,6 +29,8 @@ void GuardedCall(QWidget* parent, F&& body) {
 
 // The boxes below give the keyboard focus back when they close (FocusReturn.h).
 
+// A critical box with the button OK: an error, in words of the window's own.
+void ShowError(QWidget* parent, const QString& text);
 // An information box with the button OK.
 void ShowMessage(QWidget* parent, const QString& text);
 // A warning box with the button OK: what the user wanted cannot be done now.

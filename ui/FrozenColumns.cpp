@@ -7,6 +7,7 @@
 #include "ui/StringGrid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -48,6 +49,11 @@ TFrozenColumns::TFrozenColumns(TStringGrid* grid) : QTableView(grid), grid_(grid
     const int logical = horizontalHeader()->logicalIndexAt(at);
     emit grid->HeaderMenuRequested(logical < 0 ? 0 : logical + 1, horizontalHeader()->viewport()->mapToGlobal(at));
   });
+  connect(this, &QWidget::customContextMenuRequested, grid, [this, grid](const QPoint& at) {
+    const QModelIndex index = indexAt(at);
+    emit grid->CellMenuRequested(index.isValid() ? index.column() + 1 : 0, index.isValid() ? index.row() + 1 : 0,
+                                 viewport()->mapToGlobal(at));
+  });
   connect(this, &QAbstractItemView::pressed, grid, [grid] { grid->setFocus(Qt::MouseFocusReason); });
   connect(this, &QAbstractItemView::clicked, grid,
           [grid](const QModelIndex& i) { emit grid->CellClicked(i.column() + 1, i.row() + 1); });
@@ -61,6 +67,7 @@ void TFrozenColumns::Sync(int count) {
   const QHeaderView* from = grid_->horizontalHeader();
   QHeaderView* to = horizontalHeader();
   to->setContextMenuPolicy(from->contextMenuPolicy());
+  setContextMenuPolicy(grid_->contextMenuPolicy());
   to->setFixedHeight(from->height());
   for (int visual = 0; visual < from->count(); ++visual) {
     const int logical = from->logicalIndex(visual);
@@ -104,6 +111,24 @@ void TFrozenColumns::paintEvent(QPaintEvent* event) {
 void TFrozenColumns::enterEvent(QEnterEvent* event) {
   emit grid_->MouseEntered();
   QTableView::enterEvent(event);
+}
+
+void TFrozenColumns::mousePressEvent(QMouseEvent* event) {
+  QTableView::mousePressEvent(event);
+  grid_->PressedCell(indexAt(event->position().toPoint()), event->modifiers(), event->button());
+}
+
+void TFrozenColumns::mouseMoveEvent(QMouseEvent* event) {
+  // This view knows only its own columns: a drag past them is the grid's.
+  const int x = event->position().toPoint().x();
+  const bool pastColumns = x < 0 || x >= viewport()->width();
+  if ((event->buttons() & Qt::LeftButton) && grid_->DragTo(event->globalPosition().toPoint(), pastColumns)) return;
+  QTableView::mouseMoveEvent(event);
+}
+
+void TFrozenColumns::mouseReleaseEvent(QMouseEvent* event) {
+  grid_->EndDrag();
+  QTableView::mouseReleaseEvent(event);
 }
 
 bool TFrozenColumns::eventFilter(QObject* watched, QEvent* event) {

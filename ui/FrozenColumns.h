@@ -13,8 +13,8 @@ public:
   explicit TFrozenColumns(TStringGrid* grid);
 
   // Takes the grid's column order, widths, hidden columns, row heights, header
-  // height, sort indicator and selection mode, shows the first count visual columns
-  // and lays itself over them.
+  // height, sort indicator, selection mode and context menu policies, shows the first
+  // count visual columns and lays itself over them.
   void Sync(int count);
   // The width of the frozen columns in the grid's viewport, in pixels.
   int FrozenWidth() const;
@@ -24,6 +24,10 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;  // the grid's MouseEntered
+  // Presses and drags give the grid's range selection (TStringGrid::PressedCell).
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;  // the sort indicator
 
 private:

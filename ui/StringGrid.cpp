@@ -141,6 +141,11 @@ TStringGrid::TStringGrid(QWidget* parent)
           [this](const QModelIndex& i) {
             if (i.isValid()) emit CurrentCellChanged(i.column() + 1, i.row() + 1);
           });
+  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = indexAt(at);
+    emit CellMenuRequested(index.isValid() ? index.column() + 1 : 0, index.isValid() ? index.row() + 1 : 0,
+                           viewport()->mapToGlobal(at));
+  });
   connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const int logical = horizontalHeader()->logicalIndexAt(at);
     emit HeaderMenuRequested(logical < 0 ? 0 : logical + 1, horizontalHeader()->viewport()->mapToGlobal(at));
@@ -257,6 +262,7 @@ void TStringGrid::SetCurrentCell(int col, int row) {
   QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
   if (selectionBehavior() == SelectRows) flags |= QItemSelectionModel::Rows;
   selectionModel()->setCurrentIndex(i, flags);
+  anchor_ = i;
   scrollTo(i);
 }
 
@@ -376,6 +382,17 @@ void TStringGrid::SetSelection(const TGridRect& rect) {
   selectionModel()->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
   selectionModel()->select(QItemSelection(topLeft, model_->index(bottom - 1, right - 1)),
                            QItemSelectionModel::ClearAndSelect);
+  anchor_ = topLeft;
+}
+
+std::vector<int> TStringGrid::ShownCols() const {
+  const QHeaderView* header = horizontalHeader();
+  std::vector<int> cols;
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int logical = header->logicalIndex(visual);
+    if (!header->isSectionHidden(logical)) cols.push_back(logical + 1);
+  }
+  return cols;
 }
 
 void TStringGrid::SetRowsMovable(bool movable) { verticalHeader()->setSectionsMovable(movable); }
@@ -554,7 +571,14 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (const auto action = ShiftMove(event); action && selectionMode() == ExtendedSelection) {
+    // The range reaches from the anchor, also when it lies in the frozen columns.
+    SelectFromAnchor(moveCursor(*action, event->modifiers()));
+    event->accept();
+    return;
+  }
   QTableView::keyPressEvent(event);
+  if (!event->modifiers().testFlag(Qt::ShiftModifier)) anchor_ = currentIndex();
 }
 
 void TStringGrid::keyReleaseEvent(QKeyEvent* event) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,12 @@ public:
   void SetRangeSelect(bool rangeSelect);
   TGridRect Selection() const;  // the selected range (the current cell alone when none)
   void SetSelection(const TGridRect& rect);
+  // The shown columns (ShownCols) that hold selected cells, in the header's order;
+  // the current column when none of them does. Never empty.
+  std::vector<int> SelectedCols() const;
+
+  // The grid columns shown (not hidden), from 1, in the order the header shows them.
+  std::vector<int> ShownCols() const;
 
   // Rows movable by dragging the fixed column; LogicalRow gives the row that shows
   // at visual position row, so readers can take the rows in the order seen.
@@ -93,7 +100,9 @@ public:
 
   // The first count columns, by their visual positions, stay at the left edge while
   // the grid scrolls sideways; 0 frees them. Clicks, selection and editing there act
-  // on the grid's own cells. Limited to the columns there are.
+  // on the grid's own cells, and a range (Shift+click, Shift+arrows, a drag) reaches
+  // across the frozen and the scrolled part as in one grid: one anchor serves both.
+  // Limited to the columns there are.
   void SetFrozenCols(int count);
   int FrozenCols() const { return frozenCols_; }
 
@@ -132,11 +141,18 @@ signals:
   // The column header's context menu is asked for at globalPos over grid column col
   // (0 where no column is), when the header's policy is Qt::CustomContextMenu.
   void HeaderMenuRequested(int col, const QPoint& globalPos);
+  // A data cell's context menu is asked for at globalPos over cell (col, row) (0, 0
+  // where no cell is), in the grid or its frozen columns, when the grid's policy is
+  // Qt::CustomContextMenu.
+  void CellMenuRequested(int col, int row, const QPoint& globalPos);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;  // paints the corner cell
   void updateGeometries() override;  // and lays the frozen columns over the grid
@@ -157,6 +173,23 @@ private:
   // The grid's lines of view's cells (the grid's or its frozen columns').
   static void PaintGridLines(QTableView& view, const QColor& colour);
   void SyncFrozen();
+  // Range selection over the grid and its frozen columns. PressedCell: a left press
+  // on index in either view, after the view's own handling: with Shift the range
+  // from the anchor to it, else it becomes the anchor; a drag follows. A view leaves
+  // a move of that drag to it (DragTo: the range to the cell at globalPos) where its
+  // own drag would miss: the point lies over the other view (leftView), or the press
+  // was a Shift+click, whose anchor the view does not know; false when not taken.
+  void PressedCell(const QModelIndex& index, Qt::KeyboardModifiers modifiers, Qt::MouseButton button);
+  bool DragTo(const QPoint& globalPos, bool leftView);
+  void EndDrag() { dragSelecting_ = shiftDrag_ = false; }
+  // The cell under globalPos, in the frozen columns where they cover it; a point
+  // outside the viewport counts as on its nearest edge.
+  QModelIndex CellAtGlobal(const QPoint& globalPos) const;
+  // Selects the cells from the anchor to index, by their shown positions (hidden
+  // columns left out), and makes index current.
+  void SelectFromAnchor(const QModelIndex& index);
+  // The cursor move of a navigation key held with Shift, which extends the range.
+  static std::optional<CursorAction> ShiftMove(const QKeyEvent* event);
   void RememberSize(Qt::Orientation orientation, int section, int size);
 
   TStringGridModel* model_;
@@ -173,4 +206,7 @@ private:
   bool applyingSizes_ = false;
   int frozenCols_ = 0;
   TFrozenColumns* frozen_ = nullptr;  // made at the first freeze
+  QPersistentModelIndex anchor_;      // where a range selection starts
+  bool dragSelecting_ = false;        // a left button press is being dragged
+  bool shiftDrag_ = false;            // one that began as a Shift+click
 };

@@ -259,7 +259,7 @@ private slots:
   void EditOnReleasedKey(QKeyEvent* event);
   void FocusGridUnderMouse();
   void ShowFullText(bool checked);
-  void ShowCellMenu(const QPoint& at);
+  void ShowCellMenu(int col, int row, const QPoint& at);  // at: global
   void SortByClickedHeader(int section);
 
 private:
@@ -297,6 +297,12 @@ private:
   bool WriteRow(int row, const std::function<void(TDBF_Data&)>& change);
   // True for Written; else reports the failure as WriteRow does (Changed: reload).
   bool ReportWrite(TWriteResult result);
+  // Writes changes through the session's checked write of several records
+  // (TableWindowRecords.cpp), reporting a refusal as ReportWrite does. A storage error
+  // reloads the table, whose open completes records left half written, and is shown
+  // with what the records then hold: every new value, none, or neither (no undo step
+  // can then match them). True when every record holds its new bytes.
+  bool WriteRecords(const std::vector<TRecordChange>& changes);
   // Undo (TableWindowUndo.cpp).
   void BuildUndoCommands(QMenu* menu);
   void ShowUndoItems();
@@ -304,9 +310,9 @@ private:
   void RememberRowEdit(int row, int field, std::vector<uint8_t> before);
   // Writes step back (undo) or again; false, with the failure reported, when not written.
   bool WriteStep(const TUndoStep& step, bool undo);
-  // Shows the cells of edit's record that it changed: shown[j] for field j where the
-  // text is not made from the loaded bytes (memo texts).
-  void ShowEditedCells(const TUndoEdit& edit, const std::vector<std::string>& shown);
+  // Shows the cells of the edits' records that they changed: shown[i][j] for field j
+  // of edit i where the text is not made from the loaded bytes (memo texts).
+  void ShowEditedCells(const std::vector<TUndoEdit>& edits, const std::vector<std::vector<std::string>>& shown);
   void AppendRecord(bool blanks);
   void ReportFailure(TWriteResult result);
   // Shows or hides the notice of a damaged table or a missing memo file.
@@ -339,6 +345,14 @@ private:
   bool ApplySavedView();
   // After a load: viewChoice_ shown again over the new rows.
   void ShowViewAgain();
+  // Refills the grid from the session's view.
+  void FillGridFromView();
+  // Makes the row of record, else of the shown record nearest to it, current (none: 0).
+  void GoToShownRecord(uint32_t record);
+  // An appended record in a filtered or sorted view: shown at the view's end (also
+  // where the filter does not hold for it) until the view is chosen again, so that
+  // the user finds it where the grid moves on to after an append.
+  void ShowRecordAtTheEnd(uint32_t record);
 
   TTableSession session_;
   TTableDialogs* dialogs_;

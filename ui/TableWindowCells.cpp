@@ -57,10 +57,12 @@ void TTableWindow::BuildCellCommands(QMenu* menu) {
 QList<QStringList> TTableWindow::SelectedCells() const {
   QList<QStringList> rows;
   if (session_.ShownRows() == 0) return rows;
+  // The columns as the header shows them, the hidden ones left out.
   const TGridRect r = dataGrid_->Selection();
+  const std::vector<int> cols = dataGrid_->SelectedCols();
   for (int row = std::max(1, r.Top); row <= std::min(r.Bottom, session_.ShownRows()); ++row) {
     QStringList cells;
-    for (int col = r.Left; col <= r.Right; ++col) cells << TrimRightBlanks(CellText(col, row));
+    for (const int col : cols) cells << TrimRightBlanks(CellText(col, row));
     rows << cells;
   }
   return rows;
@@ -74,9 +76,10 @@ void TTableWindow::CopyCells() {
 QString TTableWindow::SelectionTotals() const {
   if (session_.ShownRows() == 0) return {};
   const TGridRect r = dataGrid_->Selection();
-  if (r.Top == r.Bottom && r.Left == r.Right) return {};
+  const std::vector<int> cols = dataGrid_->SelectedCols();
+  if (r.Top == r.Bottom && cols.size() < 2) return {};
   QStringList numbers;
-  for (int col = r.Left; col <= r.Right; ++col) {
+  for (const int col : cols) {
     const int field = session_.FieldOfColumn(col);
     if (field < 0 || field >= session_.FieldCount() || !IsNumberField(session_.Field(field))) continue;
     for (int row = std::max(1, r.Top); row <= std::min(r.Bottom, session_.ShownRows()); ++row)

@@ -11,6 +11,9 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/ErrorGuard.h"
 #include "ui/StringGrid.h"
 #include "ui/TextCodec.h"
@@ -82,6 +85,15 @@ void TTableWindow::ShowColumn(int col, bool shown) {
   // One column stays: a grid without any would show nothing to click.
   if (!shown && header->count() - header->hiddenSectionCount() <= 1) return;
   header->setSectionHidden(col - 1, !shown);
+  // The current cell leaves a column it hides (a typed key would edit a field not
+  // shown): for the next one shown, else the one before.
+  if (!shown && dataGrid_->Col() == col) {
+    const std::vector<int> cols = dataGrid_->ShownCols();
+    const auto next = std::find_if(cols.begin(), cols.end(), [header, col](int c) {
+      return header->visualIndex(c - 1) > header->visualIndex(col - 1);
+    });
+    dataGrid_->SetCol(next != cols.end() ? *next : cols.back());
+  }
   SaveView();
 }
 

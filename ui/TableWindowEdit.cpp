@@ -38,6 +38,10 @@ QString NotEditableText(const QString& cause) {
 }
 // The table was shortened by another program since the window was loaded.
 QString RecordMissingText() { return QStringLiteral("Запись не найдена в таблице"); }
+// The record an append just made: the last one the reload after it read.
+uint32_t LastLoadedRecord(const TTableSession& session) {
+  return session.Rows() ? uint32_t(session.Rows()->Rows()) : 0;
+}
 QString RecordChangedText() {
   return QStringLiteral("Запись изменена другим окном или программой; таблица перечитана");
 }
@@ -143,6 +147,7 @@ void TTableWindow::EditFieldCell(int col, int row, const QString& text) {
   const bool fromBytes = session_.Rows() && session_.Rows()->TextFromBytes(col);
   dataGrid_->SetCellBytes(col, row, fromBytes ? session_.CellText(col, row, scratch) : shown);
   RememberRowEdit(row, field, std::move(before));
+  ShowViewStatus();  // the totals of a selection over the cell
 }
 
 std::optional<Variant> TTableWindow::CheckedEditValue(int field, const std::string& text) {
@@ -165,6 +170,7 @@ void TTableWindow::AppendRecord(bool blanks) {
   if (!MayChangeIndexedTable(false)) return;
   if (!session_.AppendRecord(blanks)) return ShowWarning(this, NotWritableText());
   LoadTable(1);
+  ShowRecordAtTheEnd(LastLoadedRecord(session_));
 }
 
 void TTableWindow::AppendDefaultRecord() { AppendRecord(false); }
@@ -176,13 +182,17 @@ void TTableWindow::DuplicateRecord() {
   bool appended = false;
   const TWriteResult result = session_.DuplicateRecord(dataGrid_->Row(), appended);
   if (result != TWriteResult::Written) return ReportFailure(result);
-  if (appended) LoadTable(1);
+  if (!appended) return;
+  LoadTable(1);
+  ShowRecordAtTheEnd(LastLoadedRecord(session_));
 }
 
 void TTableWindow::AskOnEdgeKey(QKeyEvent* event, bool&) {
   GuardedCall(this, [this, event] {
     if (event->key() == Qt::Key_Delete && !event->isAutoRepeat())
       deleteWithCtrl_ = event->modifiers().testFlag(Qt::ControlModifier);
+    // Shift with an arrow extends the selection, which asks nothing at the edges.
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) return;
     if (event->key() == Qt::Key_Down && dataGrid_->Row() == dataGrid_->RowCount() - 1) {
       // The grid then moves down as usual: onto the new row after Yes.
       if (AskYesNo(this, QStringLiteral("Добавить строку в базу?"))) AppendBlankRecord();

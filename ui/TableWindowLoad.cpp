@@ -184,6 +184,9 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   std::optional<TFillScope> fieldsFill, dataFill;
   // The widths a load sets are not the user's: they are not remembered.
   TLoadingScope loading(applyingView_);
+  // A filtered or sorted view is made again over the new rows, where the current
+  // row may show another record: the current record is kept instead.
+  const uint32_t current = viewChoice_.Whole() ? 0 : session_.RecordOfRow(dataGrid_->Row());
   const bool opened = session_.Load(retryKind, [&] {
     ShowCodePage();
     FillInfoPage();
@@ -207,6 +210,7 @@ void TTableWindow::LoadTable(uint8_t retryKind) {
   loading.End();
   if (!ApplySavedView()) return LoadTable(retryKind);
   ShowViewAgain();
+  if (!viewChoice_.Whole()) GoToShownRecord(current);
 }
 
 void TTableWindow::ShowTableNotice() {

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 
 #include "engine/ValueCheck.h"
@@ -24,11 +26,17 @@ void TTableWindow::PasteCells() {
 QString TTableWindow::PasteText(const QString& text) {
   const QList<QStringList> rows = CellsOfTabText(text);
   if (rows.isEmpty() || session_.ShownRows() == 0 || !session_.Rows()) return {};
+  // From the selection's first cell on through the columns as the header shows them,
+  // the hidden ones left out.
   const TGridRect at = dataGrid_->Selection();
   qsizetype width = 0;
   for (const QStringList& row : rows) width = std::max(width, row.size());
-  if (at.Left < 2) return QStringLiteral("Вставка идёт только в поля записей, не в пометку удаления");
-  if (at.Top + rows.size() - 1 > session_.ShownRows() || at.Left + width - 1 > session_.FieldCount() + 1)
+  const std::vector<int> shownCols = dataGrid_->ShownCols();
+  const auto from = std::find(shownCols.begin(), shownCols.end(), dataGrid_->SelectedCols().front());
+  const std::vector<int> cols(from, from + std::min<std::ptrdiff_t>(width, shownCols.end() - from));
+  if (std::find(cols.begin(), cols.end(), 1) != cols.end())
+    return QStringLiteral("Вставка идёт только в поля записей, не в пометку удаления");
+  if (at.Top + rows.size() - 1 > session_.ShownRows() || qsizetype(cols.size()) < width)
     return QStringLiteral("Вставляемые ячейки (%1 x %2) не помещаются в таблицу от выбранной ячейки; ничего не вставлено")
         .arg(rows.size())
         .arg(width);
@@ -38,7 +46,7 @@ QString TTableWindow::PasteText(const QString& text) {
   for (qsizetype r = 0; r < rows.size(); ++r) {
     const uint32_t record = session_.RecordOfRow(at.Top + int(r));
     for (qsizetype c = 0; c < rows[r].size(); ++c) {
-      const int field = session_.FieldOfColumn(at.Left + int(c));
+      const int field = session_.FieldOfColumn(cols[size_t(c)]);
       const TCheckedValue check = CheckFieldValue(session_.Field(field), session_.Rows()->IsBinaryFormat(),
                                                   ToTableText(rows[r][c], TextCodePage()));
       if (check.Problem != TValueProblem::None)
@@ -74,13 +82,12 @@ QString TTableWindow::PasteText(const QString& text) {
                        }});
     ++i;
   }
-  if (!ReportWrite(session_.ChangeRecords(changes))) return {};
-  for (size_t k = 0; k < step.Edits.size(); ++k) {
-    TUndoEdit& edit = step.Edits[k];
+  if (!WriteRecords(changes)) return {};
+  for (TUndoEdit& edit : step.Edits) {
     const uint8_t* written = session_.Rows()->RecordBytes(int(edit.Record));
     edit.After.assign(written, written + session_.Rows()->RecordSize());
-    ShowEditedCells(edit, shown[k]);
   }
+  ShowEditedCells(step.Edits, shown);
   RememberStep(std::move(step));
   ShowStatus(dataGrid_->Col(), dataGrid_->Row());
   return {};

@@ -18,11 +18,7 @@ TPrintTable TTableWindow::PrintContent() const {
   table.Title = QFileInfo(BasePath()).completeBaseName() + QStringLiteral(" — ") +
                 QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
   std::vector<int> columns = {0};
-  const QHeaderView* header = dataGrid_->horizontalHeader();
-  for (int visual = 0; visual < header->count(); ++visual) {
-    const int logical = header->logicalIndex(visual);
-    if (!header->isSectionHidden(logical)) columns.push_back(logical + 1);
-  }
+  for (const int col : dataGrid_->ShownCols()) columns.push_back(col);
   for (int col : columns) {
     table.Headers << dataGrid_->Cell(col, 0);
     table.Widths.push_back(col == 0 ? dataGrid_->verticalHeader()->width() : dataGrid_->ColWidth(col));

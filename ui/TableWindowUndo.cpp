@@ -39,19 +39,28 @@ void RestoreField(TDBF_Data& db, int field, const std::vector<uint8_t>& target) 
 
 }  // namespace
 
-void TTableWindow::ShowEditedCells(const TUndoEdit& edit, const std::vector<std::string>& shown) {
-  const int row = session_.View() ? session_.View()->NearestRowOfRecord(edit.Record) : 0;
-  if (row == 0 || session_.RecordOfRow(row) != edit.Record) return;
-  for (size_t j = 0; j < edit.Fields.size(); ++j) {
-    const int col = edit.Fields[j] + 2;
-    std::string scratch;
-    if (col == 1)
-      dataGrid_->SetCellBytes(1, row, session_.IsMarkedDeleted(row) ? std::string_view("*") : std::string_view());
-    else if (session_.Rows()->TextFromBytes(col))
-      dataGrid_->SetCellBytes(col, row, session_.CellText(col, row, scratch));
-    else
-      dataGrid_->SetCellBytes(col, row, shown[j]);
+void TTableWindow::ShowEditedCells(const std::vector<TUndoEdit>& edits,
+                                   const std::vector<std::vector<std::string>>& shown) {
+  if (!session_.View()) return;
+  std::vector<uint32_t> records;
+  for (const TUndoEdit& edit : edits) records.push_back(edit.Record);
+  const std::vector<int> rows = session_.View()->RowsOfRecords(records);
+  for (size_t i = 0; i < edits.size(); ++i) {
+    const int row = rows[i];
+    if (row == 0) continue;
+    for (size_t j = 0; j < edits[i].Fields.size(); ++j) {
+      const int col = edits[i].Fields[j] + 2;
+      std::string scratch;
+      if (col == 1)
+        dataGrid_->SetCellBytes(1, row, session_.IsMarkedDeleted(row) ? std::string_view("*") : std::string_view());
+      else if (session_.Rows()->TextFromBytes(col))
+        dataGrid_->SetCellBytes(col, row, session_.CellText(col, row, scratch));
+      else
+        dataGrid_->SetCellBytes(col, row, shown[i][j]);
+    }
   }
+  // The totals of a selection over the changed cells.
+  ShowViewStatus();
 }
 
 void TTableWindow::BuildUndoCommands(QMenu* menu) {
@@ -154,8 +163,8 @@ bool TTableWindow::WriteStep(const TUndoStep& step, bool undo) {
                          }
                        }});
   }
-  if (!ReportWrite(session_.ChangeRecords(changes))) return false;
-  for (size_t i = 0; i < step.Edits.size(); ++i) ShowEditedCells(step.Edits[i], shown[i]);
+  if (!WriteRecords(changes)) return false;
+  ShowEditedCells(step.Edits, shown);
   ShowStatus(dataGrid_->Col(), dataGrid_->Row());
   return true;
 }

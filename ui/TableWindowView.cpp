@@ -54,15 +54,13 @@ void TTableWindow::BuildViewCommands(QMenu* menu) {
   BuildCellCommands(menu);
   BuildColumnCommands();
   dataGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(dataGrid_, &QWidget::customContextMenuRequested, this, &TTableWindow::ShowCellMenu);
+  connect(dataGrid_, &TStringGrid::CellMenuRequested, this, &TTableWindow::ShowCellMenu);
   connect(dataGrid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TTableWindow::SortByClickedHeader);
 }
 
-void TTableWindow::ShowCellMenu(const QPoint& at) {
-  GuardedCall(this, [this, at] {
-    const QModelIndex index = dataGrid_->indexAt(at);
-    if (!index.isValid() || session_.ShownRows() == 0) return;
-    const int col = index.column() + 1, row = index.row() + 1;
+void TTableWindow::ShowCellMenu(int col, int row, const QPoint& at) {
+  GuardedCall(this, [this, col, row, at] {
+    if (col < 1 || row < 1 || row > session_.ShownRows()) return;
     if (session_.FieldOfColumn(col) < 0) return;
     QMenu menu(this);
     const auto item = [&](const QString& caption, const char* name, TQuickFilter kind) {
@@ -76,7 +74,7 @@ void TTableWindow::ShowCellMenu(const QPoint& at) {
     item(QStringLiteral("содержит"), "QuickContains", TQuickFilter::Contains)
         ->setEnabled(QuickFilterText(col, row, TQuickFilter::Contains).has_value());
     item(QStringLiteral("не равно"), "QuickNotEqual", TQuickFilter::NotEqual);
-    menu.exec(dataGrid_->viewport()->mapToGlobal(at));
+    menu.exec(at);
   });
 }
 
@@ -207,11 +205,25 @@ void TTableWindow::ChooseView(const TViewChoice& choice) {
     viewChoice_ = before;
     return ShowMessage(this, NotReadableText());
   }
-  if (current != 0) {
-    const int row = session_.View() ? session_.View()->NearestRowOfRecord(current) : 0;
-    if (row > 0) dataGrid_->SetRow(row);
-  }
+  GoToShownRecord(current);
   ShowStatus(dataGrid_->Col(), dataGrid_->Row());
+}
+
+void TTableWindow::GoToShownRecord(uint32_t record) {
+  const int row = record != 0 && session_.View() ? session_.View()->NearestRowOfRecord(record) : 0;
+  if (row > 0) dataGrid_->SetRow(row);
+}
+
+void TTableWindow::ShowRecordAtTheEnd(uint32_t record) {
+  if (viewChoice_.Whole() || !session_.View() || record == 0) return;
+  std::optional<std::vector<uint32_t>> records = session_.View()->ShownRecords();
+  if (!records) return;
+  const uint32_t current = session_.RecordOfRow(dataGrid_->Row());
+  std::erase(*records, record);
+  records->push_back(record);
+  session_.ShowRecords(std::move(*records));
+  FillGridFromView();
+  GoToShownRecord(current);
 }
 
 bool TTableWindow::ShowChosenView() {
@@ -223,11 +235,15 @@ bool TTableWindow::ShowChosenView() {
     if (!ChosenRecords(session_, viewChoice_, records)) return false;
     session_.ShowRecords(std::move(records));
   }
+  FillGridFromView();
+  return true;
+}
+
+void TTableWindow::FillGridFromView() {
   dataGrid_->BeginFill(dataGrid_->ColCount(), std::max(2, session_.ShownRows() + 1));
   dataGrid_->SetRowSource(session_.View());
   dataGrid_->EndFill();
   ShowViewStatus();
-  return true;
 }
 
 void TTableWindow::ShowViewAgain() {

@@ -25,6 +25,10 @@ struct TExportOptions {
   // A filter expression (code page 1251, FilterExpression.h) the records written
   // match; empty: every record.
   std::string Where;
+  // The records written, by number from 1, in this order (a window's view: its
+  // filtered and sorted records), each tested for Deleted and Where as in a walk;
+  // numbers past the table's end are passed over. None: every record in file order.
+  std::optional<std::vector<uint32_t>> Records;
 };
 
 // "csv", "tsv", "json", "jsonl", "sql", "sqlite", "xlsx", "html"; nothing for others.

@@ -134,6 +134,9 @@ TEST_F(TRecordJournalOpenTest, JournalThatIsNotTheTablesOwnIsLeftAlone) {
       {"another program's file", "not a journal at all\n"},
       {"another record size", RecordJournalBytes(headerSize, 7, {{1, Bytes(" aaaaa "), Bytes(" AAAAA ")}})},
       {"a record behind the table", RecordJournalBytes(headerSize, 6, {{4, Bytes(" aaaaa"), Bytes(" AAAAA")}})},
+      {"a record named twice", RecordJournalBytes(headerSize, 6,
+                                                  {{1, Bytes(" aaaaa"), Bytes(" AAAAA")},
+                                                   {1, Bytes(" aaaaa"), Bytes(" ZZZZZ")}})},
       {"larger than a journal of three records", std::string(RecordJournalSizeLimit(3, 6) + 1, 'j')},
   };
   for (const TCase& c : cases) {

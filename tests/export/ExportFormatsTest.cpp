@@ -40,6 +40,12 @@ TExportOptions WithFields(TExportOptions options, std::vector<std::string> field
   return options;
 }
 
+TExportOptions WithRecords(TExportOptions options, std::vector<uint32_t> records, std::string where = {}) {
+  options.Records = std::move(records);
+  options.Where = std::move(where);
+  return options;
+}
+
 std::vector<TFormatCase> FormatCases() {
   const std::string head = "NAME,SUM,DAY,OK,NOTE\r\n";
   const std::string first = "\"Ёж, \"\"я\"\"\",12.50,2024-03-05,true,\"a\r\nb\"\r\n";
@@ -53,6 +59,14 @@ std::vector<TFormatCase> FormatCases() {
       {"CsvOnlyDeleted", Options(TExportFormat::Csv, TDeletedRecords::Only), false, head + deleted},
       {"CsvChosenFieldsInTheirOrder", WithFields(Options(TExportFormat::Csv), {"ok", "Name"}), false,
        "OK,NAME\r\ntrue,\"Ёж, \"\"я\"\"\"\r\nfalse,x;y\r\n"},
+      {"CsvInTheGivenRecordOrder", WithRecords(Options(TExportFormat::Csv), {3, 1, 2}), false, head + odd + first},
+      {"CsvGivenOrderWithTheDeleted", WithRecords(Options(TExportFormat::Csv, TDeletedRecords::Include), {2, 3, 1}),
+       false, "_DELETED," + head + "true," + deleted + "false," + odd + "false," + first},
+      {"CsvGivenOrderPassesOverNumbersPastTheEnd",
+       WithRecords(Options(TExportFormat::Csv, TDeletedRecords::Include), {0, 3, 9, 4, 1}), false,
+       "_DELETED," + head + "false," + odd + "false," + first},
+      {"CsvGivenOrderAndFilter", WithRecords(Options(TExportFormat::Csv), {3, 2, 1}, "OK"), false, head + first},
+      {"CsvNoGivenRecords", WithRecords(Options(TExportFormat::Csv), {}), false, head},
       {"CsvInCp1251", WithEncoding(Options(TExportFormat::Csv), TExportEncoding::Cp1251), false,
        Utf8To1251(head + first + odd)},
       {"CsvInCp866", WithEncoding(Options(TExportFormat::Csv), TExportEncoding::Cp866), true,

@@ -63,6 +63,19 @@ TEST_F(TTableViewTest, NearestRowOfARecordNotShown) {
   EXPECT_EQ(session.View()->NearestRowOfRecord(99), 5);
 }
 
+// The rows of several records at once, in the whole view and a chosen one; the
+// shown records in their order.
+TEST_F(TTableViewTest, RowsOfRecordsAndTheShownOrder) {
+  TTableSession session(base_);
+  ASSERT_TRUE(session.Load(0));
+  EXPECT_EQ(session.View()->RowsOfRecords({3, 0, 6, 5}), (std::vector<int>{3, 0, 0, 5}));
+  EXPECT_FALSE(session.View()->ShownRecords());
+  session.ShowRecords({5, 1, 3});
+  EXPECT_EQ(session.View()->RowsOfRecords({3, 2, 5, 3, 1}), (std::vector<int>{3, 0, 1, 3, 2}));
+  EXPECT_EQ(session.View()->ShownRecords(), (std::vector<uint32_t>{5, 1, 3}));
+  EXPECT_EQ(session.View()->RowsOfRecords({}), std::vector<int>{});
+}
+
 // Filter and order over the loaded records: equal keys in file order, a descending
 // key of several, and the filter first.
 TEST_F(TTableViewTest, ChoosesByFilterAndOrder) {

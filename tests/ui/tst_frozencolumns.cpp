@@ -6,7 +6,9 @@
 #include "tests/ui/WindowLeakCheck.h"
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -127,6 +129,81 @@ private slots:
     grid->SetCurrentCell(2, 2);
     QCOMPARE(header->sectionViewportPosition(3), 2 * ColWidth);
     QCOMPARE(grid->Col(), 2);
+  }
+
+  // A range reaches across the frozen and the scrolled columns as in one grid: a
+  // Shift+click either way, Shift+arrows from a frozen cell, and a drag.
+  void RangesReachAcrossTheFrozenColumns() {
+    auto grid = ScrolledGrid(2);
+    QVERIFY(grid);
+    grid->setFocus();
+    const auto click = [&](int x, int row, Qt::KeyboardModifiers modifiers) {
+      const QPoint at = GridPoint(*grid, x, row);
+      QWidget* target = grid->childAt(at);
+      QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(grid.get(), at));
+    };
+    const auto selection = [&] {
+      const TGridRect r = grid->Selection();
+      return QList<int>{r.Left, r.Top, r.Right, r.Bottom};
+    };
+    const int frozenCell = 10, secondFrozen = ColWidth + 10, scrolledCell = 3 * ColWidth + 10;  // columns 1, 2, 7
+    click(frozenCell, 2, {});
+    click(scrolledCell, 4, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{1, 2, 7, 4}));
+    QCOMPARE(grid->SelectedCols(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    QCOMPARE(grid->Col(), 7);
+    QCOMPARE(grid->horizontalScrollBar()->value(), Scroll);
+    click(scrolledCell - ColWidth, 1, {});  // column 6
+    click(secondFrozen, 3, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{2, 1, 6, 3}));
+    // Shift+arrows from a frozen cell into the columns under it, then down.
+    click(secondFrozen, 2, {});
+    for (int i = 0; i < 3; ++i) QTest::keyClick(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{2, 2, 5, 2}));
+    QTest::keyClick(grid.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{2, 2, 5, 3}));
+    QTest::keyClick(grid.get(), Qt::Key_Left);
+    QCOMPARE(selection(), (QList<int>{4, 3, 4, 3}));
+    QTest::keyClick(grid.get(), Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selection(), (QList<int>{4, 2, 4, 3}));
+    // A drag from a frozen cell over the scrolled ones, and back from a scrolled cell
+    // over the frozen ones, which cover columns 4 and 5. The pressed widget gets the
+    // moves (it holds the mouse), wherever they go.
+    const auto drag = [&](const QPoint& from, const QPoint& to) {
+      QWidget* pressed = grid->childAt(from);
+      QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFrom(grid.get(), from));
+      QMouseEvent move(QEvent::MouseMove, QPointF(pressed->mapFrom(grid.get(), to)), QPointF(grid->mapToGlobal(to)),
+                       Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(pressed, &move);
+      QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->mapFrom(grid.get(), to));
+    };
+    grid->horizontalScrollBar()->setValue(Scroll);
+    drag(GridPoint(*grid, frozenCell, 1), GridPoint(*grid, scrolledCell, 2));
+    QCOMPARE(selection(), (QList<int>{1, 1, 7, 2}));
+    drag(GridPoint(*grid, scrolledCell - ColWidth, 3), GridPoint(*grid, secondFrozen, 1));
+    QCOMPARE(selection(), (QList<int>{2, 1, 6, 3}));
+    QCOMPARE(grid->horizontalScrollBar()->value(), Scroll);
+  }
+
+  // A Shift+click range takes the columns between by their shown positions: a moved
+  // column where it shows, a hidden one not at all.
+  void RangesTakeTheColumnsAsShown() {
+    auto grid = ScrolledGrid(1);
+    QVERIFY(grid);
+    QHeaderView* header = grid->horizontalHeader();
+    header->moveSection(header->visualIndex(8), 1);  // column 9 right of the frozen column 1
+    header->setSectionHidden(1, true);               // column 2
+    grid->horizontalScrollBar()->setValue(0);
+    const auto clickCol = [&](int col, Qt::KeyboardModifiers modifiers) {
+      const QPoint at = GridPoint(*grid, header->sectionViewportPosition(col - 1) + 5, 2);
+      QWidget* target = grid->childAt(at);
+      QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(grid.get(), at));
+    };
+    clickCol(1, {});
+    clickCol(4, Qt::ShiftModifier);
+    QCOMPARE(grid->SelectedCols(), (std::vector<int>{1, 9, 3, 4}));
+    QVERIFY(!grid->selectionModel()->columnIntersectsSelection(1, QModelIndex()));
+    QVERIFY(!grid->selectionModel()->columnIntersectsSelection(4, QModelIndex()));
   }
 
   // The frozen columns follow the grid's order, widths and hidden columns; a count

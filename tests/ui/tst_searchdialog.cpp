@@ -252,6 +252,17 @@ private slots:
     QCOMPARE(CurrentCell(w), std::make_pair(2, 2));
   }
 
+  // A hidden column is not searched, though its field is ticked.
+  void HiddenColumnsAreNotSearched() {
+    TTableWindow* w = Open({{"x", "ab", "x"}, {"ab", "x", "x"}});
+    w->ShowColumn(3, false);  // CITY
+    ShowFor(w);
+    TickAll();
+    E()->setText("ab");
+    Control<QPushButton>("Button1")->click();
+    QCOMPARE(CurrentCell(w), std::make_pair(2, 2));
+  }
+
   void AMatchInTheCurrentCellIsNotFoundAgainBySearchFurther() {
     TTableWindow* w = Open({{"ab", "x", "x"}, {"x", "x", "x"}, {"ab", "x", "x"}});
     w->DataGrid()->SetCurrentCell(2, 1);

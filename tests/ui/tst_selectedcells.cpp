@@ -1,6 +1,8 @@
 // Selected cells of a table window: their clipboard forms (tab-separated text and an
 // HTML table), Ctrl+C in the grid, and the totals of selected numbers.
 #include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
@@ -21,6 +23,23 @@ std::string ThreeRecords() {
                     {RecordImage(Fields, false, {"Иванов", "1.50"}), RecordImage(Fields, false, {"a<b>&", "12.00"}),
                      RecordImage(Fields, false, {"", "3.25"})});
 }
+
+const std::vector<TFieldSpec> ThreeFields = {{"NAME", 'C', 10, 0}, {"NOTE", 'C', 5, 0}, {"AMOUNT", 'N', 8, 2}};
+
+std::string ThreeFieldRecords() {
+  return TableImage(0x03, ThreeFields,
+                    {RecordImage(ThreeFields, false, {"Иванов", "a", "1.50"}),
+                     RecordImage(ThreeFields, false, {"Петров", "b", "12.00"}),
+                     RecordImage(ThreeFields, false, {"Сидоров", "c", "3.25"})});
+}
+
+QString Copied(TTableWindow* w) {
+  QTest::keyClick(w->DataGrid(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* copied = QApplication::clipboard()->mimeData();
+  return copied ? copied->text() : QString("nothing copied");
+}
+
+QString Totals(TTableWindow* w) { return w->findChild<QLabel*>("ViewStatus")->text(); }
 
 }  // namespace
 
@@ -88,6 +107,75 @@ private slots:
              QString("Показано 2 из 3    Количество: 2  Сумма: 4,75  Среднее: 2,375  Минимум: 1,5  Максимум: 3,25"));
     w->DataGrid()->SetSelection({3, 1, 3, 1});
     QCOMPARE(line->text(), QString("Показано 2 из 3"));
+  }
+
+  // Copy, totals and paste take the columns as the header shows them: a hidden one
+  // is left out, a moved one is where it shows.
+  void SelectionFollowsTheShownColumns() {
+    const std::string base = f_.Path("t");
+    WriteFileBytes(base + ".dbf", ThreeFieldRecords());
+    TTableWindow* w = f_.Open(base);
+    w->DataGrid()->setFocus();
+    w->ShowColumn(3, false);  // NOTE
+    w->DataGrid()->SetSelection({2, 1, 4, 2});
+    QCOMPARE(Copied(w), QString("Иванов\t1,50\nПетров\t12,00\n"));
+    QCOMPARE(Totals(w), QString("Количество: 2  Сумма: 13,5  Среднее: 6,75  Минимум: 1,5  Максимум: 12"));
+    // A selection of NOTE alone (hidden) and AMOUNT, one row: one number, no totals.
+    w->DataGrid()->SetSelection({3, 3, 4, 3});
+    QCOMPARE(Copied(w), QString("3,25\n"));
+    QCOMPARE(Totals(w), QString());
+    w->ShowColumn(3, true);
+    QHeaderView* header = w->DataGrid()->horizontalHeader();
+    header->moveSection(header->visualIndex(3), header->visualIndex(1));  // AMOUNT before NAME
+    w->DataGrid()->SetSelection({2, 1, 4, 1});
+    QCOMPARE(Copied(w), QString("1,50\tИванов\ta\n"));
+    // A paste from AMOUNT on goes on into NAME, which shows next to it.
+    const std::string before = ReadFileBytes(base + ".dbf");
+    w->DataGrid()->SetSelection({4, 2, 4, 2});
+    f_.Modal->Expect(f_.Modal->Press(QMessageBox::Yes));
+    QCOMPARE(w->PasteText("7\tЖуков\n"), QString());
+    QVERIFY(f_.Modal->AllAnswered());
+    const std::string record = RecordBytes(ReadFileBytes(base + ".dbf"), 2);
+    QCOMPARE(record.substr(1, 10), Win1251ToDos866(ToCp1251("Жуков")) + "     ");
+    QCOMPARE(record.substr(16, 8), std::string("    7.00"));
+    QCOMPARE(record.substr(11, 5), RecordBytes(before, 2).substr(11, 5));
+    // NOTE is the last column shown: two values do not fit from it.
+    w->DataGrid()->SetSelection({3, 1, 3, 1});
+    QCOMPARE(w->PasteText("x\ty\n"),
+             QString("Вставляемые ячейки (1 x 2) не помещаются в таблицу от выбранной ячейки; ничего не вставлено"));
+    // A selection of a hidden column alone pastes nothing.
+    w->ShowColumn(2, false);
+    w->DataGrid()->SetSelection({2, 1, 2, 1});
+    QCOMPARE(w->PasteText("x\n"),
+             QString("Вставляемые ячейки (1 x 1) не помещаются в таблицу от выбранной ячейки; ничего не вставлено"));
+  }
+
+  // With frozen columns, a Shift+click from a frozen cell into the scrolled part
+  // selects the range between, which copy and the totals see whole.
+  void FrozenRangeIsCopiedAndTotalledWhole() {
+    const std::string base = f_.Path("t");
+    WriteFileBytes(base + ".dbf", ThreeFieldRecords());
+    TTableWindow* w = f_.Open(base);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TStringGrid* grid = w->DataGrid();
+    w->FreezeColumns(2);  // the mark and NAME
+    grid->SetColWidth(3, 900);
+    QTRY_VERIFY(grid->horizontalScrollBar()->maximum() > 0);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const int amountX = grid->horizontalHeader()->sectionViewportPosition(3) + 5;
+    QVERIFY(amountX > grid->ColWidth(1) + grid->ColWidth(2));
+    const auto point = [grid](int x, int row) {
+      return grid->viewport()->mapTo(grid, QPoint(x, grid->verticalHeader()->sectionViewportPosition(row - 1) + 5));
+    };
+    const auto click = [grid](const QPoint& at, Qt::KeyboardModifiers modifiers) {
+      QWidget* target = grid->childAt(at);
+      QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(grid, at));
+    };
+    click(point(grid->ColWidth(1) + 5, 1), {});  // NAME of record 1, frozen
+    QVERIFY(grid->childAt(point(grid->ColWidth(1) + 5, 1)) != grid->viewport());
+    click(point(amountX, 3), Qt::ShiftModifier);
+    QCOMPARE(Copied(w), QString("Иванов\ta\t1,50\nПетров\tb\t12,00\nСидоров\tc\t3,25\n"));
+    QCOMPARE(Totals(w), QString("Количество: 3  Сумма: 16,75  Среднее: 5,58333333333333  Минимум: 1,5  Максимум: 12"));
   }
 
   // A pasted block is checked whole, asked once, written at once and undone as one step.

@@ -1,10 +1,12 @@
 // The table window's view: the filter (expression, quick filter, its errors), the
 // order by header clicks, and every command acting on the shown records, checked
 // against the bytes on disk.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -50,12 +52,6 @@ private:
   }
   std::string Data() const { return base_ + ".dbf"; }
   std::string FileNow() const { return ReadFileBytes(Data()); }
-  // Column 0 of every shown row: the record numbers, in the grid's order.
-  static QStringList Numbers(TTableWindow* w) {
-    QStringList numbers;
-    for (int row = 1; row < w->DataGrid()->RowCount(); ++row) numbers << w->DataGrid()->Cell(0, row);
-    return numbers;
-  }
   static QString Status(TTableWindow* w) {
     auto* label = w->findChild<QLabel*>("ViewStatus");
     return label && label->isVisibleTo(w) ? label->text() : QString();
@@ -74,18 +70,18 @@ private slots:
     TTableWindow* w = OpenSix();
     QCOMPARE(Status(w), QString());
     QCOMPARE(w->SetFilter("AMOUNT > 3 .AND. .NOT. DELETED()"), std::nullopt);
-    QCOMPARE(Numbers(w), (QStringList{"2", "3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"2", "3", "5"}));
     QCOMPARE(w->DataGrid()->Cell(2, 2), QString("борисов   "));
     QCOMPARE(w->Session().RecordOfRow(3), 5u);
     QCOMPARE(Status(w), QString("Показано 3 из 6"));
     // Letter case of the table's text: 866 Cyrillic.
     QCOMPARE(w->SetFilter("UPPER(NAME) = \"БОР\" .OR. LOWER(NAME) = \"ёл\""), std::nullopt);
-    QCOMPARE(Numbers(w), (QStringList{"3", "4"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "4"}));
     // None matches: the grid keeps one empty row.
     QCOMPARE(w->SetFilter("AMOUNT > 100"), std::nullopt);
     QCOMPARE(Status(w), QString("Показано 0 из 6"));
     QCOMPARE(w->Session().ShownRows(), 0);
-    QCOMPARE(Numbers(w), QStringList{""});
+    QCOMPARE(ShownRecordNumbers(w), QStringList{""});
   }
 
   // A wrong expression names the position and what was expected; the view stays.
@@ -96,7 +92,7 @@ private slots:
     QVERIFY(problem);
     QCOMPARE(problem->Message, QString("Позиция 10: ожидается число"));
     QCOMPARE(problem->Position, 10);
-    QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"1", "3", "5"}));
     QCOMPARE(w->ViewChoice().Filter, std::string("FLAG"));
   }
 
@@ -119,21 +115,21 @@ private slots:
     QVERIFY(f_.Modal->AllAnswered());
     QCOMPARE(problem, QString("Позиция 12: ожидается логическое значение"));
     QCOMPARE(caret, 11);
-    QCOMPARE(Numbers(w), QStringList{"1"});
+    QCOMPARE(ShownRecordNumbers(w), QStringList{"1"});
     f_.Modal->Expect([&](QWidget* dialog) {
       QCOMPARE(ControlOf<QLineEdit>(dialog, "FilterText")->text(), QString("FLAG .AND. NAME = \"Я\""));
       ControlOf<QPushButton>(dialog, "ClearFilter")->click();
     });
     w->ShowFilterDialog();
     QVERIFY(f_.Modal->AllAnswered());
-    QCOMPARE(Numbers(w).size(), 6);
+    QCOMPARE(ShownRecordNumbers(w).size(), 6);
   }
 
   // Edits and marks in a filtered view go to the shown row's record, and only to it.
   void EditsAndMarksActOnTheShownRecords() {
     TTableWindow* w = OpenSix();
     QCOMPARE(w->SetFilter("AMOUNT = 3.25"), std::nullopt);
-    QCOMPARE(Numbers(w), (QStringList{"3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "5"}));
     const std::string before = FileNow();
     f_.Modal->Expect(f_.Modal->Type("Жуков"));
     w->EditCell(2, 2, QString());
@@ -146,7 +142,7 @@ private slots:
     QCOMPARE(w->DataGrid()->Cell(1, 1), QString("*"));
     // The next view shows the written texts (read again from the file).
     w->SortByColumn(2, false);
-    QCOMPARE(Numbers(w), (QStringList{"5", "3"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"5", "3"}));
     QCOMPARE(w->DataGrid()->Cell(2, 1), QString("Жуков     "));
   }
 
@@ -156,7 +152,7 @@ private slots:
     QCOMPARE(w->SetFilter("FLAG"), std::nullopt);
     w->DataGrid()->SetCurrentCell(2, 3);  // record 5
     w->ClearFilter();
-    QCOMPARE(Numbers(w), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"1", "2", "3", "4", "5", "6"}));
     QCOMPARE(w->DataGrid()->Row(), 5);
     QCOMPARE(Status(w), QString());
     // Into a filter that hides the current record: the shown record nearest to it.
@@ -172,27 +168,27 @@ private slots:
     const std::string before = FileNow();
     w->SortByColumn(2, false);
     // Latin, then Ё, then the capitals, then small letters (the sort's text order).
-    QCOMPARE(Numbers(w), (QStringList{"5", "4", "2", "6", "1", "3"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"5", "4", "2", "6", "1", "3"}));
     w->SortByColumn(2, false);
-    QCOMPARE(Numbers(w), (QStringList{"3", "1", "6", "2", "4", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "1", "6", "2", "4", "5"}));
     w->SortByColumn(3, false);
-    QCOMPARE(Numbers(w), (QStringList{"4", "6", "1", "3", "5", "2"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "6", "1", "3", "5", "2"}));
     // Equal amounts (3 and 5) by name, descending, as a second key.
     w->SortByColumn(2, true);
     w->SortByColumn(2, true);
-    QCOMPARE(Numbers(w), (QStringList{"4", "6", "1", "3", "5", "2"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "6", "1", "3", "5", "2"}));
     w->SortByColumn(2, true);
-    QCOMPARE(Numbers(w), (QStringList{"4", "6", "1", "5", "3", "2"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"4", "6", "1", "5", "3", "2"}));
     // Dates: the blank one first.
     w->SortByColumn(5, false);
-    QCOMPARE(Numbers(w), (QStringList{"3", "5", "2", "1", "6", "4"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "5", "2", "1", "6", "4"}));
     QCOMPARE(w->DataGrid()->Cell(0, 1), QString("3"));
     // A filter keeps the order; the file order comes back on request.
     QCOMPARE(w->SetFilter("FLAG"), std::nullopt);
-    QCOMPARE(Numbers(w), (QStringList{"3", "5", "1"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "5", "1"}));
     QCOMPARE(Status(w), QString("Показано 3 из 6"));
     w->ShowFileOrder();
-    QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"1", "3", "5"}));
     QCOMPARE(FileNow(), before);
   }
 
@@ -201,21 +197,21 @@ private slots:
   void QuickFiltersTakeTheCellsValue() {
     TTableWindow* w = OpenSix();
     w->QuickFilter(3, 3, TTableWindow::TQuickFilter::Equal);  // AMOUNT 3,25
-    QCOMPARE(Numbers(w), (QStringList{"3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"3", "5"}));
     w->QuickFilter(2, 1, TTableWindow::TQuickFilter::NotEqual);  // not борисов
-    QCOMPARE(Numbers(w), QStringList{"5"});
+    QCOMPARE(ShownRecordNumbers(w), QStringList{"5"});
     w->ClearFilter();
     w->QuickFilter(2, 2, TTableWindow::TQuickFilter::Contains);  // Иванов
-    QCOMPARE(Numbers(w), QStringList{"2"});
+    QCOMPARE(ShownRecordNumbers(w), QStringList{"2"});
     w->ClearFilter();
     w->QuickFilter(5, 6, TTableWindow::TQuickFilter::Equal);  // 09.09.1999
-    QCOMPARE(Numbers(w), QStringList{"6"});
+    QCOMPARE(ShownRecordNumbers(w), QStringList{"6"});
     w->ClearFilter();
     w->QuickFilter(5, 3, TTableWindow::TQuickFilter::Equal);  // the blank date
-    QCOMPARE(Numbers(w), QStringList{"3"});
+    QCOMPARE(ShownRecordNumbers(w), QStringList{"3"});
     w->ClearFilter();
     w->QuickFilter(4, 2, TTableWindow::TQuickFilter::NotEqual);  // not False
-    QCOMPARE(Numbers(w), (QStringList{"1", "3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"1", "3", "5"}));
   }
 
   // Go to record: the record itself, else the nearest shown one, and the window says so.
@@ -303,12 +299,16 @@ private slots:
     QCOMPARE(w->DataGrid()->FrozenCols(), 0);
   }
 
-  // The view is shown again after a reload (an append here), over the new rows.
+  // The view is shown again after a reload (an append here), over the new rows; the
+  // appended record shows at the end until the view is chosen again.
   void ReloadShowsTheViewAgain() {
     TTableWindow* w = OpenSix();
     QCOMPARE(w->SetFilter("AMOUNT > 3"), std::nullopt);
     w->AppendBlankRecord();
-    QCOMPARE(Numbers(w), (QStringList{"2", "3", "5"}));
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"2", "3", "5", "7"}));
+    QCOMPARE(Status(w), QString("Показано 4 из 7"));
+    QCOMPARE(w->SetFilter("AMOUNT > 3"), std::nullopt);
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"2", "3", "5"}));
     QCOMPARE(Status(w), QString("Показано 3 из 7"));
   }
 
@@ -330,6 +330,46 @@ private slots:
     QCOMPARE(lines.size(), 4);
     QVERIFY2(lines[1].startsWith("Иванов,12.00"), qPrintable(lines[1]));
     QVERIFY2(lines[3].startsWith("Smith,3.25"), qPrintable(lines[3]));
+  }
+
+  // A sorted, filtered view exports its rows in the order shown; "as shown" takes
+  // the shown columns in the header's order and leaves the hidden one out.
+  void ExportWritesTheViewsOrderAndShownColumns() {
+    base_ = f_.Path("people");
+    WriteFileBytes(Data(), SixRecords());
+    TTableWindow* w = f_.OpenInMain(base_);
+    QCOMPARE(w->SetFilter("AMOUNT > 3 .AND. .NOT. DELETED()"), std::nullopt);
+    w->SortByColumn(2, false);
+    QCOMPARE(ShownRecordNumbers(w), (QStringList{"5", "2", "3"}));
+    QHeaderView* header = w->DataGrid()->horizontalHeader();
+    w->ShowColumn(4, false);                         // FLAG
+    header->moveSection(header->visualIndex(4), 0);  // BORN first
+    w->findChild<QAction*>("ExportCommand")->trigger();
+    TExportDialog* dialog = f_.Main->ExportDialog();
+    const auto exportTo = [&](const std::string& out) {
+      ControlOf<QLineEdit>(dialog, "OutputEdit")->setText(QString::fromStdString(out));
+      f_.Modal->Expect(f_.Modal->Press(QMessageBox::Ok));
+      ControlOf<QPushButton>(dialog, "ExportButton")->click();
+      return ReadFileBytes(out);
+    };
+    // By default every field in the table's order, the rows in the view's.
+    QCOMPARE(exportTo(f_.Path("all.csv")), std::string("NAME,AMOUNT,FLAG,BORN\r\n"
+                                                       "Smith,3.25,true,1970-07-07\r\n"
+                                                       "Иванов,12.00,false,1985-12-31\r\n"
+                                                       "борисов,3.25,true,\r\n"));
+    w->findChild<QAction*>("ExportCommand")->trigger();
+    ControlOf<QCheckBox>(dialog, "ShownColumnsBox")->setChecked(true);
+    auto* list = ControlOf<QListWidget>(dialog, "FieldList");
+    QStringList listed;
+    for (int i = 0; i < list->count(); ++i)
+      listed << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? "+" : "-");
+    QCOMPARE(listed, (QStringList{"BORN+", "NAME+", "AMOUNT+", "FLAG-"}));
+    QCOMPARE(exportTo(f_.Path("shown.csv")), std::string("BORN,NAME,AMOUNT\r\n"
+                                                         "1970-07-07,Smith,3.25\r\n"
+                                                         "1985-12-31,Иванов,12.00\r\n"
+                                                         ",борисов,3.25\r\n"));
+    QVERIFY(f_.Modal->AllAnswered());
+    QCOMPARE(f_.Modal->Messages, (QStringList{"Записано записей: 3", "Записано записей: 3"}));
   }
 
   // Replace acts only on the shown records and its question says so.

@@ -25,6 +25,7 @@
 #include "tests/ui/RecordImage.h"
 #include "tests/ui/WindowLeakCheck.h"
 #include "ui/MainWindow.h"
+#include "ui/StringGrid.h"
 #include "ui/TableWindow.h"
 
 // Answers the modal boxes and dialogs as they appear (polled by a timer), in the order
@@ -133,6 +134,13 @@ private:
   QPointer<QWidget> handled_;
 };
 
+// Column 0 of every row of w's data grid: the record numbers, in the grid's order.
+inline QStringList ShownRecordNumbers(const TTableWindow* w) {
+  QStringList numbers;
+  for (int row = 1; row < w->DataGrid()->RowCount(); ++row) numbers << w->DataGrid()->Cell(0, row);
+  return numbers;
+}
+
 // One test's table window, temporary folder, modal answerer and leak check.
 // A named child control of a dialog; stops the test program when it is missing.
 template <class T>
@@ -189,6 +197,13 @@ public:
     return Main->TableWindows().last();
   }
   std::string Path(const std::string& name) const { return Dir->Path(name); }
+  // Edits cell (col, row) of w by typing text into the input dialog; true when the
+  // dialog came and was answered.
+  bool TypeIntoCell(TTableWindow* w, int col, int row, const QString& text) {
+    Modal->Expect(Modal->Type(text));
+    w->EditCell(col, row, QString());
+    return Modal->AllAnswered();
+  }
 
   std::unique_ptr<TMainWindow> Main;
   std::unique_ptr<TTempDir> Dir;

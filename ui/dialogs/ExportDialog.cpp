@@ -72,6 +72,8 @@ TExportDialog::TExportDialog(QWidget* parent)
   fieldList_ = new QListWidget(this);
   fieldList_->setObjectName(QStringLiteral("FieldList"));
   fieldList_->setMinimumHeight(120);
+  shownColumnsBox_ = new QCheckBox(QStringLiteral("Как в окне: показанные столбцы в их порядке"), this);
+  shownColumnsBox_->setObjectName(QStringLiteral("ShownColumnsBox"));
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("Файл"), fileRow);
@@ -80,6 +82,7 @@ TExportDialog::TExportDialog(QWidget* parent)
   form->addRow(QString(), russianBox_);
   form->addRow(QStringLiteral("Удалённые записи"), deletedList_);
   form->addRow(QStringLiteral("Поля"), fieldList_);
+  form->addRow(QString(), shownColumnsBox_);
 
   exportButton_ = new QPushButton(QStringLiteral("Экспортировать"), this);
   exportButton_->setObjectName(QStringLiteral("ExportButton"));
@@ -99,6 +102,7 @@ TExportDialog::TExportDialog(QWidget* parent)
   connect(browseButton, &QPushButton::clicked, this, &TExportDialog::ChooseFile);
   connect(formatList_, &QComboBox::currentIndexChanged, this, &TExportDialog::FormatChosen);
   connect(exportButton_, &QPushButton::clicked, this, &TExportDialog::ExportTable);
+  connect(shownColumnsBox_, &QCheckBox::toggled, this, [this] { GuardedCall(this, [this] { FillFieldList(); }); });
   FormatChosen();
 }
 
@@ -109,15 +113,33 @@ void TExportDialog::showEvent(QShowEvent* event) {
 
 void TExportDialog::FormShow() {
   watch_.Watch();
-  fieldList_->clear();
   gauge_->SetProgress(0);
+  FillFieldList();
+}
+
+void TExportDialog::FillFieldList() {
+  fieldList_->clear();
   if (!TableWindow) return;
   const TStringGrid* fields = TableWindow->FieldsGrid();
-  for (int row = 1; row < fields->RowCount(); ++row) {
+  const auto add = [this, fields](int row, bool checked) {
     auto* item = new QListWidgetItem(fields->Cell(1, row), fieldList_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  };
+  if (!shownColumnsBox_->isChecked()) {
+    for (int row = 1; row < fields->RowCount(); ++row) add(row, true);
+    return;
   }
+  // Grid column field + 2 shows field, the fields grid's row field + 1.
+  std::vector<bool> listed(size_t(std::max(fields->RowCount(), 1)), false);
+  for (const int col : TableWindow->DataGrid()->ShownCols()) {
+    const int row = col - 1;
+    if (row < 1 || row >= fields->RowCount()) continue;
+    add(row, true);
+    listed[size_t(row)] = true;
+  }
+  for (int row = 1; row < fields->RowCount(); ++row)
+    if (!listed[size_t(row)]) add(row, false);
 }
 
 void TExportDialog::ChooseFile() {
@@ -155,9 +177,9 @@ TExportOptions TExportDialog::Options() const {
     else
       all = false;
   }
-  if (all) options.Fields.clear();
-  // A filtered window exports the records its filter shows.
-  if (TableWindow) options.Where = TableWindow->ViewChoice().Filter;
+  if (all && !shownColumnsBox_->isChecked()) options.Fields.clear();
+  // A filtered or sorted window exports the records it shows, in its order.
+  if (TableWindow && TableWindow->Session().View()) options.Records = TableWindow->Session().View()->ShownRecords();
   return options;
 }
 

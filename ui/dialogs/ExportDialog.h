@@ -4,7 +4,10 @@
 // taken from the file's extension when one is chosen), the encoding
 // ("EncodingList", for csv, tsv and sql), the Russian spreadsheet form
 // ("RussianBox", csv, tsv and html), the fields ("FieldList", each checked one in
-// the table's order) and the deleted records ("DeletedList"). "ExportButton" exports
+// the list's order: the table's, or with "ShownColumnsBox" the window's shown columns
+// in the header's order, its hidden ones unchecked behind them) and the deleted
+// records ("DeletedList"). The records are those the window's view shows, in its
+// order (filtered, sorted by header clicks). "ExportButton" exports
 // with the pie gauge ("Gauge") showing the records read, then tells the number of
 // records written (and any warning) and hides; a failure is shown by the general
 // error box and leaves the file as it was.
@@ -53,6 +56,8 @@ private slots:
 
 private:
   void FormShow();
+  // The field list: the table's fields, or the window's columns as shown.
+  void FillFieldList();
 
   TTableWindowWatch watch_;
   QLineEdit* outputEdit_ = nullptr;
@@ -60,6 +65,7 @@ private:
   QComboBox* encodingList_ = nullptr;
   QCheckBox* russianBox_ = nullptr;
   QListWidget* fieldList_ = nullptr;
+  QCheckBox* shownColumnsBox_ = nullptr;
   QComboBox* deletedList_ = nullptr;
   QPushButton* exportButton_ = nullptr;
   TPieGauge* gauge_ = nullptr;

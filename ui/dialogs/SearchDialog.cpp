@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +221,9 @@ void TSearchDialog::SearchFurther() {
   if (std::find(search.Ticked.begin(), search.Ticked.end(), true) == search.Ticked.end())
     return ShowMessage(owner, QStringLiteral("Не выбрано(ы) поле(я) для поиска"));
   TStringGrid* grid = TableWindow->DataGrid();
+  // A hidden column is not searched: a match there would be a current cell out of sight.
+  for (std::size_t k = 0; k < search.Ticked.size(); ++k)
+    if (grid->horizontalHeader()->isSectionHidden(int(k) + 1)) search.Ticked[k] = false;
   const int startCol = grid->Col(), startRow = grid->Row();
   const auto found = FindNextGridCell(search, *grid, startCol, startRow);
   if (!found) {
