@@ -35,10 +35,19 @@ void PrintMissing(const TCodePageConversion& conversion) {
   PrintMessage("Символов, которых нет в новой кодовой странице: " + std::to_string(conversion.MissingCount));
 }
 
+// Binary data holds no text of a code page: it goes over byte for byte, and is said so.
+void PrintBinaryFields(const TCodePageConversion& conversion) {
+  if (conversion.BinaryFields.empty()) return;
+  std::string names;
+  for (const std::string& name : conversion.BinaryFields) names += (names.empty() ? "" : ", ") + Utf8Of1251(name);
+  PrintMessage("Двоичные данные полей " + names + " не преобразуются: они переписываются байт в байт");
+}
+
 int Convert(const TCodePageRequest& request, const std::string& basePath) {
   const TTableCodePage target = NamedOrFail(request.ConvertTo);
   const TCodePageConversion preview = PreviewCodePageConversion(basePath, target);
   if (request.DryRun || (preview.MissingCount > 0 && !QuietOutput())) PrintMissing(preview);
+  if (request.DryRun || !QuietOutput()) PrintBinaryFields(preview);
   if (request.DryRun) return ExitDone;
   if (preview.MissingCount > 0 && !request.Force)
     throw TCliFailure{"В новой кодовой странице нет некоторых символов; ничего не записано. Чтобы всё же "

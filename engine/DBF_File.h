@@ -340,6 +340,11 @@ public:
   // Base path + ".dbt", or ".fpt" for the FoxPro families.
   std::string MemoPath() const { return BasePath_ + MemoExtensionOf(Family_); }
   const ar_buf& RecordBuffer() const { return Buffer_; }
+  // Visual FoxPro: a bit of the buffer's _NullFlags field (a field's NullBit or
+  // LengthBit; false for -1 and bits the field does not hold), and its store
+  // (nothing for those), for a writer that copies a field's bytes as they are.
+  bool NullFlag(int16_t bit) const { return NullFlagsBit(bit); }
+  void SetNullFlag(int16_t bit, bool set) { StoreNullFlagsBit(bit, set); }
   // Queued change log text (empty without a log).
   std::string PendingLogText() const;
   // The queued lines of the current record with their "Write Data" line, as a write

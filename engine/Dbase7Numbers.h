@@ -46,6 +46,8 @@ inline void StoreBigEndian32(uint8_t* bytes, uint32_t value) {
 inline constexpr size_t Dbase7DescriptorsAt = 68;
 inline constexpr size_t Dbase7DescriptorBytes = 48;
 inline constexpr size_t Dbase7NameBytes = 32;
+// The longest name a descriptor keeps with a zero byte behind it.
+inline constexpr size_t Dbase7LongestName = Dbase7NameBytes - 1;
 inline constexpr size_t Dbase7TypeAt = 32;
 inline constexpr size_t Dbase7LengthAt = 33;
 inline constexpr size_t Dbase7DecimalsAt = 34;

@@ -21,16 +21,17 @@ std::string AsciiUpper(std::string name) {
 
 }  // namespace
 
-std::string FieldNameProblem(const std::string& name, const std::vector<std::string>& otherNames) {
+std::string FieldNameProblem(const std::string& name, const std::vector<std::string>& otherNames,
+                             size_t maxLength) {
   const auto quoted = [&] { return Utf8ToCp1251("«") + name + Utf8ToCp1251("»"); };
   if (name.empty()) return Utf8ToCp1251("Введите имя поля.");
   if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
     return Utf8ToCp1251("Имя поля ") + quoted() +
            Utf8ToCp1251(" не годится: в имени поля допустимы только латинские буквы, цифры и "
                         "знак «_», другие программы не читают иных имён.");
-  if (name.size() > FieldNameMaxLength)
+  if (name.size() > maxLength)
     return Utf8ToCp1251("Имя поля ") + quoted() + Utf8ToCp1251(" длиннее ") +
-           std::to_string(FieldNameMaxLength) + Utf8ToCp1251(" символов (в нём ") +
+           std::to_string(maxLength) + Utf8ToCp1251(" символов (в нём ") +
            std::to_string(name.size()) + Utf8ToCp1251("): сократите его.");
   const std::string upper = AsciiUpper(name);
   for (const std::string& other : otherNames)

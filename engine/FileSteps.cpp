@@ -27,6 +27,15 @@ void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_
     RaiseFileError("read", path);
 }
 
+void WriteNewFile(const std::string& path, const std::string& bytes) {
+  std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
+  errno = 0;
+  if (!file->CreateExclusive(path)) RaiseFileError("create", path);
+  WriteAllBytes(*file, path, bytes.data(), bytes.size());
+  errno = 0;
+  if (!file->Flush()) RaiseFileError("flush", path);
+}
+
 void CreateEmptyMemoFile(const std::string& path) {
   std::unique_ptr<TFileHandle> memo = TFileHandle::NewFile();
   errno = 0;

@@ -17,6 +17,9 @@ class TDBF_Data;
 void WriteAllBytes(TFileHandle& file, const std::string& path, const void* bytes, size_t count);
 // Reads count bytes at the file's position; raises unless all were read.
 void ReadAllBytes(TFileHandle& file, const std::string& path, void* bytes, size_t count);
+// Creates path, a new file (TFileHandle::CreateExclusive), with bytes, and hands it
+// to the storage. Raises when it cannot be created, written or flushed.
+void WriteNewFile(const std::string& path, const std::string& bytes);
 // Creates path, a new file (TFileHandle::CreateExclusive), as an empty memo file: one 512-byte header block of
 // zero bytes, LastBlock 0, flushed to the storage. Raises when it cannot be
 // created, written or flushed.

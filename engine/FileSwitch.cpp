@@ -88,8 +88,9 @@ std::string NameInFolder(const std::string& name, const std::string& canonicalFo
 // case variant beside it never counts.
 bool IsTableFile(const std::string& folder, const std::string& dataName, const std::string& name) {
   if (name == dataName) return true;
-  // The memo file: ".dbt", or ".fpt" of the FoxPro tables.
-  for (const char* extension : {".dbt", ".fpt"}) {
+  // The memo file: ".dbt", or ".fpt" of the FoxPro tables; the code page file that
+  // a conversion of the texts writes with them.
+  for (const char* extension : {".dbt", ".fpt", ".cpg"}) {
     const std::string memo = dataName.substr(0, StemEnd(dataName)) + extension;
     if (SameIgnoringCase(name, memo) && ResolveExistingName(PathIn(folder, memo)) == PathIn(folder, name)) return true;
   }

@@ -8,8 +8,8 @@
 //   ready     every temporary file is complete and flushed: an interrupted switch is
 //             finished (each temporary file still there is renamed over its target).
 //
-// A switch only ever concerns the table's own set: its data file, its memo file and
-// their temporary names, all in the folder of the data file, and the marker names
+// A switch only ever concerns the table's own set: its data file, its memo file, its
+// code page file (".cpg") and their temporary names, all in the folder of the data file, and the marker names
 // them relative to that folder. A marker that names anything else was not written
 // here and is never acted on. The next open of the table carries an interrupted
 // switch through (FinishInterruptedSwitch, engine/PackRecovery.h);
@@ -80,8 +80,8 @@ std::string SwitchMarkerText(const std::vector<TSwitchStep>& steps, bool ready);
 // the marker's size but not its bytes), is a marker of no steps yet.
 bool ParseSwitchMarker(const std::string& text, std::vector<TSwitchStep>& steps, bool& ready);
 // True when the steps concern only the table whose data file is dataName in folder:
-// each target is the data file itself or the table's memo file (the name under which
-// the engine finds it, in its letter case), each temporary file is its target's
+// each target is the data file itself, the table's memo file or its ".cpg" (the name
+// under which the engine finds it, in its letter case), each temporary file is its target's
 // temporary name (none for a removal, which only the memo file may be), no target
 // comes twice, and nothing under these names is anything
 // but a regular file. Names given with a folder (markers of earlier versions) count

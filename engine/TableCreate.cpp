@@ -173,8 +173,9 @@ void CreateTableFile(const std::string& basePath, TDBF_Fields& list, bool binary
   }
 }
 
-std::vector<std::string> OldMemoFileRemoval(const std::string& basePath, const std::string& dataFile) {
-  const std::string memoPath = basePath + ".dbt";
+std::vector<std::string> OldMemoFileRemoval(const std::string& basePath, const std::string& dataFile,
+                                            const std::string& extension) {
+  const std::string memoPath = basePath + extension;
   if (!TFileHandle::Exists(memoPath)) return {};
   const std::string memoFile = ResolveExistingName(memoPath);
   if (TFileHandle::EntryKind(memoFile) != TEntryKind::File ||

@@ -16,7 +16,8 @@
 void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary,
                    uint8_t version, uint8_t languageDriver);
 
-// The memo file of basePath, as the removal of a file switch (engine/FileSwitch.h)
-// whose data file is dataFile: when it is there as a regular file in the data file's
-// folder (a switch acts in that folder alone). Empty otherwise.
-std::vector<std::string> OldMemoFileRemoval(const std::string& basePath, const std::string& dataFile);
+// The memo file of basePath (basePath + extension), as the removal of a file switch
+// (engine/FileSwitch.h) whose data file is dataFile: when it is there as a regular
+// file in the data file's folder (a switch acts in that folder alone). Empty otherwise.
+std::vector<std::string> OldMemoFileRemoval(const std::string& basePath, const std::string& dataFile,
+                                            const std::string& extension = ".dbt");

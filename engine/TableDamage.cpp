@@ -124,10 +124,8 @@ std::string MissingMemoCellText() { return Text("[нет текста: не на
 // The text format keeps memo texts for M fields only; the binary format for M and B;
 // the FoxPro families also pictures, objects and blobs, dBase 7 also B and G.
 bool TDBF_Data::MemoFileNeeded() const {
-  return std::any_of(Fields_.Items.begin(), Fields_.Items.end(), [this](const TDBF_Field& f) {
-    return f.FieldType == 'M' || (BinaryFormat_ && f.FieldType == 'B') || IsFoxProBlobType(Family_, f.FieldType) ||
-           (Family_ == TTableFamily::DBase7 && (f.FieldType == 'B' || f.FieldType == 'G'));
-  });
+  return std::any_of(Fields_.Items.begin(), Fields_.Items.end(),
+                     [this](const TDBF_Field& f) { return IsMemoFieldType(Family_, BinaryFormat_, f.FieldType); });
 }
 
 // The facts are taken before the record count is fitted to the file, as the header

@@ -56,6 +56,15 @@ inline bool IsFoxProBinaryType(TTableFamily family, char type) {
     default: return false;
   }
 }
+// The fields that refer to the memo file: M; G, P, W in the FoxPro families; B and G
+// in dBase 7; B in the binary format (binary), whose text-format tables keep a B field
+// as its bytes.
+inline bool IsMemoFieldType(TTableFamily family, bool binary, char type) {
+  if (type == 'M') return true;
+  if (IsFoxProFamily(family)) return type == 'G' || type == 'P' || type == 'W';
+  if (family == TTableFamily::DBase7) return type == 'B' || type == 'G';
+  return type == 'B' && binary;
+}
 // FoxPro fields whose memo holds bytes that are no text (pictures, objects, blobs).
 inline bool IsFoxProBlobType(TTableFamily family, char type) {
   return IsFoxProFamily(family) && (type == 'G' || type == 'P' || type == 'W');

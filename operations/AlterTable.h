@@ -23,8 +23,12 @@ TLossPreview PreviewAlter(const std::string& basePath, const TAlterPlan& plan);
 // Rewrites the table at basePath by plan: a new data file (and a new memo file when
 // the plan has a memo field) written whole and switched in with the table through
 // the crash-safe switch (engine/FileSwitch.h); a plan without memo fields removes the
-// old memo file in the same switch. The header's format and language-driver byte and
-// every record's deletion mark are kept. Values that cannot go over whole are stored
+// old memo file in the same switch; a recoding with a CpgText writes the table's
+// ".cpg" in it too. The header's format and language-driver byte and
+// every record's deletion mark are kept; a table of the FoxPro, Visual FoxPro, dBase
+// IV or dBase 7 family is written in its own header layout (WriteFamilyDataFile,
+// engine/FamilyTableCreate.h) and its memo file in its own layout with its block
+// size. A Visual FoxPro null stays null where the new field may hold one. Values that cannot go over whole are stored
 // as the preview says. Appends one line to the change log (when there is one). The
 // table must open for writing. Raises EInOutError (the table as it was, up to the
 // switch) or EDbfError for a plan the table cannot take; gives the losses.

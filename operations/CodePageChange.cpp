@@ -3,6 +3,7 @@
 // rewrite of an unchanged field list, so data and memo file switch in together.
 #include "operations/CodePageChange.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -71,18 +72,11 @@ void WriteCpgFile(const std::string& basePath, TTableCodePage codePage) {
   const std::string path = TFileHandle::Exists(basePath + ".cpg") ? LinkTarget(ResolveExistingName(basePath + ".cpg"))
                                                                   : basePath + ".cpg";
   const std::string temporary = TemporaryNameOf(path);
-  const std::string text = CodePageName(codePage);
-  std::unique_ptr<TFileHandle> file = TFileHandle::NewFile();
-  errno = 0;
-  if (!file->CreateExclusive(temporary)) RaiseFileError("create", temporary);
   try {
-    WriteAllBytes(*file, temporary, text.data(), text.size());
-    if (!file->Flush()) RaiseFileError("flush", temporary);
-    file->Close();
+    WriteNewFile(temporary, CodePageName(codePage));
     errno = 0;
     if (!TFileHandle::Rename(temporary, path)) RaiseFileError("rename", temporary);
   } catch (...) {
-    file->Close();
     TFileHandle::Delete(temporary);
     throw;
   }
@@ -93,6 +87,41 @@ bool CpgNamesOther(const std::string& basePath, TTableCodePage codePage) {
   if (!TFileHandle::Exists(basePath + ".cpg")) return false;
   const uint8_t header[TableHeaderBytes] = {};
   return DetectTableCodePage(header, basePath).CodePage != codePage;
+}
+
+// The table's code page, raising for a conversion that cannot be made: a code page
+// of more than one byte a character on either side.
+TTableCodePage ConvertibleCodePage(TDBF_Data& table, const std::string& basePath, TTableCodePage codePage) {
+  const TTableCodePage from = CodePageOfOpenTable(table, basePath);
+  if (!IsSingleByte(from) || !IsSingleByte(codePage))
+    throw EDbfError(Utf8ToCp1251(
+        "Преобразование в UTF-8 и из неё не поддерживается: в UTF-8 у буквы кириллицы два байта, и тексты, "
+        "заполняющие поле, в него бы не уместились. Отметьте таблицу кодовой страницей (--mark), если её тексты "
+        "уже в UTF-8."));
+  return from;
+}
+
+// Fields whose bytes are no text of the code page: binary memos (B, G, P, W),
+// varbinary, Visual FoxPro's fields flagged binary. They keep every byte.
+std::vector<std::string> BinaryFieldsOf(const TDBF_Data& table) {
+  TDBF_Fields list;
+  table.GetFieldList(list);
+  std::vector<std::string> names;
+  const TTableFamily family = table.Family();
+  for (const TDBF_Field& field : list.Items) {
+    const char type = field.FieldType;
+    const bool blob = IsFoxProBlobType(family, type) || (IsFoxProFamily(family) && type == 'Q') ||
+                      (family == TTableFamily::DBase7 && (type == 'B' || type == 'G')) ||
+                      (table.IsBinaryFormat() && type == 'B');
+    if (blob || (field.Flags & FieldFlagBinary)) names.push_back(field.Name);
+  }
+  return names;
+}
+
+void NoteMissing(TCodePageConversion& result, uint32_t record, const std::string& field, uint8_t byte) {
+  ++result.MissingCount;
+  if (result.FirstMissing.size() < FirstLossesShown)
+    result.FirstMissing.push_back({record, field, CodePageToUtf8(std::string(1, char(byte)), result.From)});
 }
 
 }  // namespace
@@ -125,37 +154,29 @@ void MarkTableCodePage(const std::string& basePath, TTableCodePage codePage) {
 TCodePageConversion PreviewCodePageConversion(const std::string& basePath, TTableCodePage codePage) {
   TDBF_Data table;
   OpenRawForWriting(table, basePath, "r");
-  if (table.Family() != TTableFamily::DBase)
-    throw EDbfError(Utf8ToCp1251("Кодовую страницу таблицы этого формата преобразовать нельзя"));
   TCodePageConversion result;
-  result.From = CodePageOfOpenTable(table, basePath);
-  if (!IsSingleByte(result.From) || !IsSingleByte(codePage))
-    throw EDbfError(Utf8ToCp1251("Преобразование в UTF-8 и из неё не поддерживается"));
-  if (!LanguageDriverByteOf(codePage))
-    throw EDbfError(Utf8ToCp1251("В кодовую страницу ") + CodePageName(codePage) +
-                    Utf8ToCp1251(" преобразовать нельзя: у неё нет байта языка в заголовке"));
-  // A .cpg naming another code page would win over a byte of a code page other
-  // than 866 and 1251: it is refused before anything is written.
-  if (IsOtherCodePage(codePage) && CpgNamesOther(basePath, codePage))
-    throw EDbfError(Utf8ToCp1251("Файл .cpg рядом с таблицей называет другую кодовую страницу: сначала отметьте "
-                                 "таблицу как ") + CodePageName(codePage));
+  result.From = ConvertibleCodePage(table, basePath, codePage);
+  result.BinaryFields = BinaryFieldsOf(table);
   const TByteTable bytes = ByteTableOf(result.From, codePage);
   TDBF_Fields list;
   table.GetFieldList(list);
   const bool binary = table.IsBinaryFormat();
   const auto note = [&](const TDBF_Field& field, const uint8_t* text, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      if (!bytes.Missing[text[i]]) continue;
-      ++result.MissingCount;
-      if (result.FirstMissing.size() < FirstLossesShown)
-        result.FirstMissing.push_back(
-            {table.RecNo(), field.Name, CodePageToUtf8(std::string(1, char(text[i])), result.From)});
-    }
+    for (size_t i = 0; i < count; ++i)
+      if (bytes.Missing[text[i]]) NoteMissing(result, table.RecNo(), field.Name, text[i]);
   };
   for (table.First(true); !table.Eof(); table.Next(true)) {
     const uint8_t* record = table.RecordBuffer().data();
     for (const TDBF_Field& field : list.Items) {
+      // Visual FoxPro's fields flagged binary hold bytes without a code page.
+      if (field.Flags & FieldFlagBinary) continue;
       if (field.FieldType == 'C') note(field, record + field.Offset, StoredWidth(field, binary));
+      if (field.FieldType == 'V' && field.Length > 0) {
+        const uint8_t* bytes = record + field.Offset;
+        const size_t count = table.NullFlag(field.LengthBit) ? std::min<size_t>(bytes[field.Length - 1], field.Length - 1u)
+                                                              : field.Length;
+        note(field, bytes, count);
+      }
       if (field.FieldType != 'M' || !table.IsMemoFileOpen()) continue;
       const uint32_t block = table.MemoBlockOf(field);
       if (block == 0) continue;
@@ -167,11 +188,27 @@ TCodePageConversion PreviewCodePageConversion(const std::string& basePath, TTabl
 }
 
 TCodePageConversion ConvertTableCodePage(const std::string& basePath, TTableCodePage codePage) {
-  const TCodePageConversion result = PreviewCodePageConversion(basePath, codePage);
+  TCodePageConversion result;
+  {
+    TDBF_Data table;
+    OpenRawForWriting(table, basePath, "r");
+    result.From = ConvertibleCodePage(table, basePath, codePage);
+    result.BinaryFields = BinaryFieldsOf(table);
+  }
   TAlterPlan plan = PlanOfTable(basePath);
+  const TByteTable bytes = ByteTableOf(result.From, codePage);
   TTextRecoding recoding;
-  recoding.Bytes = ByteTableOf(result.From, codePage).Bytes;
-  recoding.LanguageDriver = *LanguageDriverByteOf(codePage);
+  recoding.Bytes = bytes.Bytes;
+  recoding.Missing = bytes.Missing;
+  // The characters the target lacks are found by the rewrite itself.
+  recoding.NoteMissing = [&](uint32_t record, const std::string& field, uint8_t byte) {
+    NoteMissing(result, record, field, byte);
+  };
+  const std::optional<uint8_t> languageDriver = LanguageDriverByteOf(codePage);
+  recoding.LanguageDriver = languageDriver.value_or(0);
+  // A code page without a header byte is named by the .cpg, and a .cpg there would
+  // name the old one: the new .cpg comes with the new texts, in the same switch.
+  if (!languageDriver || TFileHandle::Exists(basePath + ".cpg")) recoding.CpgText = CodePageName(codePage);
   recoding.LogLine = std::string(" Code Page, ") + CodePageName(result.From) + " -> " + CodePageName(codePage);
   plan.Recoding = recoding;
   AlterTable(basePath, plan);

@@ -38,16 +38,22 @@ struct TCodePageConversion {
   TTableCodePage From = TableCodePage866;
   uint64_t MissingCount = 0;
   std::vector<TMissingCharacter> FirstMissing;  // at most FirstLossesShown, in record order
+  // The fields of binary data (B, G, P, W and Q memos and fields, Visual FoxPro's
+  // fields flagged binary): no text of a code page, they keep every byte (1251 names).
+  std::vector<std::string> BinaryFields;
 };
 
-// The characters of the table's character fields and memo texts that codePage
-// lacks, writing nothing. Raises EInOutError when the table cannot be read and
-// EDbfError (a message for the user) when the conversion cannot be made: a code page
-// of more than one byte a character (UTF-8), a target without a language driver
-// byte, a table the structure change does not rewrite.
+// The characters of the table's character fields, varchar and memo texts that
+// codePage lacks, writing nothing. Raises EInOutError when the table cannot be read
+// and EDbfError (a message for the user) when the conversion cannot be made: a code
+// page of more than one byte a character (UTF-8) on either side, whose texts would
+// not fit the fields they fill.
 TCodePageConversion PreviewCodePageConversion(const std::string& basePath, TTableCodePage codePage);
 // Rewrites the table at basePath with every such text in codePage (a character it
-// lacks becomes "?") and its header marked so, through AlterTable (data and memo
-// file switched in together, one change log line). Raises as AlterTable and as the
-// preview.
+// lacks becomes "?") and marked so, through AlterTable (data and memo file switched
+// in together, one change log line): header byte 29 names codePage, or is 0 for a
+// code page without one (KOI8-R), which a ".cpg" then names; a .cpg there is
+// rewritten to name codePage; both in the same switch as the texts. The result
+// lists the characters that became "?", as the rewrite met them. Raises as
+// AlterTable and as the preview.
 TCodePageConversion ConvertTableCodePage(const std::string& basePath, TTableCodePage codePage);

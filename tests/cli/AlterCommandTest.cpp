@@ -63,15 +63,30 @@ const std::vector<TAlterCliCase> Cases = {
      "Запись 1, поле NAME: «delta» → пусто (не преобразуется)", nullptr},
 };
 
-TEST(AlterCommandFamilyTest, TableOfAnotherFamilyIsRefusedInRussian) {
+// A FoxPro 2 table stays one: its .fpt memos, its version byte; a type FoxPro 2 does
+// not store is refused in Russian, naming the types it does.
+TEST(AlterCommandFamilyTest, FoxProTableKeepsItsFormatAndRefusesTypesItLacks) {
   TTempDir dir;
   const std::string base = dir.Path("fox");
   for (const char* extension : {".dbf", ".fpt"})
     std::filesystem::copy_file(std::string(DBF_CORPUS_DIR) + "/foxpro/foxpro2_memo" + extension, base + extension);
-  const TProgramResult run = RunCli({"alter", base, "--add", "X:C:3"});
+  const std::string before = TableText(base);
+  TProgramResult run = RunCli({"alter", base, "--add", "X:I:4"});
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_NE(run.Errors.find("Структуру таблицы этого формата (байт версии 245) изменить нельзя"), std::string::npos)
+  EXPECT_NE(run.Errors.find("Тип поля I не хранится в таблице этого формата (C, N, F, D, L, M, G, P)"),
+            std::string::npos)
       << run.Errors;
+  EXPECT_EQ(TableText(base), before);
+  run = RunCli({"alter", base, "--add", "X:C:3"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_FALSE(std::filesystem::exists(base + ".dbt"));
+  std::string expected = before;
+  for (size_t at = expected.find('\n'); at != std::string::npos; at = expected.find('\n', at + 1)) {
+    expected.insert(at, at == expected.find('\n') ? "X " : "|");
+    at = expected.find('\n', at);
+  }
+  EXPECT_EQ(TableText(base), expected);
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[0]), 0xF5);
 }
 
 class TAlterCommandTest : public ::testing::TestWithParam<TAlterCliCase> {};

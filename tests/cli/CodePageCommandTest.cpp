@@ -8,6 +8,7 @@
 #include "engine/CodePageIconv.h"
 #include "engine/DBF_File.h"
 #include "engine/TableLayout.h"
+#include "operations/CodePageChange.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/PeerScript.h"
 #include "tests/support/TableCreation.h"
@@ -127,6 +128,116 @@ TEST(CodePageConvertTest, RoundTripKeepsTheTextsAndMarksTheTable) {
   const std::string back = ReadFileBytes(base + ".dbf");
   EXPECT_EQ(uint8_t(back[LanguageDriverAt]), 0x65);
   EXPECT_EQ(back.substr(TableHeaderBytes), data866.substr(TableHeaderBytes));
+}
+
+// KOI8-R has no header byte: the .cpg that names it comes in the same switch as the
+// texts, byte 29 becomes 0; a later conversion to a code page with a byte rewrites
+// that .cpg, so that it never names the old code page.
+TEST(CodePageConvertTest, CodePageFileJoinsTheConversion) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeTable(base, TableCodePage866, {HedgehogUtf8, PikeUtf8});
+  const std::string before = TextsUtf8(base);
+  TProgramResult run = RunCli({"codepage", base, "--convert-to", "KOI8-R"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[LanguageDriverAt]), 0x00);
+  EXPECT_EQ(ReadFileBytes(base + ".cpg"), "KOI8-R");
+  EXPECT_EQ(TextsUtf8(base), before);
+  EXPECT_NE(ReadFileBytes(base + ".dbf").find(Utf8ToCodePage(PikeUtf8, TableCodePageKoi8R)), std::string::npos);
+
+  run = RunCli({"codepage", base, "--convert-to", "1251"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Errors.find("Таблица преобразована из KOI8-R в 1251"), std::string::npos) << run.Errors;
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[LanguageDriverAt]), 0xC9);
+  EXPECT_EQ(ReadFileBytes(base + ".cpg"), "1251");
+  EXPECT_EQ(TextsUtf8(base), before);
+  // A code page other than 866 and 1251 loses to a .cpg: it is rewritten too.
+  run = RunCli({"codepage", base, "--convert-to", "1252", "--force"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(ReadFileBytes(base + ".cpg"), "1252");
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[LanguageDriverAt]), *LanguageDriverByteOf(TableCodePage1252));
+}
+
+// The rewrite finds the characters the target lacks itself, each with the field that
+// holds it, also where neighbouring fields are copied as one run of bytes: the same
+// list as the preview's.
+TEST(CodePageConvertTest, ConversionNamesTheFieldOfEachLackingCharacter) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  TDBF_Fields list;
+  AddField(list, "A", 'C', 3, 0, false);
+  AddField(list, "B", 'C', 5, 0, false);
+  AddField(list, "C", 'C', 4, 0, false);
+  CreateTableFileWithoutLog(base, list, false, TableCodePage866);
+  const std::string box = Utf8ToCodePage("─", TableCodePage866);
+  {
+    TDBF_Data table;
+    table.CodePage = TableCodePage1251;  // bytes as they are
+    ASSERT_TRUE(table.Open(base, "rw", 0, true, true));
+    for (const std::vector<std::string>& row : {std::vector<std::string>{"ab", "cd" + box, box},
+                                                std::vector<std::string>{box, "ef", "gh"}}) {
+      table.Append(true);
+      for (uint8_t f = 0; f < 3; ++f) table.SetFieldByIndex(f, Variant(row[f]));
+      table.WriteCurrent(true, false);
+    }
+    table.Close();
+  }
+  const auto listed = [](const TCodePageConversion& conversion) {
+    std::string text;
+    for (const TMissingCharacter& m : conversion.FirstMissing)
+      text += std::to_string(m.Record) + " " + m.Field + " " + m.Character + "\n";
+    return text + std::to_string(conversion.MissingCount);
+  };
+  const std::string preview = listed(PreviewCodePageConversion(base, TableCodePage1251));
+  EXPECT_EQ(preview, "1 B ─\n1 C ─\n2 A ─\n3");
+  EXPECT_EQ(listed(ConvertTableCodePage(base, TableCodePage1251)), preview);
+}
+
+// UTF-8 would need more bytes than the fields hold: refused, nothing written.
+TEST(CodePageConvertTest, Utf8IsRefusedWithTheReason) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  MakeTable(base, TableCodePage866, {PikeUtf8});
+  const std::string before = ReadFileBytes(base + ".dbf");
+  const TProgramResult run = RunCli({"codepage", base, "--convert-to", "UTF-8"});
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_NE(run.Errors.find("Преобразование в UTF-8 и из неё не поддерживается: в UTF-8 у буквы кириллицы два байта"),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(ReadFileBytes(base + ".dbf"), before);
+  EXPECT_FALSE(std::filesystem::exists(base + ".cpg"));
+}
+
+// The picture memos of a FoxPro table keep every byte, and the command says so; the
+// texts are converted.
+TEST(CodePageConvertTest, BinaryMemosKeepTheirBytesAndAreNamed) {
+  TTempDir dir;
+  const std::string base = dir.Path("fox");
+  for (const char* extension : {".dbf", ".fpt"})
+    std::filesystem::copy_file(std::string(DBF_CORPUS_DIR) + "/foxpro/foxpro2_memo" + extension, base + extension);
+  const auto blobs = [&] {
+    std::vector<std::string> bytes;
+    TDBF_Data table(base, "r", 0, true, true);
+    TDBF_Fields list;
+    table.GetFieldList(list);
+    for (table.First(true); !table.Eof(); table.Next(true)) {
+      const uint32_t block = table.MemoBlockOf(list.Items[3]);
+      bytes.push_back(block == 0 ? std::string() : table.ReadMemo(block));
+    }
+    return bytes;
+  };
+  const std::vector<std::string> before = blobs();
+  ASSERT_EQ(before.size(), 3u);
+  ASSERT_EQ(before[2], std::string(1000, 'x'));
+  const std::string texts = TextsUtf8(base);
+  const TProgramResult run = RunCli({"codepage", base, "--convert-to", "866"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Errors.find("Двоичные данные полей PIC не преобразуются: они переписываются байт в байт"),
+            std::string::npos)
+      << run.Errors;
+  EXPECT_EQ(blobs(), before);
+  EXPECT_EQ(TextsUtf8(base), texts);
+  EXPECT_EQ(uint8_t(ReadFileBytes(base + ".dbf")[LanguageDriverAt]), 0x65);
 }
 
 struct TMissingCase {

@@ -210,6 +210,12 @@ bool ConvertCodePage(const std::string& folder, TCrashFormat) {
   return true;
 }
 
+// KOI8-R, which no header byte names: its .cpg switches in with the texts.
+bool ConvertCodePageToKoi8r(const std::string& folder, TCrashFormat) {
+  ConvertTableCodePage(TableOf(folder), TableCodePageKoi8R);
+  return true;
+}
+
 // Only the header's language byte changes.
 bool MarkCodePage(const std::string& folder, TCrashFormat) {
   MarkTableCodePage(TableOf(folder), TableCodePage1251);
@@ -292,10 +298,11 @@ const std::vector<TCrashOperation>& CrashOperations() {
       {"ExportCsv", "t", ExportTo<TExportFormat::Csv>, false, "out.csv"},
       {"ExportSqlite", "t", ExportTo<TExportFormat::Sqlite>, false, "out.sqlite"},
       {"Repair", "t", RepairDamagedTable, false, nullptr, DamageForRepair, false},
-      {"AlterWiden", "t", AlterWiden, false, nullptr, nullptr, false, true},
-      {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, false, true},
-      {"CodePageConvert", "t", ConvertCodePage, false, nullptr, nullptr, false, true},
-      {"CodePageMark", "t", MarkCodePage, false, nullptr, nullptr, false, true},
+      {"AlterWiden", "t", AlterWiden, false, nullptr, nullptr, true, true},
+      {"AlterRetype", "t", AlterRetype, false, nullptr, nullptr, true, true},
+      {"CodePageConvert", "t", ConvertCodePage, false, nullptr, nullptr, true, true},
+      {"CodePageConvertKoi8r", "t", ConvertCodePageToKoi8r, false, nullptr, nullptr, true, true, true},
+      {"CodePageMark", "t", MarkCodePage, false, nullptr, nullptr, true, true},
       {"ImportCsv", "t", ImportCsv, false, nullptr, WriteImportCsv},
       {"ImportTable", "t", ImportTable, false, nullptr, CopyTableAsSource},
   };

@@ -31,6 +31,9 @@ struct TCrashOperation {
   // The structure change gives the table new fields (and takes its memo file with
   // its last memo field): its new state has another layout.
   bool ChangesLayout = false;
+  // Writes a .cpg beside the table's name, which must lie in the folder of its data
+  // file to switch in with it: through a link into another folder it is refused.
+  bool RefusedThroughLinks = false;
 };
 
 // The bytes an export's output file holds before the export.

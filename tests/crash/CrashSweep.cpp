@@ -383,7 +383,15 @@ struct TSweep {
         ++counts.Mixed;
         Fail(std::string("symbolic link t") + extension + " to linked/t" + extension + ": replaced by a regular file");
       }
-    Check("data and memo files behind symbolic links", throughLinks, true);
+    if (operation.RefusedThroughLinks) {
+      // Refused before anything is written, the table as it was.
+      if (throughLinks.Outcome == TOutcome::Done || OperationState(operation, runFolder) != old) {
+        ++counts.Mixed;
+        Fail("data and memo files behind symbolic links: not refused, or the table changed");
+      }
+    } else {
+      Check("data and memo files behind symbolic links", throughLinks, true);
+    }
 
     for (const bool allReadOnly : {false, true}) {
       WriteFolder(runFolder, start);

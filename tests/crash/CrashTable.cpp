@@ -264,6 +264,8 @@ TTableState ReadTableState(const std::string& basePath, bool memoSize) {
     state.Layout = "driver " + std::to_string(header[29]) + " modes " + ModeText(basePath + ".dbf") + "/" +
                    ModeText(memoPath) + " fields";
     for (uint8_t i = 0; i < table.FieldCount(); ++i) state.Layout += " " + table.FieldName(i);
+    // The code page file names the code page of the texts as byte 29 does.
+    state.Layout += " cpg " + (std::filesystem::exists(basePath + ".cpg") ? ReadFileBytes(basePath + ".cpg") : "none");
     std::error_code ignored;
     if (memoSize) state.MemoBytes = int64_t(std::filesystem::file_size(memoPath, ignored));
     TDBF_Fields list;

@@ -58,7 +58,7 @@ void WriteFolder(const std::string& folder, const TFolderImage& image);
 // its memo file.
 struct TTableState {
   std::string Status;  // empty when the table opened; else what went wrong
-  std::string Layout;  // fields, language driver byte, file modes
+  std::string Layout;  // fields, language driver byte, .cpg, file modes
   int64_t MemoBytes = -1;  // the memo file's size when asked for
   std::vector<std::string> Records;
   std::string Output;  // the bytes of the file an export writes, when it has one
