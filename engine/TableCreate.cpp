@@ -207,8 +207,10 @@ void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_F
     MakeDescriptor(field, descriptor);
     WriteAllBytes(*data, shownPath, descriptor, DescriptorBytes);
     recordSize = static_cast<uint16_t>(recordSize + (binary ? field.BinarySize : field.Length));
-    if (IsMemoType(field.FieldType)) header[HeaderVersionAt] |= MemoFileBit;
   }
+  const bool memo = std::any_of(list.Items.begin(), list.Items.end(),
+                                [](const TDBF_Field& field) { return IsMemoType(field.FieldType); });
+  header[HeaderVersionAt] = VersionWithMemoBit(version, memo);
   StoreLittleEndian(header + RecordSizeAt, RecordSizeWidth, recordSize);
 
   // 0x0D ends the descriptors; the 0x1A behind it is the end mark of the (empty)

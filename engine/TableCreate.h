@@ -10,8 +10,8 @@
 
 // Writes a new data file at path (created with CreateExclusive) with the header and
 // descriptors of list and no records, and flushes it; errors name shownPath. The
-// header takes version (the memo bit is added when the list has a B or M field) and
-// languageDriver (byte 29). With binary, the list's sizes and offsets are recomputed
+// header takes version, its memo bit set when the list has a B or M field and
+// cleared when not (VersionWithMemoBit), and languageDriver (byte 29). With binary, the list's sizes and offsets are recomputed
 // first. Raises EInOutError when it cannot be created, written or flushed.
 void WriteDataFile(const std::string& path, const std::string& shownPath, TDBF_Fields& list, bool binary,
                    uint8_t version, uint8_t languageDriver);

@@ -17,4 +17,9 @@ TTableFamily TableFamilyOf(uint8_t version) {
   }
 }
 
+uint8_t VersionWithMemoBit(uint8_t version, bool memo) {
+  const uint8_t changed = memo ? uint8_t(version | 0x80) : uint8_t(version & 0x7F);
+  return TableFamilyOf(changed) == TableFamilyOf(version) ? changed : version;
+}
+
 const char* MemoExtensionOf(TTableFamily family) { return IsFoxProFamily(family) ? ".fpt" : ".dbt"; }

@@ -28,6 +28,10 @@ inline bool HasDbase4Memos(TTableFamily family) {
 inline bool IsDbase7BinaryType(TTableFamily family, char type) {
   return family == TTableFamily::DBase7 && (type == 'I' || type == '+' || type == 'O' || type == '@');
 }
+// The version byte with its memo-file bit (0x80) set or cleared, where that keeps
+// the table in its family; else the byte as it is (0xB2 cleared would read as
+// Visual FoxPro, 0x0C set as dBase 7).
+uint8_t VersionWithMemoBit(uint8_t version, bool memo);
 // The memo file's extension: ".fpt" for the FoxPro families, ".dbt" for the others.
 const char* MemoExtensionOf(TTableFamily family);
 

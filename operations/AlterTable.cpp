@@ -75,7 +75,7 @@ void WriteEmptyDataFile(TDBF_Data& source, const std::string& path, TDBF_Fields 
   const uint8_t languageDriver = plan.Recoding ? plan.Recoding->LanguageDriver : header[LanguageDriverAt];
   const TTableFamily family = source.Family();
   if (family == TTableFamily::DBase) {
-    WriteDataFile(path, path, list, source.IsBinaryFormat(), uint8_t(header[HeaderVersionAt] & ~MemoFileBit),
+    WriteDataFile(path, path, list, source.IsBinaryFormat(), header[HeaderVersionAt],
                   languageDriver);
     return;
   }

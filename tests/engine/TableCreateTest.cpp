@@ -483,3 +483,21 @@ TEST(TTableCreateRefusal, RefusesToReplaceAFileThatIsNoTableOrIsDamaged) {
 }
 
 }  // namespace
+
+// The memo bit follows the memo fields only where flipping it keeps the family: a
+// byte whose other half names another family stays as it is.
+TEST(VersionWithMemoBitTest, KeepsTheTableInItsFamily) {
+  const struct {
+    uint8_t Version;
+    bool Memo;
+    uint8_t Expected;
+  } cases[] = {
+      {0x03, true, 0x83}, {0x83, false, 0x03}, {0x83, true, 0x83}, {0x03, false, 0x03},
+      {0xB2, false, 0xB2},  // 0x32 is Visual FoxPro
+      {0x0C, true, 0x0C},   // 0x8C is dBase 7
+      {0x84, false, 0x84},  // 0x04 is dBase 7
+      {0x8B, true, 0x8B},   {0xF5, false, 0xF5}, {0x30, true, 0x30},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VersionWithMemoBit(c.Version, c.Memo), c.Expected) << std::hex << int(c.Version) << " memo " << c.Memo;
+}
