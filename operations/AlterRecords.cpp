@@ -7,17 +7,8 @@
 #include <cstring>
 
 #include "engine/Dbase7Numbers.h"
-#include "engine/TypedNumber.h"
 
 namespace {
-
-bool IsNumberType(char type) { return type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == '+'; }
-
-// The number without the zeros that end its fraction, for comparing values.
-std::string NumberKey(TTypedNumber number) {
-  while (!number.Fraction.empty() && number.Fraction.back() == '0') number.Fraction.pop_back();
-  return FixedText(number, '.');
-}
 
 bool IsVariable(char type) { return type == 'V' || type == 'Q'; }
 
@@ -238,47 +229,6 @@ size_t TRecordMaker::TFieldAt::operator()(size_t i) const {
   return j;
 }
 
-// The value checker's reading of text for the field. The binary values of the
-// FoxPro and dBase 7 families are checked as the program's binary format checks
-// their kind (integers, date-times), as numbers of 4 decimals (currency) or of any
-// size (doubles), and varchar as a character field of its length.
-TCheckedValue TRecordMaker::CheckedValue(const TDBF_Field& to, const std::string& text) const {
-  const bool fox = family_ == TTableFamily::VisualFoxPro;
-  const bool dbase7 = family_ == TTableFamily::DBase7;
-  TDBF_Field proxy = to;
-  if ((fox && to.FieldType == 'I') || (dbase7 && (to.FieldType == 'I' || to.FieldType == '+'))) {
-    proxy.FieldType = 'I';
-    proxy.BinarySize = 4;
-    return CheckFieldValue(proxy, true, text);
-  }
-  if ((fox && to.FieldType == 'T') || (dbase7 && to.FieldType == '@')) {
-    proxy.FieldType = 'd';
-    proxy.BinarySize = 8;
-    return CheckFieldValue(proxy, true, text);
-  }
-  if (fox && to.FieldType == 'Y') {
-    proxy.FieldType = 'N';
-    proxy.Length = 20;
-    proxy.Decimals = 4;
-    return CheckFieldValue(proxy, false, text);
-  }
-  if ((fox && to.FieldType == 'B') || (dbase7 && to.FieldType == 'O')) {
-    TCheckedValue checked;
-    TTypedNumber number;
-    if (text.empty() || ReadTypedNumber(text, number)) {
-      checked.Value = Variant(text.empty() ? std::string() : FixedText(number, '.'));
-      return checked;
-    }
-    checked.Problem = TValueProblem::NotNumber;
-    return checked;
-  }
-  if (IsFoxProFamily(family_) && to.FieldType == 'V') {
-    proxy.FieldType = 'C';
-    return CheckFieldValue(proxy, false, text);
-  }
-  return CheckFieldValue(to, binary_, text, family_);
-}
-
 void TRecordMaker::Convert(size_t j, uint32_t record, TLossPreview& losses) {
   const TDBF_Field& from = oldList_.Items[size_t(plan_.Fields[j].Source)];
   const TDBF_Field& to = newList_.Items[j];
@@ -293,37 +243,5 @@ void TRecordMaker::Convert(size_t j, uint32_t record, TLossPreview& losses) {
     if (target_ != nullptr && !text.empty()) target_->SetFieldValue(Variant(text), to);
     return;
   }
-  const TCheckedValue checked = CheckedValue(to, text);
-  switch (checked.Problem) {
-    case TValueProblem::None:
-      if (IsNumberType(to.FieldType)) NoteRounding(text, to, record, losses);
-      // A blank stays as the new record has it: the binary format's codec stores
-      // an empty value of some types as a value (a date-time of day 0).
-      if (target_ == nullptr || text.empty()) return;
-      try {
-        target_->SetFieldValue(checked.Value, to);
-      } catch (const EConvertError&) {
-        // A value the field's codec refuses after all (beyond its range).
-        losses.Note({record, to.Name, text, std::string(), false});
-      }
-      return;
-    case TValueProblem::TextTooLong:
-      losses.Note({record, to.Name, text, checked.CutText, true});
-      if (target_ != nullptr) target_->SetFieldValue(Variant(checked.CutText), to);
-      return;
-    default:
-      losses.Note({record, to.Name, text, std::string(), false});
-      return;
-  }
-}
-
-// Fewer decimals round a number: a value that changes so is cut.
-void TRecordMaker::NoteRounding(const std::string& text, const TDBF_Field& to, uint32_t record,
-                                TLossPreview& losses) {
-  TTypedNumber number;
-  if (!ReadTypedNumber(text, number)) return;
-  TTypedNumber rounded = number;
-  const uint8_t decimals = to.FieldType == 'Y' ? 4 : (to.FieldType == 'N' || to.FieldType == 'F') ? to.Decimals : 0;
-  RoundToDecimals(rounded, decimals);
-  if (NumberKey(rounded) != NumberKey(number)) losses.Note({record, to.Name, text, FixedText(rounded, ','), true});
+  StoreCheckedText(text, to, binary_, family_, record, losses, target_);
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ValueCheck.h"
 #include "operations/AlterTable.h"
 
 class TRecordMaker {
@@ -63,9 +62,7 @@ private:
     size_t operator()(size_t i) const;
   };
   void RecodeVarchars(uint8_t* out, uint32_t record) const;
-  TCheckedValue CheckedValue(const TDBF_Field& to, const std::string& text) const;
   void Convert(size_t j, uint32_t record, TLossPreview& losses);
-  void NoteRounding(const std::string& text, const TDBF_Field& to, uint32_t record, TLossPreview& losses);
 
   TDBF_Data& source_;
   TDBF_Data* target_ = nullptr;

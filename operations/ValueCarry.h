@@ -1,5 +1,5 @@
-// The step that stores a value's text into a field of a new record as a typed value
-// is stored (CheckFieldValue), shared by the writers that carry values over from
+// The step that stores a value's text into a field of a new record as the value
+// checker (CheckFieldValue) takes it, shared by the writers that carry values over from
 // elsewhere (the structure change, the import), and the losses they report: the
 // values cut to fit, rounded to fewer decimals, or left blank because the field
 // cannot take them. Texts are code page 1251.
@@ -32,9 +32,12 @@ inline constexpr size_t FirstLossesShown = 100;
 // format and family, notes what the field cannot take whole as the losses of
 // record, and with a target (open for writing, its buffer holding the new record)
 // stores what the field takes: the value, a cut text, or nothing (a blank); a memo
-// field takes any text whole. A number rounded to fewer decimals counts as cut. A
-// loss shows shown as the old text (nullptr: text). Raises EConvertError, the field
-// as it was, for a value the family's own codec refuses as it stores it.
+// field takes any text whole. The binary types of the FoxPro and dBase 7 families
+// are checked before any store, so that a preview (no target) lists their losses
+// too: integers (I, +) within 32 bits, currency (Y) as a number of 4 decimals,
+// doubles (B, O) as any number, date-times (T, @) as dd.mm.yyyy [hh:mm[:ss]],
+// varchar (V) within its length. A number rounded to fewer decimals counts as cut;
+// a value the family's codec still refuses as it stores it is left blank and noted. A loss shows shown as the old text (nullptr: text).
 void StoreCheckedText(const std::string& text, const TDBF_Field& to, bool binary, TTableFamily family,
                       uint32_t record, TLossPreview& losses, TDBF_Data* target,
                       const std::string* shown = nullptr);

@@ -76,13 +76,7 @@ public:
         losses.Note({row, field.Name, shown_, std::string(), false});
         continue;
       }
-      try {
-        StoreCheckedText(text_, field, binary_, family_, row, losses, &editor, &shown_);
-      } catch (const EConvertError&) {
-        // The family's codec refuses it (a binary type's value out of its range):
-        // the field stays blank, and the import lists it as any value it loses.
-        losses.Note({row, field.Name, shown_, std::string(), false});
-      }
+      StoreCheckedText(text_, field, binary_, family_, row, losses, &editor, &shown_);
     }
     if (match_.DeletedColumn >= 0) editor.SetDeleted(IsDeletedMarkText(values[size_t(match_.DeletedColumn)]));
   }

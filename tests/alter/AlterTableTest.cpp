@@ -68,32 +68,6 @@ TTableFamily FamilyOf(TFormat format) {
 
 const char* MemoExtension(TFormat format) { return MemoExtensionOf(FamilyOf(format)); }
 
-// An empty table of the family in its own layout (version byte, 866 marked) with
-// an empty memo file of blockBytes blocks.
-void MakeFamilyTable(const std::string& base, TTableFamily family, const std::vector<TFamilyField>& fields,
-                     uint8_t version, uint32_t blockBytes) {
-  std::vector<uint8_t> area(size_t(TableHeaderBytes), 0);
-  area[0] = version;
-  if (family == TTableFamily::DBase7) {
-    const std::string driver = "DB866RU0";
-    area.resize(68, 0);
-    std::copy(driver.begin(), driver.end(), area.begin() + 32);
-  }
-  WriteFamilyDataFile(base + ".dbf", family, fields, area, 0x65);
-  CreateEmptyFamilyMemoFile(family, base + MemoExtensionOf(family), blockBytes);
-}
-
-TFamilyField FamilyField(TTableFamily family, const char* name, char type, uint8_t length, uint8_t decimals = 0,
-                         uint8_t flags = 0) {
-  TFamilyField field;
-  field.Field.Name = name;
-  field.Field.FieldType = type;
-  field.Field.Length = FamilyFieldWidth(family, type, length);
-  field.Field.Decimals = decimals;
-  field.Field.Flags = flags;
-  return field;
-}
-
 // NAME C10, QTY N8.2, RATE F10.3, DAY D, OK L, NOTE M, CODE C10; four records, the
 // second deleted, the third blank.
 // dBase IV's memo file has blocks of dbase4Block bytes.
