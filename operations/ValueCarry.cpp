@@ -79,29 +79,17 @@ TCheckedValue CheckCarriedText(const TDBF_Field& to, bool binary, TTableFamily f
   }
   if ((fox && to.FieldType == 'Y') || IsFoxDouble(to, family)) {
     TCheckedValue checked;
+    const std::string typed = TrimControl(text);
     TTypedNumber number;
-    if (TrimControl(text).empty()) {
+    if (typed.empty()) {
       checked.Value = Variant(std::string());
-      return checked;
-    }
-    if (!ReadTypedNumber(text, number)) {
+    } else if (!ReadTypedNumber(typed, number)) {
       checked.Problem = TValueProblem::NotNumber;
-      return checked;
+    } else {
+      if (to.FieldType == 'Y') RoundToDecimals(number, 4);
+      if (to.FieldType == 'Y' && !FitsCurrency(number)) checked.Problem = TValueProblem::NumberTooWide;
+      else checked.Value = Variant(FixedText(number, DecimalSeparator));
     }
-    if (to.FieldType == 'Y') {
-      proxy.FieldType = 'N';
-      proxy.Length = 20;
-      proxy.Decimals = 4;
-      checked = CheckFieldValue(proxy, false, text);
-      if (checked.Problem != TValueProblem::None) return checked;
-      RoundToDecimals(number, 4);
-      if (!FitsCurrency(number)) {
-        checked.Problem = TValueProblem::NumberTooWide;
-        checked.Value = Variant();
-        return checked;
-      }
-    }
-    checked.Value = Variant(FixedText(number, DecimalSeparator));
     return checked;
   }
   if (IsFoxProFamily(family) && to.FieldType == 'V') {

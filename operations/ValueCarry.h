@@ -37,7 +37,8 @@ inline constexpr size_t FirstLossesShown = 100;
 // too: integers (I, +) within 32 bits, currency (Y) as a number of 4 decimals,
 // doubles (B, O) as any number, date-times (T, @) as dd.mm.yyyy [hh:mm[:ss]],
 // varchar (V) within its length. A number rounded to fewer decimals counts as cut;
-// a value the family's codec still refuses as it stores it is left blank and noted. A loss shows shown as the old text (nullptr: text).
+// a value the family's codec still refuses as it stores it is left blank and noted.
+// A loss shows shown as the old text (nullptr: text).
 void StoreCheckedText(const std::string& text, const TDBF_Field& to, bool binary, TTableFamily family,
                       uint32_t record, TLossPreview& losses, TDBF_Data* target,
                       const std::string* shown = nullptr);
