@@ -425,3 +425,32 @@ TEST(ImportTable, AnErrorInALaterPieceNamesItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Visual FoxPro binary fields: an integer takes its whole signed 32 bits, currency
+// and doubles their decimals; what does not fit is listed as for any field, a
+// currency rounded to its 4 decimals as cut.
+TEST(ImportTable, VisualFoxProBinaryFieldsListWhatTheyCannotTake) {
+  TTempDir dir;
+  const std::string base = dir.Path("t");
+  const TTableFamily fox = TTableFamily::VisualFoxPro;
+  MakeFamilyTable(base, fox,
+                  {FamilyField(fox, "CNT", 'I', 4), FamilyField(fox, "PRICE", 'Y', 8), FamilyField(fox, "RATIO", 'B', 8)},
+                  0x30);
+  WriteFileBytes(dir.Path("in.csv"), "CNT,PRICE,RATIO\n-2147483647,12.3455,1.5\n2147483648,1.23456,x\n");
+  TImportFrom from;
+  from.Path = dir.Path("in.csv");
+  const std::vector<TValueLoss> losses = {
+      {2, "CNT", "2147483648", "", false}, {2, "PRICE", "1.23456", "1,2346", true}, {2, "RATIO", "x", "", false}};
+  EXPECT_EQ(PreviewImport(base, from).Losses.First, losses);
+  const TImportSurvey survey = ImportIntoTable(base, from, true);
+  ASSERT_TRUE(survey.Written);
+  EXPECT_EQ(survey.Losses.First, losses);
+  const std::vector<TShownRecord> stored = ShownRecords(base);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].Texts, (std::vector<std::string>{"-2147483647", "12,3455", "1,5"}));
+  EXPECT_EQ(stored[1].Texts, (std::vector<std::string>{"0", "1,2346", "0"}));
+}
+
+}  // namespace
