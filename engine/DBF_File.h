@@ -587,6 +587,8 @@ private:
   void SetFoxProValue(const Variant& value, const TDBF_Field& field);
   // Bit of the record's _NullFlags field (false for -1 and bits it does not hold),
   // and its store.
+  bool StoreFamilyBinaryBlank(const TDBF_Field& field, uint8_t* bytes, size_t width) const;
+  void ClearNullFlags();
   bool NullFlagsBit(int16_t bit) const;
   void StoreNullFlagsBit(int16_t bit, bool set);
   // The memo file's block size from its header (64 for a file shorter than it);

@@ -2,6 +2,7 @@
 // that their bytes order as the values do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -30,6 +31,14 @@ inline void StoreDbase7Double(uint8_t* bytes, double value) {
   std::memcpy(&bits, &value, 8);
   const uint64_t stored = (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
   for (int i = 0; i < 8; ++i) bytes[i] = uint8_t(stored >> (56 - 8 * i));
+}
+
+// The bytes of a new record's binary field of type: 0 for I, + and O, and zero
+// bytes (no time stamp) for @ and narrower fields.
+inline void StoreDbase7Blank(uint8_t* bytes, size_t width, char type) {
+  std::memset(bytes, 0, width);
+  if (width >= 4 && (type == 'I' || type == '+')) StoreDbase7Integer(bytes, 0);
+  if (width >= 8 && type == 'O') StoreDbase7Double(bytes, 0);
 }
 
 // @: the Julian day number and the milliseconds after midnight, each 32 bits,

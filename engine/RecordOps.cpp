@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/DBF_File.h"
+#include "engine/Dbase7Numbers.h"
 #include "foundation/Clock.h"
 
 namespace {
@@ -45,10 +46,11 @@ void TDBF_Data::BlankRecord() {
     const size_t width = std::min<size_t>(StoredWidth(field, BinaryFormat_), recordEnd - begin);
     if (width == 0) continue;
     uint8_t* bytes = Buffer_.data() + begin;
-    if (BinaryFormat_ || IsFoxProBinaryType(Family_, field.FieldType)) {
+    if (BinaryFormat_) {
       if (field.FieldType != 'C') std::memset(bytes, 0, width);
       continue;
     }
+    if (StoreFamilyBinaryBlank(field, bytes, width)) continue;
     switch (field.FieldType) {
       case 'D':
         // A narrower field gets the first digits; a wider one keeps spaces behind.
@@ -64,7 +66,26 @@ void TDBF_Data::BlankRecord() {
         break;
     }
   }
-  // No field of a new record is null.
+  ClearNullFlags();
+}
+
+// The FoxPro and dBase 7 binary fields have no blank of spaces: a new record holds
+// their zero. False for every other field.
+bool TDBF_Data::StoreFamilyBinaryBlank(const TDBF_Field& field, uint8_t* bytes, size_t width) const {
+  if (IsFoxProBinaryType(Family_, field.FieldType)) {
+    std::memset(bytes, 0, width);
+    return true;
+  }
+  if (IsDbase7BinaryType(Family_, field.FieldType)) {
+    StoreDbase7Blank(bytes, width, field.FieldType);
+    return true;
+  }
+  return false;
+}
+
+// No field of a new record is null.
+void TDBF_Data::ClearNullFlags() {
+  const size_t recordEnd = std::min<size_t>(RecordSize(), Buffer_.size());
   if (NullFlagsWidth_ > 0 && NullFlagsOffset_ < recordEnd)
     std::memset(Buffer_.data() + NullFlagsOffset_, 0, std::min<size_t>(NullFlagsWidth_, recordEnd - NullFlagsOffset_));
 }
@@ -77,6 +98,12 @@ void TDBF_Data::ClearRecord(bool spaces) {
   }
   std::fill(Buffer_.begin() + 1, Buffer_.end(), BinaryFormat_ ? 0x00 : Space);
   Buffer_[0] = Space;
+  const size_t recordEnd = std::min<size_t>(RecordSize(), Buffer_.size());
+  for (const TDBF_Field& field : Fields_.Items)
+    if (field.Offset < recordEnd)
+      StoreFamilyBinaryBlank(field, Buffer_.data() + field.Offset,
+                             std::min<size_t>(StoredWidth(field, BinaryFormat_), recordEnd - field.Offset));
+  ClearNullFlags();
 }
 
 void TDBF_Data::SetDeleted(bool deleted) {

@@ -104,12 +104,11 @@ void TRecordMaker::Attach(TDBF_Data& target) {
     uint8_t* bytes = blank_.data() + field.Offset;
     const size_t width = StoredWidth(field, binary_);
     end = std::max(end, size_t(field.Offset) + width);
-    if ((binary_ && field.FieldType != 'C') || IsFoxProBinaryType(family_, field.FieldType) ||
-        IsVariable(field.FieldType) || IsDbase7BinaryType(family_, field.FieldType))
+    if (IsDbase7BinaryType(family_, field.FieldType))
+      StoreDbase7Blank(bytes, width, field.FieldType);
+    else if ((binary_ && field.FieldType != 'C') || IsFoxProBinaryType(family_, field.FieldType) ||
+             IsVariable(field.FieldType))
       std::memset(bytes, 0, width);
-    if (family_ == TTableFamily::DBase7 && width >= 4 && (field.FieldType == 'I' || field.FieldType == '+'))
-      StoreDbase7Integer(bytes, 0);
-    if (family_ == TTableFamily::DBase7 && width >= 8 && field.FieldType == 'O') StoreDbase7Double(bytes, 0);
   }
   if (family_ == TTableFamily::VisualFoxPro && end < target.RecordSize())
     std::memset(blank_.data() + end, 0, target.RecordSize() - end);

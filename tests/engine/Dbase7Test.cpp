@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/Dbase7Numbers.h"
 #include "foundation/RussianLocale.h"
@@ -103,3 +105,39 @@ TEST(Dbase7Test, EditsAppendsAndPacksKeepTheFormat) {
 }
 
 }  // namespace
+
+// A new record, blank or cleared to spaces as the window's blank append does, holds
+// 0 in the binary number fields of dBase 7 and Visual FoxPro, no time stamp and no
+// null: spaces read as numbers there (538976288, -1608507360).
+TEST(FamilyBlankRecordTest, NewRecordsHoldZeroInBinaryFields) {
+  const struct {
+    const char* Table;
+    std::vector<const char*> Zeros;
+    std::vector<const char*> Blanks;
+  } cases[] = {
+      {"/foxpro/vfp_types", {"QTY", "PRICE", "RATIO"}, {"WHEN"}},
+      {"/dbase/dbase7_types", {"QUANTITY_OF_GOODS_20", "RATIO"}, {"STAMP"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool spaces : {false, true}) {
+      SCOPED_TRACE(std::string(c.Table) + (spaces ? " cleared to spaces" : " blank"));
+      TTempDir dir;
+      const std::string base = CopyFormatTable(std::string(DBF_CORPUS_DIR) + c.Table, dir.Path(""));
+      {
+        TDBF_Data table(base, "rw", 0, true, true);
+        table.Append(true);
+        if (spaces) table.ClearRecord(true);
+        table.WriteCurrent(true, false);
+      }
+      TDBF_Data table(base, "r", 0, true, true);
+      table.GoToRecord(table.RecordCount());
+      for (const char* name : c.Zeros) EXPECT_EQ(Text(table, name), "0") << name;
+      for (const char* name : c.Blanks) EXPECT_EQ(Text(table, name), "") << name;
+      for (uint8_t i = 0; i < table.FieldCount(); ++i) {
+        Variant value;
+        table.GetFieldByIndex(i, value);
+        EXPECT_FALSE(value.IsEmpty()) << table.FieldName(i) << " reads as null";
+      }
+    }
+  }
+}
